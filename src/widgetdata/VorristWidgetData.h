@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include "VorristIdentifiers.h"
+
+// Static helpers around the widget trees: one ValueTree per widget, children
+// of the processor's root tree. Never instantiated.
+class VorristWidgetData
+{
+public:
+    VorristWidgetData() = delete;
+
+    //==========================================================================
+    // Typed accessors. None of them takes a lock or an undo manager.
+
+    // Writes one property. An invalid tree ignores the write; an array is
+    // stored as a fresh copy; an equal value of the same kind changes nothing.
+    static void setProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value);
+
+    static juce::var getProperty (juce::ValueTree tree, const juce::Identifier& name);
+
+    // Text of the value, or of element 0 when the value is a non-empty array.
+    static juce::String getStringProp (juce::ValueTree tree, const juce::Identifier& name);
+
+    // Number of the value, or of element 0 when the value is a non-empty array.
+    static float getNumProp (juce::ValueTree tree, const juce::Identifier& name);
+
+    // Stores the float widened to a double.
+    static void setNumProp (juce::ValueTree tree, const juce::Identifier& name, float value);
+
+    static juce::Rectangle<int> getBounds (juce::ValueTree tree);
+    static void setBounds (juce::ValueTree tree, juce::Rectangle<int> bounds);
+
+    // Finds a direct child of root by name ("form" gives the first child) or
+    // by first channel. A miss gives a new, detached tree of type "empty".
+    static juce::ValueTree getValueTreeForComponent (juce::ValueTree root, const juce::String& name, bool byChannel);
+};

@@ -1,0 +1,84 @@
+#include "VorristWidgetData.h"
+
+void VorristWidgetData::setProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value)
+{
+    if (! tree.isValid())
+        return;
+
+    if (const auto* source = value.getArray())
+    {
+        juce::Array<juce::var> copy;
+        copy.ensureStorageAllocated (source->size());
+
+        for (const auto& element : *source)
+            copy.add (element);
+
+        tree.setProperty (name, juce::var (copy), nullptr);
+        return;
+    }
+
+    tree.setProperty (name, value, nullptr);
+}
+
+juce::var VorristWidgetData::getProperty (juce::ValueTree tree, const juce::Identifier& name)
+{
+    return tree.getProperty (name);
+}
+
+juce::String VorristWidgetData::getStringProp (juce::ValueTree tree, const juce::Identifier& name)
+{
+    const auto value = getProperty (tree, name);
+
+    if (const auto* array = value.getArray(); array != nullptr && ! array->isEmpty())
+        return array->getReference (0).toString();
+
+    return value.toString();
+}
+
+float VorristWidgetData::getNumProp (juce::ValueTree tree, const juce::Identifier& name)
+{
+    const auto value = getProperty (tree, name);
+
+    if (const auto* array = value.getArray(); array != nullptr && ! array->isEmpty())
+        return static_cast<float> (static_cast<double> (array->getReference (0)));
+
+    return static_cast<float> (static_cast<double> (value));
+}
+
+void VorristWidgetData::setNumProp (juce::ValueTree tree, const juce::Identifier& name, float value)
+{
+    setProperty (tree, name, static_cast<double> (value));
+}
+
+juce::Rectangle<int> VorristWidgetData::getBounds (juce::ValueTree tree)
+{
+    return { static_cast<int> (getProperty (tree, VorristIdentifierIds::left)),
+             static_cast<int> (getProperty (tree, VorristIdentifierIds::top)),
+             static_cast<int> (getProperty (tree, VorristIdentifierIds::width)),
+             static_cast<int> (getProperty (tree, VorristIdentifierIds::height)) };
+}
+
+void VorristWidgetData::setBounds (juce::ValueTree tree, juce::Rectangle<int> bounds)
+{
+    setProperty (tree, VorristIdentifierIds::left, bounds.getX());
+    setProperty (tree, VorristIdentifierIds::top, bounds.getY());
+    setProperty (tree, VorristIdentifierIds::width, bounds.getWidth());
+    setProperty (tree, VorristIdentifierIds::height, bounds.getHeight());
+}
+
+juce::ValueTree VorristWidgetData::getValueTreeForComponent (juce::ValueTree root, const juce::String& name, bool byChannel)
+{
+    if (! byChannel && name == "form" && root.getNumChildren() > 0)
+        return root.getChild (0);
+
+    for (auto child : root)
+    {
+        const auto candidate = byChannel ? getStringProp (child, VorristIdentifierIds::channel)
+                                         : child.getProperty (VorristIdentifierIds::name).toString();
+
+        if (candidate == name)
+            return child;
+    }
+
+    return juce::ValueTree ("empty");
+}

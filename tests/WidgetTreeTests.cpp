@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "VorristUtilities.h"
+#include "VorristWidgetData.h"
+
+namespace ids = VorristIdentifierIds;
+
+namespace
+{
+juce::var makeArray (std::initializer_list<juce::var> elements)
+{
+    juce::Array<juce::var> array;
+    for (const auto& e : elements)
+        array.add (e);
+    return array;
+}
+
+struct ChangeCounter : juce::ValueTree::Listener
+{
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++changes; }
+    int changes = 0;
+};
+} // namespace
+
+TEST (WidgetTreeAccessors, StringAndNumberReadsFollowTheFirstElementRule)
+{
+    struct Case { const char* what; juce::var stored; juce::String text; float number; };
+    const Case cases[] = {
+        { "absent", juce::var(), "", 0.0f },
+        { "array of strings", makeArray ({ "gain", "gain2" }), "gain", 0.0f },
+        { "array of numbers", makeArray ({ 3, 4 }), "3", 3.0f },
+        { "empty array", juce::var (juce::Array<juce::var>()), "[Array]", 0.0f },
+        { "numeric string", "0.5", "0.5", 0.5f },
+        { "double holding a whole number", 10.0, "10.0", 10.0f },
+        { "integer", 10, "10", 10.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree tree ("widget");
+        if (! c.stored.isVoid())
+            VorristWidgetData::setProperty (tree, ids::value, c.stored);
+
+        EXPECT_EQ (VorristWidgetData::getStringProp (tree, ids::value), c.text) << c.what;
+        EXPECT_EQ (VorristWidgetData::getNumProp (tree, ids::value), c.number) << c.what;
+    }
+}
+
+TEST (WidgetTreeAccessors, SetNumPropStoresTheWidenedFloat)
+{
+    juce::ValueTree tree ("widget");
+    VorristWidgetData::setNumProp (tree, ids::value, 0.1f);
+
+    const auto stored = VorristWidgetData::getProperty (tree, ids::value);
+    ASSERT_TRUE (stored.isDouble());
+    EXPECT_EQ (static_cast<double> (stored), 0.10000000149011612);
+}
+
+TEST (WidgetTreeAccessors, NotificationsFollowValueAndKind)
+{
+    struct Case { const char* what; juce::var first; juce::var second; int expectedChanges; };
+    const Case cases[] = {
+        { "same int again", 1, 1, 0 },
+        { "double over an equal int", 1, 1.0, 1 },
+        { "same string again", "a", "a", 0 },
+        { "different string", "a", "b", 1 },
+        { "equal array again", makeArray ({ "x" }), makeArray ({ "x" }), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree root ("VorristWidgetData");
+        juce::ValueTree tree ("widget");
+        root.appendChild (tree, nullptr);
+        VorristWidgetData::setProperty (tree, ids::value, c.first);
+
+        ChangeCounter counter;
+        root.addListener (&counter);
+        VorristWidgetData::setProperty (tree, ids::value, c.second);
+        root.removeListener (&counter);
+
+        EXPECT_EQ (counter.changes, c.expectedChanges) << c.what;
+        EXPECT_TRUE (VorristWidgetData::getProperty (tree, ids::value).equalsWithSameType (c.second)) << c.what;
+    }
+}
+
+TEST (WidgetTreeAccessors, StoredArrayIsIndependentOfTheCallersArray)
+{
+    juce::ValueTree tree ("widget");
+    juce::var channels = makeArray ({ "x", "y" });
+    VorristWidgetData::setProperty (tree, ids::channel, channels);
+
+    channels.getArray()->set (0, "changed");
+    channels.append ("z");
+
+    const auto stored = VorristWidgetData::getProperty (tree, ids::channel);
+    ASSERT_TRUE (stored.isArray());
+    EXPECT_EQ (stored.size(), 2);
+    EXPECT_EQ (stored[0].toString(), "x");
+}
+
+TEST (WidgetTreeAccessors, InvalidTreeReadsEmptyAndIgnoresWrites)
+{
+    juce::ValueTree invalid;
+    VorristWidgetData::setProperty (invalid, ids::value, 3);
+    VorristWidgetData::setBounds (invalid, { 1, 2, 3, 4 });
+
+    EXPECT_FALSE (invalid.isValid());
+    EXPECT_TRUE (VorristWidgetData::getProperty (invalid, ids::value).isVoid());
+    EXPECT_EQ (VorristWidgetData::getStringProp (invalid, ids::value), "");
+    EXPECT_EQ (VorristWidgetData::getNumProp (invalid, ids::value), 0.0f);
+    EXPECT_EQ (VorristWidgetData::getBounds (invalid), juce::Rectangle<int>());
+}
+
+TEST (WidgetTreeAccessors, BoundsTruncateOnReadAndAreIntegersOnWrite)
+{
+    struct Case { const char* what; juce::var left; int x; };
+    const Case cases[] = {
+        { "double is truncated", 10.7, 10 },
+        { "negative double truncates toward zero", -3.9, -3 },
+        { "string gives its leading integer", "12abc", 12 },
+        { "array gives zero", makeArray ({ 5 }), 0 },
+        { "void gives zero", juce::var(), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree tree ("widget");
+        VorristWidgetData::setProperty (tree, ids::left, c.left);
+        EXPECT_EQ (VorristWidgetData::getBounds (tree).getX(), c.x) << c.what;
+    }
+
+    juce::ValueTree tree ("widget");
+    for (const auto* id : { &ids::left, &ids::top, &ids::width, &ids::height })
+        VorristWidgetData::setProperty (tree, *id, 1.5);
+
+    VorristWidgetData::setBounds (tree, { 1, 2, 30, 40 });
+    EXPECT_EQ (VorristWidgetData::getBounds (tree), juce::Rectangle<int> (1, 2, 30, 40));
+
+    for (const auto* id : { &ids::left, &ids::top, &ids::width, &ids::height })
+        EXPECT_TRUE (tree.getProperty (*id).isInt()) << id->toString();
+
+    EXPECT_EQ (tree.getPropertyName (0), ids::left);
+    EXPECT_EQ (tree.getPropertyName (3), ids::height);
+}
+
+TEST (WidgetTreeAccessors, LookupByNameAndChannel)
+{
+    juce::ValueTree root ("VorristWidgetData");
+    juce::ValueTree slider ("x");
+    slider.setProperty (ids::name, "xypad3", nullptr);
+    slider.setProperty (ids::channel, makeArray ({ "x", "y" }), nullptr);
+    juce::ValueTree form ("form");
+    form.setProperty (ids::name, "form", nullptr);
+    form.setProperty (ids::channel, "form", nullptr);
+    juce::ValueTree arrayNamed ("gain");
+    arrayNamed.setProperty (ids::name, makeArray ({ "gain" }), nullptr);
+    root.appendChild (slider, nullptr);
+    root.appendChild (form, nullptr);
+    root.appendChild (arrayNamed, nullptr);
+
+    struct Case { const char* name; bool byChannel; juce::ValueTree expected; };
+    const Case cases[] = {
+        { "form", false, slider },  // the first child, whatever it is
+        { "xypad3", false, slider },
+        { "x", true, slider },
+        { "form", true, form },     // plain string channel
+        { "gain", false, {} },      // names compare as whole text
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto found = VorristWidgetData::getValueTreeForComponent (root, c.name, c.byChannel);
+
+        if (c.expected.isValid())
+            EXPECT_EQ (found, c.expected) << c.name;
+        else
+            EXPECT_EQ (found.getType().toString(), "empty") << c.name;
+    }
+
+    auto found = VorristWidgetData::getValueTreeForComponent (root, "x", true);
+    VorristWidgetData::setProperty (found, ids::value, 7);
+    EXPECT_EQ (static_cast<int> (slider.getProperty (ids::value)), 7);
+}
+
+TEST (WidgetTreeAccessors, MissGivesADetachedEmptyTree)
+{
+    juce::ValueTree root ("VorristWidgetData");
+    EXPECT_EQ (VorristWidgetData::getValueTreeForComponent (root, "form", false).getType().toString(), "empty");
+
+    juce::ValueTree slider ("gain");
+    slider.setProperty (ids::channel, makeArray ({ "gain" }), nullptr);
+    root.appendChild (slider, nullptr);
+
+    for (const bool byChannel : { false, true })
+    {
+        auto miss = VorristWidgetData::getValueTreeForComponent (root, "y", byChannel);
+        ASSERT_TRUE (miss.isValid());
+        EXPECT_EQ (miss.getType().toString(), "empty");
+        EXPECT_EQ (miss.getNumProperties(), 0);
+        EXPECT_FALSE (miss.getParent().isValid());
+
+        VorristWidgetData::setProperty (miss, ids::value, 1);
+        EXPECT_EQ (root.getNumChildren(), 1);
+        EXPECT_FALSE (slider.hasProperty (ids::value));
+    }
+}
+
+TEST (Utilities, ConvertWhitespaceEscapeChars)
+{
+    EXPECT_EQ (VorristUtilities::convertWhitespaceEscapeChars ("a\\nb"), "a\nb");
+    EXPECT_EQ (VorristUtilities::convertWhitespaceEscapeChars ("a\\tb\\n"), "a\tb\n");
+    EXPECT_EQ (VorristUtilities::convertWhitespaceEscapeChars ("a\\Nb"), "a\\Nb");
+}
