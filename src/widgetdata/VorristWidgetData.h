@@ -36,4 +36,43 @@ public:
     // Finds a direct child of root by name ("form" gives the first child) or
     // by first channel. A miss gives a new, detached tree of type "empty".
     static juce::ValueTree getValueTreeForComponent (juce::ValueTree root, const juce::String& name, bool byChannel);
+
+    //==========================================================================
+    // Widget-line entry and parser.
+
+    //==========================================================================
+    // Colours.
+
+    //==========================================================================
+    // Per-type defaults: each writes the full default set of one widget type.
+    static void setHSliderProperties (juce::ValueTree tree, int lineNumber);
+    static void setVSliderProperties (juce::ValueTree tree, int lineNumber);
+    static void setRSliderProperties (juce::ValueTree tree, int lineNumber);
+    static void setNumberSliderProperties (juce::ValueTree tree, int lineNumber);
+    static void setHRangeSliderProperties (juce::ValueTree tree, int lineNumber);
+    static void setVRangeSliderProperties (juce::ValueTree tree, int lineNumber);
+    static void setEncoderProperties (juce::ValueTree tree, int lineNumber);
+    static void setXYPadProperties (juce::ValueTree tree, int lineNumber);
+    static void setButtonProperties (juce::ValueTree tree, int lineNumber);
+    static void setOptionButtonProperties (juce::ValueTree tree, int lineNumber);
+    static void setCheckBoxProperties (juce::ValueTree tree, int lineNumber);
+
+    static void setFileButtonProperties (juce::ValueTree tree, int lineNumber);
+    static void setPresetButtonProperties (juce::ValueTree tree, int lineNumber);
+    static void setInfoButtonProperties (juce::ValueTree tree, int lineNumber);
+    static void setComboBoxProperties (juce::ValueTree tree, int lineNumber);
+    static void setListBoxProperties (juce::ValueTree tree, int lineNumber);
+    static void setKeyboardProperties (juce::ValueTree tree, int lineNumber, bool display);
+    static void setLabelProperties (juce::ValueTree tree, int lineNumber);
+    static void setImageProperties (juce::ValueTree tree, int lineNumber);
+    static void setGroupBoxProperties (juce::ValueTree tree, int lineNumber);
+    static void setPathProperties (juce::ValueTree tree, int lineNumber);
+    static void setTextEditorProperties (juce::ValueTree tree, int lineNumber);
+    static void setMeterProperties (juce::ValueTree tree, int lineNumber, bool vertical);
+    static void setSignalDisplayProperties (juce::ValueTree tree, int lineNumber);
+    static void setGenTableProperties (juce::ValueTree tree, int lineNumber);
+    static void setEventSequencerProperties (juce::ValueTree tree, int lineNumber);
+
+    //==========================================================================
+    // Code writer: widget trees back to widget lines.
 };
