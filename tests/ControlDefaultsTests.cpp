@@ -1,3 +1,4 @@
+#include "IdentifierTableReader.h"
 #include "TypeDefaultsFixture.h"
 #include "VorristWidgetData.h"
 
@@ -57,40 +58,6 @@ juce::ValueTree freshTree (const ControlType& type, int lineNumber)
     return tree;
 }
 
-// Same names in the same order, same kinds, same values.
-void expectIdenticalTrees (const juce::ValueTree& expected, const juce::ValueTree& actual)
-{
-    ASSERT_EQ (actual.getNumProperties(), expected.getNumProperties());
-
-    for (int i = 0; i < expected.getNumProperties(); ++i)
-    {
-        const auto name = expected.getPropertyName (i);
-        EXPECT_EQ (actual.getPropertyName (i), name) << "property #" << i;
-        EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (expected[name], actual[name]))
-            << name.toString() << ": " << TypeDefaultsFixture::describe (expected[name]) << " vs "
-            << TypeDefaultsFixture::describe (actual[name]);
-    }
-}
-
-// Every text that names a property in the shared identifier tables
-// (identifiers and text constants alike).
-juce::StringArray propertyNamesInIdentifierTables()
-{
-    const juce::File header (VORRIST_SOURCE_DIR "/src/widgetdata/VorristIdentifiers.h");
-    juce::StringArray lines, names;
-    lines.addLines (header.loadFileAsString());
-
-    for (const auto& line : lines)
-    {
-        if (line.contains ("namespace VorristWidgetTypes"))
-            break;
-
-        if (line.contains ("inline const juce::Identifier") || line.contains ("inline const juce::String"))
-            names.add (line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false));
-    }
-
-    return names;
-}
 } // namespace
 
 TEST (ControlDefaults, FreshTreesHoldTheirTypeTables)
@@ -155,7 +122,7 @@ TEST (ControlDefaults, SecondCallLeavesTheTreeAsOneCallDoes)
         SCOPED_TRACE (type.function);
         auto twice = freshTree (type, 12);
         type.apply (twice, 12);
-        expectIdenticalTrees (freshTree (type, 12), twice);
+        TypeDefaultsFixture::expectIdenticalTrees (twice, freshTree (type, 12));
     }
 }
 
@@ -224,7 +191,7 @@ TEST (ControlDefaults, InvalidTreeIsLeftAlone)
 
 TEST (ControlDefaults, EveryWrittenNameIsInTheIdentifierTables)
 {
-    const auto known = propertyNamesInIdentifierTables();
+    const auto known = IdentifierTableReader::propertyNames();
     ASSERT_TRUE (known.contains ("trackerBackgroundColour"));
     ASSERT_TRUE (known.contains ("numberOfSteps"));
 

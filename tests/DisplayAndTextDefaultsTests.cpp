@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "IdentifierTableReader.h"
 #include "TypeDefaultsFixture.h"
 #include "VorristWidgetData.h"
 
@@ -48,21 +49,6 @@ const std::vector<DefaultsCase>& allCases()
     return cases;
 }
 
-// Same property names in the same order, each with the same kind and value.
-void expectSameTree (const juce::ValueTree& actual, const juce::ValueTree& expected)
-{
-    ASSERT_EQ (actual.getNumProperties(), expected.getNumProperties());
-
-    for (int i = 0; i < expected.getNumProperties(); ++i)
-    {
-        const auto name = expected.getPropertyName (i);
-        EXPECT_EQ (actual.getPropertyName (i), name) << "property #" << i;
-        EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (actual.getProperty (name), expected.getProperty (name)))
-            << name.toString() << ": " << TypeDefaultsFixture::describe (actual.getProperty (name)) << " vs "
-            << TypeDefaultsFixture::describe (expected.getProperty (name));
-    }
-}
-
 void PrintTo (const DefaultsCase& c, std::ostream* os) { *os << c.fixture; }
 
 class DisplayAndTextDefaults : public ::testing::TestWithParam<DefaultsCase>
@@ -100,7 +86,7 @@ TEST_P (DisplayAndTextDefaults, SecondCallLeavesTheTreeAsTheFirstLeftIt)
         once.setProperty (ids::name, "77", nullptr);
     }
 
-    expectSameTree (twice, once);
+    TypeDefaultsFixture::expectIdenticalTrees (twice, once);
 }
 
 TEST_P (DisplayAndTextDefaults, InvalidTreeIsLeftAlone)
@@ -112,25 +98,10 @@ TEST_P (DisplayAndTextDefaults, InvalidTreeIsLeftAlone)
 
 TEST_P (DisplayAndTextDefaults, EveryWrittenNameIsInTheIdentifierTables)
 {
-    // Texts of the identifiers and text constants of VorristIdentifierIds.
     static const auto knownNames = []
     {
-        const juce::File header (VORRIST_SOURCE_DIR "/src/widgetdata/VorristIdentifiers.h");
-        juce::StringArray lines;
-        lines.addLines (header.loadFileAsString());
-
-        std::set<juce::String> names;
-        bool inIdentifierTable = false;
-
-        for (const auto& line : lines)
-        {
-            if (line.contains ("namespace "))
-                inIdentifierTable = line.contains ("namespace VorristIdentifierIds");
-            else if (inIdentifierTable && (line.contains ("inline const juce::Identifier") || line.contains ("inline const juce::String")))
-                names.insert (line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false));
-        }
-
-        return names;
+        const auto names = IdentifierTableReader::propertyNames();
+        return std::set<juce::String> (names.begin(), names.end());
     }();
 
     ASSERT_TRUE (knownNames.count ("channel") == 1 && knownNames.count ("updaterate") == 1);
@@ -290,7 +261,7 @@ TEST (DisplayAndTextDefaultsIdentity, SignalDisplayAndFftDisplayLinesGiveTheSame
     applyDefaultsFor ("signaldisplay", signal, 5);
     applyDefaultsFor ("fftdisplay", fft, 5);
 
-    expectSameTree (fft, signal);
+    TypeDefaultsFixture::expectIdenticalTrees (fft, signal);
     EXPECT_EQ (fft[ids::type].toString(), "signaldisplay");
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "IdentifierTableReader.h"
 #include "VorristWidgetData.h"
 
 namespace ids = VorristIdentifierIds;
@@ -46,9 +47,6 @@ TEST (IdentifierTables, TypeWordsAreUniqueAndIncludeTheExtraWords)
 
 TEST (IdentifierTables, MembersFollowTheNamingRuleAndTextsAreUnique)
 {
-    const juce::File header (VORRIST_SOURCE_DIR "/src/widgetdata/VorristIdentifiers.h");
-    ASSERT_TRUE (header.existsAsFile());
-
     const std::map<juce::String, juce::String> renamed {
         { "minx", "minxX" }, { "parentcomponent", "parent" }, { "ignorelastdir", "ignoreLastOpenedDir" },
         { "trackerbgcolour", "trackerBackgroundColour" }, { "currentWidgetChannel", "CURRENT_WIDGET" }
@@ -58,16 +56,14 @@ TEST (IdentifierTables, MembersFollowTheNamingRuleAndTextsAreUnique)
                                        "svgElement" };
 
     juce::StringArray members, texts;
-    juce::StringArray lines;
-    lines.addLines (header.loadFileAsString());
 
-    for (const auto& line : lines)
+    for (const auto& entry : IdentifierTableReader::entriesOf ("VorristIdentifierIds"))
     {
-        if (! line.contains ("inline const juce::Identifier"))
+        if (! entry.isIdentifier)
             continue;
 
-        const auto member = line.fromFirstOccurrenceOf ("juce::Identifier ", false, false).upToFirstOccurrenceOf (" ", false, false);
-        const auto text = line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+        const auto& member = entry.member;
+        const auto& text = entry.text;
         members.add (member);
         texts.add (text);
 

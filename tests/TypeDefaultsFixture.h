@@ -164,4 +164,18 @@ inline void expectTreeMatches (const juce::ValueTree& tree, const juce::String& 
         }
     }
 }
+
+// Same property names in the same order, each with the same kind and value.
+inline void expectIdenticalTrees (const juce::ValueTree& actual, const juce::ValueTree& expected)
+{
+    ASSERT_EQ (actual.getNumProperties(), expected.getNumProperties());
+
+    for (int i = 0; i < expected.getNumProperties(); ++i)
+    {
+        const auto name = expected.getPropertyName (i);
+        EXPECT_EQ (actual.getPropertyName (i), name) << "property #" << i;
+        EXPECT_TRUE (sameKindAndValue (actual.getProperty (name), expected.getProperty (name)))
+            << name.toString() << ": " << describe (actual.getProperty (name)) << " vs " << describe (expected.getProperty (name));
+    }
+}
 } // namespace TypeDefaultsFixture
