@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "VorristIdentifierHash.h"
 #include "VorristIdentifiers.h"
 
 // Static helpers around the widget trees: one ValueTree per widget, children
@@ -39,6 +40,32 @@ public:
 
     //==========================================================================
     // Widget-line entry and parser.
+
+    // The items of a widget line in line order, three parallel arrays: names
+    // with every blank removed; argument texts without any double quote; and
+    // the arguments as written, with one enclosing pair of quotes removed.
+    struct LineItems
+    {
+        juce::StringArray names;
+        juce::StringArray argumentTexts;
+        juce::StringArray rawArgumentTexts;
+    };
+
+    // Writes the properties of the line's identifier(arguments) items into the
+    // tree, in line order, so a later item overrides an earlier one. A leading
+    // type word is skipped; strings of items alone are parsed whole. Comments,
+    // blank lines and the widget section's own tags write nothing.
+    static void setCustomWidgetState (juce::ValueTree tree, juce::String line);
+
+    // Splits a line without its type word into its items.
+    static LineItems getSetofIdentifiersAndParameters (const juce::String& line);
+
+    // `channel`/`channels` write the channel list (with `xChannel`/`yChannel`
+    // for two channels, and `name`); `widgetArray`/`channelArray` describe one
+    // widget per element, at most maxWidgetArraySize of them.
+    static void setChannelArrays (juce::StringArray arguments, juce::ValueTree tree, const juce::String& identifier);
+
+    static constexpr int maxWidgetArraySize = 1024;
 
     //==========================================================================
     // Colours.
