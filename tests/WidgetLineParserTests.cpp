@@ -223,6 +223,7 @@ TEST (WidgetLineParser, ParsingALineAgainChangesNothing)
         R"(rslider widgetArray("osc", 3) channel("x", "y") fontSize(12) caption("Osc") my_flag(1, 2))",
         R"(gentable tableNumber(1, 2:3) text("a", "b") alpha(0.1))",
         R"(fftdisplay channel("sig") identChannel("sigIdent"))",
+        R"(gentable tableColour:2(0, 0, 255) meterColour:1("red") valuePrefix("a\n") populate("*.wav", "x"))",
     };
 
     for (const auto* line : lines)

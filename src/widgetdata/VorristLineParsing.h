@@ -66,4 +66,30 @@ namespace VorristLineParsing
     void handleItemList (const Item&);
     void handleSubMenuGroup (const Item&);
     void handleTableList (const Item&);
+
+    // Colours (VorristWidgetDataColourMethods.cpp).
+    void handleColourBlock (const Item&);
+    void handleNamedColour (const Item&);
+    void handleTableColours (const Item&);
+    void handleMeterColours (const Item&);
+
+    // Prefixes, folders, files and images (VorristWidgetDataFileMethods.cpp).
+    void handleValuePrefix (const Item&);
+    void handlePopupPrefix (const Item&);
+    void handleFolderList (const Item&);
+    void handlePopulate (const Item&);
+    void handleFilmStrip (const Item&);
+    void handleImageFile (const Item&);
+    void handleImport (const Item&);
+    void handleBundle (const Item&);
+    void handleSvgElement (const Item&);
+
+    // Matrices, lists, flags and scales (VorristWidgetDataMatrixMethods.cpp).
+    void handlePrefixList (const Item&);
+    void handleMatrixSize (const Item&);
+    void handleCellData (const Item&);
+    void handleStringList (const Item&);
+    void handleIntegerList (const Item&);
+    void handleFlag (const Item&);
+    void handleScalePair (const Item&);
 }

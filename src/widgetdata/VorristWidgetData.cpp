@@ -165,6 +165,35 @@ const DispatchTable& getDispatchTable()
         add ({ "text:", "items:" }, handleSubMenuGroup);
         add ({ "tableNumber", "tableNumbers" }, handleTableList);
 
+        add ({ "colour", "colour:", "fontColour", "fontColour:" }, handleColourBlock);
+        add ({ "activeCellColour", "arrowBackgroundColour", "arrowColour", "backgroundColour", "ballColour",
+               "blackNoteColour", "caretColour", "fillColour", "fontColour:0", "highlightColour", "highlightedItemColour",
+               "highlightedTextColour", "keyDownColour", "keySeparatorColour", "markerColour", "menuColour",
+               "mouseDownKeyOutlineColour", "mouseOverKeyColour", "outlineColour", "overlayColour",
+               "tableBackgroundColour", "tableGridColour", "textBoxColour", "textBoxOutlineColour", "textColour",
+               "titleBarColour", "trackerBackgroundColour", "trackerColour", "whiteNoteColour" },
+             handleNamedColour);
+        add ({ "tableColour", "tableColour:", "tableColours" }, handleTableColours);
+        add ({ "meterColour", "meterColour:" }, handleMeterColours);
+
+        add ({ "valuePrefix", "valuePostfix" }, handleValuePrefix);
+        add ({ "popupPrefix", "popupPostfix" }, handlePopupPrefix);
+        add ({ "userFolder", "factoryFolder" }, handleFolderList);
+        add ({ "populate" }, handlePopulate);
+        add ({ "filmstrip" }, handleFilmStrip);
+        add ({ "imgFile" }, handleImageFile);
+        add ({ "import" }, handleImport);
+        add ({ "bundle" }, handleBundle);
+        add ({ "svgElement" }, handleSvgElement);
+
+        add ({ "colPrefix", "rowPrefix" }, handlePrefixList);
+        add ({ "matrixSize" }, handleMatrixSize);
+        add ({ "cellData" }, handleCellData);
+        add ({ "points", "signalVariable" }, handleStringList);
+        add ({ "keyPressed" }, handleIntegerList);
+        add ({ "refreshFiles" }, handleFlag);
+        add ({ "rescale" }, handleScalePair);
+
         return t;
     }();
 

@@ -67,8 +67,37 @@ public:
 
     static constexpr int maxWidgetArraySize = 1024;
 
+    // Value prefixes and postfixes (isPopup false) lose the newlines and tabs
+    // that their \n and \t escapes give; popup ones keep them.
+    static void setPreAndPostfixes (juce::StringArray arguments, juce::ValueTree tree, const juce::String& identifier, bool isPopup);
+
+    // kind "import" writes `importfiles`, "bundle" writes `bundle`.
+    static void addFiles (juce::StringArray arguments, juce::ValueTree tree, const juce::String& kind);
+
     //==========================================================================
     // Colours.
+
+    // "r, g, b" (opaque) or "r, g, b, a", each reduced to 8 bits; a single grey
+    // level 1 to 255; "0" for white; otherwise a colour name (unknown names
+    // give white). Two, or five and more, values give transparent black.
+    static juce::Colour getColourFromText (const juce::String& text);
+
+    // The stored form of a colour: ARGB in lower-case hexadecimal without
+    // leading zeros ("ffff0000", "0").
+    static juce::String getColourText (juce::Colour colour);
+
+    // Stores the colour under the property the identifier selects: "colour:0"
+    // gives `colour`; "colour:1" and "colour" give `onColour` on check boxes
+    // and buttons, `colour` elsewhere; "fontColour", "fontColour:0" give
+    // `fontColour`; "fontColour:1" gives `onFontColour`. Other names store nothing.
+    static void setColourByNumber (const juce::String& colourText, juce::ValueTree tree, const juce::String& identifierName);
+
+    // Sets element N of `tableColour` or `meterColour`, N being the number
+    // after the identifier's colon (0 without one), at most maxColourListIndex;
+    // a negative N is ignored. Missing elements before N are filled with "0".
+    static void setColourArrays (juce::StringArray arguments, juce::ValueTree tree, const juce::String& identifierName, bool isTableColour);
+
+    static constexpr int maxColourListIndex = 255;
 
     //==========================================================================
     // Per-type defaults: each writes the full default set of one widget type.
