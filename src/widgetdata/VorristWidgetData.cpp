@@ -126,6 +126,11 @@ const DispatchTable& getDispatchTable()
 {
     static const DispatchTable table = []
     {
+        // One entry per family of identifiers sharing a handler. The geometry and
+        // range identifiers (bounds, pos, size, crop, rotate, shape, sliderBounds,
+        // valueTextBoxBounds, fontStyle, range, rangeX, rangeY, ampRange,
+        // scrubberPosition, sampleRange, min, max) have no entry yet and fall
+        // through to the default rule.
         DispatchTable t;
 
         const auto add = [&t] (std::initializer_list<const char*> identifiers, Handler handler)
