@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "VorristIdentifierHash.h"
 #include "VorristIdentifiers.h"
 
 // Static helpers around the widget trees: one ValueTree per widget, children
@@ -40,8 +41,63 @@ public:
     //==========================================================================
     // Widget-line entry and parser.
 
+    // The items of a widget line in line order, three parallel arrays: names
+    // with every blank removed; argument texts without any double quote; and
+    // the arguments as written, with one enclosing pair of quotes removed.
+    struct LineItems
+    {
+        juce::StringArray names;
+        juce::StringArray argumentTexts;
+        juce::StringArray rawArgumentTexts;
+    };
+
+    // Writes the properties of the line's identifier(arguments) items into the
+    // tree, in line order, so a later item overrides an earlier one. A leading
+    // type word is skipped; strings of items alone are parsed whole. Comments,
+    // blank lines and the widget section's own tags write nothing.
+    static void setCustomWidgetState (juce::ValueTree tree, juce::String line);
+
+    // Splits a line without its type word into its items.
+    static LineItems getSetofIdentifiersAndParameters (const juce::String& line);
+
+    // `channel`/`channels` write the channel list (with `xChannel`/`yChannel`
+    // for two channels, and `name`); `widgetArray`/`channelArray` describe one
+    // widget per element, at most maxWidgetArraySize of them.
+    static void setChannelArrays (juce::StringArray arguments, juce::ValueTree tree, const juce::String& identifier);
+
+    static constexpr int maxWidgetArraySize = 1024;
+
+    // Value prefixes and postfixes (isPopup false) lose the newlines and tabs
+    // that their \n and \t escapes give; popup ones keep them.
+    static void setPreAndPostfixes (juce::StringArray arguments, juce::ValueTree tree, const juce::String& identifier, bool isPopup);
+
+    // kind "import" writes `importfiles`, "bundle" writes `bundle`.
+    static void addFiles (juce::StringArray arguments, juce::ValueTree tree, const juce::String& kind);
+
     //==========================================================================
     // Colours.
+
+    // "r, g, b" (opaque) or "r, g, b, a", each reduced to 8 bits; a single grey
+    // level 1 to 255; "0" for white; otherwise a colour name (unknown names
+    // give white). Two, or five and more, values give transparent black.
+    static juce::Colour getColourFromText (const juce::String& text);
+
+    // The stored form of a colour: ARGB in lower-case hexadecimal without
+    // leading zeros ("ffff0000", "0").
+    static juce::String getColourText (juce::Colour colour);
+
+    // Stores the colour under the property the identifier selects: "colour:0"
+    // gives `colour`; "colour:1" and "colour" give `onColour` on check boxes
+    // and buttons, `colour` elsewhere; "fontColour", "fontColour:0" give
+    // `fontColour`; "fontColour:1" gives `onFontColour`. Other names store nothing.
+    static void setColourByNumber (const juce::String& colourText, juce::ValueTree tree, const juce::String& identifierName);
+
+    // Sets element N of `tableColour` or `meterColour`, N being the number
+    // after the identifier's colon (0 without one), at most maxColourListIndex;
+    // a negative N is ignored. Missing elements before N are filled with "0".
+    static void setColourArrays (juce::StringArray arguments, juce::ValueTree tree, const juce::String& identifierName, bool isTableColour);
+
+    static constexpr int maxColourListIndex = 255;
 
     //==========================================================================
     // Per-type defaults: each writes the full default set of one widget type.

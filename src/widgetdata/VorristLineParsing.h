@@ -1,0 +1,95 @@
+#pragma once
+
+// Internal to the widget-line parser: the item record its handlers receive,
+// the argument terms they share, and the handlers of each concern file.
+
+#include "VorristWidgetData.h"
+
+namespace VorristLineParsing
+{
+    // State of one setCustomWidgetState call, shared by its items.
+    struct CallState
+    {
+        bool subMenuGroupSeen = false;
+    };
+
+    // One item of a widget line as a handler sees it.
+    struct Item
+    {
+        juce::ValueTree tree;
+        juce::String identifier;      // item name cut after its first colon (kept whole on svgElement lines)
+        juce::String itemName;        // item name with blanks removed
+        juce::StringArray arguments;  // argument text split at every comma, pieces untrimmed
+        juce::String argumentText;    // arguments without double quotes
+        juce::String rawArgumentText; // arguments as written
+        CallState& call;
+    };
+
+    using Handler = void (*) (const Item&);
+
+    //==========================================================================
+    // Argument terms.
+
+    // Piece `index` of the list, or the empty string beyond its end.
+    juce::String piece (const juce::StringArray& arguments, int index);
+
+    // The first piece, trimmed.
+    juce::String asText (const juce::StringArray& arguments);
+
+    // The trimmed text's leading number, rounded through single precision.
+    double asNumber (const juce::String& text);
+
+    // The trimmed text's leading number at full precision.
+    double asFullPrecisionNumber (const juce::String& text);
+
+    // Leading white space, optional sign, decimal digits; 0 without digits.
+    // Values outside the int range are clamped to it.
+    int asInteger (const juce::String& text);
+
+    // The strings as an array value, or the void value when there are none.
+    juce::var toArrayOrVoid (const juce::StringArray& strings);
+
+    // Writes to the log; the parser's only report of input it had to cut.
+    void logMessage (const juce::String& message);
+
+    //==========================================================================
+    // Handlers by concern.
+
+    // Plain values (VorristWidgetData.cpp).
+    void handleTextFamily (const Item&);
+    void handleNumberFamily (const Item&);
+    void handleIntegerFamily (const Item&);
+
+    // Channels, item texts and tables (VorristWidgetDataChannelMethods.cpp).
+    void handleChannelList (const Item&);
+    void handleWidgetArray (const Item&);
+    void handleItemList (const Item&);
+    void handleSubMenuGroup (const Item&);
+    void handleTableList (const Item&);
+
+    // Colours (VorristWidgetDataColourMethods.cpp).
+    void handleColourBlock (const Item&);
+    void handleNamedColour (const Item&);
+    void handleTableColours (const Item&);
+    void handleMeterColours (const Item&);
+
+    // Prefixes, folders, files and images (VorristWidgetDataFileMethods.cpp).
+    void handleValuePrefix (const Item&);
+    void handlePopupPrefix (const Item&);
+    void handleFolderList (const Item&);
+    void handlePopulate (const Item&);
+    void handleFilmStrip (const Item&);
+    void handleImageFile (const Item&);
+    void handleImport (const Item&);
+    void handleBundle (const Item&);
+    void handleSvgElement (const Item&);
+
+    // Matrices, lists, flags and scales (VorristWidgetDataMatrixMethods.cpp).
+    void handlePrefixList (const Item&);
+    void handleMatrixSize (const Item&);
+    void handleCellData (const Item&);
+    void handleStringList (const Item&);
+    void handleIntegerList (const Item&);
+    void handleFlag (const Item&);
+    void handleScalePair (const Item&);
+}

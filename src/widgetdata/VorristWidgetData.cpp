@@ -1,0 +1,423 @@
+#include "VorristWidgetData.h"
+
+#include "VorristLineParsing.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_map>
+
+namespace VorristLineParsing
+{
+juce::String piece (const juce::StringArray& arguments, int index)
+{
+    return arguments[index];
+}
+
+juce::String asText (const juce::StringArray& arguments)
+{
+    return piece (arguments, 0).trim();
+}
+
+double asFullPrecisionNumber (const juce::String& text)
+{
+    return text.trim().getDoubleValue();
+}
+
+double asNumber (const juce::String& text)
+{
+    const auto value = asFullPrecisionNumber (text);
+
+    // Beyond the largest float plus half a step the conversion would be
+    // undefined; IEEE rounding makes such values infinite.
+    constexpr double overflow = 0x1.ffffffp+127;
+
+    if (std::isfinite (value) && std::abs (value) >= overflow)
+        return std::copysign (std::numeric_limits<double>::infinity(), value);
+
+    return static_cast<double> (static_cast<float> (value));
+}
+
+int asInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+
+    const bool negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    constexpr juce::int64 limit = static_cast<juce::int64> (std::numeric_limits<int>::max()) + 1;
+    juce::int64 magnitude = 0;
+
+    while (juce::CharacterFunctions::isDigit (*p))
+    {
+        magnitude = juce::jmin (limit, magnitude * 10 + (*p - '0'));
+        ++p;
+    }
+
+    const auto value = negative ? -magnitude : magnitude;
+    return static_cast<int> (juce::jlimit<juce::int64> (std::numeric_limits<int>::min(),
+                                                        std::numeric_limits<int>::max(), value));
+}
+
+juce::var toArrayOrVoid (const juce::StringArray& strings)
+{
+    if (strings.isEmpty())
+        return {};
+
+    juce::Array<juce::var> array;
+    array.ensureStorageAllocated (strings.size());
+
+    for (const auto& s : strings)
+        array.add (s);
+
+    return array;
+}
+
+void logMessage (const juce::String& message)
+{
+    juce::Logger::writeToLog (message);
+}
+
+//==============================================================================
+void handleTextFamily (const Item& item)
+{
+    VorristWidgetData::setProperty (item.tree, juce::Identifier (item.identifier), asText (item.arguments));
+}
+
+void handleNumberFamily (const Item& item)
+{
+    const auto channelType = VorristWidgetData::getProperty (item.tree, VorristIdentifierIds::channeltype).toString();
+    const juce::Identifier name (item.identifier);
+
+    if (channelType == "string")
+        VorristWidgetData::setProperty (item.tree, name, asText (item.arguments));
+    else
+        VorristWidgetData::setProperty (item.tree, name, asNumber (piece (item.arguments, 0)));
+}
+
+void handleIntegerFamily (const Item& item)
+{
+    VorristWidgetData::setProperty (item.tree, juce::Identifier (item.identifier), asInteger (piece (item.arguments, 0)));
+}
+} // namespace VorristLineParsing
+
+namespace
+{
+using namespace VorristLineParsing;
+
+struct IdentifierTextHash
+{
+    size_t operator() (const juce::String& text) const noexcept
+    {
+        return static_cast<size_t> (HashStringToInt (text.toRawUTF8(), 0));
+    }
+};
+
+// Keyed by the identifier's text: a hash collision between two texts can
+// never run the other text's handler.
+using DispatchTable = std::unordered_map<juce::String, Handler, IdentifierTextHash>;
+
+const DispatchTable& getDispatchTable()
+{
+    static const DispatchTable table = []
+    {
+        // One entry per family of identifiers sharing a handler. The geometry and
+        // range identifiers (bounds, pos, size, crop, rotate, shape, sliderBounds,
+        // valueTextBoxBounds, fontStyle, range, rangeX, rangeY, ampRange,
+        // scrubberPosition, sampleRange, min, max) have no entry yet and fall
+        // through to the default rule.
+        DispatchTable t;
+
+        const auto add = [&t] (std::initializer_list<const char*> identifiers, Handler handler)
+        {
+            for (const auto* identifier : identifiers)
+            {
+                [[maybe_unused]] const auto added = t.emplace (juce::String (identifier), handler).second;
+                jassert (added);
+            }
+        };
+
+        add ({ "align", "author", "caption", "channelType", "child", "currentDir", "displayType", "file", "fileType",
+               "guiMode", "identChannel", "imgPath", "kind", "logger", "manufacturer", "mode", "moveBehind", "name",
+               "namespace", "opcode6Dir64", "opcodeDir", "orientation", "parent", "plant", "popupText", "radioGroup",
+               "show", "style", "type", "typeface" },
+             handleTextFamily);
+
+        add ({ "active", "alpha", "automatable", "automation", "blackNoteLength", "blackNoteWidth", "corners",
+               "defaultValue", "doubleClickTogglesEdit", "drawMode", "ffttableNumber", "fill", "guiRefresh", "imgdebug",
+               "increment", "initValue", "isparent", "keyWidth", "keyWidthScale", "keypressBaseOctave", "latched",
+               "latency", "lineThickness", "markerEnd", "markerStart", "markerThickness", "middleC", "mouseInteraction",
+               "mouseOverKeyOutlineThickness", "numberOfClicks", "openGL", "outlineThickness", "pivotX", "pivotY",
+               "preCycles", "presetIgnore", "presetNameAsText", "protectedItems", "readOnly", "scale", "scrollbars",
+               "showScrubber", "sidechain", "sliderSkew", "sort", "surrogatelinenumber", "textBox", "titleBarGradient",
+               "toFront", "trackerCentre", "trackerEnd", "trackerInsideRadius", "trackerOutsideRadius", "trackerStart",
+               "trackerThickness", "updateRate", "value", "valueTextBox", "valueX", "valueY", "velocity", "visible",
+               "wrap", "zoom" },
+             handleNumberFamily);
+
+        add ({ "bpm", "cellHeight", "cellWidth", "fontSize", "gapMarkers", "numberOfSteps", "popup", "resize",
+               "showstepnumbers" },
+             handleIntegerFamily);
+
+        add ({ "channel", "channels" }, handleChannelList);
+        add ({ "widgetArray", "channelArray" }, handleWidgetArray);
+        add ({ "text", "items" }, handleItemList);
+        add ({ "text:", "items:" }, handleSubMenuGroup);
+        add ({ "tableNumber", "tableNumbers" }, handleTableList);
+
+        add ({ "colour", "colour:", "fontColour", "fontColour:" }, handleColourBlock);
+        add ({ "activeCellColour", "arrowBackgroundColour", "arrowColour", "backgroundColour", "ballColour",
+               "blackNoteColour", "caretColour", "fillColour", "fontColour:0", "highlightColour", "highlightedItemColour",
+               "highlightedTextColour", "keyDownColour", "keySeparatorColour", "markerColour", "menuColour",
+               "mouseDownKeyOutlineColour", "mouseOverKeyColour", "outlineColour", "overlayColour",
+               "tableBackgroundColour", "tableGridColour", "textBoxColour", "textBoxOutlineColour", "textColour",
+               "titleBarColour", "trackerBackgroundColour", "trackerColour", "whiteNoteColour" },
+             handleNamedColour);
+        add ({ "tableColour", "tableColour:", "tableColours" }, handleTableColours);
+        add ({ "meterColour", "meterColour:" }, handleMeterColours);
+
+        add ({ "valuePrefix", "valuePostfix" }, handleValuePrefix);
+        add ({ "popupPrefix", "popupPostfix" }, handlePopupPrefix);
+        add ({ "userFolder", "factoryFolder" }, handleFolderList);
+        add ({ "populate" }, handlePopulate);
+        add ({ "filmstrip" }, handleFilmStrip);
+        add ({ "imgFile" }, handleImageFile);
+        add ({ "import" }, handleImport);
+        add ({ "bundle" }, handleBundle);
+        add ({ "svgElement" }, handleSvgElement);
+
+        add ({ "colPrefix", "rowPrefix" }, handlePrefixList);
+        add ({ "matrixSize" }, handleMatrixSize);
+        add ({ "cellData" }, handleCellData);
+        add ({ "points", "signalVariable" }, handleStringList);
+        add ({ "keyPressed" }, handleIntegerList);
+        add ({ "refreshFiles" }, handleFlag);
+        add ({ "rescale" }, handleScalePair);
+
+        return t;
+    }();
+
+    return table;
+}
+
+// Type words that may start a widget line.
+bool isTypeWord (const juce::String& word)
+{
+    static const juce::StringArray extraWords { "stepper", "hostbpm", "hostppqpos", "hostplaying", "hostrecording", "hosttime" };
+    return VorristWidgetTypes::all.contains (word) || extraWords.contains (word);
+}
+
+// Removes the line's leading word when it is a whole type word: the tree's
+// own type, or any type word (an fftdisplay line is stored as signaldisplay).
+juce::String removeLeadingTypeWord (const juce::String& text, const juce::String& typeWord)
+{
+    const auto blank = text.indexOfChar (' ');
+    const auto leadingWord = blank < 0 ? text : text.substring (0, blank);
+
+    if (leadingWord.isNotEmpty() && (leadingWord == typeWord || isTypeWord (leadingWord)))
+        return blank < 0 ? juce::String() : text.substring (blank).trim();
+
+    return text.trim();
+}
+
+void applyDefaultRule (const Item& item)
+{
+    if (! item.identifier.containsChar ('_'))
+        return;
+
+    juce::Array<juce::var> pieces;
+
+    for (const auto& p : item.arguments)
+        pieces.add (p);
+
+    VorristWidgetData::setProperty (item.tree, juce::Identifier (item.identifier), juce::var (pieces));
+}
+
+//==============================================================================
+// Splitting into items.
+
+bool isBlank (char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// An svgElement item whose argument opens with a double quote holds markup
+// with quoted attributes of its own: it runs to the first double quote that
+// is followed by ")". Returns the position of that ")", or npos when the item
+// at `start` is not such an item or has no such end.
+size_t findQuotedSvgItemEnd (const std::string& text, size_t start)
+{
+    auto i = start;
+
+    while (i < text.size() && (isBlank (text[i]) || text[i] == ','))
+        ++i;
+
+    std::string name;
+
+    for (; i < text.size() && text[i] != '('; ++i)
+    {
+        if (text[i] == '"' || text[i] == ')')
+            return std::string::npos;
+
+        if (text[i] != ' ')
+            name += text[i];
+    }
+
+    if (i >= text.size() || name != "svgElement")
+        return std::string::npos;
+
+    for (++i; i < text.size() && isBlank (text[i]); ++i) {}
+
+    if (i >= text.size() || text[i] != '"')
+        return std::string::npos;
+
+    for (auto quote = text.find ('"', i + 1); quote != std::string::npos; quote = text.find ('"', quote + 1))
+    {
+        auto close = quote + 1;
+
+        while (close < text.size() && isBlank (text[close]))
+            ++close;
+
+        if (close < text.size() && text[close] == ')')
+            return close;
+    }
+
+    return std::string::npos;
+}
+
+// Pieces end at every ")" outside double quotes; an unclosed quote runs to the
+// end of the text. Empty pieces count.
+juce::StringArray splitAtClosingParentheses (const std::string& text, bool& unclosedQuote)
+{
+    juce::StringArray pieces;
+    unclosedQuote = false;
+
+    for (size_t start = 0;;)
+    {
+        auto end = findQuotedSvgItemEnd (text, start);
+
+        if (end == std::string::npos)
+        {
+            bool quoted = false;
+
+            for (end = start; end < text.size(); ++end)
+            {
+                if (! quoted && text[end] == ')')
+                    break;
+
+                if (text[end] == '"')
+                    quoted = ! quoted;
+            }
+
+            unclosedQuote = unclosedQuote || quoted;
+        }
+
+        pieces.add (juce::String::fromUTF8 (text.data() + start, static_cast<int> (end - start)));
+
+        if (end >= text.size())
+            break;
+
+        start = end + 1;
+    }
+
+    return pieces;
+}
+
+juce::String withoutEnclosingQuotes (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.length() >= 2 && trimmed.startsWithChar ('"') && trimmed.endsWithChar ('"'))
+        return trimmed.substring (1, trimmed.length() - 1);
+
+    return trimmed;
+}
+} // namespace
+
+//==============================================================================
+VorristWidgetData::LineItems VorristWidgetData::getSetofIdentifiersAndParameters (const juce::String& line)
+{
+    LineItems items;
+
+    const auto lastClose = line.lastIndexOfChar (')');
+
+    if (lastClose < 0)
+        return items;
+
+    const auto text = line.substring (0, lastClose + 1).trimCharactersAtStart (") ,");
+
+    bool unclosedQuote = false;
+    const auto pieces = splitAtClosingParentheses (text.toStdString(), unclosedQuote);
+
+    if (unclosedQuote)
+        logMessage ("Widget line has an unclosed double quote; the rest of the line is read as one item: " + line);
+
+    for (auto p : pieces)
+    {
+        p = p.trim().trimCharactersAtStart (" ,") + ")";
+
+        const auto open = p.indexOfChar ('(');
+
+        if (open <= 0)
+            continue;
+
+        const auto name = p.substring (0, open);
+
+        if (name.trim().isEmpty())
+            continue;
+
+        const auto arguments = p.substring (open + 1, p.length() - 1);
+
+        items.names.add (name.removeCharacters (" "));
+        items.argumentTexts.add (arguments.trimCharactersAtStart ("\"").trimCharactersAtEnd ("\"").removeCharacters ("\""));
+        items.rawArgumentTexts.add (withoutEnclosingQuotes (arguments));
+    }
+
+    return items;
+}
+
+void VorristWidgetData::setCustomWidgetState (juce::ValueTree tree, juce::String line)
+{
+    auto text = line.replaceCharacter ('\t', ' ');
+
+    if (text.containsChar (';') && ! text.contains ("svgElement") && ! text.contains ("populate"))
+        text = text.upToFirstOccurrenceOf (";", false, false);
+
+    if (const auto trimmed = text.trim(); trimmed.isEmpty() || trimmed == "<Vorrist>" || trimmed == "</Vorrist>")
+        return;
+
+    const auto typeWord = getStringProp (tree, VorristIdentifierIds::type);
+    text = removeLeadingTypeWord (text.trimCharactersAtStart (" "), typeWord);
+
+    const auto isSvgLine = text.contains ("svgElement");
+    const auto items = getSetofIdentifiersAndParameters (text);
+    const auto& table = getDispatchTable();
+    CallState call;
+
+    for (int i = 0; i < items.names.size(); ++i)
+    {
+        const auto& name = items.names[i];
+        const auto identifier = (! isSvgLine && name.containsChar (':')) ? name.upToFirstOccurrenceOf (":", true, false)
+                                                                        : name;
+        const auto& argumentText = items.argumentTexts[i];
+
+        juce::StringArray arguments;
+
+        if (identifier == "text" && typeWord == VorristWidgetTypes::texteditor)
+            arguments.add (argumentText);
+        else
+            arguments.addTokens (argumentText, ",", "\"");
+
+        const Item item { tree, identifier, name, arguments, argumentText, items.rawArgumentTexts[i], call };
+
+        if (const auto entry = table.find (identifier); entry != table.end())
+            entry->second (item);
+        else
+            applyDefaultRule (item);
+    }
+}

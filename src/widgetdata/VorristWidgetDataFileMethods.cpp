@@ -1,0 +1,128 @@
+#include "VorristWidgetData.h"
+
+#include "VorristLineParsing.h"
+#include "VorristUtilities.h"
+
+namespace ids = VorristIdentifierIds;
+using namespace VorristLineParsing;
+
+void VorristWidgetData::setPreAndPostfixes (juce::StringArray arguments, juce::ValueTree tree, const juce::String& identifier, bool isPopup)
+{
+    juce::StringArray texts;
+
+    for (const auto& p : arguments)
+    {
+        auto text = VorristUtilities::convertWhitespaceEscapeChars (p);
+
+        if (! isPopup)
+            text = text.removeCharacters ("\n\r\t");
+
+        texts.add (text);
+    }
+
+    setProperty (tree, juce::Identifier (identifier), toArrayOrVoid (texts));
+}
+
+void VorristWidgetData::addFiles (juce::StringArray arguments, juce::ValueTree tree, const juce::String& kind)
+{
+    juce::StringArray files;
+
+    for (const auto& p : arguments)
+        files.add (p.trim());
+
+    if (kind == "import")
+        setProperty (tree, ids::importfiles, toArrayOrVoid (files));
+    else if (kind == "bundle")
+        setProperty (tree, ids::bundle, toArrayOrVoid (files));
+}
+
+namespace VorristLineParsing
+{
+void handleValuePrefix (const Item& item)
+{
+    VorristWidgetData::setPreAndPostfixes (item.arguments, item.tree, item.identifier, false);
+}
+
+void handlePopupPrefix (const Item& item)
+{
+    VorristWidgetData::setPreAndPostfixes (item.arguments, item.tree, item.identifier, true);
+}
+
+void handleFolderList (const Item& item)
+{
+    VorristWidgetData::setProperty (item.tree, juce::Identifier (item.identifier), toArrayOrVoid (item.arguments));
+}
+
+void handlePopulate (const Item& item)
+{
+    const auto& arguments = item.arguments;
+    juce::StringArray trimmed;
+
+    for (const auto& p : arguments)
+        trimmed.add (p.trim());
+
+    const auto fileType = piece (arguments, 0).trim();
+
+    VorristWidgetData::setProperty (item.tree, ids::populate, toArrayOrVoid (trimmed));
+    VorristWidgetData::setProperty (item.tree, ids::filetype, fileType);
+
+    if (arguments.size() >= 2)
+        VorristWidgetData::setProperty (item.tree, ids::currentdir, piece (arguments, 1).trim());
+
+    if (arguments.size() >= 3)
+        VorristWidgetData::setProperty (item.tree, ids::ignorelastdir, asInteger (piece (arguments, 2)));
+
+    // A combo box that lists files shows no items of its own.
+    if (VorristWidgetData::getProperty (item.tree, ids::type).toString() == VorristWidgetTypes::combobox && fileType.isNotEmpty())
+        VorristWidgetData::setProperty (item.tree, ids::text, juce::String());
+}
+
+void handleFilmStrip (const Item& item)
+{
+    VorristWidgetData::setProperty (item.tree, ids::filmstripimage, piece (item.arguments, 0).trim());
+    VorristWidgetData::setProperty (item.tree, ids::filmstripframes, piece (item.arguments, 1).trim());
+    VorristWidgetData::setProperty (item.tree, ids::filmStripRemoveFrom1, piece (item.arguments, 2).trim());
+    VorristWidgetData::setProperty (item.tree, ids::filmStripRemoveFrom2, piece (item.arguments, 3).trim());
+}
+
+void handleImageFile (const Item& item)
+{
+    const auto type = VorristWidgetData::getProperty (item.tree, ids::type).toString();
+    const auto kind = piece (item.arguments, 0).trim();
+    const auto file = piece (item.arguments, 1).trim();
+
+    if (type == VorristWidgetTypes::groupbox)
+    {
+        // imgFile("Background", "file.png") names the file second.
+        VorristWidgetData::setProperty (item.tree, ids::imggroupbox, item.arguments.size() >= 2 ? file : kind);
+    }
+    else if (type.contains ("slider"))
+    {
+        const auto& property = kind.containsIgnoreCase ("background") ? ids::imgsliderbg : ids::imgslider;
+        VorristWidgetData::setProperty (item.tree, property, file);
+    }
+    else if (type.contains ("button") || type.contains ("checkbox"))
+    {
+        const auto& property = kind.containsIgnoreCase ("off") ? ids::imgbuttonoff
+                             : kind.containsIgnoreCase ("on")  ? ids::imgbuttonon
+                                                               : ids::imgbuttonover;
+        VorristWidgetData::setProperty (item.tree, property, file);
+    }
+}
+
+void handleImport (const Item& item)
+{
+    VorristWidgetData::addFiles (item.arguments, item.tree, "import");
+}
+
+void handleBundle (const Item& item)
+{
+    VorristWidgetData::addFiles (item.arguments, item.tree, "bundle");
+}
+
+void handleSvgElement (const Item& item)
+{
+    // The markup as written: its commas and quoted attributes are content.
+    VorristWidgetData::setProperty (item.tree, ids::svgElement, item.rawArgumentText);
+}
+} // namespace VorristLineParsing

@@ -1,0 +1,251 @@
+#include "WidgetLineTestHelpers.h"
+
+using namespace WidgetLineTest;
+namespace ids = VorristIdentifierIds;
+
+TEST (WidgetLineParser, HashStringToIntFollowsItsDefinition)
+{
+    EXPECT_EQ (HashStringToInt ("a", 0), 97);
+    EXPECT_EQ (HashStringToInt ("abc", 0), 1019894);
+    EXPECT_EQ (HashStringToInt ("abc", 7), 1019894);
+    EXPECT_EQ (HashStringToInt ("", 7), 7);
+    EXPECT_EQ (HashStringToInt ("\xc3\xa9", 0), -8848); // e with acute accent, bytes as signed chars
+
+    static_assert (HashStringToInt ("abc", 0) == 1019894, "usable as a switch label");
+}
+
+TEST (WidgetLineParser, LinesSplitIntoItems)
+{
+    struct Case
+    {
+        const char* line;
+        juce::StringArray names;
+        juce::StringArray arguments;
+    };
+
+    const Case cases[] = {
+        { R"(bounds(10, 10, 100, 30) channel("gain") range(0, 1, 0.5))",
+          { "bounds", "channel", "range" }, { "10, 10, 100, 30", "gain", "0, 1, 0.5" } },
+        { R"(text("a)b") channel("x"))", { "text", "channel" }, { "a)b", "x" } },
+        { R"(text("abc) bounds(1, 2, 3, 4))", { "text" }, { "abc) bounds(1, 2, 3, 4)" } },
+        { R"(bounds (0, 0, 10, 10) my ident(1))", { "bounds", "myident" }, { "0, 0, 10, 10", "1" } },
+        { R"(bounds(1, 2, 3, 4)) channel("a"))", { "bounds", "channel" }, { "1, 2, 3, 4", "a" } },
+        { R"(bounds(0, 0, 10, 10), channel("x"))", { "bounds", "channel" }, { "0, 0, 10, 10", "x" } },
+        { R"(), visible(0) trailing text)", { "visible" }, { "0" } },
+        { R"((1) alpha(2))", { "alpha" }, { "2" } },
+        { R"(text(""quoted"", "b"))", { "text" }, { "quoted, b" } },
+        { "visible(0", {}, {} },
+        { "", {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto items = VorristWidgetData::getSetofIdentifiersAndParameters (c.line);
+        EXPECT_EQ (items.names, c.names) << c.line;
+        EXPECT_EQ (items.argumentTexts, c.arguments) << c.line;
+        EXPECT_EQ (items.rawArgumentTexts.size(), items.names.size()) << c.line;
+    }
+}
+
+TEST (WidgetLineParser, LinePreparation)
+{
+    expectCases ({
+        { "hslider", {}, "\tvisible(0)\talpha(1)", "visible=d0; alpha=d1" },
+        { "label", {}, "caption(\"a\tb\")", "caption='a b'" },
+        // A semicolon starts a comment; the cut text item no longer ends in ")".
+        { "label", {}, R"(caption("x") text("a; b"))", "caption='x'" },
+        { "label", {}, R"(text("a; b") caption("populate"))", "text=['a; b']; comborange=i1; caption='populate'" },
+        { "label", {}, "; visible(0)", "" },
+        { "label", {}, "    ", "" },
+        { "label", {}, "  <Vorrist> ", "" },
+        { "label", {}, "</Vorrist>", "" },
+        { "hslider", {}, "alpha(0.5) alpha(1)", "alpha=d1" },
+    });
+}
+
+TEST (WidgetLineParser, OnlyAWholeLeadingTypeWordIsRemoved)
+{
+    expectCases ({
+        { "line", {}, "lineThickness(2)", "lineThickness=d2" },
+        { "line", {}, "line lineThickness(2)", "lineThickness=d2" },
+        { "hslider", {}, "hslider visible(0)", "visible=d0" },
+        { "hslider", {}, "  hslider   visible(0)", "visible=d0" },
+        { "hslider", {}, "visible(0)", "visible=d0" },
+        { "", {}, "visible(0)", "visible=d0" },
+        // The stored type differs from the line's own type word.
+        { "signaldisplay", {}, R"(fftdisplay channel("sig"))", "channel=['sig']; name='sig'" },
+        { "loadbutton", {}, R"(sourcebutton channel("load"))", "channel=['load']; name='load'" },
+        // A type word the entry did not know is still the tree's type.
+        { "HSlider", {}, "HSlider visible(0)", "visible=d0" },
+    });
+}
+
+TEST (WidgetLineParser, PlainValueKinds)
+{
+    expectCases ({
+        { "hslider", {}, "alpha(0.5)", "alpha=d0.5" },
+        { "hslider", {}, "alpha(0.1)", "alpha=d0.10000000149011612" },
+        { "hslider", {}, "alpha(0.5x)", "alpha=d0.5" },
+        { "hslider", {}, "value()", "value=d0" },
+        { "hslider", {}, "visible(abc)", "visible=d0" },
+        { "hslider", {}, "velocity(5)", "velocity=d5" },
+        { "hslider", {}, "value(1e300)", "value=dinf" },
+        // On a string channel the number family keeps the text.
+        { "texteditor", { { "channelType", "string" } }, "visible(0)", "channelType='string'; visible='0'" },
+        { "combobox", {}, R"(channelType("string") value("saw"))", "channelType='string'; value='saw'" },
+        { "combobox", {}, R"(value("saw") channelType("string"))", "value=d0; channelType='string'" },
+        { "form", {}, "guiRefresh(64)", "guiRefresh=d64" },
+        // The integer family truncates and clamps to the int range.
+        { "label", {}, "fontSize(12.7)", "fontSize=i12" },
+        { "label", {}, "bpm(abc)", "bpm=i0" },
+        { "label", {}, "popup( 1)", "popup=i1" },
+        { "label", {}, "fontSize(-3)", "fontSize=i-3" },
+        { "label", {}, "fontSize(99999999999)", "fontSize=i2147483647" },
+        { "label", {}, "fontSize(-99999999999999999999999)", "fontSize=i-2147483648" },
+        // The text family takes the first piece, trimmed.
+        { "label", {}, R"(caption("  Filter  "))", "caption='Filter'" },
+        { "label", {}, R"(caption("Low, High"))", "caption='Low'" },
+        { "label", {}, "caption()", "caption=''" },
+        { "hslider", {}, R"(type("rslider") name("knob"))", "name='knob'" },
+    });
+
+    auto tree = makeWidget ("hslider");
+    VorristWidgetData::setCustomWidgetState (tree, R"(type("rslider"))");
+    EXPECT_EQ (tree.getProperty (ids::type).toString(), "rslider");
+}
+
+TEST (WidgetLineParser, UnknownIdentifiers)
+{
+    expectCases ({
+        { "hslider", {}, "my_flag(1, 2)", "my_flag=['1', ' 2']" },
+        { "hslider", {}, "my_flag()", "my_flag=[]" },
+        { "hslider", {}, "my_flag:3(x)", "my_flag:=['x']" },
+        { "hslider", {}, "myflag(1)", "" },
+        { "hslider", {}, "Alpha(0.5)", "" },
+        { "hslider", {}, "alpha:1(0.5)", "" },
+    });
+}
+
+TEST (WidgetLineParser, IdentifiersWithTheSameHashStayApart)
+{
+    // U+0729 in place of "Ar" gives the hash of "widgetArray".
+    const auto colliding = juce::String::fromUTF8 ("widget\xdc\xa9tay");
+    ASSERT_EQ (HashStringToInt (colliding.toRawUTF8(), 0), HashStringToInt ("widgetArray", 0));
+
+    auto tree = makeWidget ("hslider");
+    VorristWidgetData::setCustomWidgetState (tree, colliding + "(\"osc\", 3) alpha(0.5)");
+    EXPECT_EQ (describeProperties (tree), "alpha=d0.5");
+}
+
+TEST (WidgetLineParser, ChannelLists)
+{
+    expectCases ({
+        { "rslider", { { "xChannel", "oldX" } }, R"(channel("freq"))", "xChannel='oldX'; channel=['freq']; name='freq'" },
+        { "rslider", {}, R"(channel("x", "y"))", "channel=['x', 'y']; xChannel='x'; yChannel='y'; name='x'" },
+        { "rslider", {}, R"(channel("a", " b ", "c"))", "channel=['a', 'b', 'c']; name='a'" },
+        { "rslider", {}, "channel()", "channel=['']; name=''" },
+        { "rslider", {}, R"(channels("a"))", "channel=['a']; name='a'" },
+        { "rslider", { { "name", "rslider3" } }, R"(name("n") channel("c"))", "name='c'; channel=['c']" },
+    });
+}
+
+TEST (WidgetLineParser, WidgetArrays)
+{
+    expectCases ({
+        { "rslider", { { "channel", array ({ "keep" }) }, { "name", "keep" } }, R"(widgetArray("osc", 3))",
+          "channel=['keep']; name='keep'; widgetArray=['osc1', 'osc2', 'osc3']; arraySize=i3; baseChannel='osc'; "
+          "identChannelArray=['osc_ident1', 'osc_ident2', 'osc_ident3']" },
+        { "rslider", {}, R"(widgetArray("osc"))", "widgetArray=void; arraySize=i0; baseChannel='osc'; identChannelArray=void" },
+        { "rslider", {}, R"(widgetArray("osc", -2))", "widgetArray=void; arraySize=i-2; baseChannel='osc'; identChannelArray=void" },
+        { "rslider", {}, R"(channelArray("v", 2))",
+          "widgetArray=['v1', 'v2']; arraySize=i2; baseChannel='v'; identChannelArray=['v_ident1', 'v_ident2']" },
+    });
+
+    auto tree = makeWidget ("rslider");
+    VorristWidgetData::setCustomWidgetState (tree, R"(widgetArray("osc", 12))");
+    EXPECT_EQ (VorristWidgetData::getProperty (tree, ids::widgetarray)[11].toString(), "osc12");
+    EXPECT_EQ (VorristWidgetData::getProperty (tree, ids::identchannelarray)[9].toString(), "osc_ident10");
+}
+
+TEST (WidgetLineParser, HugeWidgetArraysAreCutAndLogged)
+{
+    CapturedLog log;
+    auto tree = makeWidget ("rslider");
+    VorristWidgetData::setCustomWidgetState (tree, R"(widgetArray("osc", 99999999999))");
+
+    const auto channels = VorristWidgetData::getProperty (tree, ids::widgetarray);
+    ASSERT_TRUE (channels.isArray());
+    EXPECT_EQ (channels.size(), VorristWidgetData::maxWidgetArraySize);
+    EXPECT_EQ (channels[channels.size() - 1].toString(), "osc1024");
+    EXPECT_EQ (VorristWidgetData::getProperty (tree, ids::identchannelarray).size(), VorristWidgetData::maxWidgetArraySize);
+    EXPECT_EQ (VorristWidgetData::getProperty (tree, ids::arraysize), juce::var (VorristWidgetData::maxWidgetArraySize));
+
+    ASSERT_EQ (log.messages.size(), 1);
+    EXPECT_TRUE (log.messages[0].contains ("osc")) << log.messages[0];
+    EXPECT_TRUE (log.messages[0].contains ("1024")) << log.messages[0];
+}
+
+TEST (WidgetLineParser, ItemTexts)
+{
+    expectCases ({
+        { "button", {}, R"(text("Go"))", "text=['Go', 'Go']; comborange=i1" },
+        { "filebutton", {}, R"(text("Open"))", "text=['Open', 'Open']; comborange=i1" },
+        { "label", {}, R"(text("Go"))", "text=['Go']; comborange=i1" },
+        { "button", {}, R"(text("Off", "On"))", "text=['Off', 'On']; comborange=i2" },
+        { "combobox", {}, R"(items("one", "two", "three"))", "text=['one', 'two', 'three']; comborange=i3" },
+        { "label", {}, R"(text("a, b"))", "text=['a', 'b']; comborange=i2" },
+        { "texteditor", {}, R"(text("a, b"))", "text=['a, b']; comborange=i1" },
+        { "texteditor", {}, R"(texteditor text("Hello, world"))", "text=['Hello, world']; comborange=i1" },
+        { "label", {}, "text()", "text=void; comborange=i0" },
+        // Sub-menu groups drop the plain items and add up within the line.
+        { "combobox", { { "text", array ({ "a", "b" }) } },
+          R"(text:1("Waves", "sine", "saw") text:2("Noise", "white"))",
+          "text=['subM:Waves', 'sine', 'saw', 'subM:Noise', 'white']; comborange=i5" },
+        { "combobox", {}, R"(items:1(" Waves ", " sine"))", "text=['subM:Waves', 'sine']; comborange=i2" },
+        { "combobox", {}, R"(text:1("A", "x") text("p", "q") text:2("B", "y"))", "text=['subM:B', 'y']; comborange=i2" },
+    });
+}
+
+TEST (WidgetLineParser, TableLists)
+{
+    expectCases ({
+        { "gentable", {}, "tableNumber(1, 2:3)", "tableConfig=[d1, [' 2', '3']]; tableNumber=[d1, ' 2', '3']" },
+        { "gentable", {}, "tableNumbers(1.7)", "tableConfig=[d1.7000000476837158]; tableNumber=[d1.7000000476837158]" },
+        { "gentable", {}, "tableNumber(x, 4)", "tableConfig=[d0, d4]; tableNumber=[d0, d4]" },
+        { "gentable", {}, "tableNumber()", "tableConfig=void; tableNumber=void" },
+    });
+}
+
+TEST (WidgetLineParser, ParsingALineAgainChangesNothing)
+{
+    const char* const lines[] = {
+        R"(combobox text:1("Waves", "sine", "saw") text:2("Noise", "white") channel("wave") value(2))",
+        R"(rslider widgetArray("osc", 3) channel("x", "y") fontSize(12) caption("Osc") my_flag(1, 2))",
+        R"(gentable tableNumber(1, 2:3) text("a", "b") alpha(0.1))",
+        R"(fftdisplay channel("sig") identChannel("sigIdent"))",
+        R"(gentable tableColour:2(0, 0, 255) meterColour:1("red") valuePrefix("a\n") populate("*.wav", "x"))",
+    };
+
+    for (const auto* line : lines)
+    {
+        const auto type = juce::String (line).upToFirstOccurrenceOf (" ", false, false);
+        auto tree = makeWidget (type == "fftdisplay" ? "signaldisplay" : type, { { "text", array ({ "a", "b" }) } });
+
+        VorristWidgetData::setCustomWidgetState (tree, line);
+        const auto once = describeProperties (tree);
+        VorristWidgetData::setCustomWidgetState (tree, line);
+
+        EXPECT_EQ (describeProperties (tree), once) << line;
+    }
+}
+
+TEST (WidgetLineParser, AnUnclosedQuoteSwallowsTheRestAndIsLogged)
+{
+    CapturedLog log;
+    auto tree = makeWidget ("label");
+    VorristWidgetData::setCustomWidgetState (tree, R"(caption("abc) alpha(0.5))");
+
+    EXPECT_EQ (describeProperties (tree), "caption='abc) alpha(0.5)'");
+    ASSERT_EQ (log.messages.size(), 1);
+    EXPECT_TRUE (log.messages[0].contains ("quote")) << log.messages[0];
+}
