@@ -60,6 +60,22 @@ namespace VorristLineParsing
     void handleNumberFamily (const Item&);
     void handleIntegerFamily (const Item&);
 
+    // Geometry and ranges (VorristWidgetDataGeometryMethods.cpp).
+    void handleBounds (const Item&);
+    void handlePosition (const Item&);
+    void handleSize (const Item&);
+    void handleCrop (const Item&);
+    void handleRotation (const Item&);
+    void handleShape (const Item&);
+    void handleBoxBounds (const Item&);
+    void handleFontStyle (const Item&);
+    void handleRange (const Item&);
+    void handleAmpRange (const Item&);
+    void handleScrubberPosition (const Item&);
+    void handleSampleRange (const Item&);
+    void handleMinimum (const Item&);
+    void handleMaximum (const Item&);
+
     // Channels, item texts and tables (VorristWidgetDataChannelMethods.cpp).
     void handleChannelList (const Item&);
     void handleWidgetArray (const Item&);

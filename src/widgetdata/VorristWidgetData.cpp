@@ -126,11 +126,7 @@ const DispatchTable& getDispatchTable()
 {
     static const DispatchTable table = []
     {
-        // One entry per family of identifiers sharing a handler. The geometry and
-        // range identifiers (bounds, pos, size, crop, rotate, shape, sliderBounds,
-        // valueTextBoxBounds, fontStyle, range, rangeX, rangeY, ampRange,
-        // scrubberPosition, sampleRange, min, max) have no entry yet and fall
-        // through to the default rule.
+        // One entry per family of identifiers sharing a handler.
         DispatchTable t;
 
         const auto add = [&t] (std::initializer_list<const char*> identifiers, Handler handler)
@@ -163,6 +159,21 @@ const DispatchTable& getDispatchTable()
         add ({ "bpm", "cellHeight", "cellWidth", "fontSize", "gapMarkers", "numberOfSteps", "popup", "resize",
                "showstepnumbers" },
              handleIntegerFamily);
+
+        add ({ "bounds" }, handleBounds);
+        add ({ "pos" }, handlePosition);
+        add ({ "size" }, handleSize);
+        add ({ "crop" }, handleCrop);
+        add ({ "rotate" }, handleRotation);
+        add ({ "shape" }, handleShape);
+        add ({ "sliderBounds", "valueTextBoxBounds" }, handleBoxBounds);
+        add ({ "fontStyle" }, handleFontStyle);
+        add ({ "range", "rangeX", "rangeY" }, handleRange);
+        add ({ "ampRange" }, handleAmpRange);
+        add ({ "scrubberPosition" }, handleScrubberPosition);
+        add ({ "sampleRange" }, handleSampleRange);
+        add ({ "min" }, handleMinimum);
+        add ({ "max" }, handleMaximum);
 
         add ({ "channel", "channels" }, handleChannelList);
         add ({ "widgetArray", "channelArray" }, handleWidgetArray);

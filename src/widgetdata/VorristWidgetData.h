@@ -74,6 +74,15 @@ public:
     // kind "import" writes `importfiles`, "bundle" writes `bundle`.
     static void addFiles (juce::StringArray arguments, juce::ValueTree tree, const juce::String& kind);
 
+    // identifierName "range": `min`, `max` (full precision), `value` or a
+    // "lo:hi" pair, `sliderSkew`, `increment`, integer `decimalplaces` and
+    // `range`. "rangeX"/"rangeY": the axis' minimum, maximum and value, its
+    // span and a double `decimalplaces`. Fewer than three pieces, or any
+    // other identifier, write nothing. The values are stored as written: a
+    // maximum not above the minimum or a skew not above 0 is kept, so readers
+    // that divide by the span or take the skew's logarithm must check them.
+    static void setRange (juce::StringArray arguments, juce::ValueTree tree, const juce::String& identifierName);
+
     //==========================================================================
     // Colours.
 

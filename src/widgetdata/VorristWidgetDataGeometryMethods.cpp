@@ -1,0 +1,324 @@
+#include "VorristWidgetData.h"
+
+#include "VorristLineParsing.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace ids = VorristIdentifierIds;
+
+namespace
+{
+using namespace VorristLineParsing;
+
+// True when the decimal reader, reading the number at the start of the
+// trimmed text, takes an exponent as part of it ("1e-3", "2.5E2").
+bool isWrittenWithExponent (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const auto start = trimmed.getCharPointer();
+    auto end = start;
+    juce::CharacterFunctions::readDoubleValue (end);
+
+    for (auto p = start; p != end; ++p)
+        if (*p == 'e' || *p == 'E')
+            return true;
+
+    return false;
+}
+
+// The places after the decimal point of the shortest decimal text that gives
+// back the single-precision value: 0.001f gives 3, 0.0025f gives 4, 150.0f 0.
+int decimalPlacesOfValue (float value)
+{
+    if (! std::isfinite (value) || value == 0.0f)
+        return 0;
+
+    char text[48];
+    const auto result = std::to_chars (text, text + sizeof (text), std::abs (value), std::chars_format::scientific);
+
+    if (result.ec != std::errc())
+        return 0;
+
+    const std::string_view digits (text, static_cast<size_t> (result.ptr - text));
+    const auto exponentAt = digits.find ('e');
+    const auto pointAt = digits.find ('.');
+    const auto fractionDigits = pointAt == std::string_view::npos ? 0 : static_cast<int> (exponentAt - pointAt - 1);
+    const auto exponent = std::atoi (std::string (digits.substr (exponentAt + 1)).c_str());
+
+    return juce::jmax (0, fractionDigits - exponent);
+}
+
+// Decimal places shown for a `range` increment, from its text as written.
+int decimalPlacesOfIncrement (const juce::String& incrementText)
+{
+    const auto t = incrementText.trim();
+    const auto f = std::abs (static_cast<float> (asFullPrecisionNumber (t)));
+
+    if (isWrittenWithExponent (t))
+        return decimalPlacesOfValue (f);
+
+    // Counts the fraction's digits in single precision, limited by the digits
+    // written after the point within the text's first ten characters.
+    auto frac = f - std::trunc (f);
+    int places = 0;
+
+    while (std::abs (static_cast<double> (frac)) >= 1e-7)
+    {
+        frac = frac * 10.0f;
+        ++places;
+        frac = frac - std::trunc (frac);
+    }
+
+    if (const auto point = t.indexOfChar ('.'); point >= 0)
+    {
+        const auto written = juce::jmax (0, t.substring (point, 10).length() - 1);
+
+        if (places >= written)
+            places = written;
+    }
+
+    return places;
+}
+
+void setFullRange (const juce::StringArray& arguments, juce::ValueTree tree)
+{
+    const auto lo = asFullPrecisionNumber (piece (arguments, 0));
+    const auto hi = asFullPrecisionNumber (piece (arguments, 1));
+
+    VorristWidgetData::setProperty (tree, ids::min, lo);
+    VorristWidgetData::setProperty (tree, ids::max, hi);
+
+    if (const auto value = piece (arguments, 2); value.containsChar (':'))
+    {
+        juce::StringArray parts;
+        parts.addTokens (value, ":", "");
+
+        if (parts.size() == 2)
+        {
+            VorristWidgetData::setProperty (tree, ids::minvalue, asNumber (parts[0]));
+            VorristWidgetData::setProperty (tree, ids::maxvalue, asNumber (parts[1]));
+        }
+    }
+    else
+    {
+        VorristWidgetData::setProperty (tree, ids::value, asNumber (value));
+    }
+
+    if (arguments.size() >= 4)
+        VorristWidgetData::setProperty (tree, ids::sliderskew, asNumber (piece (arguments, 3)));
+
+    int decimalPlaces = 2;
+
+    if (arguments.size() >= 5)
+    {
+        VorristWidgetData::setProperty (tree, ids::increment, asNumber (piece (arguments, 4)));
+        decimalPlaces = decimalPlacesOfIncrement (piece (arguments, 4));
+    }
+
+    VorristWidgetData::setProperty (tree, ids::decimalplaces, decimalPlaces);
+    VorristWidgetData::setProperty (tree, ids::range, hi - lo);
+}
+
+void setAxisRange (const juce::StringArray& arguments, juce::ValueTree tree, bool isX)
+{
+    const auto lo = asFullPrecisionNumber (piece (arguments, 0));
+    const auto hi = asFullPrecisionNumber (piece (arguments, 1));
+
+    VorristWidgetData::setProperty (tree, isX ? ids::minx : ids::miny, lo);
+    VorristWidgetData::setProperty (tree, isX ? ids::maxx : ids::maxy, hi);
+    VorristWidgetData::setProperty (tree, isX ? ids::valuex : ids::valuey, asFullPrecisionNumber (piece (arguments, 2)));
+
+    const auto span = static_cast<float> (hi) - static_cast<float> (lo);
+    VorristWidgetData::setProperty (tree, isX ? ids::rangex : ids::rangey, static_cast<double> (span));
+    VorristWidgetData::setProperty (tree, ids::decimalplaces, asFullPrecisionNumber (piece (arguments, 3)));
+}
+} // namespace
+
+void VorristWidgetData::setRange (juce::StringArray arguments, juce::ValueTree tree, const juce::String& identifierName)
+{
+    if (arguments.size() < 3)
+        return;
+
+    if (identifierName == "range")
+        setFullRange (arguments, tree);
+    else if (identifierName == "rangeX")
+        setAxisRange (arguments, tree, true);
+    else if (identifierName == "rangeY")
+        setAxisRange (arguments, tree, false);
+}
+
+namespace VorristLineParsing
+{
+namespace
+{
+void setNumber (const Item& item, const juce::Identifier& name, int index)
+{
+    VorristWidgetData::setProperty (item.tree, name, asNumber (piece (item.arguments, index)));
+}
+} // namespace
+
+void handleBounds (const Item& item)
+{
+    if (item.arguments.size() < 4)
+        return;
+
+    setNumber (item, ids::left, 0);
+    setNumber (item, ids::top, 1);
+    setNumber (item, ids::width, 2);
+    setNumber (item, ids::height, 3);
+}
+
+void handlePosition (const Item& item)
+{
+    setNumber (item, ids::left, 0);
+    setNumber (item, ids::top, 1);
+}
+
+void handleSize (const Item& item)
+{
+    if (item.arguments.size() < 2)
+        return;
+
+    setNumber (item, ids::width, 0);
+    setNumber (item, ids::height, 1);
+}
+
+void handleCrop (const Item& item)
+{
+    setNumber (item, ids::cropx, 0);
+    setNumber (item, ids::cropy, 1);
+    setNumber (item, ids::cropwidth, 2);
+    setNumber (item, ids::cropheight, 3);
+}
+
+void handleRotation (const Item& item)
+{
+    setNumber (item, ids::pivotx, 1);
+    setNumber (item, ids::pivoty, 2);
+    setNumber (item, ids::rotate, 0);
+}
+
+void handleShape (const Item& item)
+{
+    const auto shape = asText (item.arguments);
+
+    if (shape == "sharp")
+    {
+        VorristWidgetData::setProperty (item.tree, ids::shape, "square");
+    }
+    else if (shape == "rounded")
+    {
+        VorristWidgetData::setProperty (item.tree, ids::shape, "square");
+        VorristWidgetData::setProperty (item.tree, ids::corners, 5);
+    }
+    else
+    {
+        VorristWidgetData::setProperty (item.tree, ids::shape, shape);
+    }
+}
+
+void handleBoxBounds (const Item& item)
+{
+    juce::Array<juce::var> pieces;
+
+    for (const auto& p : item.arguments)
+        pieces.add (p);
+
+    VorristWidgetData::setProperty (item.tree, juce::Identifier (item.identifier), juce::var (pieces));
+}
+
+void handleFontStyle (const Item& item)
+{
+    static const std::pair<const char*, int> styles[] {
+        { "bold", 1 }, { "italic", 2 }, { "bold italic", 3 }, { "underlined", 4 },
+        { "bold underlined", 5 }, { "italic underlined", 6 }, { "bold italic underlined", 7 },
+    };
+
+    const auto text = asText (item.arguments);
+    int style = 0;
+
+    for (const auto& [name, flags] : styles)
+        if (text == name)
+            style = flags;
+
+    VorristWidgetData::setProperty (item.tree, ids::fontstyle, style);
+}
+
+void handleRange (const Item& item)
+{
+    VorristWidgetData::setRange (item.arguments, item.tree, item.identifier);
+}
+
+void handleAmpRange (const Item& item)
+{
+    if (item.arguments.size() < 3)
+        return;
+
+    juce::Array<juce::var> elements;
+
+    for (const auto& p : item.arguments)
+        elements.add (asNumber (p));
+
+    // The line's numbers take the first positions; a present array of more
+    // than two elements keeps the elements the line does not reach. Any other
+    // present value (such as the table widget's integer 0) is replaced, so the
+    // positional copies below always hold this line's numbers.
+    if (const auto* present = VorristWidgetData::getProperty (item.tree, ids::amprange).getArray(); present != nullptr && present->size() > 2)
+        for (int i = elements.size(); i < present->size(); ++i)
+            elements.add (present->getReference (i));
+
+    VorristWidgetData::setProperty (item.tree, ids::amprange, elements);
+    VorristWidgetData::setProperty (item.tree, ids::amprange_min, elements[0]);
+    VorristWidgetData::setProperty (item.tree, ids::amprange_max, elements[1]);
+    VorristWidgetData::setProperty (item.tree, ids::amprange_tablenumber, elements[2]);
+
+    if (elements.size() == 4)
+        VorristWidgetData::setProperty (item.tree, ids::amprange_quantise, elements[3]);
+}
+
+void handleScrubberPosition (const Item& item)
+{
+    juce::Array<juce::var> elements;
+    elements.add (asInteger (piece (item.arguments, 0)));
+
+    for (int i = 1; i < item.arguments.size(); ++i)
+        elements.add (asFullPrecisionNumber (item.arguments[i]));
+
+    VorristWidgetData::setProperty (item.tree, ids::scrubberposition, elements);
+
+    if (VorristWidgetData::getProperty (item.tree, ids::type).toString() == VorristWidgetTypes::gentable)
+    {
+        VorristWidgetData::setProperty (item.tree, ids::scrubberposition_sample, elements[0]);
+
+        // Without a table number the table copy keeps what it held.
+        if (elements.size() > 1)
+            VorristWidgetData::setProperty (item.tree, ids::scrubberposition_table, elements[1]);
+    }
+}
+
+void handleSampleRange (const Item& item)
+{
+    setNumber (item, ids::startpos, 0);
+
+    if (item.arguments.size() >= 2)
+        setNumber (item, ids::endpos, 1);
+    else
+        VorristWidgetData::setProperty (item.tree, ids::endpos, -1);
+}
+
+void handleMinimum (const Item& item)
+{
+    VorristWidgetData::setProperty (item.tree, ids::minenabled, 1);
+    setNumber (item, ids::min, 0);
+}
+
+void handleMaximum (const Item& item)
+{
+    VorristWidgetData::setProperty (item.tree, ids::maxenabled, 1);
+    setNumber (item, ids::max, 0);
+}
+} // namespace VorristLineParsing
