@@ -41,6 +41,29 @@ public:
     //==========================================================================
     // Widget-line entry and parser.
 
+    // Fills the tree from one widget line: the common defaults, `type` from the
+    // line's first word (blank-separated, quotes kept together), the defaults
+    // of that type word (at most one set, chosen case-sensitively), then the
+    // line's own items. lineNumber goes into `lineNumber` and into the default
+    // names and channels. Nothing is cleared and nothing is reported.
+    static void setWidgetState (juce::ValueTree tree, juce::String line, int lineNumber);
+
+    // Default sets the entry applies itself. "Line-number name": the tree's
+    // current `name` text followed by the line number; "type-number channel":
+    // the `type` text followed by the line number, stored as a plain string.
+    static void setConsoleProperties (juce::ValueTree tree, int lineNumber);
+    static void setFormProperties (juce::ValueTree tree, int lineNumber);
+    static void setTextBoxProperties (juce::ValueTree tree, int lineNumber);
+    static void setSoundfilerProperties (juce::ValueTree tree, int lineNumber);
+    static void setLineProperties (juce::ValueTree tree, int lineNumber);
+    static void setPortProperties (juce::ValueTree tree, int lineNumber, const juce::String& typeWord);
+    static void setScrewProperties (juce::ValueTree tree, int lineNumber);
+    static void setLightProperties (juce::ValueTree tree, int lineNumber);
+    static void setLoadButtonProperties (juce::ValueTree tree, int lineNumber);
+    static void setTableProperties (juce::ValueTree tree, int lineNumber);
+    static void setStepperProperties (juce::ValueTree tree, int lineNumber);
+    static void setHostDataProperties (juce::ValueTree tree, const juce::String& typeWord);
+
     // The items of a widget line in line order, three parallel arrays: names
     // with every blank removed; argument texts without any double quote; and
     // the arguments as written, with one enclosing pair of quotes removed.
