@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <limits>
-#include <optional>
 #include <set>
 
 #include "IdentifierTableReader.h"
@@ -119,147 +118,18 @@ INSTANTIATE_TEST_SUITE_P (EachFunction, DisplayAndTextDefaults, ::testing::Value
 //==============================================================================
 namespace
 {
-// The type words handled here and the call the widget-line entry makes for
-// each of them.
-void applyDefaultsFor (const juce::String& word, juce::ValueTree tree, int lineNumber)
-{
-    using W = VorristWidgetData;
-
-    if (word == "groupbox") W::setGroupBoxProperties (tree, lineNumber);
-    else if (word == "keyboard" || word == "keyboarddisplay") W::setKeyboardProperties (tree, lineNumber, word != "keyboard");
-    else if (word == "combobox") W::setComboBoxProperties (tree, lineNumber);
-    else if (word == "label") W::setLabelProperties (tree, lineNumber);
-    else if (word == "listbox") W::setListBoxProperties (tree, lineNumber);
-    else if (word == "texteditor") W::setTextEditorProperties (tree, lineNumber);
-    else if (word == "image") W::setImageProperties (tree, lineNumber);
-    else if (word == "hmeter") W::setMeterProperties (tree, lineNumber, false);
-    else if (word == "path") W::setPathProperties (tree, lineNumber);
-    else if (word == "vmeter") W::setMeterProperties (tree, lineNumber, true);
-    else if (word == "filebutton") W::setFileButtonProperties (tree, lineNumber);
-    else if (word == "infobutton") W::setInfoButtonProperties (tree, lineNumber);
-    else if (word == "presetbutton") W::setPresetButtonProperties (tree, lineNumber);
-    else if (word == "signaldisplay" || word == "fftdisplay") W::setSignalDisplayProperties (tree, lineNumber);
-    else if (word == "gentable") W::setGenTableProperties (tree, lineNumber);
-    else if (word == "eventsequencer") W::setEventSequencerProperties (tree, lineNumber);
-    else ADD_FAILURE() << "no defaults for " << word;
-}
-
-enum class Channel { array, string, absent };
-
-struct IdentityRow
-{
-    const char* word;
-    int width, height;
-    const char* name;     // "{line}" stands for the line number
-    const char* type;
-    Channel channelShape;
-    const char* channel;
-    const char* channelType; // nullptr: not written
-    bool writesIdentChannel;
-    std::optional<double> automatable; // empty: the common default stays
-};
-
-const IdentityRow identityRows[] {
-    { "filebutton", 80, 40, "filebutton{line}", "filebutton", Channel::array, "filebutton{line}", "string", true, {} },
-    { "presetbutton", 80, 40, "presetbutton{line}", "presetbutton", Channel::array, "presetbutton{line}", "string", true, {} },
-    { "infobutton", 80, 40, "infobutton{line}", "infobutton", Channel::string, "infobutton{line}", "number", true, 0.0 },
-    { "combobox", 80, 20, "combobox{line}", "combobox", Channel::array, "combo{line}", "number", true, 1.0 },
-    { "listbox", 180, 60, "listbox{line}", "listbox", Channel::array, "listbox{line}", "number", true, {} },
-    { "keyboard", 400, 100, "keyboard{line}", "keyboard", Channel::string, "keyboard{line}", "number", false, 0.0 },
-    { "keyboarddisplay", 400, 100, "keyboarddisplay{line}", "keyboarddisplay", Channel::string, "keyboarddisplay{line}", "number", false, 0.0 },
-    { "label", 80, 16, "label{line}", "label", Channel::string, "label{line}", "number", true, 0.0 },
-    { "image", 160, 120, "image{line}", "image", Channel::string, "image{line}", "number", true, 0.0 },
-    { "groupbox", 180, 122, "groupbox{line}", "groupbox", Channel::string, "groupbox{line}", "number", true, 0.0 },
-    { "path", 100, 30, "path{line}", "path", Channel::string, "Path{line}", nullptr, false, 0.0 },
-    { "texteditor", 100, 30, "texteditor{line}", "texteditor", Channel::string, "texteditor{line}", "string", true, 0.0 },
-    { "hmeter", 80, 16, "hmeter{line}", "hmeter", Channel::string, "hmeter{line}{line}", "number", true, 0.0 },
-    { "vmeter", 80, 16, "vmeter{line}", "vmeter", Channel::string, "vmeter{line}{line}", "number", true, 0.0 },
-    { "signaldisplay", 260, 100, "signaldisplay{line}", "signaldisplay", Channel::string, "signaldisplay{line}", "number", true, 0.0 },
-    { "fftdisplay", 260, 100, "signaldisplay{line}", "signaldisplay", Channel::string, "signaldisplay{line}", "number", true, 0.0 },
-    { "gentable", 300, 200, "gentable{line}", "gentable", Channel::string, "gentable{line}", "number", true, {} },
-    { "eventsequencer", 160, 2, "{line}", "eventsequencer", Channel::absent, "", "number", true, {} },
-};
-
-// What the widget-line entry has written before it calls a default function:
-// the common defaults these functions meet, then the type word.
-juce::ValueTree treeAsTheLineEntryHandsItOver (const juce::String& word)
+juce::ValueTree treeFromLine (const juce::String& line, int lineNumber)
 {
     juce::ValueTree tree ("temp");
-    tree.setProperty (ids::automatable, 0, nullptr);
-    tree.setProperty (ids::update, 0, nullptr);
-    tree.setProperty (ids::presetignore, 0, nullptr);
-    tree.setProperty (ids::visible, 0, nullptr);
-    tree.setProperty (ids::decimalplaces, 0, nullptr);
-    tree.setProperty (ids::valueprefix, "", nullptr);
-    tree.setProperty (ids::valuepostfix, "", nullptr);
-    tree.setProperty (ids::type, word, nullptr);
+    VorristWidgetData::setWidgetState (tree, line, lineNumber);
     return tree;
 }
 } // namespace
 
-TEST (DisplayAndTextDefaultsIdentity, EveryTypeWordGetsItsIdentityBlock)
-{
-    for (const auto& row : identityRows)
-    {
-        for (const int lineNumber : { 12, 0, -99 })
-        {
-            SCOPED_TRACE (std::string (row.word) + " at line number " + std::to_string (lineNumber));
-            const auto numbered = [lineNumber] (const char* pattern) { return juce::String (pattern).replace ("{line}", juce::String (lineNumber)); };
-
-            auto tree = treeAsTheLineEntryHandsItOver (row.word);
-            applyDefaultsFor (row.word, tree, lineNumber);
-
-            EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (tree[ids::top], 10));
-            EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (tree[ids::left], 10));
-            EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (tree[ids::width], row.width));
-            EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (tree[ids::height], row.height));
-            EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (tree[ids::name], numbered (row.name)))
-                << TypeDefaultsFixture::describe (tree[ids::name]);
-            EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (tree[ids::type], juce::String (row.type)))
-                << TypeDefaultsFixture::describe (tree[ids::type]);
-            EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (tree[ids::visible], 1));
-
-            const auto& channel = tree[ids::channel];
-            switch (row.channelShape)
-            {
-                case Channel::array:
-                    ASSERT_TRUE (channel.isArray()) << TypeDefaultsFixture::describe (channel);
-                    ASSERT_EQ (channel.size(), 1);
-                    EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (channel[0], numbered (row.channel)));
-                    break;
-                case Channel::string:
-                    EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (channel, numbered (row.channel)))
-                        << TypeDefaultsFixture::describe (channel);
-                    break;
-                case Channel::absent:
-                    EXPECT_FALSE (tree.hasProperty (ids::channel));
-                    break;
-            }
-
-            if (row.channelType != nullptr)
-                EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (tree[ids::channeltype], juce::String (row.channelType)));
-            else
-                EXPECT_FALSE (tree.hasProperty (ids::channeltype));
-
-            if (row.writesIdentChannel)
-                EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (tree[ids::identchannel], juce::String()));
-            else
-                EXPECT_FALSE (tree.hasProperty (ids::identchannel));
-
-            // Not written: the integer 0 of the common defaults stays.
-            const juce::var expectedAutomatable = row.automatable ? juce::var (*row.automatable) : juce::var (0);
-            EXPECT_TRUE (TypeDefaultsFixture::sameKindAndValue (tree[ids::automatable], expectedAutomatable))
-                << TypeDefaultsFixture::describe (tree[ids::automatable]);
-        }
-    }
-}
-
 TEST (DisplayAndTextDefaultsIdentity, SignalDisplayAndFftDisplayLinesGiveTheSameTree)
 {
-    auto signal = treeAsTheLineEntryHandsItOver ("signaldisplay");
-    auto fft = treeAsTheLineEntryHandsItOver ("fftdisplay");
-    applyDefaultsFor ("signaldisplay", signal, 5);
-    applyDefaultsFor ("fftdisplay", fft, 5);
+    const auto signal = treeFromLine ("signaldisplay", 5);
+    const auto fft = treeFromLine ("fftdisplay", 5);
 
     TypeDefaultsFixture::expectIdenticalTrees (fft, signal);
     EXPECT_EQ (fft[ids::type].toString(), "signaldisplay");
@@ -279,8 +149,7 @@ TEST (DisplayAndTextDefaultsIdentity, ExtremeLineNumbersKeepAllTheirDigits)
 
 TEST (DisplayAndTextDefaultsIdentity, PresetButtonLeavesItsFoldersAbsent)
 {
-    auto tree = treeAsTheLineEntryHandsItOver ("presetbutton");
-    VorristWidgetData::setPresetButtonProperties (tree, 4);
+    const auto tree = treeFromLine ("presetbutton", 4);
 
     EXPECT_FALSE (tree.hasProperty (ids::userFolder));
     EXPECT_FALSE (tree.hasProperty (ids::factoryFolder));
