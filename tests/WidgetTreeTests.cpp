@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
@@ -121,6 +123,10 @@ TEST (WidgetTreeAccessors, BoundsTruncateOnReadAndAreIntegersOnWrite)
         { "string gives its leading integer", "12abc", 12 },
         { "array gives zero", makeArray ({ 5 }), 0 },
         { "void gives zero", juce::var(), 0 },
+        { "huge double is clamped", 1.0e10, std::numeric_limits<int>::max() },
+        { "huge negative double is clamped", -1.0e10, std::numeric_limits<int>::min() },
+        { "infinity is clamped", std::numeric_limits<double>::infinity(), std::numeric_limits<int>::max() },
+        { "NaN gives zero", std::numeric_limits<double>::quiet_NaN(), 0 },
     };
 
     for (const auto& c : cases)
