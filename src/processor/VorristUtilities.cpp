@@ -1,6 +1,158 @@
 #include "VorristUtilities.h"
 
+#include <climits>
+#include <cstdlib>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace
+{
+juce::String removeBlockComments (juce::String text)
+{
+    for (;;)
+    {
+        const auto open = text.indexOf ("/*");
+        const auto close = text.indexOf ("*/");
+
+        if (open < 0 || close < 0)
+            return text;
+
+        // A stray closing mark before the first comment is dropped on its own.
+        if (close < open)
+        {
+            text = text.substring (0, close) + text.substring (close + 2);
+            continue;
+        }
+
+        text = text.replace (text.substring (open, close + 2), {});
+    }
+}
+
+juce::String trimLeadingWhitespace (const juce::String& line)
+{
+    int start = 0;
+
+    while (start < line.length() && (line[start] == ' ' || (line[start] >= 9 && line[start] <= 13)))
+        ++start;
+
+    return line.substring (start);
+}
+
+// The C library's atoi (leading sign and digits, 0 without any), clamped to
+// the range of int instead of overflowing.
+int parseLeadingInteger (const juce::String& text)
+{
+    const auto value = std::strtol (text.toRawUTF8(), nullptr, 10);
+    return static_cast<int> (juce::jlimit (static_cast<long> (INT_MIN), static_cast<long> (INT_MAX), value));
+}
+
+// JUCE's Linux typeface code dereferences the face of data that FreeType
+// cannot open, and the first character map of a face that has none.
+bool isUsableFontData (const juce::MemoryBlock& data)
+{
+    FT_Library library = nullptr;
+
+    if (FT_Init_FreeType (&library) != 0)
+        return false;
+
+    FT_Face face = nullptr;
+    auto usable = FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data.getData()),
+                                      static_cast<FT_Long> (data.getSize()), 0, &face) == 0;
+
+    if (usable)
+    {
+        usable = FT_Select_Charmap (face, FT_ENCODING_UNICODE) == 0 || face->num_charmaps > 0;
+        FT_Done_Face (face);
+    }
+
+    FT_Done_FreeType (library);
+    return usable;
+}
+
+bool isInsideLv2Bundle (const juce::File& binary)
+{
+    return binary.getParentDirectory().getFileExtension() == ".lv2";
+}
+} // namespace
+
 juce::String VorristUtilities::convertWhitespaceEscapeChars (const juce::String& text)
 {
     return text.replace ("\\n", "\n").replace ("\\t", "\t");
+}
+
+int VorristUtilities::getHeaderInfo (const juce::String& csdText, const juce::String& headerName)
+{
+    const auto lines = juce::StringArray::fromLines (removeBlockComments (csdText));
+    const auto first = lines.indexOf ("<CsInstruments>");
+
+    if (first >= 0)
+    {
+        for (int i = first; i < lines.size(); ++i)
+        {
+            auto line = lines[i].upToFirstOccurrenceOf (";", false, false);
+            line = trimLeadingWhitespace (line.removeCharacters ("\t"));
+
+            const auto equals = line.indexOfChar ('=');
+
+            if (equals >= 0 && line.substring (0, equals).trimEnd() == headerName)
+                return parseLeadingInteger (line.substring (equals + 1, 100).trim());
+        }
+    }
+
+    return headerName == "nchnls" ? 2 : -1;
+}
+
+void VorristUtilities::searchDirectoryForFiles (const juce::String& directory,
+                                                const juce::String& wildcard,
+                                                juce::Array<juce::File>& files,
+                                                juce::StringArray& names,
+                                                int& count,
+                                                const juce::File& baseFolder)
+{
+    const auto folder = directory.isEmpty() ? baseFolder : baseFolder.getChildFile (directory);
+
+    if (folder.isDirectory())
+        files.addArray (folder.findChildFiles (juce::File::findFiles, false, wildcard));
+
+    files.sort();
+
+    for (const auto& file : files)
+        names.add (file.getFileNameWithoutExtension());
+
+    count = files.size();
+}
+
+juce::Typeface::Ptr VorristUtilities::getFontFromFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return nullptr;
+
+    juce::MemoryBlock data;
+
+    if (! file.loadFileAsData (data) || ! isUsableFontData (data))
+    {
+        juce::Logger::writeToLog ("Could not read a font from " + file.getFullPathName());
+        return nullptr;
+    }
+
+    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+}
+
+juce::File VorristUtilities::getDocumentForBinary (const juce::File& binary)
+{
+    const auto folder = binary.getParentDirectory();
+
+    if (isInsideLv2Bundle (binary))
+        return folder.getChildFile (folder.getFileNameWithoutExtension() + ".csd");
+
+    return folder.getParentDirectory().getChildFile (binary.getFileNameWithoutExtension() + ".csd");
+}
+
+juce::String VorristUtilities::getPluginName (const juce::File& binary)
+{
+    if (isInsideLv2Bundle (binary))
+        return binary.getParentDirectory().getFileNameWithoutExtension();
+
+    return binary.getFileNameWithoutExtension();
 }

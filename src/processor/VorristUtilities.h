@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 // Static helpers shared across the plug-in. Never instantiated.
 class VorristUtilities
@@ -10,4 +11,36 @@ public:
 
     // Turns the two-character escapes \n and \t into a newline and a tab.
     static juce::String convertWhitespaceEscapeChars (const juce::String& text);
+
+    // One integer of the orchestra header ("nchnls", "nchnls_i", "ksmps",
+    // "sr") read from the whole document text: the first line from
+    // "<CsInstruments>" on whose name left of "=" is headerName. Block and ";"
+    // comments are skipped. Without such a line: 2 for "nchnls", else -1.
+    static int getHeaderInfo (const juce::String& csdText, const juce::String& headerName);
+
+    // Appends the files of one folder that match wildcard (no subfolders, no
+    // folders) to files, sorts files by path, appends the name without
+    // extension of every element of files to names and sets count to the
+    // size of files. An empty or relative directory is taken inside
+    // baseFolder (the document's folder), never the working directory.
+    static void searchDirectoryForFiles (const juce::String& directory,
+                                         const juce::String& wildcard,
+                                         juce::Array<juce::File>& files,
+                                         juce::StringArray& names,
+                                         int& count,
+                                         const juce::File& baseFolder);
+
+    // A typeface made from the bytes of a font file; null when the file does
+    // not exist, is a folder, or holds no font that FreeType can open (logged).
+    static juce::Typeface::Ptr getFontFromFile (const juce::File& file);
+
+    // Where the document of a plug-in binary lives: beside the folder that
+    // holds the binary, named after it (VST3 Name.vst3/Contents/Name.csd,
+    // Standalone .../Standalone/Name gives .../Name.csd); for a binary inside
+    // an LV2 bundle, in the bundle, named after it (Name.lv2/Name.csd).
+    static juce::File getDocumentForBinary (const juce::File& binary);
+
+    // The plug-in's name for a binary: the binary's name without extension,
+    // or the bundle's for a binary inside an LV2 bundle.
+    static juce::String getPluginName (const juce::File& binary);
 };

@@ -1,0 +1,122 @@
+#include "VorristPluginProcessor.h"
+
+#include "VorristPluginEditor.h"
+#include "VorristUtilities.h"
+
+namespace
+{
+// Beyond this many channels in one direction a header value is taken as a
+// mistake: every further channel would cost the host a bus.
+constexpr int maxChannelsPerDirection = 128;
+
+int clampChannelCount (const char* headerName, int count)
+{
+    if (count <= maxChannelsPerDirection)
+        return count;
+
+    juce::Logger::writeToLog (juce::String (headerName) + " = " + juce::String (count) + " is more than "
+                              + juce::String (maxChannelsPerDirection) + " channels; using "
+                              + juce::String (maxChannelsPerDirection));
+    return maxChannelsPerDirection;
+}
+} // namespace
+
+VorristPluginProcessor::VorristPluginProcessor (const juce::File& document, const BusesProperties& buses)
+    : CsoundPluginProcessor (document, buses),
+      hostType (static_cast<int> (juce::PluginHostType().type)),
+      currentCsdFile (document)
+{
+}
+
+VorristPluginProcessor::~VorristPluginProcessor()
+{
+    // Neither the timer nor a pending update may run once destruction starts,
+    // whatever thread the host releases the plug-in on.
+    stopTimer();
+    cancelPendingUpdate();
+
+    for (auto* automator : xyAutomators)
+        automator->removeAllChangeListeners();
+
+    xyAutomators.clear();
+
+    for (auto i = widgetTree.getNumChildren(); --i >= 0;)
+        widgetTree.removeChild (i, nullptr);
+}
+
+juce::AudioProcessor::BusesProperties VorristPluginProcessor::getBusesForDocument (const juce::String& documentText)
+{
+    const auto outputs = clampChannelCount ("nchnls", VorristUtilities::getHeaderInfo (documentText, "nchnls"));
+    auto inputs = VorristUtilities::getHeaderInfo (documentText, "nchnls_i");
+
+    if (inputs == -1 || inputs == 0)
+        inputs = outputs;
+
+    inputs = clampChannelCount ("nchnls_i", inputs);
+
+    BusesProperties buses;
+
+    for (int channel = 0, bus = 1; channel < outputs; channel += 2, ++bus)
+        buses.addBus (false, "Output #" + juce::String (bus), juce::AudioChannelSet::stereo(), true);
+
+    for (int channel = 0, bus = 1; channel < inputs; channel += 2, ++bus)
+        buses.addBus (true, "n'Input #" + juce::String (bus), juce::AudioChannelSet::stereo(), true);
+
+    return buses;
+}
+
+std::unique_ptr<VorristPluginProcessor> VorristPluginProcessor::createForDocument (const juce::File& document)
+{
+    const auto found = document.getFullPathName().isNotEmpty() && document.existsAsFile();
+    const auto text = found ? document.loadFileAsString() : juce::String();
+
+    auto processor = std::make_unique<VorristPluginProcessor> (document, getBusesForDocument (text));
+
+    if (! found)
+        processor->logMessage ("Could not find .csd file " + document.getFullPathName()
+                               + ", please make sure it's in the correct folder");
+
+    processor->createCsound (document, true);
+    processor->startTimer (20);
+    return processor;
+}
+
+void VorristPluginProcessor::createCsound (const juce::File& document, bool firstLoad)
+{
+    juce::ignoreUnused (firstLoad);
+
+    if (document.getFullPathName().isEmpty() || ! document.existsAsFile())
+        return;
+
+    logMessage ("Found " + document.getFullPathName() + "; this build does not compile documents yet");
+}
+
+//==============================================================================
+void VorristPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    hostSampleRate = static_cast<int> (sampleRate);
+    CsoundPluginProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+    initAllCsoundChannels (widgetTree);
+}
+
+void VorristPluginProcessor::releaseResources() {}
+
+juce::AudioProcessorEditor* VorristPluginProcessor::createEditor()
+{
+    return new VorristPluginEditor (*this);
+}
+
+bool VorristPluginProcessor::hasEditor() const { return true; }
+
+void VorristPluginProcessor::getStateInformation (juce::MemoryBlock&) {}
+void VorristPluginProcessor::setStateInformation (const void*, int) {}
+void VorristPluginProcessor::getIdentifierDataFromCsound() {}
+void VorristPluginProcessor::getChannelDataFromCsound() {}
+void VorristPluginProcessor::timerCallback() {}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    return VorristPluginProcessor::createForDocument (VorristUtilities::getDocumentForBinary (binary)).release();
+}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "VorristUtilities.h"
+
+namespace
+{
+// A scratch folder holding b.snaps, a.snaps, notes.txt and a folder x.snaps.
+struct PresetFolder
+{
+    PresetFolder()
+    {
+        folder.createDirectory();
+        folder.getChildFile ("b.snaps").replaceWithText ("{}");
+        folder.getChildFile ("a.snaps").replaceWithText ("{}");
+        folder.getChildFile ("notes.txt").replaceWithText ("notes");
+        folder.getChildFile ("x.snaps").createDirectory();
+    }
+
+    ~PresetFolder() { folder.deleteRecursively(); }
+
+    const juce::File folder = juce::File::createTempFile ("_vorrist_presets");
+};
+
+juce::StringArray fileNames (const juce::Array<juce::File>& files)
+{
+    juce::StringArray names;
+
+    for (const auto& file : files)
+        names.add (file.getFileName());
+
+    return names;
+}
+} // namespace
+
+TEST (SearchDirectoryForFiles, FindsMatchingFilesSortedAndNamesThem)
+{
+    PresetFolder presets;
+    juce::Array<juce::File> files;
+    juce::StringArray names;
+    int count = -1;
+
+    VorristUtilities::searchDirectoryForFiles (presets.folder.getFullPathName(), "*.snaps", files, names, count, {});
+
+    EXPECT_EQ (fileNames (files), juce::StringArray ({ "a.snaps", "b.snaps" }));
+    EXPECT_EQ (names, juce::StringArray ({ "a", "b" }));
+    EXPECT_EQ (count, 2);
+}
+
+TEST (SearchDirectoryForFiles, EarlierElementsAreSortedInAndNamedAgain)
+{
+    PresetFolder presets;
+    juce::Array<juce::File> files { presets.folder.getChildFile ("aa.other") };
+    juce::StringArray names { "old" };
+    int count = 0;
+
+    VorristUtilities::searchDirectoryForFiles (presets.folder.getFullPathName(), "*.snaps", files, names, count, {});
+
+    EXPECT_EQ (fileNames (files), juce::StringArray ({ "a.snaps", "aa.other", "b.snaps" }));
+    EXPECT_EQ (names, juce::StringArray ({ "old", "a", "aa", "b" }));
+    EXPECT_EQ (count, 3);
+}
+
+TEST (SearchDirectoryForFiles, RelativeAndEmptyFoldersResolveInTheBaseFolder)
+{
+    PresetFolder presets;
+    const auto parent = presets.folder.getParentDirectory();
+    const auto previousWorkingDirectory = juce::File::getCurrentWorkingDirectory();
+    juce::File::getSpecialLocation (juce::File::userHomeDirectory).setAsCurrentWorkingDirectory();
+
+    struct Case { const char* what; juce::String directory; juce::File base; int expectedCount; };
+    const Case cases[] = {
+        { "relative folder", presets.folder.getFileName(), parent, 2 },
+        { "empty folder", {}, presets.folder, 2 },
+        { "absolute folder ignores the base", presets.folder.getFullPathName(), juce::File ("/nonexistent"), 2 },
+        { "missing folder", "no-such-folder", parent, 0 },
+        { "a file, not a folder", "notes.txt", presets.folder, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Array<juce::File> files;
+        juce::StringArray names;
+        int count = -1;
+        VorristUtilities::searchDirectoryForFiles (c.directory, "*.snaps", files, names, count, c.base);
+        EXPECT_EQ (count, c.expectedCount) << c.what;
+        EXPECT_EQ (names.size(), c.expectedCount) << c.what;
+    }
+
+    previousWorkingDirectory.setAsCurrentWorkingDirectory();
+}
+
+TEST (GetFontFromFile, MakesATypefaceOnlyFromAnExistingFile)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    EXPECT_EQ (VorristUtilities::getFontFromFile (folder.getChildFile ("_vorrist_no_such_font.ttf")), nullptr);
+    EXPECT_EQ (VorristUtilities::getFontFromFile (folder), nullptr);
+
+}
+
+TEST (GetFontFromFile, FileWithoutAFontGivesNullAndALogLine)
+{
+    struct Capture : juce::Logger
+    {
+        Capture() { juce::Logger::setCurrentLogger (this); }
+        ~Capture() override { juce::Logger::setCurrentLogger (nullptr); }
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::StringArray lines;
+    };
+
+    // A truncated TrueType header is as broken as text.
+    const juce::MemoryBlock contents[] = { juce::MemoryBlock ("not a font", 10),
+                                           juce::MemoryBlock ("\0\1\0\0\0\0", 6),
+                                           juce::MemoryBlock() };
+
+    for (const auto& content : contents)
+    {
+        juce::TemporaryFile junk (".ttf");
+        ASSERT_TRUE (junk.getFile().create().wasOk());
+        ASSERT_TRUE (junk.getFile().appendData (content.getData(), content.getSize()));
+
+        Capture log;
+        EXPECT_EQ (VorristUtilities::getFontFromFile (junk.getFile()), nullptr);
+        EXPECT_EQ (log.lines, juce::StringArray ("Could not read a font from " + junk.getFile().getFullPathName()));
+    }
+}
+
+TEST (GetFontFromFile, ReadsTheFamilyOfATrueTypeFile)
+{
+    const juce::File font ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE (font.existsAsFile()) << "fonts-dejavu-core is not installed";
+
+    const auto typeface = VorristUtilities::getFontFromFile (font);
+    ASSERT_NE (typeface, nullptr);
+    EXPECT_EQ (typeface->getName(), "DejaVu Sans");
+}
+
+TEST (DocumentLocator, LooksBesideTheBinarysFolderOrInsideAnLv2Bundle)
+{
+    struct Case { const char* binary; const char* document; const char* name; };
+    const Case cases[] = {
+        { "/p/Synth.vst3/Contents/x86_64-linux/Synth.so", "/p/Synth.vst3/Contents/Synth.csd", "Synth" },
+        { "/p/Synth.lv2/libSynth.so", "/p/Synth.lv2/Synth.csd", "Synth" },
+        { "/p/Release/Standalone/Synth", "/p/Release/Synth.csd", "Synth" },
+        { "/p/Release/Standalone/My.Synth", "/p/Release/My.csd", "My" },
+        { "/p/lv2/Synth.so", "/p/Synth.csd", "Synth" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (VorristUtilities::getDocumentForBinary (juce::File (c.binary)).getFullPathName(),
+                   juce::String (c.document)) << c.binary;
+        EXPECT_EQ (VorristUtilities::getPluginName (juce::File (c.binary)), c.name) << c.binary;
+    }
+}

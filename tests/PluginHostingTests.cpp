@@ -1,0 +1,148 @@
+// Loads the built plug-in bundles the way hosts do, through JUCE's own VST3
+// and LV2 hosting, and runs the Standalone.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier)
+{
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, fileOrIdentifier);
+
+    if (descriptions.size() != 1)
+    {
+        ADD_FAILURE() << format.getName() << " found " << descriptions.size() << " plug-ins in " << fileOrIdentifier;
+        return {};
+    }
+
+    EXPECT_EQ (descriptions[0]->name, "Ducker");
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+    EXPECT_NE (instance, nullptr) << error;
+    return instance;
+}
+
+juce::StringArray busNames (const juce::AudioProcessor& processor, bool isInput)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < processor.getBusCount (isInput); ++i)
+        names.add (processor.getBus (isInput, i)->getName());
+
+    return names;
+}
+
+// The example declares nchnls 2 and nchnls_i 4; a plug-in that missed its
+// document would show one stereo bus each way instead.
+void expectExampleBuses (const juce::AudioProcessor& plugin, bool namesAreKept)
+{
+    ASSERT_EQ (plugin.getBusCount (true), 2);
+    ASSERT_EQ (plugin.getBusCount (false), 1);
+
+    for (auto isInput : { true, false })
+        for (int i = 0; i < plugin.getBusCount (isInput); ++i)
+            EXPECT_EQ (plugin.getBus (isInput, i)->getDefaultLayout(), juce::AudioChannelSet::stereo());
+
+    EXPECT_EQ (plugin.getTotalNumInputChannels(), 4);
+    EXPECT_EQ (plugin.getTotalNumOutputChannels(), 2);
+
+    if (namesAreKept)
+    {
+        EXPECT_EQ (busNames (plugin, true), juce::StringArray ({ "n'Input #1", "n'Input #2" }));
+        EXPECT_EQ (busNames (plugin, false), juce::StringArray ({ "Output #1" }));
+    }
+}
+
+// Main input a sine, side input silent, a note on the MIDI input.
+void processBlocks (juce::AudioPluginInstance& plugin, int numBlocks)
+{
+    plugin.prepareToPlay (sampleRate, blockSize);
+
+    const auto numChannels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        buffer.clear();
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, 0.5f * std::sin (0.05f * static_cast<float> (block * blockSize + i)));
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 10);
+
+        plugin.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < plugin.getTotalNumOutputChannels(); ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "block " << block;
+
+        // The example sends no MIDI, and host MIDI is not passed through.
+        EXPECT_TRUE (midi.isEmpty()) << "block " << block;
+    }
+
+    plugin.releaseResources();
+}
+} // namespace
+
+TEST (PluginHosting, Vst3BundleLoadsWithTheExampleBusesAndProcesses)
+{
+    const juce::File bundle (VORRIST_VST3_BUNDLE);
+    ASSERT_TRUE (bundle.getChildFile ("Contents/Ducker.csd").existsAsFile());
+
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, bundle.getFullPathName());
+    ASSERT_NE (plugin, nullptr);
+
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_TRUE (plugin->producesMidi());
+    expectExampleBuses (*plugin, true);
+    processBlocks (*plugin, 8);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+
+TEST (PluginHosting, Lv2BundleLoadsByItsUriWithTheExampleBusesAndProcesses)
+{
+    const juce::File bundle (VORRIST_LV2_BUNDLE);
+    ASSERT_TRUE (bundle.getChildFile ("Ducker.csd").existsAsFile());
+
+    juce::LV2PluginFormat format;
+    const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
+                                                    false, false);
+    ASSERT_TRUE (uris.contains (JucePlugin_LV2URI)) << uris.joinIntoString (", ");
+
+    auto plugin = instantiate (format, JucePlugin_LV2URI);
+    ASSERT_NE (plugin, nullptr);
+
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_TRUE (plugin->producesMidi());
+    expectExampleBuses (*plugin, true);
+    processBlocks (*plugin, 8);
+}
+
+TEST (PluginHosting, StandaloneStartsWithItsDocument)
+{
+    const juce::File binary (VORRIST_STANDALONE_BINARY);
+    ASSERT_TRUE (binary.getParentDirectory().getSiblingFile ("Ducker.csd").existsAsFile());
+
+    juce::ChildProcess standalone;
+    ASSERT_TRUE (standalone.start (binary.getFullPathName(), juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+
+    juce::Thread::sleep (2000);
+    EXPECT_TRUE (standalone.isRunning());
+    standalone.kill();
+
+    EXPECT_FALSE (standalone.readAllProcessOutput().contains ("Could not find .csd file"));
+}

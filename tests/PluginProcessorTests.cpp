@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include "CsoundPluginEditor.h"
+#include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
+
+namespace
+{
+// Collects the lines written to the framework's logger while it exists.
+struct LogCapture : juce::Logger
+{
+    LogCapture() { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+
+    juce::StringArray lines;
+};
+
+// A scratch folder for documents written by the tests.
+struct DocumentFolder
+{
+    DocumentFolder() { folder.createDirectory(); }
+    ~DocumentFolder() { folder.deleteRecursively(); }
+
+    juce::File write (const juce::String& name, const juce::String& header) const
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText ("<Vorrist>\nform size(200, 100)\n</Vorrist>\n<CsoundSynthesizer>\n<CsInstruments>\n"
+                              + header + "\n</CsInstruments>\n<CsScore>\n</CsScore>\n</CsoundSynthesizer>\n");
+        return file;
+    }
+
+    const juce::File folder = juce::File::createTempFile ("_vorrist_documents");
+};
+
+juce::StringArray busNames (const juce::AudioProcessor& processor, bool isInput)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < processor.getBusCount (isInput); ++i)
+        names.add (processor.getBus (isInput, i)->getName());
+
+    return names;
+}
+
+juce::String missingDocumentLine (const juce::File& document)
+{
+    return "Could not find .csd file " + document.getFullPathName() + ", please make sure it's in the correct folder";
+}
+
+// Runs one block of a sine on every channel with a note-on at sample 3 and
+// checks that nothing comes out.
+void expectSilentBlock (juce::AudioProcessor& processor)
+{
+    const auto numChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (numChannels, 64);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < 64; ++i)
+            buffer.setSample (channel, i, std::sin (0.1f * static_cast<float> (i)));
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 64, 0.5f), 3);
+
+    processor.processBlock (buffer, midi);
+
+    for (int channel = 0; channel < processor.getTotalNumOutputChannels(); ++channel)
+        EXPECT_EQ (buffer.getMagnitude (channel, 0, 64), 0.0f) << "channel " << channel;
+
+    EXPECT_TRUE (midi.isEmpty());
+}
+} // namespace
+
+TEST (PluginProcessor, DeclaresOneStereoBusPerTwoHeaderChannels)
+{
+    struct Case
+    {
+        const char* what;
+        const char* header;
+        juce::StringArray outputs;
+        juce::StringArray inputs;
+    };
+
+    const Case cases[] = {
+        { "stereo, no nchnls_i", "nchnls = 2", { "Output #1" }, { "n'Input #1" } },
+        { "four out, two in", "nchnls = 4\nnchnls_i = 2", { "Output #1", "Output #2" }, { "n'Input #1" } },
+        { "odd count rounds up", "nchnls = 3", { "Output #1", "Output #2" }, { "n'Input #1", "n'Input #2" } },
+        { "mono", "nchnls = 1", { "Output #1" }, { "n'Input #1" } },
+        { "nchnls_i 0 follows the outputs", "nchnls = 2\nnchnls_i = 0", { "Output #1" }, { "n'Input #1" } },
+        { "nchnls_i 4", "nchnls = 2\nnchnls_i = 4", { "Output #1" }, { "n'Input #1", "n'Input #2" } },
+        { "nchnls_i before nchnls", "nchnls_i = 4\nnchnls = 2", { "Output #1" }, { "n'Input #1", "n'Input #2" } },
+        { "no outputs", "nchnls = 0", {}, {} },
+        { "negative inputs", "nchnls = 2\nnchnls_i = -3", { "Output #1" }, {} },
+        { "no header", "instr 1\nendin", { "Output #1" }, { "n'Input #1" } },
+    };
+
+    DocumentFolder documents;
+
+    for (const auto& c : cases)
+    {
+        auto processor = VorristPluginProcessor::createForDocument (documents.write ("Buses.csd", c.header));
+
+        EXPECT_EQ (busNames (*processor, false), c.outputs) << c.what;
+        EXPECT_EQ (busNames (*processor, true), c.inputs) << c.what;
+
+        for (auto isInput : { true, false })
+        {
+            for (int i = 0; i < processor->getBusCount (isInput); ++i)
+            {
+                EXPECT_EQ (processor->getBus (isInput, i)->getCurrentLayout(), juce::AudioChannelSet::stereo()) << c.what;
+                EXPECT_TRUE (processor->getBus (isInput, i)->isEnabledByDefault()) << c.what;
+            }
+        }
+
+        EXPECT_EQ (processor->numCsoundOutputChannels, 2 * c.outputs.size()) << c.what;
+        EXPECT_EQ (processor->numCsoundInputChannels, 2 * c.inputs.size()) << c.what;
+        EXPECT_TRUE (processor->isBusesLayoutSupported (processor->getBusesLayout())) << c.what;
+    }
+}
+
+TEST (PluginProcessor, AbsurdChannelCountsAreCappedAndLogged)
+{
+    DocumentFolder documents;
+    LogCapture log;
+
+    auto processor = VorristPluginProcessor::createForDocument (documents.write ("Huge.csd", "nchnls = 2000000000"));
+
+    EXPECT_EQ (processor->getBusCount (false), 64);
+    EXPECT_EQ (processor->getBusCount (true), 64);
+    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("nchnls = 2000000000"));
+}
+
+TEST (PluginProcessor, MissingDocumentIsLoggedOnceAndTheProcessorStaysSilentAndUsable)
+{
+    DocumentFolder documents;
+    const juce::File missing[] = { documents.folder.getChildFile ("Gone.csd"), documents.folder, juce::File() };
+
+    for (const auto& document : missing)
+    {
+        LogCapture log;
+        auto processor = VorristPluginProcessor::createForDocument (document);
+
+        EXPECT_EQ (log.lines, juce::StringArray (missingDocumentLine (document))) << document.getFullPathName();
+        EXPECT_EQ (busNames (*processor, false), juce::StringArray ("Output #1"));
+        EXPECT_EQ (busNames (*processor, true), juce::StringArray ("n'Input #1"));
+        EXPECT_EQ (processor->csCompileResult, -1);
+        EXPECT_EQ (processor->widgetTree.getNumChildren(), 0);
+        EXPECT_TRUE (processor->getParameters().isEmpty());
+        EXPECT_TRUE (processor->isTimerRunning());
+        EXPECT_EQ (processor->getTimerInterval(), 20);
+
+        processor->prepareToPlay (44100.0, 64);
+        expectSilentBlock (*processor);
+        expectSilentBlock (*processor);
+
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        const char garbage[] = "not a state";
+        processor->setStateInformation (garbage, sizeof (garbage));
+        processor->setStateInformation (nullptr, 0);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        EXPECT_NE (editor, nullptr);
+        editor.reset();
+
+        processor->handleAsyncUpdate();
+        processor->timerCallback();
+        processor->releaseResources();
+    }
+}
+
+TEST (PluginProcessor, EntryPointLooksBesideTheRunningBinary)
+{
+    const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto expected = binary.getParentDirectory().getSiblingFile (binary.getFileNameWithoutExtension() + ".csd");
+    ASSERT_FALSE (expected.exists());
+
+    LogCapture log;
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+
+    ASSERT_NE (dynamic_cast<VorristPluginProcessor*> (processor.get()), nullptr);
+    EXPECT_EQ (log.lines, juce::StringArray (missingDocumentLine (expected)));
+    EXPECT_EQ (processor->getName(), binary.getFileNameWithoutExtension());
+}
+
+TEST (PluginProcessor, FoundDocumentIsNotReportedMissing)
+{
+    DocumentFolder documents;
+    const auto document = documents.write ("Found.csd", "nchnls = 2");
+
+    LogCapture log;
+    auto processor = VorristPluginProcessor::createForDocument (document);
+
+    EXPECT_FALSE (log.lines.joinIntoString ("\n").contains ("Could not find"));
+    EXPECT_EQ (processor->csdFile, document);
+    EXPECT_EQ (processor->currentCsdFile, document);
+}
+
+TEST (PluginProcessor, EditorsAndTheEditorOpenFlag)
+{
+    struct Bare : CsoundPluginProcessor
+    {
+        Bare() : CsoundPluginProcessor (juce::File(), BusesProperties().withOutput ("Output #1", juce::AudioChannelSet::stereo())) {}
+    };
+
+    Bare bare;
+    std::unique_ptr<juce::AudioProcessorEditor> plain (bare.createEditor());
+
+    ASSERT_NE (dynamic_cast<CsoundPluginEditor*> (plain.get()), nullptr);
+    EXPECT_EQ (plain->getWidth(), 400);
+    EXPECT_EQ (plain->getHeight(), 300);
+
+    const auto image = plain->createComponentSnapshot (plain->getLocalBounds());
+    for (const auto point : { juce::Point<int> (0, 0), juce::Point<int> (200, 150), juce::Point<int> (399, 299) })
+        EXPECT_EQ (image.getPixelAt (point.x, point.y), juce::Colours::white) << point.toString();
+
+    plain.reset();
+
+    LogCapture quiet;
+    auto processor = VorristPluginProcessor::createForDocument (juce::File());
+    EXPECT_TRUE (processor->hasEditor());
+    EXPECT_FALSE (processor->editorIsOpen);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    EXPECT_NE (dynamic_cast<VorristPluginEditor*> (editor.get()), nullptr);
+    EXPECT_TRUE (processor->editorIsOpen);
+
+    editor.reset();
+    EXPECT_FALSE (processor->editorIsOpen);
+}
+
+TEST (PluginProcessor, AsyncUpdateCallsFollowTheGuiMode)
+{
+    struct Recorder : CsoundPluginProcessor
+    {
+        Recorder() : CsoundPluginProcessor (juce::File(), BusesProperties()) {}
+        void sendChannelDataToCsound() override { calls.add ("send"); }
+        void getIdentifierDataFromCsound() override { calls.add ("identifiers"); }
+        void getChannelDataFromCsound() override { calls.add ("channels"); }
+
+        juce::StringArray calls;
+    };
+
+    struct Case { int mode; juce::StringArray calls; };
+    const Case cases[] = {
+        { 0, {} },
+        { 1, { "channels", "send" } },
+        { 2, { "channels", "send", "identifiers" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Recorder recorder;
+        recorder.guiUpdateMode = c.mode;
+        recorder.handleAsyncUpdate();
+        EXPECT_EQ (recorder.calls, c.calls) << "mode " << c.mode;
+    }
+}
+
+TEST (PluginProcessor, DestructionRemovesWidgetsLastFirstFromTheSharedTree)
+{
+    struct RemovalRecorder : juce::ValueTree::Listener
+    {
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int index) override
+        {
+            removed.add (child.getType().toString() + "@" + juce::String (index));
+        }
+
+        juce::StringArray removed;
+    };
+
+    LogCapture quiet;
+    auto processor = VorristPluginProcessor::createForDocument (juce::File());
+
+    for (const auto* type : { "form", "rslider", "label" })
+        processor->widgetTree.appendChild (juce::ValueTree (type), nullptr);
+
+    auto sharedTree = processor->widgetTree;
+    RemovalRecorder recorder;
+    sharedTree.addListener (&recorder);
+
+    processor->xyAutomators.add (new XYPadAutomator());
+    processor.reset();
+
+    EXPECT_EQ (recorder.removed, juce::StringArray ({ "label@2", "rslider@1", "form@0" }));
+    EXPECT_EQ (sharedTree.getNumChildren(), 0);
+    sharedTree.removeListener (&recorder);
+}
