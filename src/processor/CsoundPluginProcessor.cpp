@@ -20,6 +20,12 @@ CsoundPluginProcessor::~CsoundPluginProcessor()
     resetCsound();
 }
 
+bool CsoundPluginProcessor::setupAndCompileCsound (juce::File, juce::File, int, bool)
+{
+    logMessage ("This build does not compile documents yet");
+    return false;
+}
+
 void CsoundPluginProcessor::resetCsound()
 {
     if (csound == nullptr)

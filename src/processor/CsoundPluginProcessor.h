@@ -67,6 +67,10 @@ public:
     virtual void getChannelDataFromCsound();
     virtual void initAllCsoundChannels (juce::ValueTree widgetData);
 
+    // Builds a new engine, compiles the document with it and caches its
+    // buffers; true when the compile succeeded. The last argument is unused.
+    bool setupAndCompileCsound (juce::File csdFile, juce::File csdFolder, int sampleRate, bool);
+
     // Tears down what belongs to the current engine instance.
     void resetCsound();
 
