@@ -52,8 +52,10 @@ TEST (WidgetLineParser, LinePreparation)
     expectCases ({
         { "hslider", {}, "\tvisible(0)\talpha(1)", "visible=d0; alpha=d1" },
         { "label", {}, "caption(\"a\tb\")", "caption='a b'" },
-        // A semicolon starts a comment; the cut text item no longer ends in ")".
-        { "label", {}, R"(caption("x") text("a; b"))", "caption='x'" },
+        // A semicolon outside double quotes starts a comment.
+        { "label", {}, R"(caption("x") text("a; b"))", "caption='x'; text=['a; b']; comborange=i1" },
+        { "label", {}, R"(caption("x") ; text("a; b"))", "caption='x'" },
+        { "label", {}, R"(caption("x;y") alpha(0.5) ;alpha(1))", "caption='x;y'; alpha=d0.5" },
         { "label", {}, R"(text("a; b") caption("populate"))", "text=['a; b']; comborange=i1; caption='populate'" },
         { "label", {}, "; visible(0)", "" },
         { "label", {}, "    ", "" },

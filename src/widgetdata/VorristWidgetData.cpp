@@ -339,6 +339,23 @@ juce::StringArray splitAtClosingParentheses (const std::string& text, bool& uncl
     return pieces;
 }
 
+// The text before the first ";" outside double quotes.
+juce::String withoutComment (const juce::String& text)
+{
+    bool quoted = false;
+    int index = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p, ++index)
+    {
+        if (*p == '"')
+            quoted = ! quoted;
+        else if (*p == ';' && ! quoted)
+            return text.substring (0, index);
+    }
+
+    return text;
+}
+
 juce::String withoutEnclosingQuotes (const juce::String& text)
 {
     const auto trimmed = text.trim();
@@ -396,8 +413,8 @@ void VorristWidgetData::setCustomWidgetState (juce::ValueTree tree, juce::String
 {
     auto text = line.replaceCharacter ('\t', ' ');
 
-    if (text.containsChar (';') && ! text.contains ("svgElement") && ! text.contains ("populate"))
-        text = text.upToFirstOccurrenceOf (";", false, false);
+    if (! text.contains ("svgElement") && ! text.contains ("populate"))
+        text = withoutComment (text);
 
     if (const auto trimmed = text.trim(); trimmed.isEmpty() || trimmed == "<Vorrist>" || trimmed == "</Vorrist>")
         return;
