@@ -81,16 +81,6 @@ std::unique_ptr<VorristPluginProcessor> VorristPluginProcessor::createForDocumen
     return processor;
 }
 
-void VorristPluginProcessor::createCsound (const juce::File& document, bool firstLoad)
-{
-    juce::ignoreUnused (firstLoad);
-
-    if (document.getFullPathName().isEmpty() || ! document.existsAsFile())
-        return;
-
-    logMessage ("Found " + document.getFullPathName() + "; this build does not compile documents yet");
-}
-
 //==============================================================================
 void VorristPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {

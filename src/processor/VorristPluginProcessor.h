@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CsoundPluginProcessor.h"
+#include "TemporaryDocument.h"
 #include "VorristPluginParameter.h"
 #include "XYPadAutomator.h"
 
@@ -49,8 +50,33 @@ public:
     void timerCallback() override;
 
     // Loads the document: widget trees, compile, channel values and, on the
-    // first load, the host parameters.
+    // first load, the host parameters. Every load starts from a clean
+    // per-load state; a failed compile suspends processing until a later
+    // load compiles.
     void createCsound (const juce::File& document, bool firstLoad);
+
+    // Rebuilds the children of widgetTree from the document's lines and takes
+    // the form settings the processor keeps (GUI mode, refresh, pre-cycles,
+    // automatic update, typeface, log file).
+    void parseCsdFile (const juce::StringArray& lines);
+
+    // Collects the #define macros of all lines, and the screen-size macros,
+    // into macroText, macroNames and macroStrings. Macros of earlier calls
+    // are forgotten.
+    void getMacros (const juce::StringArray& lines);
+
+    // Replaces the whole macro references of one widget line in place and
+    // removes references to macros that do not exist.
+    void expandMacroText (juce::String& line);
+
+    // Plant import (VorristPluginProcessorPlants.cpp): true when a form line
+    // names import files; the lines are changed in place.
+    bool addImportFiles (juce::StringArray& lines);
+    void insertPlantCode (juce::StringArray& lines);
+    void generateVorristCodeFromJS (PlantImportStruct& plant, const juce::String& script);
+
+    // Host parameters for the control widgets of widgetTree.
+    void createVorristParameters();
 
     //==========================================================================
     juce::ValueTree widgetTree { "VorristWidgetData" };
@@ -76,6 +102,12 @@ public:
     juce::OwnedArray<VorristPluginParameter> vorristParameters;
     juce::Font customFont;
     juce::String customFontFile;
+
+    // The merged document handed to Csound when the form imports files.
+    TemporaryDocument temporaryDocument;
+
+    // Processing was suspended by a load whose compile failed.
+    bool suspendedByFailedLoad = false;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPluginProcessor)

@@ -1,0 +1,85 @@
+#pragma once
+
+// Helpers for the document-loading tests: scratch documents, processors built
+// without loading, and a compact description of the widget tree.
+
+#include <gtest/gtest.h>
+
+#include "VorristPluginProcessor.h"
+#include "VorristWidgetData.h"
+
+#include <memory>
+
+namespace LoadingTest
+{
+// Collects the lines written to the framework's logger while it exists.
+struct LogCapture : juce::Logger
+{
+    LogCapture() { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+
+    juce::StringArray lines;
+};
+
+// A scratch folder for documents written by a test.
+struct ScratchFolder
+{
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::File write (const juce::String& name, const juce::String& text) const
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithText (text);
+        return file;
+    }
+
+    const juce::File folder = juce::File::createTempFile ("_vorrist_loading");
+};
+
+// A document with the given widget section and a small orchestra.
+inline juce::String makeDocument (const juce::String& widgetLines, const juce::String& instrument = "instr 1\nendin")
+{
+    return "<Vorrist>\n" + widgetLines + "\n</Vorrist>\n<CsoundSynthesizer>\n<CsOptions>\n-n -d\n</CsOptions>\n"
+           "<CsInstruments>\nksmps = 32\nnchnls = 2\n0dbfs = 1\n" + instrument
+           + "\n</CsInstruments>\n<CsScore>\ni 1 0 z\n</CsScore>\n</CsoundSynthesizer>\n";
+}
+
+// A processor for the document that has loaded nothing yet.
+inline std::unique_ptr<VorristPluginProcessor> makeProcessor (const juce::File& document)
+{
+    return std::make_unique<VorristPluginProcessor> (document, VorristPluginProcessor::getBusesForDocument (document.loadFileAsString()));
+}
+
+inline juce::StringArray linesOf (const juce::File& document)
+{
+    juce::StringArray lines;
+    lines.addLines (document.loadFileAsString());
+    return lines;
+}
+
+// One child as "tree type|name|parent|isparent|lineNumber".
+inline juce::String describeWidget (const juce::ValueTree& widget)
+{
+    namespace ids = VorristIdentifierIds;
+    return widget.getType().toString() + "|" + widget.getProperty (ids::name).toString() + "|"
+           + widget.getProperty (ids::parentcomponent).toString() + "|" + widget.getProperty (ids::isparent).toString()
+           + "|" + widget.getProperty (ids::linenumber).toString();
+}
+
+inline juce::StringArray describeWidgets (const juce::ValueTree& root)
+{
+    juce::StringArray widgets;
+
+    for (const auto& child : root)
+        widgets.add (describeWidget (child));
+
+    return widgets;
+}
+
+inline juce::ValueTree findWidget (const juce::ValueTree& root, const juce::String& name)
+{
+    return VorristWidgetData::getValueTreeForComponent (root, name, false);
+}
+} // namespace LoadingTest

@@ -1,0 +1,136 @@
+#include "LoadingTestHelpers.h"
+
+using namespace LoadingTest;
+
+namespace
+{
+juce::StringArray toStrings (const juce::var& value)
+{
+    juce::StringArray strings;
+
+    if (const auto* array = value.getArray())
+        for (const auto& element : *array)
+            strings.add (element.toString());
+
+    return strings;
+}
+
+struct MacroProcessor
+{
+    MacroProcessor (const juce::StringArray& lines, int width = 400, int height = 300)
+    {
+        processor->screenWidth = width;
+        processor->screenHeight = height;
+        processor->getMacros (lines);
+    }
+
+    juce::String expand (juce::String line)
+    {
+        processor->expandMacroText (line);
+        return line;
+    }
+
+    std::unique_ptr<VorristPluginProcessor> processor = makeProcessor (juce::File());
+};
+} // namespace
+
+TEST (WidgetMacros, DefinesFromEveryLineOfTheDocument)
+{
+    MacroProcessor macros ({
+        "<Vorrist>",
+        "#define SIZE 100, 50",
+        "#define GREY colour(100, 100, 100) ; grey",
+        "#define TITLE text(\"a; b\")",
+        "#define",
+        "#define   ",
+        "</Vorrist>",
+        "#DEFINE FREQ #440#",
+        "\tdefine SIZE 7",
+    });
+
+    const auto& table = macros.processor->macroText;
+    EXPECT_EQ (table["$SIZE"].toString(), "  7 ");
+    EXPECT_EQ (table["$GREY"].toString(), "  ");
+    EXPECT_EQ (table["$TITLE"].toString(), "  text(\"a; b\") ");
+    EXPECT_EQ (table["$FREQ"].toString(), "  #440# ");
+    EXPECT_EQ (table["$SCREEN_WIDTH"].toString(), "400");
+    EXPECT_EQ (table["$SCREEN_HEIGHT"].toString(), "300");
+    EXPECT_EQ (table.size(), 6);
+
+    EXPECT_EQ (toStrings (macros.processor->macroNames),
+               juce::StringArray ({ "$SIZE", "$GREY", "$TITLE", "$FREQ", "$SIZE", "$SCREEN_WIDTH", "$SCREEN_HEIGHT" }));
+    EXPECT_EQ (toStrings (macros.processor->macroStrings),
+               juce::StringArray ({ " 100, 50", " ", " text(\"a; b\")", " #440#", " 7", "400", "300" }));
+}
+
+TEST (WidgetMacros, ExpandsWholeReferencesOnly)
+{
+    MacroProcessor macros ({ "#define SIZE 100, 50", "#define A 1", "#define AB 2", "#define Y 5" }, -12, 300);
+
+    struct Case
+    {
+        const char* line;
+        const char* expanded;
+    };
+
+    const Case cases[] = {
+        { "hslider size($SIZE)", "hslider size(  100, 50 )" },
+        { "hslider bounds(0, 0, $SCREEN_WIDTH, 20)", "hslider bounds(0, 0, -12, 20)" },
+        { "hslider bounds($SCREEN_HEIGHT, 0, 1, 1)", "hslider bounds(300, 0, 1, 1)" },
+        // Only where a token begins, and not inside quotes.
+        { "hslider bounds(0,$Y, 10, 10)", "hslider bounds(0,$Y, 10, 10)" },
+        { "label text(\"$SIZE\")", "label text(\"$SIZE\")" },
+        // Undefined references go with their glued punctuation.
+        { "hslider channel($NOPE)", "hslider channel(" },
+        { "hslider bounds($NOPE, 0, 10, 10)", "hslider bounds( 0, 10, 10)" },
+        // A name never replaces part of a longer one.
+        { "label alpha($A) visible($AB)", "label alpha(  1 ) visible(  2 )" },
+        { "label visible($AB) alpha($A)", "label visible(  2 ) alpha(  1 )" },
+        { "label alpha($AB)", "label alpha(  2 )" },
+        { "label alpha($ABC) visible($A)", "label alpha( visible(  1 )" },
+        { "label alpha($A_2) visible($A)", "label alpha( visible(  1 )" },
+        // A resolved reference is replaced wherever it stands whole.
+        { "label text(\"$A\") alpha($A)", "label text(\"  1 \") alpha(  1 )" },
+        { "label alpha(2)", "label alpha(2)" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (macros.expand (c.line), juce::String (c.expanded)) << c.line;
+}
+
+TEST (WidgetMacros, AReloadForgetsDeletedDefines)
+{
+    MacroProcessor macros ({ "#define GONE alpha(0)", "#define KEPT alpha(1)" });
+    EXPECT_EQ (macros.expand ("label $GONE"), "label   alpha(0) ");
+
+    macros.processor->screenWidth = 800;
+    macros.processor->getMacros ({ "#define KEPT alpha(0.5)" });
+
+    EXPECT_EQ (macros.expand ("label $GONE $KEPT"), "label    alpha(0.5) ");
+    EXPECT_EQ (macros.expand ("label bounds(0, 0, $SCREEN_WIDTH, 1)"), "label bounds(0, 0, 800, 1)");
+    EXPECT_EQ (toStrings (macros.processor->macroNames), juce::StringArray ({ "$KEPT", "$SCREEN_WIDTH", "$SCREEN_HEIGHT" }));
+}
+
+TEST (WidgetMacros, ScreenSizeComesFromTheLastFormLineOfTheSection)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    const auto document = folder.write ("Screen.csd", makeDocument ("form size(200, 100)\n"
+                                                                    "form size(400.7, 300)\n"
+                                                                    "hslider bounds(0, 0, $SCREEN_WIDTH, $SCREEN_HEIGHT) channel(\"s\")")
+                                                          + "form size(999, 999)\n");
+    auto processor = makeProcessor (document);
+    processor->createCsound (document, true);
+
+    EXPECT_EQ (processor->screenWidth, 400);
+    EXPECT_EQ (processor->screenHeight, 300);
+    EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->widgetTree, "s")), juce::Rectangle<int> (0, 0, 400, 300));
+
+    // Without a form line both stay 0 on the first load.
+    const auto formless = folder.write ("Formless.csd", makeDocument ("hslider bounds(0, 0, $SCREEN_WIDTH, 5) channel(\"s\")"));
+    auto other = makeProcessor (formless);
+    other->createCsound (formless, true);
+    EXPECT_EQ (other->screenWidth, 0);
+    EXPECT_EQ (other->screenHeight, 0);
+}
