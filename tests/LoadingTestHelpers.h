@@ -78,6 +78,16 @@ inline juce::StringArray describeWidgets (const juce::ValueTree& root)
     return widgets;
 }
 
+inline juce::StringArray namesOfChildren (const juce::ValueTree& root)
+{
+    juce::StringArray names;
+
+    for (const auto& child : root)
+        names.add (child.getProperty (VorristIdentifierIds::name).toString());
+
+    return names;
+}
+
 inline juce::ValueTree findWidget (const juce::ValueTree& root, const juce::String& name)
 {
     return VorristWidgetData::getValueTreeForComponent (root, name, false);

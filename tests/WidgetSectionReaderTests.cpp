@@ -15,16 +15,6 @@ std::unique_ptr<VorristPluginProcessor> parse (const ScratchFolder& folder, cons
     return processor;
 }
 
-juce::StringArray namesOf (const juce::ValueTree& root)
-{
-    juce::StringArray names;
-
-    for (const auto& child : root)
-        names.add (child.getProperty (ids::name).toString());
-
-    return names;
-}
-
 juce::StringArray textOf (const juce::ValueTree& widget)
 {
     juce::StringArray texts;
@@ -174,7 +164,7 @@ TEST (WidgetSectionReader, ContinuationOnlyOnATrailingBlankAndBackslash)
                                     "hslider bounds(1, 2, 3, 4) \\   \n"
                                     "\tchannel(\"joined\")");
 
-    EXPECT_EQ (namesOf (processor->widgetTree), juce::StringArray ({ "p1", "p2", "joined" }));
+    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "p1", "p2", "joined" }));
     EXPECT_EQ (findWidget (processor->widgetTree, "p1").getProperty (ids::popuptext).toString(), "a \\ b");
     EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->widgetTree, "joined")), juce::Rectangle<int> (1, 2, 3, 4));
 
@@ -184,7 +174,7 @@ TEST (WidgetSectionReader, ContinuationOnlyOnATrailingBlankAndBackslash)
                                "text(\"t\") channel(\"second\") \\\n"
                                "channel(\"third\") \\");
 
-    EXPECT_EQ (namesOf (processor->widgetTree), juce::StringArray ("third"));
+    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ("third"));
     EXPECT_EQ (textOf (processor->widgetTree.getChild (0)), juce::StringArray ("t"));
 }
 

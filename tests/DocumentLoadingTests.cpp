@@ -1,0 +1,241 @@
+#include "LoadingTestHelpers.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace LoadingTest;
+namespace ids = VorristIdentifierIds;
+
+namespace
+{
+// An orchestra that no engine compiles.
+const juce::String brokenInstrument { "instr 1\n  this is not an opcode\nendin" };
+
+const juce::String noParametersLine { "This build creates no host parameters yet" };
+
+// What the processor's timer does on its file check when the form asks for
+// automatic updates.
+bool reloadIfChanged (VorristPluginProcessor& processor)
+{
+    const auto& document = processor.currentCsdFile;
+
+    if (! processor.autoUpdateEnabled || ! document.existsAsFile()
+        || document.getLastModificationTime().toMilliseconds() == processor.csdLastModified)
+        return false;
+
+    processor.csdLastModified = document.getLastModificationTime().toMilliseconds();
+    processor.createCsound (document, false);
+    return true;
+}
+
+// Rewrites a document with a modification time one minute later than before.
+void rewrite (const juce::File& document, const juce::String& text)
+{
+    const auto before = document.getLastModificationTime();
+    document.replaceWithText (text);
+    document.setLastModificationTime (before + juce::RelativeTime::minutes (1));
+}
+
+int permissionsOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? static_cast<int> (info.st_mode & 0777) : -1;
+}
+
+juce::String importingDocument (const juce::String& widgetLine)
+{
+    return makeDocument ("form size(300, 200) import(\"parts.txt\") autoUpdate()\n" + widgetLine,
+                         "instr 1\n  prints $quote;a$lt;b$gt; &amp; c$quote;\nendin");
+}
+} // namespace
+
+TEST (DocumentLoading, AMissingDocumentOrAFolderChangesNothing)
+{
+    ScratchFolder folder;
+    LogCapture log;
+
+    const auto document = folder.write ("Kept.csd", makeDocument ("rslider channel(\"kept\")", brokenInstrument));
+    auto processor = makeProcessor (document);
+    processor->createCsound (document, true);
+
+    const auto before = describeWidgets (processor->widgetTree);
+    const auto modified = processor->csdLastModified;
+    const auto lines = log.lines.size();
+
+    for (const auto& target : { folder.folder, folder.folder.getChildFile ("Gone.csd"), juce::File() })
+    {
+        processor->createCsound (target, false);
+
+        EXPECT_EQ (describeWidgets (processor->widgetTree), before) << target.getFullPathName();
+        EXPECT_EQ (processor->currentCsdFile, document);
+        EXPECT_EQ (processor->csdLastModified, modified);
+    }
+
+    EXPECT_EQ (log.lines.size(), lines);
+}
+
+TEST (DocumentLoading, AFailedCompileSuspendsButTheLoadIsKept)
+{
+    ScratchFolder folder;
+    LogCapture log;
+
+    const auto document = folder.write ("Broken.csd", makeDocument ("form size(300, 200)\nrslider channel(\"gain\")",
+                                                                   brokenInstrument));
+    document.setLastModificationTime (juce::Time (2021, 3, 4, 5, 6, 7, 890));
+
+    auto processor = makeProcessor (document);
+    EXPECT_FALSE (processor->isSuspended());
+
+    processor->createCsound (document, true);
+
+    EXPECT_NE (processor->csCompileResult, 0);
+    EXPECT_TRUE (processor->isSuspended());
+    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "form", "gain" }));
+    EXPECT_EQ (processor->currentCsdFile, document);
+    EXPECT_EQ (processor->csdLastModified, document.getLastModificationTime().toMilliseconds());
+    EXPECT_EQ (juce::Time (processor->csdLastModified).getYear(), 2021);
+
+    // Host parameters come with the first load only.
+    processor->createCsound (document, false);
+    EXPECT_EQ (std::count (log.lines.begin(), log.lines.end(), noParametersLine), 1);
+}
+
+TEST (DocumentLoading, EachLoadStartsWithoutTheLastLoadsPlants)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    const auto document = folder.write ("Fresh.csd", makeDocument ("label channel(\"one\")\nknob channel(\"k\")\nlabel channel(\"two\")",
+                                                                  brokenInstrument));
+    auto processor = makeProcessor (document);
+    processor->importedPlants.add ({ "", "knob", "", { "image", "}" } });
+    processor->lineNumberOffset = 7;
+
+    for (int load = 0; load < 2; ++load)
+    {
+        processor->createCsound (document, load == 0);
+
+        EXPECT_TRUE (processor->importedPlants.isEmpty());
+        EXPECT_EQ (describeWidgets (processor->widgetTree), juce::StringArray ({ "one|one||0|1.0", "k|k||0|2.0", "two|two||0|3.0" }));
+    }
+}
+
+TEST (DocumentLoading, AnImportingDocumentCompilesAPrivateMergedCopyAndIsStillWatched)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    const auto document = folder.write ("Merged.csd", importingDocument ("rslider channel(\"first\")"));
+    auto processor = makeProcessor (document);
+    processor->createCsound (document, true);
+
+    const auto merged = processor->temporaryDocument.getFile();
+    ASSERT_TRUE (merged.existsAsFile());
+    EXPECT_TRUE (merged.getFileName().endsWith ("Merged_temp.csd"));
+    EXPECT_EQ (merged.getParentDirectory().getFileName(), "vorrist-" + juce::String (static_cast<juce::int64> (::geteuid())));
+    EXPECT_EQ (permissionsOf (merged.getParentDirectory()), 0700);
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (merged.loadFileAsData (bytes));
+    const auto text = bytes.toString();
+    EXPECT_TRUE (text.contains ("<Vorrist>\r\nform size(300, 200)"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+    EXPECT_TRUE (text.contains ("prints \"a<b> & c\""));
+
+    // The user's document is what is read, named and watched.
+    EXPECT_EQ (processor->currentCsdFile, document);
+    EXPECT_EQ (processor->csdLastModified, document.getLastModificationTime().toMilliseconds());
+    EXPECT_EQ (findWidget (processor->widgetTree, "first").getProperty (ids::csdfile).toString(), document.getFullPathName());
+    EXPECT_FALSE (reloadIfChanged (*processor));
+
+    rewrite (document, importingDocument ("rslider channel(\"second\")"));
+    EXPECT_TRUE (reloadIfChanged (*processor));
+    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "form", "second" }));
+    EXPECT_TRUE (merged.loadFileAsString().contains ("channel(\"second\")"));
+
+    // One file per processor, reused by every load and gone with it.
+    EXPECT_EQ (processor->temporaryDocument.getFile(), merged);
+    EXPECT_EQ (merged.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*Merged_temp.csd"), 1);
+
+    auto other = makeProcessor (document);
+    other->createCsound (document, true);
+    EXPECT_NE (other->temporaryDocument.getFile(), merged);
+    EXPECT_TRUE (other->temporaryDocument.getFile().existsAsFile());
+
+    processor.reset();
+    EXPECT_FALSE (merged.exists());
+    EXPECT_TRUE (other->temporaryDocument.getFile().existsAsFile());
+}
+
+TEST (DocumentLoading, TheMergedCopyGoesOnlyIntoAFolderOfTheUsersOwn)
+{
+    ScratchFolder folder;
+    const auto* previous = std::getenv ("TMPDIR");
+    const juce::String saved = previous != nullptr ? juce::String (previous) : juce::String();
+    ::setenv ("TMPDIR", folder.folder.getFullPathName().toRawUTF8(), 1);
+
+    const auto privateFolder = folder.folder.getChildFile ("vorrist-" + juce::String (static_cast<juce::int64> (::geteuid())));
+    const auto elsewhere = folder.folder.getChildFile ("elsewhere");
+    elsewhere.createDirectory();
+
+    // A link planted where the folder belongs is refused.
+    ASSERT_TRUE (elsewhere.createSymbolicLink (privateFolder, false));
+    juce::String error;
+    EXPECT_EQ (TemporaryDocument::getPrivateFolder (error), juce::File());
+    EXPECT_TRUE (error.contains (privateFolder.getFullPathName()));
+
+    // A document that needs the merged copy then fails to load, loudly.
+    {
+        LogCapture log;
+        const auto document = folder.write ("Refused.csd", importingDocument ("rslider channel(\"r\")"));
+        auto processor = makeProcessor (document);
+        processor->createCsound (document, true);
+
+        EXPECT_TRUE (processor->isSuspended());
+        EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("Could not write the merged copy of " + document.getFullPathName()));
+        EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+
+    // A folder of the user's own that others may enter is made private.
+    ASSERT_EQ (::unlink (privateFolder.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::mkdir (privateFolder.getFullPathName().toRawUTF8(), 0755), 0);
+    ::chmod (privateFolder.getFullPathName().toRawUTF8(), 0755);
+    error.clear();
+    EXPECT_EQ (TemporaryDocument::getPrivateFolder (error), privateFolder) << error;
+    EXPECT_EQ (permissionsOf (privateFolder), 0700);
+
+    if (previous != nullptr)
+        ::setenv ("TMPDIR", saved.toRawUTF8(), 1);
+    else
+        ::unsetenv ("TMPDIR");
+}
+
+TEST (DocumentLoading, AReloadReadsTheChangedDocument)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    const auto document = folder.write ("Live.csd", makeDocument ("form size(300, 200) autoUpdate()\n"
+                                                                 "#define LOOK alpha(0.5)\n"
+                                                                 "rslider channel(\"a\") $LOOK",
+                                                                 brokenInstrument));
+    auto processor = makeProcessor (document);
+    processor->createCsound (document, true);
+    EXPECT_EQ (static_cast<double> (findWidget (processor->widgetTree, "a").getProperty (ids::alpha)), 0.5);
+    EXPECT_FALSE (reloadIfChanged (*processor));
+
+    rewrite (document, makeDocument ("form size(500, 200)\n"
+                                     "rslider channel(\"a\") $LOOK\n"
+                                     "hslider bounds(0, 0, $SCREEN_WIDTH, 10) channel(\"b\")",
+                                     brokenInstrument));
+    ASSERT_TRUE (reloadIfChanged (*processor));
+
+    // The deleted define expands no more; the new form size is used.
+    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "form", "a", "b" }));
+    EXPECT_EQ (static_cast<double> (findWidget (processor->widgetTree, "a").getProperty (ids::alpha)), 1.0);
+    EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->widgetTree, "b")).getWidth(), 500);
+    EXPECT_EQ (processor->csdLastModified, document.getLastModificationTime().toMilliseconds());
+    EXPECT_FALSE (reloadIfChanged (*processor));
+}
