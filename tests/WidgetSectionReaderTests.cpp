@@ -1,5 +1,7 @@
 #include "LoadingTestHelpers.h"
 
+#include <limits>
+
 using namespace LoadingTest;
 namespace ids = VorristIdentifierIds;
 
