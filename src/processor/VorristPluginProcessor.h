@@ -46,6 +46,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     void getIdentifierDataFromCsound() override;
     void getChannelDataFromCsound() override;
+    juce::ValueTree getWidgetTreeForEngine() override;
 
     void timerCallback() override;
 
