@@ -239,3 +239,115 @@ TEST (DocumentLoading, AReloadReadsTheChangedDocument)
     EXPECT_EQ (processor->csdLastModified, document.getLastModificationTime().toMilliseconds());
     EXPECT_FALSE (reloadIfChanged (*processor));
 }
+
+//==============================================================================
+namespace
+{
+// Runs the engine for a number of control periods with `input` on the first
+// two input channels and silence on the others; the peak of output channel 0
+// over the last period.
+double runControlPeriods (CsoundPluginProcessor& processor, int periods, double input = 0.0)
+{
+    auto& engine = *processor.csound;
+    const auto ksmps = static_cast<int> (engine.GetKsmps());
+    const auto inputs = static_cast<int> (engine.GetNchnlsInput());
+    const auto outputs = static_cast<int> (engine.GetNchnls());
+    double peak = 0.0;
+
+    for (int period = 0; period < periods; ++period)
+    {
+        for (int i = 0; i < ksmps * inputs; ++i)
+            engine.GetSpin()[i] = i % inputs < 2 ? input * engine.Get0dBFS() : 0.0;
+
+        if (engine.PerformKsmps() != 0)
+            return -1.0;
+
+        peak = 0.0;
+
+        for (int i = 0; i < ksmps; ++i)
+            peak = juce::jmax (peak, std::abs (engine.GetSpout()[i * outputs] / engine.Get0dBFS()));
+    }
+
+    return peak;
+}
+
+// A document whose output level is the slider's value times a gain from a
+// file beside the document; the form imports files, so Csound compiles the
+// merged copy.
+juce::String levelDocument (double sliderValue)
+{
+    return makeDocument ("form size(300, 200) import(\"parts.txt\") autoUpdate()\n"
+                         "hslider channel(\"level\") range(0, 1, " + juce::String (sliderValue) + ")",
+                         "#include \"gain.inc\"\ninstr 1\n  kLevel chnget \"level\"\n  aOut = kLevel * giGain\n  outs aOut, aOut\nendin");
+}
+} // namespace
+
+TEST (DocumentLoading, TheExampleDocumentLoadsAndSounds)
+{
+    LogCapture quiet;
+    auto processor = VorristPluginProcessor::createForDocument (juce::File (VORRIST_EXAMPLE_DOCUMENT));
+
+    ASSERT_EQ (processor->csCompileResult, 0);
+    EXPECT_FALSE (processor->isSuspended());
+    EXPECT_EQ (processor->widgetTree.getNumChildren(), 7);
+    EXPECT_EQ (processor->screenWidth, 400);
+    EXPECT_EQ (processor->screenHeight, 190);
+
+    for (const auto* channel : { "depth", "threshold", "attack", "release", "reduction" })
+        EXPECT_TRUE (findWidget (processor->widgetTree, channel).isValid()) << channel;
+
+    EXPECT_NEAR (processor->csound->GetControlChannel ("depth"), 0.8, 1e-6);
+    EXPECT_NEAR (processor->csound->GetControlChannel ("threshold"), -30.0, 1e-6);
+
+    // A silent side input leaves the main input as it is.
+    EXPECT_NEAR (runControlPeriods (*processor, 200, 0.5), 0.5, 1e-3);
+    EXPECT_NEAR (processor->csound->GetControlChannel ("reduction"), 0.0, 1e-6);
+}
+
+TEST (DocumentLoading, AMergedCopyCompilesBesideTheDocumentAndReloadsFollowTheDocument)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    folder.write ("gain.inc", "giGain = 2\n");
+    const auto document = folder.write ("Level.csd", levelDocument (0.25));
+    auto processor = makeProcessor (document);
+    processor->createCsound (document, true);
+
+    ASSERT_EQ (processor->csCompileResult, 0);
+    EXPECT_FALSE (processor->isSuspended());
+    EXPECT_EQ (processor->csdFile, processor->temporaryDocument.getFile());
+    EXPECT_EQ (processor->csdFolder, folder.folder);
+    EXPECT_NEAR (runControlPeriods (*processor, 4), 0.5, 1e-6);
+
+    rewrite (document, levelDocument (0.4));
+    ASSERT_TRUE (reloadIfChanged (*processor));
+
+    ASSERT_EQ (processor->csCompileResult, 0);
+    EXPECT_NEAR (runControlPeriods (*processor, 4), 0.8, 1e-6);
+    EXPECT_EQ (processor->currentCsdFile, document);
+    EXPECT_FALSE (reloadIfChanged (*processor));
+}
+
+TEST (DocumentLoading, AFailedLoadStaysSilentUntilTheCorrectedDocumentIsLoaded)
+{
+    ScratchFolder folder;
+    LogCapture log;
+
+    const auto document = folder.write ("Fixed.csd", makeDocument ("form autoUpdate()\nhslider channel(\"level\") value(0.3)",
+                                                                  brokenInstrument));
+    auto processor = makeProcessor (document);
+    processor->createCsound (document, true);
+
+    EXPECT_NE (processor->csCompileResult, 0);
+    EXPECT_TRUE (processor->isSuspended());
+
+    rewrite (document, makeDocument ("form autoUpdate()\nhslider channel(\"level\") value(0.3)",
+                                     "instr 1\n  aOut = chnget:k(\"level\")\n  outs aOut, aOut\nendin"));
+    ASSERT_TRUE (reloadIfChanged (*processor));
+
+    ASSERT_EQ (processor->csCompileResult, 0);
+    EXPECT_FALSE (processor->isSuspended());
+    EXPECT_NEAR (runControlPeriods (*processor, 4), 0.3, 1e-6);
+    EXPECT_EQ (std::count (log.lines.begin(), log.lines.end(), noParametersLine), 1);
+}

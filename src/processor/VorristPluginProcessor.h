@@ -52,8 +52,7 @@ public:
 
     // Loads the document: widget trees, compile, channel values and, on the
     // first load, the host parameters. Every load starts from a clean
-    // per-load state; a failed compile suspends processing until a later
-    // load compiles.
+    // per-load state; a load that does not compile suspends processing.
     void createCsound (const juce::File& document, bool firstLoad);
 
     // Rebuilds the children of widgetTree from the document's lines and takes
@@ -106,9 +105,6 @@ public:
 
     // The merged document handed to Csound when the form imports files.
     TemporaryDocument temporaryDocument;
-
-    // Processing was suspended by a load whose compile failed.
-    bool suspendedByFailedLoad = false;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPluginProcessor)

@@ -194,20 +194,11 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
             compiled = setupAndCompileCsound (document, documentFolder, hostSampleRate, false);
         }
 
+        // Silent until a later load compiles (the compile resumes processing).
         if (! compiled)
-        {
             suspendProcessing (true);
-            suspendedByFailedLoad = true;
-        }
 
         initAllCsoundChannels (widgetTree);
-
-        // A corrected document plays again once its channels have their values.
-        if (compiled && suspendedByFailedLoad)
-        {
-            suspendProcessing (false);
-            suspendedByFailedLoad = false;
-        }
 
         if (firstLoad)
             createVorristParameters();
@@ -217,13 +208,11 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
     catch (const std::exception& e)
     {
         suspendProcessing (true);
-        suspendedByFailedLoad = true;
         logMessage ("Could not load " + document.getFullPathName() + ": " + juce::String::fromUTF8 (e.what()));
     }
     catch (...)
     {
         suspendProcessing (true);
-        suspendedByFailedLoad = true;
         logMessage ("Could not load " + document.getFullPathName());
     }
 }
