@@ -80,6 +80,28 @@ public:
     void logMessage (const juce::String& message);
 
     //==========================================================================
+    // Csound's graph callbacks. They find the processor through the engine's
+    // host data; make captures a graph as a record of `signalArrays`, draw
+    // replaces the record's samples and raises its variable's update flag.
+    static void makeGraphCallback (CSOUND* csound, WINDAT* graph, const char* name);
+    static void drawGraphCallback (CSOUND* csound, WINDAT* graph);
+    static void killGraphCallback (CSOUND* csound, WINDAT* graph);
+    static int exitGraphCallback (CSOUND* csound);
+
+    // The first captured graph of exactly this variable that suits the
+    // display type ("waveform" and "lissajous" take plain signals, other
+    // types spectra, the empty text either), or the empty record. The record
+    // stays owned by the processor and valid for its life.
+    const SignalDisplay* getSignalArray (const juce::String& variableName, const juce::String& displayType) const;
+
+    // What the editor asks for: a copy of that record's samples (empty while
+    // no orchestra is compiled), and whether samples of the variable were
+    // drawn since it last asked, which also clears the flag.
+    juce::Array<float, juce::CriticalSection> copySignalArray (const juce::String& variableName,
+                                                               const juce::String& displayType) const;
+    bool takeSignalDisplayUpdate (const juce::String& variableName);
+
+    //==========================================================================
     bool firstChannelInit = true;
     bool mainOutputIsMono = false;
     juce::AudioPlayHead::CurrentPositionInfo hostInfo;
@@ -114,6 +136,13 @@ public:
     int preferredLatency = 32;
 
 private:
+    // Both expect the lock of `signalArrays` to be held.
+    SignalDisplay* findSignalDisplayWithCaption (const juce::String& caption) const;
+    void setSignalDisplayUpdate (const juce::String& variableName, bool updated);
+
+    // The result of a lookup that finds nothing; never written.
+    const SignalDisplay emptySignalDisplay;
+
     template <typename Sample>
     void processSamples (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midiMessages);
 
