@@ -4,6 +4,8 @@
 
 #include <csound.hpp>
 
+#include "Encrypt.h"
+
 #include <memory>
 
 // One event-sequencer widget's matrix: its channel and its rows of cell texts.
@@ -101,6 +103,18 @@ public:
                                                                const juce::String& displayType) const;
     bool takeSignalDisplayUpdate (const juce::String& variableName);
 
+    // Installs the graph callbacks on the current engine and declares it able
+    // to draw graphs (they are called only when a document turns its
+    // displays on with "--displays").
+    void setGraphCallbacks();
+
+    // After the document has compiled: deciphers its encrypted orchestra and
+    // score sections with `encryptionKey` and hands them to the engine.
+    // Sections that cannot be read are logged and nothing of them is
+    // compiled; the engine's messages about deciphered code are withheld, so
+    // that the code never shows in the console.
+    void compileEncryptedSections();
+
     //==========================================================================
     bool firstChannelInit = true;
     bool mainOutputIsMono = false;
@@ -134,6 +148,9 @@ public:
     std::unique_ptr<juce::FileLogger> fileLogger;
     bool performanceFailed = false;
     int preferredLatency = 32;
+    // The key of the document's encrypted sections: the build's own unless a
+    // test gives another before compiling.
+    juce::MemoryBlock encryptionKey { Encrypt::getBuiltInKey() };
 
 private:
     // Both expect the lock of `signalArrays` to be held.
