@@ -274,3 +274,31 @@ TEST (SignalCapture, CopiesNeverMixTwoDrawings)
     engineThread.join();
     EXPECT_EQ (mixed, 0) << "of " << copies << " copies";
 }
+
+// Captions hold the orchestra's names: UTF-8 as a rule, but a name cut at
+// the caption's size or written in another encoding is taken byte by byte.
+TEST (SignalCapture, CaptionsInAnyEncodingAreCapturedAndDrawn)
+{
+    const struct
+    {
+        const char* caption;
+        juce::String variable;
+    } cases[] = {
+        { "instr 1, signal a\xc3\x9c" "ber:", juce::String::fromUTF8 ("a\xc3\x9c" "ber") },
+        { "instr 1, signal a\xe9:", "a" + juce::String::charToString (0xe9) },
+    };
+
+    for (const auto& c : cases)
+    {
+        GraphHost host;
+        Graph graph (c.caption);
+        make (host, graph);
+        ASSERT_EQ (host.processor.signalArrays.size(), 1) << c.caption;
+        EXPECT_EQ (host.processor.signalArrays[0]->variableName, c.variable) << c.caption;
+
+        graph.setSamples ({ 0.5 });
+        draw (host, graph);
+        EXPECT_EQ (host.processor.copySignalArray (c.variable, "waveform").size(), 1) << c.caption;
+        EXPECT_TRUE (host.processor.takeSignalDisplayUpdate (c.variable)) << c.caption;
+    }
+}

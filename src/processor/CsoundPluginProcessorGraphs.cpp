@@ -34,14 +34,24 @@ void runGuarded (CSOUND* csound, const char* callbackName, Body&& body) noexcept
     }
 }
 
+int captionLength (const WINDAT& graph)
+{
+    return static_cast<int> (strnlen (graph.caption, CAPSIZE));
+}
+
+bool isUtf8Caption (const WINDAT& graph)
+{
+    return juce::CharPointer_UTF8::isValidString (graph.caption, captionLength (graph));
+}
+
 // The caption as the engine wrote it, at most CAPSIZE bytes. It is UTF-8
 // when the orchestra's names are; otherwise each byte is one character.
 juce::String captionOf (const WINDAT& graph)
 {
     const auto* bytes = graph.caption;
-    const auto length = static_cast<int> (strnlen (bytes, CAPSIZE));
+    const auto length = captionLength (graph);
 
-    if (juce::CharPointer_UTF8::isValidString (bytes, length))
+    if (isUtf8Caption (graph))
         return juce::String::fromUTF8 (bytes, length);
 
     juce::String caption;
@@ -51,6 +61,24 @@ juce::String captionOf (const WINDAT& graph)
         caption << juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<unsigned char> (bytes[i])));
 
     return caption;
+}
+
+// The record whose caption has the graph's caption bytes, found without
+// building a text: the draw callback runs on the audio thread.
+CsoundPluginProcessor::SignalDisplay* findRecordOfGraph (const juce::OwnedArray<CsoundPluginProcessor::SignalDisplay, juce::CriticalSection>& records,
+                                                         const WINDAT& graph)
+{
+    const auto length = static_cast<size_t> (captionLength (graph));
+
+    for (auto* record : records)
+    {
+        const auto* caption = record->caption.toRawUTF8();
+
+        if (std::strlen (caption) == length && std::memcmp (caption, graph.caption, length) == 0)
+            return record;
+    }
+
+    return nullptr;
 }
 
 // Truncates toward zero; values that are no number or do not fit an int
@@ -102,25 +130,26 @@ void CsoundPluginProcessor::makeGraphCallback (CSOUND* csound, WINDAT* graph, co
         if (processor == nullptr || graph == nullptr)
             return;
 
+        const auto caption = captionOf (*graph);
+
+        // Function tables are not captured.
+        if (caption.contains ("ftable"))
+            return;
+
+        const juce::ScopedLock lock (processor->signalArrays.getLock());
+
+        // An instrument started again, or a recompile, reuses the record.
+        if (processor->findSignalDisplayWithCaption (caption) != nullptr)
+            return;
+
         auto record = std::make_unique<SignalDisplay>();
         record->yScale = static_cast<float> (graph->oabsmax);
         record->windowId = static_cast<int> (graph->windid);
         record->minimum = truncateToInt (graph->min);
         record->maximum = truncateToInt (graph->max);
         record->numPoints = static_cast<int> (graph->npts);
-        record->caption = captionOf (*graph);
-
-        // Function tables are not captured.
-        if (record->caption.contains ("ftable"))
-            return;
-
-        record->variableName = variableNameOf (record->caption);
-
-        const juce::ScopedLock lock (processor->signalArrays.getLock());
-
-        // An instrument started again, or a recompile, reuses the record.
-        if (processor->findSignalDisplayWithCaption (record->caption) != nullptr)
-            return;
+        record->caption = caption;
+        record->variableName = variableNameOf (caption);
 
         const auto name = record->variableName;
         processor->signalArrays.add (record.release());
@@ -137,12 +166,15 @@ void CsoundPluginProcessor::drawGraphCallback (CSOUND* csound, WINDAT* graph)
         if (processor == nullptr || graph == nullptr)
             return;
 
-        const auto caption = captionOf (*graph);
         SignalDisplay* record = nullptr;
 
         {
             const juce::ScopedLock lock (processor->signalArrays.getLock());
-            record = processor->findSignalDisplayWithCaption (caption);
+            record = findRecordOfGraph (processor->signalArrays, *graph);
+
+            // Captions that are not UTF-8 were stored byte by byte.
+            if (record == nullptr && ! isUtf8Caption (*graph))
+                record = processor->findSignalDisplayWithCaption (captionOf (*graph));
         }
 
         // Not captured (a function table, or a graph never set up): dropped.
