@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+// Encrypted sections of a document, compiled by the engine set-up.
 
 #include "EncryptTestHelpers.h"
-#include "VorristPluginProcessor.h"
+#include "EngineTestHelpers.h"
 
+using namespace EngineTest;
 using vorrist_test::encipher;
 using vorrist_test::makeKey;
 
@@ -14,91 +15,55 @@ const auto otherKey = makeKey ("a1b2c3d4e5f6g7h8");
 const juce::String tone = "instr 2\n  aOut oscili 0.25, 440\n  outs aOut, aOut\nendin\n";
 const juce::String toneScore = "i 2 0 3600\n";
 
-struct LogCapture : juce::Logger
+// The fixture document with the given texts in its encrypted orchestra and
+// score sections.
+juce::File writeDocument (const ScratchFolder& folder, const juce::String& orcSection, const juce::String& scoSection)
 {
-    LogCapture() { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
+    const auto fixture = juce::File (VORRIST_TEST_FIXTURES).getChildFile ("signals/EncryptedTemplate.csd");
+    return folder.write ("Encrypted.csd", fixture.loadFileAsString().replace ("@ORC@", orcSection).replace ("@SCO@", scoSection));
+}
 
-    juce::StringArray lines;
-};
-
-// The fixture document with the given texts in place of its encrypted
-// orchestra and score sections, written to a scratch folder.
-struct EncryptedDocument
+std::unique_ptr<VorristPluginProcessor> loadWithKey (const juce::File& document, const juce::MemoryBlock& key)
 {
-    EncryptedDocument (const juce::String& orcSection, const juce::String& scoSection)
-    {
-        folder.createDirectory();
-        const auto fixture = juce::File (VORRIST_TEST_FIXTURES).getChildFile ("signals/EncryptedTemplate.csd");
-        file.replaceWithText (fixture.loadFileAsString().replace ("@ORC@", orcSection).replace ("@SCO@", scoSection));
-    }
+    return load (document, 44100, [key] (VorristPluginProcessor& processor) { processor.encryptionKey = key; });
+}
 
-    ~EncryptedDocument() { folder.deleteRecursively(); }
-
-    const juce::File folder = juce::File::createTempFile ("_vorrist_encrypted");
-    const juce::File file = folder.getChildFile ("Encrypted.csd");
-};
-
-// A processor whose engine has compiled the document the way the compile
-// step does, with its messages kept in the engine's buffer.
-struct CompiledProcessor
+// The loudest output sample over some control periods.
+double peakOfControlPeriods (CsoundPluginProcessor& processor, int count)
 {
-    explicit CompiledProcessor (const juce::File& document)
-    {
-        processor.csound = std::make_unique<Csound>();
-        auto& engine = *processor.csound;
-        engine.SetHostImplementedAudioIO (1, 0);
-        engine.CreateMessageBuffer (0);
-        engine.SetOption ("-n");
-        engine.SetOption ("-d");
-        processor.csdFile = document;
-        processor.csCompileResult = engine.Compile (document.getFullPathName().toRawUTF8());
-    }
+    auto& engine = *processor.csound;
+    double peak = 0.0;
 
-    // The loudest output sample over some control periods.
-    double peakOfControlPeriods (int count)
-    {
-        auto& engine = *processor.csound;
-        double peak = 0.0;
+    for (int period = 0; period < count && engine.PerformKsmps() == 0; ++period)
+        for (int i = 0; i < processor.csoundKsmps * processor.engineOutputChannels; ++i)
+            peak = std::max (peak, std::abs (processor.csoundOutputBuffer[i]));
 
-        for (int period = 0; period < count && engine.PerformKsmps() == 0; ++period)
-            for (int i = 0; i < engine.GetKsmps() * engine.GetNchnls(); ++i)
-                peak = std::max (peak, std::abs (engine.GetSpout()[i]));
+    return peak;
+}
 
-        return peak;
-    }
+juce::StringArray linesAbout (const juce::StringArray& lines, const juce::String& text)
+{
+    juce::StringArray found;
 
-    juce::StringArray takeEngineMessages()
-    {
-        juce::StringArray messages;
-        auto& engine = *processor.csound;
+    for (const auto& line : lines)
+        if (line.contains (text))
+            found.add (line);
 
-        while (engine.GetMessageCnt() > 0)
-        {
-            messages.add (juce::String::fromUTF8 (engine.GetFirstMessage()));
-            engine.PopFirstMessage();
-        }
-
-        return messages;
-    }
-
-    VorristPluginProcessor processor { juce::File(), VorristPluginProcessor::getBusesForDocument ({}) };
-};
+    return found;
+}
 } // namespace
 
 TEST (EncryptedSections, DecipheredInstrumentAndScorePlay)
 {
-    EncryptedDocument document (encipher (tone, testKey), encipher (toneScore, testKey));
-    CompiledProcessor compiled (document.file);
-    ASSERT_EQ (compiled.processor.csCompileResult, 0);
+    ScratchFolder folder;
+    const auto document = writeDocument (folder, encipher (tone, testKey), encipher (toneScore, testKey));
 
     LogCapture log;
-    compiled.processor.encryptionKey = testKey;
-    compiled.processor.compileEncryptedSections();
+    auto processor = loadWithKey (document, testKey);
+    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
 
-    EXPECT_NEAR (compiled.peakOfControlPeriods (64), 0.25, 0.01);
-    EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
+    EXPECT_NEAR (peakOfControlPeriods (*processor, 64), 0.25, 0.01);
+    EXPECT_TRUE (linesAbout (log.lines, "encrypted").isEmpty()) << log.text();
 }
 
 TEST (EncryptedSections, UnreadableSectionsAreLoggedAndCompileNothing)
@@ -113,23 +78,26 @@ TEST (EncryptedSections, UnreadableSectionsAreLoggedAndCompileNothing)
         { "no key", {}, "no key" },
     };
 
+    ScratchFolder folder;
+    const auto document = writeDocument (folder, encipher (tone, testKey), encipher (toneScore, testKey));
+
     for (const auto& c : cases)
     {
-        EncryptedDocument document (encipher (tone, testKey), encipher (toneScore, testKey));
-        CompiledProcessor compiled (document.file);
-        ASSERT_EQ (compiled.processor.csCompileResult, 0);
-
         LogCapture log;
-        compiled.processor.encryptionKey = c.key;
-        compiled.processor.compileEncryptedSections();
+        auto processor = loadWithKey (document, c.key);
+        ASSERT_EQ (processor->csCompileResult, 0) << c.what << ": " << log.text();
 
-        EXPECT_EQ (compiled.peakOfControlPeriods (64), 0.0) << c.what;
-        ASSERT_EQ (log.lines.size(), 2) << c.what << ": " << log.lines.joinIntoString ("\n");
-        EXPECT_TRUE (log.lines[0].contains ("orc section of Encrypted.csd")) << log.lines[0];
-        EXPECT_TRUE (log.lines[1].contains ("sco section of Encrypted.csd")) << log.lines[1];
+        EXPECT_EQ (peakOfControlPeriods (*processor, 64), 0.0) << c.what;
 
-        for (const auto& line : log.lines)
+        const auto reports = linesAbout (log.lines, "encrypted");
+        ASSERT_EQ (reports.size(), 2) << c.what << ": " << log.text();
+        EXPECT_TRUE (reports[0].contains ("orc section of Encrypted.csd")) << reports[0];
+        EXPECT_TRUE (reports[1].contains ("sco section of Encrypted.csd")) << reports[1];
+
+        for (const auto& line : reports)
             EXPECT_TRUE (line.contains (c.expected)) << c.what << ": " << line;
+
+        EXPECT_FALSE (processor->takeCsoundMessages().contains ("oscili")) << c.what;
     }
 }
 
@@ -139,23 +107,24 @@ TEST (EncryptedSections, EngineMessagesNeverQuoteDecipheredCode)
 {
     const juce::String broken = "instr 3\n  aSecretSignal zzSecretOpcode 0.5\n  outs aSecretSignal\nendin\n";
     const juce::String brokenScore = "i 3 0 zzSecretTime\n";
-    EncryptedDocument document (encipher (broken, testKey), encipher (brokenScore, testKey));
-    CompiledProcessor compiled (document.file);
-    ASSERT_EQ (compiled.processor.csCompileResult, 0);
 
-    compiled.processor.csound->Message ("before the sections\n");
+    ScratchFolder folder;
+    const auto document = writeDocument (folder, encipher (broken, testKey), encipher (brokenScore, testKey));
 
     LogCapture log;
-    compiled.processor.encryptionKey = testKey;
-    compiled.processor.compileEncryptedSections();
-    compiled.peakOfControlPeriods (4);
+    auto processor = loadWithKey (document, testKey);
+    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    peakOfControlPeriods (*processor, 4);
 
-    const auto messages = compiled.takeEngineMessages().joinIntoString ("");
-    EXPECT_TRUE (messages.contains ("before the sections")) << messages;
+    const auto messages = processor->takeCsoundMessages();
+    EXPECT_TRUE (messages.contains ("Vorrist version:2.8.110")) << messages;
     EXPECT_FALSE (messages.contains ("zzSecret")) << messages;
     EXPECT_FALSE (messages.contains ("aSecretSignal")) << messages;
 
-    const auto logged = log.lines.joinIntoString ("\n");
-    EXPECT_TRUE (logged.contains ("The encrypted orc section of Encrypted.csd did not compile")) << logged;
-    EXPECT_FALSE (logged.contains ("zzSecret")) << logged;
+    // The engine's messages come through again after the sections.
+    processor->csound->Message ("after the sections\n");
+    EXPECT_TRUE (processor->takeCsoundMessages().contains ("after the sections"));
+
+    EXPECT_TRUE (log.text().contains ("The encrypted orc section of Encrypted.csd did not compile")) << log.text();
+    EXPECT_FALSE (log.text().contains ("zzSecret")) << log.text();
 }

@@ -10,6 +10,10 @@ CsoundPluginProcessor::CsoundPluginProcessor (const juce::File& document, const 
     hostInfo.resetToDefault();
     numCsoundOutputChannels = getTotalNumOutputChannels();
     numCsoundInputChannels = getTotalNumInputChannels();
+
+    // Engine MIDI waits here until the host takes the block; its storage is
+    // allocated once, so that the audio thread never has to.
+    midiOutputBuffer.ensureSize (static_cast<size_t> (midiQueueCapacity));
 }
 
 CsoundPluginProcessor::~CsoundPluginProcessor()
@@ -18,20 +22,9 @@ CsoundPluginProcessor::~CsoundPluginProcessor()
     // host releases it on another thread than the message thread.
     cancelPendingUpdate();
     resetCsound();
-}
 
-bool CsoundPluginProcessor::setupAndCompileCsound (juce::File, juce::File, int, bool)
-{
-    logMessage ("This build does not compile documents yet");
-    return false;
-}
-
-void CsoundPluginProcessor::resetCsound()
-{
-    if (csound == nullptr)
-        return;
-
-    csoundParams.reset();
+    // The engine goes while everything its callbacks reach still exists.
+    csound.reset();
 }
 
 void CsoundPluginProcessor::logMessage (const juce::String& message)
@@ -48,51 +41,7 @@ const juce::String CsoundPluginProcessor::getName() const
     return VorristUtilities::getPluginName (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
 }
 
-void CsoundPluginProcessor::prepareToPlay (double, int)
-{
-    const auto* mainOutput = getBus (false, 0);
-    mainOutputIsMono = mainOutput != nullptr && mainOutput->getCurrentLayout() == juce::AudioChannelSet::mono();
-}
-
 void CsoundPluginProcessor::releaseResources() {}
-
-template <typename Sample>
-void CsoundPluginProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midiMessages)
-{
-    const auto numSamples = buffer.getNumSamples();
-
-    if (getTotalNumInputChannels() == 0)
-        buffer.clear();
-
-    keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
-
-    // No orchestra is running: silence on every output.
-    if (csCompileResult != 0)
-    {
-        const auto numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-
-        for (int channel = 0; channel < numOutputs; ++channel)
-            buffer.clear (channel, 0, numSamples);
-    }
-
-    // Host MIDI is consumed; only the engine's MIDI goes out.
-    midiMessages.clear();
-
-    if (! midiOutputBuffer.isEmpty())
-        midiMessages.swapWith (midiOutputBuffer);
-}
-
-void CsoundPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
-{
-    processSamples (buffer, midiMessages);
-}
-
-void CsoundPluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
-{
-    processSamples (buffer, midiMessages);
-}
-
-void CsoundPluginProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
 
 double CsoundPluginProcessor::getTailLengthSeconds() const { return 0.0; }
 bool CsoundPluginProcessor::acceptsMidi() const { return true; }
@@ -134,4 +83,4 @@ void CsoundPluginProcessor::sendChannelDataToCsound() {}
 void CsoundPluginProcessor::getIdentifierDataFromCsound() {}
 void CsoundPluginProcessor::getChannelDataFromCsound() {}
 
-void CsoundPluginProcessor::initAllCsoundChannels (juce::ValueTree) {}
+

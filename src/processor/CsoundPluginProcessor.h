@@ -4,9 +4,13 @@
 
 #include <csound.hpp>
 
+#include "CsoundMessageStore.h"
 #include "Encrypt.h"
+#include "MidiMessageQueue.h"
+#include "VorristWidgetIdentifiers.h"
 
 #include <memory>
+#include <string>
 
 // One event-sequencer widget's matrix: its channel and its rows of cell texts.
 // The editor creates and fills the records; the processor owns them.
@@ -69,12 +73,43 @@ public:
     virtual void getChannelDataFromCsound();
     virtual void initAllCsoundChannels (juce::ValueTree widgetData);
 
-    // Builds a new engine, compiles the document with it and caches its
-    // buffers; true when the compile succeeded. The last argument is unused.
-    bool setupAndCompileCsound (juce::File csdFile, juce::File csdFolder, int sampleRate, bool);
+    // Builds a new engine, compiles the document with it at sampleRate and
+    // caches its buffers; true when the compile succeeded. A successful
+    // compile resumes processing, a failed one suspends it. Holds the
+    // callback lock throughout. The last argument is unused.
+    bool setupAndCompileCsound (juce::File csdFile, juce::File csdFolder, int sampleRate, bool = false);
 
-    // Tears down what belongs to the current engine instance.
+    // Tears down what belongs to the current engine instance: its global
+    // variables and parameter record. The engine object itself stays.
     void resetCsound();
+
+    // One "--omacro:NAME=value" option per "#define NAME value" line of the
+    // widget section (from the line holding "<Vorrist" to the first line
+    // holding "</Vorrist>"). Every "#" is removed; the value is the rest of
+    // the line as written, tokens joined by single blanks, quotes kept.
+    static juce::StringArray getMacroOptions (const juce::StringArray& documentLines);
+
+    // Writes the host transport into its channels after a control period.
+    void sendHostDataToCsound();
+
+    // What the engine printed since the last call (for the console).
+    juce::String takeCsoundMessages();
+
+    // The widget tree that the engine's global "vorristWidgetsValueTree"
+    // shares, published before the orchestra's header code runs. The base
+    // processor has none until initAllCsoundChannels is given one.
+    virtual juce::ValueTree getWidgetTreeForEngine();
+
+    // Engine callbacks, installed on every new instance. None of them lets
+    // an exception reach the engine.
+    static int openMidiInputDevice (CSOUND* csound, void** userData, const char* device);
+    static int readMidiData (CSOUND* csound, void* userData, unsigned char* buffer, int maxBytes);
+    static int openMidiOutputDevice (CSOUND* csound, void** userData, const char* device);
+    static int writeMidiData (CSOUND* csound, void* userData, const unsigned char* bytes, int count);
+    static void makeGraphCallback (CSOUND* csound, WINDAT* graph, const char* name);
+    static void drawGraphCallback (CSOUND* csound, WINDAT* graph);
+    static void killGraphCallback (CSOUND* csound, WINDAT* graph);
+    static int exitGraphCallback (CSOUND* csound);
 
     // Writes one line to this instance's log: its log file when the document
     // asked for one, otherwise the framework's logger (standard error when
@@ -82,13 +117,10 @@ public:
     void logMessage (const juce::String& message);
 
     //==========================================================================
-    // Csound's graph callbacks. They find the processor through the engine's
-    // host data; make captures a graph as a record of `signalArrays`, draw
-    // replaces the record's samples and raises its variable's update flag.
-    static void makeGraphCallback (CSOUND* csound, WINDAT* graph, const char* name);
-    static void drawGraphCallback (CSOUND* csound, WINDAT* graph);
-    static void killGraphCallback (CSOUND* csound, WINDAT* graph);
-    static int exitGraphCallback (CSOUND* csound);
+    // Signal capture. The graph callbacks above find the processor through
+    // the engine's host data: make captures a graph as a record of
+    // `signalArrays`, draw replaces the record's samples and raises its
+    // variable's update flag.
 
     // The first captured graph of exactly this variable that suits the
     // display type ("waveform" and "lissajous" take plain signals, other
@@ -103,18 +135,6 @@ public:
                                                                const juce::String& displayType) const;
     bool takeSignalDisplayUpdate (const juce::String& variableName);
 
-    // Installs the graph callbacks on the current engine and declares it able
-    // to draw graphs (they are called only when a document turns its
-    // displays on with "--displays").
-    void setGraphCallbacks();
-
-    // After the document has compiled: deciphers its encrypted orchestra and
-    // score sections with `encryptionKey` and hands them to the engine.
-    // Sections that cannot be read are logged and nothing of them is
-    // compiled; the engine's messages about deciphered code are withheld, so
-    // that the code never shows in the console.
-    void compileEncryptedSections();
-
     //==========================================================================
     bool firstChannelInit = true;
     bool mainOutputIsMono = false;
@@ -128,7 +148,7 @@ public:
     juce::MidiBuffer midiOutputBuffer;
     int guiCycles = 0;
     int guiRefreshRate = 128;
-    juce::MidiBuffer midiBuffer;
+    MidiMessageQueue midiBuffer { midiQueueCapacity };
     juce::String csoundOutput;
     std::unique_ptr<CSOUND_PARAMS> csoundParams;
     int csCompileResult = -1;
@@ -148,9 +168,27 @@ public:
     std::unique_ptr<juce::FileLogger> fileLogger;
     bool performanceFailed = false;
     int preferredLatency = 32;
+
     // The key of the document's encrypted sections: the build's own unless a
     // test gives another before compiling.
     juce::MemoryBlock encryptionKey { Encrypt::getBuiltInKey() };
+
+    // Objects the engine's global variables point at. The processor owns them
+    // for its whole life, so a recompile never leaves a dangling pointer:
+    // "vorristData" (the orchestra's JSON state as UTF-8 text),
+    // "vorristWidgetsValueTree" (a tree sharing the widget tree) and
+    // "vorristWidgetData" (the identifier-update queue).
+    std::string orchestraStateData;
+    juce::ValueTree engineWidgetTree;
+    VorristWidgetIdentifiers identifierUpdates;
+
+    // Channel counts of the running engine: the interleave strides of its
+    // input and output buffers.
+    int engineInputChannels = 0;
+    int engineOutputChannels = 0;
+
+    // Room for MIDI waiting in either direction; what does not fit is dropped.
+    static constexpr int midiQueueCapacity = 1 << 15;
 
 private:
     // Both expect the lock of `signalArrays` to be held.
@@ -162,6 +200,21 @@ private:
 
     template <typename Sample>
     void processSamples (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midiMessages);
+
+    void publishGlobalVariables();
+    void cacheTransportChannels();
+    void writeTransportChannels (const juce::AudioPlayHead::CurrentPositionInfo& info);
+    bool readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info);
+    void loadOpcodeDirectory (const juce::String& opcodeDir);
+    void compileEncryptedSections();
+    void writeMidiFromEngine (const unsigned char* bytes, int count);
+    void setStringChannel (const char* name, const juce::String& text);
+
+    static void messageCallback (CSOUND* csound, int attributes, const char* format, va_list args);
+
+    bool midiInputOpen = false;
+    MYFLT* transportChannels[8] {};
+    CsoundMessageStore csoundMessages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CsoundPluginProcessor)
 };

@@ -26,6 +26,7 @@ VorristPluginProcessor::VorristPluginProcessor (const juce::File& document, cons
       hostType (static_cast<int> (juce::PluginHostType().type)),
       currentCsdFile (document)
 {
+    identifierQueue = &identifierUpdates;
 }
 
 VorristPluginProcessor::~VorristPluginProcessor()
@@ -113,6 +114,11 @@ void VorristPluginProcessor::setStateInformation (const void*, int) {}
 void VorristPluginProcessor::getIdentifierDataFromCsound() {}
 void VorristPluginProcessor::getChannelDataFromCsound() {}
 void VorristPluginProcessor::timerCallback() {}
+
+juce::ValueTree VorristPluginProcessor::getWidgetTreeForEngine()
+{
+    return widgetTree;
+}
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -45,6 +45,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     void getIdentifierDataFromCsound() override;
     void getChannelDataFromCsound() override;
+    juce::ValueTree getWidgetTreeForEngine() override;
 
     void timerCallback() override;
 

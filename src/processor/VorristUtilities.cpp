@@ -1,7 +1,11 @@
 #include "VorristUtilities.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -155,4 +159,20 @@ juce::String VorristUtilities::getPluginName (const juce::File& binary)
         return binary.getParentDirectory().getFileNameWithoutExtension();
 
     return binary.getFileNameWithoutExtension();
+}
+
+juce::File VorristUtilities::getRealUserHomeDirectory()
+{
+    auto bufferSize = sysconf (_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer (static_cast<size_t> (bufferSize > 0 ? bufferSize : 16384));
+    passwd entry {};
+    passwd* found = nullptr;
+
+    if (getpwuid_r (getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    if (found->pw_dir == nullptr || *found->pw_dir == 0)
+        return {};
+
+    return juce::File (juce::String::fromUTF8 (found->pw_dir));
 }

@@ -40,6 +40,11 @@ public:
     // an LV2 bundle, in the bundle, named after it (Name.lv2/Name.csd).
     static juce::File getDocumentForBinary (const juce::File& binary);
 
+    // The home folder of the process's real user in the system's user
+    // database; an empty File when that entry names none, the framework's
+    // home folder when there is no entry. Safe from any thread.
+    static juce::File getRealUserHomeDirectory();
+
     // The plug-in's name for a binary: the binary's name without extension,
     // or the bundle's for a binary inside an LV2 bundle.
     static juce::String getPluginName (const juce::File& binary);

@@ -1,0 +1,159 @@
+// The engine's MIDI callbacks: host MIDI in, engine MIDI out.
+
+#include "CsoundPluginProcessor.h"
+
+namespace
+{
+// Length of a MIDI message that starts with this status byte; system
+// exclusive is measured separately.
+int getMessageLength (juce::uint8 status) noexcept
+{
+    switch (status & 0xf0)
+    {
+        case 0xc0:
+        case 0xd0: return 2;
+        case 0xf0: break;
+        default:   return 3;
+    }
+
+    switch (status)
+    {
+        case 0xf1:
+        case 0xf3: return 2;
+        case 0xf2: return 3;
+        default:   return 1;
+    }
+}
+} // namespace
+
+int CsoundPluginProcessor::openMidiInputDevice (CSOUND* engine, void** userData, const char*)
+{
+    try
+    {
+        auto* processor = static_cast<CsoundPluginProcessor*> (csoundGetHostData (engine));
+        *userData = processor;
+
+        if (processor != nullptr)
+            processor->midiInputOpen = true;
+    }
+    catch (...)
+    {
+    }
+
+    return 0;
+}
+
+int CsoundPluginProcessor::openMidiOutputDevice (CSOUND* engine, void** userData, const char*)
+{
+    try
+    {
+        *userData = csoundGetHostData (engine);
+    }
+    catch (...)
+    {
+    }
+
+    return 0;
+}
+
+int CsoundPluginProcessor::readMidiData (CSOUND*, void* userData, unsigned char* buffer, int maxBytes)
+{
+    try
+    {
+        if (userData == nullptr || buffer == nullptr || maxBytes <= 0)
+            return 0;
+
+        return static_cast<CsoundPluginProcessor*> (userData)->midiBuffer.pop (buffer, maxBytes);
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+int CsoundPluginProcessor::writeMidiData (CSOUND*, void* userData, const unsigned char* bytes, int count)
+{
+    try
+    {
+        if (userData == nullptr)
+            return 0;
+
+        if (bytes != nullptr && count > 0)
+            static_cast<CsoundPluginProcessor*> (userData)->writeMidiFromEngine (bytes, count);
+
+        return count;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+void CsoundPluginProcessor::writeMidiFromEngine (const unsigned char* bytes, int count)
+{
+    // One host event per message; a data byte without a status byte of its
+    // own repeats the last channel status (running status).
+    juce::uint8 runningStatus = 0;
+
+    const auto add = [this] (const juce::uint8* message, int numBytes)
+    {
+        // Bounded: what does not fit before the host takes the block is dropped.
+        if (midiOutputBuffer.data.size() + numBytes + 8 <= midiQueueCapacity)
+            midiOutputBuffer.addEvent (message, numBytes, 0);
+    };
+
+    for (int i = 0; i < count;)
+    {
+        const auto first = bytes[i];
+
+        if (first == 0xf0)
+        {
+            auto end = i + 1;
+
+            while (end < count && bytes[end] != 0xf7)
+                ++end;
+
+            if (end == count)
+                break;
+
+            add (bytes + i, end - i + 1);
+            runningStatus = 0;
+            i = end + 1;
+            continue;
+        }
+
+        if (first >= 0x80)
+        {
+            const auto length = getMessageLength (first);
+
+            if (first < 0xf0)
+                runningStatus = first;
+            else if (first < 0xf8)
+                runningStatus = 0;
+
+            if (i + length > count)
+                break;
+
+            if (first != 0xf7)
+                add (bytes + i, length);
+
+            i += length;
+            continue;
+        }
+
+        if (runningStatus == 0)
+        {
+            ++i;
+            continue;
+        }
+
+        const auto dataLength = getMessageLength (runningStatus) - 1;
+
+        if (i + dataLength > count)
+            break;
+
+        juce::uint8 message[3] = { runningStatus, bytes[i], dataLength > 1 ? bytes[i + 1] : juce::uint8 (0) };
+        add (message, dataLength + 1);
+        i += dataLength;
+    }
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+// Helpers for the tests that compile documents and run them through the
+// processor: a scratch folder for documents, a processor loaded the way the
+// loader will load it (widget lines into the widget tree, compile, channel
+// initialisation), channel reads and a log capture.
+
+#include <gtest/gtest.h>
+
+#include "VorristPluginProcessor.h"
+#include "VorristWidgetData.h"
+
+#include <functional>
+#include <vector>
+
+namespace EngineTest
+{
+// Collects the lines written to the framework's logger while it exists.
+struct LogCapture : juce::Logger
+{
+    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
+    void logMessage (const juce::String& message) override { lines.add (message); }
+    juce::String text() const { return lines.joinIntoString ("\n"); }
+
+    juce::Logger* previous;
+    juce::StringArray lines;
+};
+
+// A scratch folder, removed with everything in it.
+struct ScratchFolder
+{
+    explicit ScratchFolder (const juce::String& name = "vorrist engine")
+        : folder (juce::File::createTempFile ("_" + name.replace (" ", "_")).getSiblingFile (name + " " + juce::Uuid().toString()))
+    {
+        folder.createDirectory();
+    }
+
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::File write (const juce::String& relativePath, const juce::String& text) const
+    {
+        const auto file = folder.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+        return file;
+    }
+
+    const juce::File folder;
+};
+
+// A document made of a widget section, options, an orchestra and a score.
+inline juce::String makeDocument (const juce::String& widgets, const juce::String& orchestra,
+                                  const juce::String& score = "f0 z", const juce::String& options = {})
+{
+    return "<Vorrist>\n" + widgets + "\n</Vorrist>\n<CsoundSynthesizer>\n<CsOptions>\n" + options
+           + "\n</CsOptions>\n<CsInstruments>\n" + orchestra + "\n</CsInstruments>\n<CsScore>\n" + score
+           + "\n</CsScore>\n</CsoundSynthesizer>\n";
+}
+
+// Every line between "<Vorrist>" and "</Vorrist>" becomes one child of the
+// processor's widget tree.
+inline void readWidgetSection (VorristPluginProcessor& processor, const juce::File& document)
+{
+    const auto lines = juce::StringArray::fromLines (document.loadFileAsString());
+    bool inside = false;
+
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i].contains ("</Vorrist>"))
+            break;
+
+        if (inside && lines[i].trim().isNotEmpty() && ! lines[i].trim().startsWith ("#"))
+        {
+            juce::ValueTree widget ("widget");
+            VorristWidgetData::setWidgetState (widget, lines[i], i);
+            processor.widgetTree.appendChild (widget, nullptr);
+        }
+
+        if (lines[i].contains ("<Vorrist>"))
+            inside = true;
+    }
+}
+
+// The processor of a document with the buses its header declares, its widget
+// tree read, compiled at sampleRate and initialised. The compile result is
+// in csCompileResult.
+inline std::unique_ptr<VorristPluginProcessor> load (const juce::File& document, int sampleRate = 44100,
+                                                     std::function<void (VorristPluginProcessor&)> beforeCompile = {})
+{
+    auto processor = std::make_unique<VorristPluginProcessor> (
+        document, VorristPluginProcessor::getBusesForDocument (document.loadFileAsString()));
+    readWidgetSection (*processor, document);
+
+    if (beforeCompile)
+        beforeCompile (*processor);
+
+    processor->hostSampleRate = sampleRate;
+    processor->setupAndCompileCsound (document, document.getParentDirectory(), sampleRate);
+    processor->initAllCsoundChannels (processor->widgetTree);
+    return processor;
+}
+
+inline double getControl (CsoundPluginProcessor& processor, const char* name)
+{
+    return processor.csound->GetControlChannel (name);
+}
+
+// A string channel of any length; empty when it does not exist.
+inline juce::String getString (CsoundPluginProcessor& processor, const char* name)
+{
+    auto* engine = processor.csound->GetCsound();
+    const auto size = csoundGetChannelDatasize (engine, name);
+
+    if (size <= 0)
+        return {};
+
+    std::vector<char> text (static_cast<size_t> (size) + 1, 0);
+    csoundGetStringChannel (engine, name, text.data());
+    return juce::String::fromUTF8 (text.data());
+}
+
+// Runs numBlocks blocks of blockSize samples of silence with no MIDI.
+inline void runSilentBlocks (juce::AudioProcessor& processor, int numBlocks, int blockSize)
+{
+    const auto channels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels(), 1);
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+        processor.processBlock (buffer, midi);
+    }
+}
+} // namespace EngineTest

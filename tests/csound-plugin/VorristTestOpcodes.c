@@ -1,0 +1,25 @@
+/* A Csound plug-in library for the tests that load opcodes from a
+   document's folder. vorristTestGlobalSet returns 1 when the named Csound
+   global variable exists and holds a non-null pointer, else 0. */
+
+#include <csdl.h>
+
+typedef struct
+{
+    OPDS h;
+    MYFLT* result;
+    STRINGDAT* name;
+} GLOBAL_SET;
+
+static int32_t globalSet (CSOUND* csound, GLOBAL_SET* p)
+{
+    void** slot = (void**) csound->QueryGlobalVariable (csound, p->name->data);
+    *p->result = (slot != NULL && *slot != NULL) ? FL (1.0) : FL (0.0);
+    return OK;
+}
+
+static OENTRY localops[] = {
+    { "vorristTestGlobalSet", sizeof (GLOBAL_SET), 0, 1, "i", "S", (SUBR) globalSet, NULL, NULL },
+};
+
+LINKAGE
