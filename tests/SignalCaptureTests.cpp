@@ -2,6 +2,7 @@
 
 #include <cwindow.h>
 
+#include "EngineTestHelpers.h"
 #include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
 
@@ -301,4 +302,92 @@ TEST (SignalCapture, CaptionsInAnyEncodingAreCapturedAndDrawn)
         EXPECT_EQ (host.processor.copySignalArray (c.variable, "waveform").size(), 1) << c.caption;
         EXPECT_TRUE (host.processor.takeSignalDisplayUpdate (c.variable)) << c.caption;
     }
+}
+
+//==============================================================================
+// Graphs of a running orchestra: the fixture shows one signal with `display`
+// and `dispfft`.
+namespace
+{
+juce::File displaysFixture() { return juce::File (VORRIST_TEST_FIXTURES).getChildFile ("signals/Displays.csd"); }
+
+// As many control periods as one host block of this many samples runs.
+void runBlockOfControlPeriods (CsoundPluginProcessor& processor, int blockSize)
+{
+    for (int period = 0; period < blockSize / processor.csoundKsmps; ++period)
+        ASSERT_EQ (processor.csound->PerformKsmps(), 0);
+}
+} // namespace
+
+TEST (SignalCapture, RunningOrchestraFillsTwoRecordsOfItsSignal)
+{
+    EngineTest::LogCapture log;
+    auto processor = EngineTest::load (displaysFixture());
+    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+
+    ASSERT_EQ (processor->signalArrays.size(), 2);
+    EXPECT_EQ (processor->signalArrays[0]->caption, "instr 1, signal asig:");
+    EXPECT_EQ (processor->signalArrays[1]->caption, "instr 1, signal asig, fft (mag):");
+
+    for (const auto* record : processor->signalArrays)
+        EXPECT_EQ (record->variableName, "asig") << record->caption;
+
+    processor->takeSignalDisplayUpdate ("asig");
+    runBlockOfControlPeriods (*processor, 1024);
+
+    EXPECT_TRUE (processor->takeSignalDisplayUpdate ("asig"));
+    EXPECT_FALSE (processor->takeSignalDisplayUpdate ("asig"));
+
+    // 0.01 seconds of the 0.5 sine, and half of a 256-point spectrum.
+    const auto wave = processor->copySignalArray ("asig", "waveform");
+    ASSERT_EQ (wave.size(), 441);
+    const auto range = juce::FloatVectorOperations::findMinAndMax (wave.begin(), wave.size());
+    EXPECT_NEAR (range.getStart(), -0.5f, 0.01f);
+    EXPECT_NEAR (range.getEnd(), 0.5f, 0.01f);
+
+    EXPECT_EQ (processor->copySignalArray ("asig", "spectroscope").size(), 128);
+    EXPECT_TRUE (processor->copySignalArray ("unknown", "waveform").isEmpty());
+    EXPECT_TRUE (processor->copySignalArray ("a", "waveform").isEmpty());
+}
+
+TEST (SignalCapture, RecompilesKeepTheRecordsAndFailedOnesGiveEmptyCopies)
+{
+    EngineTest::LogCapture log;
+    auto processor = EngineTest::load (displaysFixture());
+    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    runBlockOfControlPeriods (*processor, 1024);
+
+    const auto* wave = processor->getSignalArray ("asig", "waveform");
+    ASSERT_EQ (processor->signalArrays.size(), 2);
+
+    // The same graphs set up again by a new engine reuse their records.
+    ASSERT_TRUE (processor->setupAndCompileCsound (displaysFixture(), displaysFixture().getParentDirectory(), 44100));
+    processor->initAllCsoundChannels (processor->widgetTree);
+    runBlockOfControlPeriods (*processor, 1024);
+    EXPECT_EQ (processor->signalArrays.size(), 2);
+    EXPECT_EQ (processor->getSignalArray ("asig", "waveform"), wave);
+    EXPECT_TRUE (processor->takeSignalDisplayUpdate ("asig"));
+
+    // A document that does not compile: no samples to show.
+    EngineTest::ScratchFolder folder;
+    const auto broken = folder.write ("Broken.csd", EngineTest::makeDocument ("form size(100, 100)", "instr 1\n  asig nonsense\nendin"));
+    EXPECT_FALSE (processor->setupAndCompileCsound (broken, folder.folder, 44100));
+
+    for (const auto* type : { "waveform", "spectroscope", "" })
+        EXPECT_TRUE (processor->copySignalArray ("asig", type).isEmpty()) << type;
+}
+
+TEST (SignalCapture, DocumentsWithoutDisplaysOptionCaptureNothing)
+{
+    EngineTest::ScratchFolder folder;
+    const auto text = displaysFixture().loadFileAsString().replace ("--displays", "");
+    const auto document = folder.write ("NoDisplays.csd", text);
+
+    EngineTest::LogCapture log;
+    auto processor = EngineTest::load (document);
+    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    runBlockOfControlPeriods (*processor, 1024);
+
+    EXPECT_TRUE (processor->signalArrays.isEmpty());
+    EXPECT_FALSE (processor->takeSignalDisplayUpdate ("asig"));
 }
