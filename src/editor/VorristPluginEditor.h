@@ -13,6 +13,14 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // For the signal displays: a copy of the samples captured for a variable
+    // ("waveform", "lissajous", "spectroscope" or "spectrogram"), empty when
+    // there are none or no orchestra is compiled; and whether new samples
+    // arrived since the last call for that variable.
+    juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
+                                                                        const juce::String& displayType) const;
+    bool shouldUpdateSignalDisplay (const juce::String& variableName);
+
 private:
     VorristPluginProcessor& vorristProcessor;
 

@@ -5,6 +5,7 @@
 #include <csound.hpp>
 
 #include "CsoundMessageStore.h"
+#include "Encrypt.h"
 #include "MidiMessageQueue.h"
 #include "VorristWidgetIdentifiers.h"
 
@@ -116,6 +117,25 @@ public:
     void logMessage (const juce::String& message);
 
     //==========================================================================
+    // Signal capture. The graph callbacks above find the processor through
+    // the engine's host data: make captures a graph as a record of
+    // `signalArrays`, draw replaces the record's samples and raises its
+    // variable's update flag.
+
+    // The first captured graph of exactly this variable that suits the
+    // display type ("waveform" and "lissajous" take plain signals, other
+    // types spectra, the empty text either), or the empty record. The record
+    // stays owned by the processor and valid for its life.
+    const SignalDisplay* getSignalArray (const juce::String& variableName, const juce::String& displayType) const;
+
+    // What the editor asks for: a copy of that record's samples (empty while
+    // no orchestra is compiled), and whether samples of the variable were
+    // drawn since it last asked, which also clears the flag.
+    juce::Array<float, juce::CriticalSection> copySignalArray (const juce::String& variableName,
+                                                               const juce::String& displayType) const;
+    bool takeSignalDisplayUpdate (const juce::String& variableName);
+
+    //==========================================================================
     bool firstChannelInit = true;
     bool mainOutputIsMono = false;
     juce::AudioPlayHead::CurrentPositionInfo hostInfo;
@@ -149,6 +169,10 @@ public:
     bool performanceFailed = false;
     int preferredLatency = 32;
 
+    // The key of the document's encrypted sections: the build's own unless a
+    // test gives another before compiling.
+    juce::MemoryBlock encryptionKey { Encrypt::getBuiltInKey() };
+
     // Objects the engine's global variables point at. The processor owns them
     // for its whole life, so a recompile never leaves a dangling pointer:
     // "vorristData" (the orchestra's JSON state as UTF-8 text),
@@ -167,6 +191,13 @@ public:
     static constexpr int midiQueueCapacity = 1 << 15;
 
 private:
+    // Both expect the lock of `signalArrays` to be held.
+    SignalDisplay* findSignalDisplayWithCaption (const juce::String& caption) const;
+    void setSignalDisplayUpdate (const juce::String& variableName, bool updated);
+
+    // The result of a lookup that finds nothing; never written.
+    const SignalDisplay emptySignalDisplay;
+
     template <typename Sample>
     void processSamples (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midiMessages);
 

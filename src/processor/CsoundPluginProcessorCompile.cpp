@@ -316,13 +316,6 @@ void CsoundPluginProcessor::loadOpcodeDirectory (const juce::String& opcodeDir)
         logMessage ("Csound could not load the opcodes in " + folderPath);
 }
 
-void CsoundPluginProcessor::compileEncryptedSections()
-{
-    // The document's encrypted orchestra and score sections are deciphered
-    // by Encrypt::decode (csdFile, "orc") and (csdFile, "sco"); a non-empty
-    // orchestra goes to CompileOrc, a non-empty score to ReadScore.
-}
-
 void CsoundPluginProcessor::messageCallback (CSOUND* engine, int, const char* format, va_list args)
 {
     try

@@ -5,6 +5,9 @@
 
 #include "VorristWidgetData.h"
 
+#include <string>
+#include <vector>
+
 namespace VorristLineParsing
 {
     // State of one setCustomWidgetState call, shared by its items.
@@ -51,6 +54,32 @@ namespace VorristLineParsing
 
     // Writes to the log; the parser's only report of input it had to cut.
     void logMessage (const juce::String& message);
+
+    // While one lives on a thread, logMessage writes nothing on that thread:
+    // the code writer reads its caller's line again and again, and the caller
+    // has heard about that line's faults already.
+    struct QuietLog
+    {
+        QuietLog();
+        ~QuietLog();
+
+        QuietLog (const QuietLog&) = delete;
+        QuietLog& operator= (const QuietLog&) = delete;
+    };
+
+    // One piece of an item text: the bytes from `begin` up to the ")" that
+    // ends it at `end`, or up to the end of the text.
+    struct PieceSpan
+    {
+        size_t begin;
+        size_t end;
+    };
+
+    // Cuts UTF-8 item text into pieces at every ")" outside double quotes; an
+    // svgElement item whose markup opens with a quote runs to its own end. An
+    // unclosed quote runs to the end of the text. Empty pieces count. The code
+    // writer cuts lines the same way, so both read the same items.
+    std::vector<PieceSpan> findPieces (const std::string& text, bool& unclosedQuote);
 
     //==========================================================================
     // Handlers by concern.

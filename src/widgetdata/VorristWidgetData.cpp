@@ -78,9 +78,25 @@ juce::var toArrayOrVoid (const juce::StringArray& strings)
     return array;
 }
 
+namespace
+{
+thread_local int quietLogDepth = 0;
+}
+
 void logMessage (const juce::String& message)
 {
-    juce::Logger::writeToLog (message);
+    if (quietLogDepth == 0)
+        juce::Logger::writeToLog (message);
+}
+
+QuietLog::QuietLog()
+{
+    ++quietLogDepth;
+}
+
+QuietLog::~QuietLog()
+{
+    --quietLogDepth;
 }
 
 //==============================================================================
@@ -301,11 +317,49 @@ size_t findQuotedSvgItemEnd (const std::string& text, size_t start)
     return std::string::npos;
 }
 
-// Pieces end at every ")" outside double quotes; an unclosed quote runs to the
-// end of the text. Empty pieces count.
 juce::StringArray splitAtClosingParentheses (const std::string& text, bool& unclosedQuote)
 {
     juce::StringArray pieces;
+
+    for (const auto& span : VorristLineParsing::findPieces (text, unclosedQuote))
+        pieces.add (juce::String::fromUTF8 (text.data() + span.begin, static_cast<int> (span.end - span.begin)));
+
+    return pieces;
+}
+
+juce::String withoutEnclosingQuotes (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.length() >= 2 && trimmed.startsWithChar ('"') && trimmed.endsWithChar ('"'))
+        return trimmed.substring (1, trimmed.length() - 1);
+
+    return trimmed;
+}
+
+// The text before the first ";" outside double quotes.
+juce::String withoutComment (const juce::String& text)
+{
+    bool quoted = false;
+    int index = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p, ++index)
+    {
+        if (*p == '"')
+            quoted = ! quoted;
+        else if (*p == ';' && ! quoted)
+            return text.substring (0, index);
+    }
+
+    return text;
+}
+} // namespace
+
+// Pieces end at every ")" outside double quotes; an unclosed quote runs to the
+// end of the text. Empty pieces count.
+std::vector<VorristLineParsing::PieceSpan> VorristLineParsing::findPieces (const std::string& text, bool& unclosedQuote)
+{
+    std::vector<PieceSpan> pieces;
     unclosedQuote = false;
 
     for (size_t start = 0;;)
@@ -328,7 +382,7 @@ juce::StringArray splitAtClosingParentheses (const std::string& text, bool& uncl
             unclosedQuote = unclosedQuote || quoted;
         }
 
-        pieces.add (juce::String::fromUTF8 (text.data() + start, static_cast<int> (end - start)));
+        pieces.push_back ({ start, end });
 
         if (end >= text.size())
             break;
@@ -338,34 +392,6 @@ juce::StringArray splitAtClosingParentheses (const std::string& text, bool& uncl
 
     return pieces;
 }
-
-// The text before the first ";" outside double quotes.
-juce::String withoutComment (const juce::String& text)
-{
-    bool quoted = false;
-    int index = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p, ++index)
-    {
-        if (*p == '"')
-            quoted = ! quoted;
-        else if (*p == ';' && ! quoted)
-            return text.substring (0, index);
-    }
-
-    return text;
-}
-
-juce::String withoutEnclosingQuotes (const juce::String& text)
-{
-    const auto trimmed = text.trim();
-
-    if (trimmed.length() >= 2 && trimmed.startsWithChar ('"') && trimmed.endsWithChar ('"'))
-        return trimmed.substring (1, trimmed.length() - 1);
-
-    return trimmed;
-}
-} // namespace
 
 //==============================================================================
 VorristWidgetData::LineItems VorristWidgetData::getSetofIdentifiersAndParameters (const juce::String& line)

@@ -163,4 +163,35 @@ public:
 
     //==========================================================================
     // Code writer: widget trees back to widget lines.
+    //
+    // "Defaults" below: the tree setWidgetState builds from the widget's type
+    // word, one space and lineSuffix, with the tree's own lineNumber (-99 when
+    // it has none). The writers only read the trees they are given.
+
+    // The widget line of the tree, made by editing currentLine (the line the
+    // tree was parsed from, or empty) so that it reads back to the tree:
+    // leading white space is kept; items the writer does not know, items
+    // whose names begin with "_" and macro references stay as written; known
+    // items whose values are back at their defaults drop out; a changed item
+    // is rewritten where it stands, and its repeats by name go; what the line
+    // lacks is appended after its last item, before any trailing text such as
+    // " {" or a comment. The bounds are always present. Never fails.
+    static juce::String getVorristCodeFromIdentifiers (juce::ValueTree widgetTree, juce::String currentLine);
+
+    // The widget-line text of one identifier spelling (exact letter case):
+    // one item, several items separated by a space, or empty when the
+    // spelling is unknown or its value equals the defaults. `bounds` is always
+    // written; "type" gives the bare type word.
+    static juce::String getVorristCodeForIdentifier (juce::ValueTree widgetTree, juce::String spelling);
+
+    // The emitters behind getVorristCodeForIdentifier, by family. Numbers are
+    // written as the shortest text that reads back to the stored value; texts
+    // lose double quotes, line breaks and semicolons (which would break the
+    // line), with a logged warning.
+    static juce::String getNumericalValueTextAsVorristCode (juce::ValueTree widgetTree, juce::String spelling, juce::String lineSuffix);
+    static juce::String getMultiItemTextAsVorristCode (juce::ValueTree widgetTree, juce::String spelling, juce::String lineSuffix);
+    static juce::String getColoursTextAsVorristCode (juce::ValueTree widgetTree, juce::String spelling, juce::String lineSuffix);
+
+    // Every image file that differs from the defaults, as imgFile items.
+    static juce::String getImagesTextAsVorristCode (juce::ValueTree widgetTree, juce::String lineSuffix);
 };
