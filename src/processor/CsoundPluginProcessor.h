@@ -190,6 +190,10 @@ public:
     // Room for MIDI waiting in either direction; what does not fit is dropped.
     static constexpr int midiQueueCapacity = 1 << 15;
 
+    // "HOST_BPM", "TIME_IN_SECONDS", "IS_PLAYING", "IS_RECORDING",
+    // "HOST_PPQ_POS", "TIME_IN_SAMPLES", "TIME_SIG_DENOM", "TIME_SIG_NUM".
+    static constexpr int numTransportChannels = 8;
+
 private:
     // Both expect the lock of `signalArrays` to be held.
     SignalDisplay* findSignalDisplayWithCaption (const juce::String& caption) const;
@@ -204,16 +208,30 @@ private:
     void publishGlobalVariables();
     void cacheTransportChannels();
     void writeTransportChannels (const juce::AudioPlayHead::CurrentPositionInfo& info);
+    void storeTransportValues (const MYFLT (&values)[numTransportChannels]);
+    static void getTransportValues (const juce::AudioPlayHead::CurrentPositionInfo& info,
+                                    MYFLT (&values)[numTransportChannels]);
     bool readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info);
     void loadOpcodeDirectory (const juce::String& opcodeDir);
     void compileEncryptedSections();
+    int runControlPeriod();
     void writeMidiFromEngine (const unsigned char* bytes, int count);
     void setStringChannel (const char* name, const juce::String& text);
 
     static void messageCallback (CSOUND* csound, int attributes, const char* format, va_list args);
 
+    enum class TransportState
+    {
+        unread,
+        valid,
+        absent
+    };
+
     bool midiInputOpen = false;
-    MYFLT* transportChannels[8] {};
+    MYFLT* transportChannels[numTransportChannels] {};
+    bool transportChannelsCached = false;
+    MYFLT blockTransportValues[numTransportChannels] {};
+    TransportState blockTransport = TransportState::unread;
     CsoundMessageStore csoundMessages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CsoundPluginProcessor)

@@ -9,24 +9,33 @@ namespace
 namespace ids = VorristIdentifierIds;
 
 // The transport channels, in the order they are written.
-const juce::String* const transportChannelNames[] = {
+const juce::String* const transportChannelNames[CsoundPluginProcessor::numTransportChannels] = {
     &ids::hostbpm,    &ids::timeinseconds, &ids::isplaying,    &ids::isrecording,
     &ids::hostppqpos, &ids::timeinsamples, &ids::timeSigDenom, &ids::timeSigNum,
 };
 
 void storeChannelValue (MYFLT* channel, MYFLT value) noexcept
 {
-    // Other threads read channels with atomic loads.
-    __atomic_store (channel, &value, __ATOMIC_SEQ_CST);
+    // Other threads read channels with atomic loads; only tearing matters.
+    __atomic_store (channel, &value, __ATOMIC_RELAXED);
 }
 } // namespace
 
 void CsoundPluginProcessor::sendHostDataToCsound()
 {
-    juce::AudioPlayHead::CurrentPositionInfo info;
+    // The host's position describes the start of the current block: it is
+    // asked for once per block and written after every control period.
+    if (blockTransport == TransportState::unread)
+    {
+        juce::AudioPlayHead::CurrentPositionInfo info;
+        blockTransport = readPlayHead (info) ? TransportState::valid : TransportState::absent;
 
-    if (readPlayHead (info))
-        writeTransportChannels (info);
+        if (blockTransport == TransportState::valid)
+            getTransportValues (info, blockTransportValues);
+    }
+
+    if (blockTransport == TransportState::valid)
+        storeTransportValues (blockTransportValues);
 }
 
 bool CsoundPluginProcessor::readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info)
@@ -82,20 +91,29 @@ bool CsoundPluginProcessor::readPlayHead (juce::AudioPlayHead::CurrentPositionIn
     return true;
 }
 
+void CsoundPluginProcessor::getTransportValues (const juce::AudioPlayHead::CurrentPositionInfo& info,
+                                                MYFLT (&values)[numTransportChannels])
+{
+    values[0] = static_cast<MYFLT> (info.bpm);
+    values[1] = static_cast<MYFLT> (info.timeInSeconds);
+    values[2] = info.isPlaying ? 1.0 : 0.0;
+    values[3] = info.isRecording ? 1.0 : 0.0;
+    values[4] = static_cast<MYFLT> (info.ppqPosition);
+    values[5] = static_cast<MYFLT> (info.timeInSamples);
+    values[6] = static_cast<MYFLT> (info.timeSigDenominator);
+    values[7] = static_cast<MYFLT> (info.timeSigNumerator);
+}
+
 void CsoundPluginProcessor::writeTransportChannels (const juce::AudioPlayHead::CurrentPositionInfo& info)
 {
-    const MYFLT values[] = {
-        static_cast<MYFLT> (info.bpm),
-        static_cast<MYFLT> (info.timeInSeconds),
-        info.isPlaying ? 1.0 : 0.0,
-        info.isRecording ? 1.0 : 0.0,
-        static_cast<MYFLT> (info.ppqPosition),
-        static_cast<MYFLT> (info.timeInSamples),
-        static_cast<MYFLT> (info.timeSigDenominator),
-        static_cast<MYFLT> (info.timeSigNumerator),
-    };
+    MYFLT values[numTransportChannels];
+    getTransportValues (info, values);
+    storeTransportValues (values);
+}
 
-    for (size_t i = 0; i < std::size (values); ++i)
+void CsoundPluginProcessor::storeTransportValues (const MYFLT (&values)[numTransportChannels])
+{
+    for (int i = 0; i < numTransportChannels; ++i)
     {
         if (transportChannels[i] != nullptr)
             storeChannelValue (transportChannels[i], values[i]);
@@ -108,13 +126,17 @@ void CsoundPluginProcessor::cacheTransportChannels()
 {
     // Looked up once per compile, so that writing them after every control
     // period costs no name lookups.
-    for (size_t i = 0; i < std::size (transportChannelNames); ++i)
+    transportChannelsCached = true;
+
+    for (int i = 0; i < numTransportChannels; ++i)
     {
         MYFLT* channel = nullptr;
 
         if (csoundGetChannelPtr (csound->GetCsound(), &channel, transportChannelNames[i]->toRawUTF8(),
-                                 CSOUND_CONTROL_CHANNEL | CSOUND_INPUT_CHANNEL) == CSOUND_SUCCESS)
-            transportChannels[i] = channel;
+                                 CSOUND_CONTROL_CHANNEL | CSOUND_INPUT_CHANNEL) != CSOUND_SUCCESS)
+            channel = nullptr;
+
+        transportChannels[i] = channel;
+        transportChannelsCached = transportChannelsCached && channel != nullptr;
     }
 }
-

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+
+// Counts the heap allocations made by the calling thread while counting is
+// on: every malloc, calloc, realloc and aligned allocation, whether it comes
+// from our code, JUCE, the C++ library or Csound.
+namespace CountingAllocator
+{
+void start() noexcept;
+std::size_t stop() noexcept;
+} // namespace CountingAllocator

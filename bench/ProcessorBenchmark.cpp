@@ -1,0 +1,327 @@
+// Cost of running an orchestra through the processor's processBlock against
+// bare Csound (PerformKsmps on the same orchestra, same ksmps, same amount of
+// audio), and a count of the heap allocations the processor makes on the
+// audio thread once it runs steadily.
+//
+// Usage: vorrist_processor_benchmark [seconds of audio per run, default 10]
+//                                    [text the orchestra's name must contain]
+// Exit status: 1 when the processor allocated in steady state.
+
+#include "CountingAllocator.h"
+#include "VorristPluginProcessor.h"
+#include "VorristWidgetData.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+namespace
+{
+constexpr int sampleRate = 44100;
+constexpr int repetitions = 7;
+
+// CPU time of the calling thread, so that other work on the machine
+// disturbs the figures as little as possible.
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
+}
+
+struct Orchestra
+{
+    const char* name;
+    juce::String body;
+    juce::String score;
+    double target;
+    double audioScale; // seconds of audio per run, relative to the command line's
+};
+
+juce::String makeDocument (const Orchestra& orchestra, int ksmps, const juce::String& options = {})
+{
+    return "<Vorrist>\nform caption(\"Benchmark\") size(400, 300)\n</Vorrist>\n<CsoundSynthesizer>\n<CsOptions>\n" + options
+           + "\n</CsOptions>\n<CsInstruments>\nksmps = " + juce::String (ksmps) + "\nnchnls = 2\n0dbfs = 1\n"
+           + orchestra.body + "\n</CsInstruments>\n<CsScore>\n" + orchestra.score + "\n</CsScore>\n</CsoundSynthesizer>\n";
+}
+
+Orchestra passThrough()
+{
+    // Costs so little that a run needs much more audio to be measurable.
+    return { "pass-through", "instr 1\na1, a2 ins\nouts a1, a2\nendin", "i1 0 z", 1.25, 20.0 };
+}
+
+// Sixteen held voices: a band-limited saw through a modulated ladder filter.
+Orchestra synthesiser()
+{
+    juce::String score;
+
+    for (int voice = 0; voice < 16; ++voice)
+        score << "i1 0 36000 " << juce::String (55.0 * std::pow (2.0, voice / 4.0), 3) << " " << voice << "\n";
+
+    return { "16-voice synthesiser",
+             "instr 1\nkEnv linseg 0, 0.01, 1, 36000, 1\naSaw vco2 0.05, p4\n"
+             "kCutoff = 800 + 600 * oscili:k(1, 0.2 + p5 / 20)\naLow moogladder aSaw, kCutoff, 0.4\n"
+             "outs aLow * kEnv, aLow * kEnv\nendin",
+             score, 1.05, 1.0 };
+}
+
+// A host transport that plays on, as a host's does.
+struct BenchmarkPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        info.setIsPlaying (true);
+        info.setTimeInSamples (samples);
+        info.setTimeInSeconds (static_cast<double> (samples) / sampleRate);
+        info.setPpqPosition (static_cast<double> (samples) / sampleRate * 2.0);
+        return info;
+    }
+
+    juce::int64 samples = 0;
+};
+
+std::unique_ptr<VorristPluginProcessor> makeProcessor (const juce::File& document, int blockSize)
+{
+    auto processor = std::make_unique<VorristPluginProcessor> (
+        document, VorristPluginProcessor::getBusesForDocument (document.loadFileAsString()));
+    juce::ValueTree form ("widget");
+    VorristWidgetData::setWidgetState (form, "form caption(\"Benchmark\") size(400, 300)", 1);
+    processor->widgetTree.appendChild (form, nullptr);
+
+    processor->hostSampleRate = sampleRate;
+    processor->setupAndCompileCsound (document, document.getParentDirectory(), sampleRate);
+    processor->initAllCsoundChannels (processor->widgetTree);
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+    return processor;
+}
+
+struct Measurement
+{
+    double seconds;
+    std::size_t allocations;
+    int midiEventsOut = 0;
+};
+
+// Runs numBlocks host blocks through the processor, after one second of
+// warm-up; measures the blocks after the warm-up.
+Measurement runProcessor (const juce::File& document, int blockSize, int numBlocks,
+                          std::function<void (juce::MidiBuffer&, int block)> addMidi = {})
+{
+    auto processor = makeProcessor (document, blockSize);
+
+    if (processor->csCompileResult != 0)
+    {
+        std::fprintf (stderr, "%s does not compile\n", document.getFullPathName().toRawUTF8());
+        std::exit (2);
+    }
+
+    BenchmarkPlayHead playHead;
+    processor->setPlayHead (&playHead);
+
+    // The signal stays in the buffer: what comes out of one block goes into
+    // the next, as in a host's in-place chain, with no host work timed.
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (channel, i, 0.25f * std::sin (0.03f * static_cast<float> (i + channel)));
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (1 << 16);
+
+    int midiEventsOut = 0;
+
+    const auto runBlocks = [&] (int count, int firstBlock)
+    {
+        for (int block = 0; block < count; ++block)
+        {
+            midi.clear();
+
+            if (addMidi)
+                addMidi (midi, firstBlock + block);
+
+            processor->processBlock (buffer, midi);
+            playHead.samples += blockSize;
+            midiEventsOut += midi.getNumEvents();
+        }
+    };
+
+    const auto warmUpBlocks = sampleRate / blockSize;
+    runBlocks (warmUpBlocks, 0);
+
+    CountingAllocator::start();
+    const auto start = threadSeconds();
+    runBlocks (numBlocks, warmUpBlocks);
+    const auto seconds = threadSeconds() - start;
+    const auto allocations = CountingAllocator::stop();
+
+    processor->setPlayHead (nullptr);
+    return { seconds, allocations, midiEventsOut };
+}
+
+// The same orchestra, compiled the same way, driven by PerformKsmps alone.
+Measurement runBareCsound (const juce::File& document, int blockSize, int numBlocks)
+{
+    Csound csound;
+    csound.SetHostImplementedAudioIO (1, 0);
+    csound.CreateMessageBuffer (0);
+    csound.SetOption ("-n");
+    csound.SetOption ("-d");
+    csound.SetOption ("-b0");
+
+    CSOUND_PARAMS params {};
+    csound.GetParams (&params);
+    params.sample_rate_override = sampleRate;
+    params.nchnls_override = 2;
+    params.nchnls_i_override = 2;
+    csound.SetParams (&params);
+
+    if (csound.Compile (document.getFullPathName().toRawUTF8()) != 0)
+        std::exit (2);
+
+    const auto ksmps = csound.GetKsmps();
+    const auto periodsFor = [&] (int blocks) { return static_cast<juce::int64> (blocks) * blockSize / ksmps; };
+
+    for (juce::int64 period = 0; period < periodsFor (sampleRate / blockSize); ++period)
+        csound.PerformKsmps();
+
+    CountingAllocator::start();
+    const auto start = threadSeconds();
+
+    for (juce::int64 period = 0; period < periodsFor (numBlocks); ++period)
+        csound.PerformKsmps();
+
+    const auto seconds = threadSeconds() - start;
+    return { seconds, CountingAllocator::stop() };
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    csoundInitialize (CSOUNDINIT_NO_SIGNAL_HANDLER | CSOUNDINIT_NO_ATEXIT);
+
+    // The count is only worth something if the allocator really sees the
+    // process's allocations.
+    CountingAllocator::start();
+    char* volatile ours = new char[16];
+    delete[] ours;
+    const auto own = CountingAllocator::stop();
+
+    CountingAllocator::start();
+    {
+        Csound probe;
+        probe.CreateMessageBuffer (0);
+    }
+    const auto csounds = CountingAllocator::stop();
+
+    if (own != 1 || csounds == 0)
+    {
+        std::fprintf (stderr, "The counting allocator does not see this program's allocations\n");
+        return 2;
+    }
+
+    const auto audioSeconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 10.0;
+    const juce::String only = argc > 2 ? argv[2] : "";
+    const auto folder = juce::File::createTempFile ("_vorrist_benchmark");
+    folder.createDirectory();
+
+    // Engine messages and the processor's log lines stay out of the table.
+    struct Quiet : juce::Logger
+    {
+        void logMessage (const juce::String&) override {}
+    } quiet;
+    juce::Logger::setCurrentLogger (&quiet);
+
+    std::printf ("Processor against bare Csound: CPU time per second of audio at %d Hz, best of %d runs\n"
+                 "(%.0f s of audio per run at ksmps 32, a fifth at ksmps 1, 20 times more for the pass-through)\n\n",
+                 sampleRate, repetitions, audioSeconds);
+    std::printf ("%-22s %6s %6s %14s %14s %7s %7s %12s\n", "orchestra", "ksmps", "block", "processor ms/s", "Csound ms/s",
+                 "ratio", "target", "allocations");
+
+    std::size_t steadyAllocations = 0;
+    bool allWithinTarget = true;
+
+    // A first, untimed run brings the processor up to speed (clock, caches).
+    {
+        const auto document = folder.getChildFile ("WarmUp.csd");
+        document.replaceWithText (makeDocument (synthesiser(), 32));
+        runProcessor (document, 512, 2 * sampleRate / 512);
+        runBareCsound (document, 512, 2 * sampleRate / 512);
+    }
+
+    for (const auto& orchestra : { passThrough(), synthesiser() })
+    {
+        if (! juce::String (orchestra.name).contains (only))
+            continue;
+
+        for (const auto ksmps : { 32, 1 })
+        {
+            const auto document = folder.getChildFile ("Bench.csd");
+            document.replaceWithText (makeDocument (orchestra, ksmps));
+
+            for (const auto blockSize : { 64, 512 })
+            {
+                // Fewer seconds at ksmps 1, where a run costs far more.
+                const auto seconds = orchestra.audioScale * (ksmps == 1 ? std::max (1.0, audioSeconds / 5) : audioSeconds);
+                const auto numBlocks = static_cast<int> (seconds * sampleRate / blockSize);
+                auto processorBest = 1.0e9, bareBest = 1.0e9;
+                std::size_t allocations = 0;
+
+                for (int run = 0; run < repetitions; ++run)
+                {
+                    const auto processor = runProcessor (document, blockSize, numBlocks);
+                    const auto bare = runBareCsound (document, blockSize, numBlocks);
+                    processorBest = std::min (processorBest, processor.seconds);
+                    bareBest = std::min (bareBest, bare.seconds);
+                    allocations += processor.allocations;
+                }
+
+                const auto audio = static_cast<double> (numBlocks) * blockSize / sampleRate;
+                const auto ratio = processorBest / bareBest;
+                allWithinTarget = allWithinTarget && ratio <= orchestra.target;
+                steadyAllocations += allocations;
+
+                std::printf ("%-22s %6d %6d %14.2f %14.2f %7.3f %7.2f %12zu\n", orchestra.name, ksmps, blockSize,
+                             1000.0 * processorBest / audio, 1000.0 * bareBest / audio, ratio, orchestra.target,
+                             allocations);
+                std::fflush (stdout);
+            }
+        }
+    }
+
+    // MIDI both ways: host notes into a MIDI-driven synthesiser that also
+    // echoes each note to the host.
+    const auto midiDocument = folder.getChildFile ("Midi.csd");
+    midiDocument.replaceWithText (makeDocument (
+        { "MIDI", "massign 0, 2\ninstr 2\niNote notnum\nnoteondur 1, iNote, 100, 0.05\naSaw vco2 0.05, cpsmidinn(iNote)\n"
+                  "aEnv madsr 0.01, 0.1, 0.5, 0.1\nouts aSaw * aEnv, aSaw * aEnv\nendin",
+          "f0 36000", 0.0, 1.0 },
+        32, "-M0 -Q0"));
+
+    const auto midi = runProcessor (midiDocument, 256, static_cast<int> (audioSeconds * sampleRate / 256),
+                                    [] (juce::MidiBuffer& buffer, int block)
+                                    {
+                                        const auto note = 40 + block % 40;
+                                        buffer.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 10);
+                                        buffer.addEvent (juce::MidiMessage::noteOff (1, note), 200);
+                                    });
+    steadyAllocations += midi.allocations;
+
+    std::printf ("\nMIDI in and out, block 256: %d events out, %zu allocations\n", midi.midiEventsOut, midi.allocations);
+    std::printf ("Heap allocations on the audio thread in steady state: %zu\n", steadyAllocations);
+    std::printf ("Ratios within target: %s\n", allWithinTarget ? "yes" : "no");
+
+    juce::Logger::setCurrentLogger (nullptr);
+    folder.deleteRecursively();
+    return steadyAllocations == 0 ? 0 : 1;
+}
