@@ -243,32 +243,27 @@ TEST (DocumentLoading, AReloadReadsTheChangedDocument)
 //==============================================================================
 namespace
 {
-// Runs the engine for a number of control periods with `input` on the first
+// Runs blocks of 64 samples through the processor with `input` on the first
 // two input channels and silence on the others; the peak of output channel 0
-// over the last period.
-double runControlPeriods (CsoundPluginProcessor& processor, int periods, double input = 0.0)
+// in the last block.
+float runBlocks (juce::AudioProcessor& processor, int numBlocks, float input = 0.0f)
 {
-    auto& engine = *processor.csound;
-    const auto ksmps = static_cast<int> (engine.GetKsmps());
-    const auto inputs = static_cast<int> (engine.GetNchnlsInput());
-    const auto outputs = static_cast<int> (engine.GetNchnls());
-    double peak = 0.0;
+    constexpr int blockSize = 64;
+    const auto numChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
 
-    for (int period = 0; period < periods; ++period)
+    for (int block = 0; block < numBlocks; ++block)
     {
-        for (int i = 0; i < ksmps * inputs; ++i)
-            engine.GetSpin()[i] = i % inputs < 2 ? input * engine.Get0dBFS() : 0.0;
+        buffer.clear();
 
-        if (engine.PerformKsmps() != 0)
-            return -1.0;
+        for (int channel = 0; channel < juce::jmin (2, processor.getTotalNumInputChannels()); ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), input, blockSize);
 
-        peak = 0.0;
-
-        for (int i = 0; i < ksmps; ++i)
-            peak = juce::jmax (peak, std::abs (engine.GetSpout()[i * outputs] / engine.Get0dBFS()));
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
     }
 
-    return peak;
+    return buffer.getMagnitude (0, 0, blockSize);
 }
 
 // A document whose output level is the slider's value times a gain from a
@@ -300,7 +295,8 @@ TEST (DocumentLoading, TheExampleDocumentLoadsAndSounds)
     EXPECT_NEAR (processor->csound->GetControlChannel ("threshold"), -30.0, 1e-6);
 
     // A silent side input leaves the main input as it is.
-    EXPECT_NEAR (runControlPeriods (*processor, 200, 0.5), 0.5, 1e-3);
+    processor->prepareToPlay (44100.0, 64);
+    EXPECT_NEAR (runBlocks (*processor, 200, 0.5f), 0.5f, 1e-3f);
     EXPECT_NEAR (processor->csound->GetControlChannel ("reduction"), 0.0, 1e-6);
 }
 
@@ -318,13 +314,15 @@ TEST (DocumentLoading, AMergedCopyCompilesBesideTheDocumentAndReloadsFollowTheDo
     EXPECT_FALSE (processor->isSuspended());
     EXPECT_EQ (processor->csdFile, processor->temporaryDocument.getFile());
     EXPECT_EQ (processor->csdFolder, folder.folder);
-    EXPECT_NEAR (runControlPeriods (*processor, 4), 0.5, 1e-6);
+
+    processor->prepareToPlay (44100.0, 64);
+    EXPECT_NEAR (runBlocks (*processor, 4), 0.5f, 1e-6f);
 
     rewrite (document, levelDocument (0.4));
     ASSERT_TRUE (reloadIfChanged (*processor));
 
     ASSERT_EQ (processor->csCompileResult, 0);
-    EXPECT_NEAR (runControlPeriods (*processor, 4), 0.8, 1e-6);
+    EXPECT_NEAR (runBlocks (*processor, 4), 0.8f, 1e-6f);
     EXPECT_EQ (processor->currentCsdFile, document);
     EXPECT_FALSE (reloadIfChanged (*processor));
 }
@@ -341,6 +339,8 @@ TEST (DocumentLoading, AFailedLoadStaysSilentUntilTheCorrectedDocumentIsLoaded)
 
     EXPECT_NE (processor->csCompileResult, 0);
     EXPECT_TRUE (processor->isSuspended());
+    processor->prepareToPlay (44100.0, 64);
+    EXPECT_EQ (runBlocks (*processor, 4), 0.0f);
 
     rewrite (document, makeDocument ("form autoUpdate()\nhslider channel(\"level\") value(0.3)",
                                      "instr 1\n  aOut = chnget:k(\"level\")\n  outs aOut, aOut\nendin"));
@@ -348,6 +348,6 @@ TEST (DocumentLoading, AFailedLoadStaysSilentUntilTheCorrectedDocumentIsLoaded)
 
     ASSERT_EQ (processor->csCompileResult, 0);
     EXPECT_FALSE (processor->isSuspended());
-    EXPECT_NEAR (runControlPeriods (*processor, 4), 0.3, 1e-6);
+    EXPECT_NEAR (runBlocks (*processor, 4), 0.3f, 1e-6f);
     EXPECT_EQ (std::count (log.lines.begin(), log.lines.end(), noParametersLine), 1);
 }

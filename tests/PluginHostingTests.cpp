@@ -92,6 +92,49 @@ void processBlocks (juce::AudioPluginInstance& plugin, int numBlocks)
 
     plugin.releaseResources();
 }
+
+// Peak of output channel 0 over the last quarter of one second, with a sine
+// of amplitude 0.5 on the main input and one of sideLevel on the side input.
+float duckedPeak (juce::AudioPluginInstance& plugin, float sideLevel)
+{
+    plugin.prepareToPlay (sampleRate, blockSize);
+
+    const auto numChannels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    const auto numBlocks = static_cast<int> (sampleRate) / blockSize;
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    float peak = 0.0f;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        buffer.clear();
+
+        for (int channel = 0; channel < juce::jmin (4, numChannels); ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, (channel < 2 ? 0.5f : sideLevel)
+                                                  * std::sin (0.05f * static_cast<float> (block * blockSize + i)));
+
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+
+        if (block >= numBlocks * 3 / 4)
+            peak = juce::jmax (peak, buffer.getMagnitude (0, 0, blockSize));
+    }
+
+    plugin.releaseResources();
+    return peak;
+}
+
+// The example's orchestra runs: the main input passes, and a loud side input
+// lowers it.
+void expectTheExampleDucks (juce::AudioPluginInstance& plugin)
+{
+    const auto open = duckedPeak (plugin, 0.0f);
+    const auto ducked = duckedPeak (plugin, 0.5f);
+
+    EXPECT_NEAR (open, 0.5f, 0.02f);
+    EXPECT_LT (ducked, 0.5f * open);
+    EXPECT_GT (ducked, 0.0f);
+}
 } // namespace
 
 TEST (PluginHosting, Vst3BundleLoadsWithTheExampleBusesAndProcesses)
@@ -107,6 +150,7 @@ TEST (PluginHosting, Vst3BundleLoadsWithTheExampleBusesAndProcesses)
     EXPECT_TRUE (plugin->producesMidi());
     expectExampleBuses (*plugin, true);
     processBlocks (*plugin, 8);
+    expectTheExampleDucks (*plugin);
 
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
@@ -130,6 +174,7 @@ TEST (PluginHosting, Lv2BundleLoadsByItsUriWithTheExampleBusesAndProcesses)
     EXPECT_TRUE (plugin->producesMidi());
     expectExampleBuses (*plugin, true);
     processBlocks (*plugin, 8);
+    expectTheExampleDucks (*plugin);
 }
 
 TEST (PluginHosting, StandaloneStartsWithItsDocument)
@@ -144,5 +189,7 @@ TEST (PluginHosting, StandaloneStartsWithItsDocument)
     EXPECT_TRUE (standalone.isRunning());
     standalone.kill();
 
-    EXPECT_FALSE (standalone.readAllProcessOutput().contains ("Could not find .csd file"));
+    const auto output = standalone.readAllProcessOutput();
+    EXPECT_FALSE (output.contains ("Could not find .csd file"));
+    EXPECT_FALSE (output.contains ("Csound could not compile")) << output;
 }
