@@ -15,21 +15,6 @@ const juce::String brokenInstrument { "instr 1\n  this is not an opcode\nendin" 
 
 const juce::String noParametersLine { "This build creates no host parameters yet" };
 
-// What the processor's timer does on its file check when the form asks for
-// automatic updates.
-bool reloadIfChanged (VorristPluginProcessor& processor)
-{
-    const auto& document = processor.currentCsdFile;
-
-    if (! processor.autoUpdateEnabled || ! document.existsAsFile()
-        || document.getLastModificationTime().toMilliseconds() == processor.csdLastModified)
-        return false;
-
-    processor.csdLastModified = document.getLastModificationTime().toMilliseconds();
-    processor.createCsound (document, false);
-    return true;
-}
-
 // Rewrites a document with a modification time one minute later than before.
 void rewrite (const juce::File& document, const juce::String& text)
 {
@@ -148,10 +133,10 @@ TEST (DocumentLoading, AnImportingDocumentCompilesAPrivateMergedCopyAndIsStillWa
     EXPECT_EQ (processor->currentCsdFile, document);
     EXPECT_EQ (processor->csdLastModified, document.getLastModificationTime().toMilliseconds());
     EXPECT_EQ (findWidget (processor->widgetTree, "first").getProperty (ids::csdfile).toString(), document.getFullPathName());
-    EXPECT_FALSE (reloadIfChanged (*processor));
+    EXPECT_FALSE (processor->reloadIfDocumentChanged());
 
     rewrite (document, importingDocument ("rslider channel(\"second\")"));
-    EXPECT_TRUE (reloadIfChanged (*processor));
+    EXPECT_TRUE (processor->reloadIfDocumentChanged());
     EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "form", "second" }));
     EXPECT_TRUE (merged.loadFileAsString().contains ("channel(\"second\")"));
 
@@ -224,20 +209,45 @@ TEST (DocumentLoading, AReloadReadsTheChangedDocument)
     auto processor = makeProcessor (document);
     processor->createCsound (document, true);
     EXPECT_EQ (static_cast<double> (findWidget (processor->widgetTree, "a").getProperty (ids::alpha)), 0.5);
-    EXPECT_FALSE (reloadIfChanged (*processor));
+    EXPECT_FALSE (processor->reloadIfDocumentChanged());
 
     rewrite (document, makeDocument ("form size(500, 200)\n"
                                      "rslider channel(\"a\") $LOOK\n"
                                      "hslider bounds(0, 0, $SCREEN_WIDTH, 10) channel(\"b\")",
                                      brokenInstrument));
-    ASSERT_TRUE (reloadIfChanged (*processor));
+    ASSERT_TRUE (processor->reloadIfDocumentChanged());
 
     // The deleted define expands no more; the new form size is used.
     EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "form", "a", "b" }));
     EXPECT_EQ (static_cast<double> (findWidget (processor->widgetTree, "a").getProperty (ids::alpha)), 1.0);
     EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->widgetTree, "b")).getWidth(), 500);
     EXPECT_EQ (processor->csdLastModified, document.getLastModificationTime().toMilliseconds());
-    EXPECT_FALSE (reloadIfChanged (*processor));
+    EXPECT_FALSE (processor->reloadIfDocumentChanged());
+}
+
+TEST (DocumentLoading, TheTimerChecksTheDocumentOnEvery51stTick)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    const auto document = folder.write ("Timed.csd", makeDocument ("form size(300, 200) autoUpdate()\nrslider channel(\"a\")",
+                                                                  brokenInstrument));
+    auto processor = makeProcessor (document);
+    processor->createCsound (document, true);
+    processor->timerTicks = 1;
+
+    rewrite (document, makeDocument ("form size(300, 200) autoUpdate()\nrslider channel(\"a\")\nrslider channel(\"b\")",
+                                     brokenInstrument));
+
+    for (int tick = 1; tick <= 50; ++tick)
+        processor->timerCallback();
+
+    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "form", "a" }));
+    EXPECT_EQ (processor->timerTicks, 0);
+
+    processor->timerCallback();
+    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "form", "a", "b" }));
+    EXPECT_EQ (processor->timerTicks, 1);
 }
 
 //==============================================================================
@@ -319,12 +329,12 @@ TEST (DocumentLoading, AMergedCopyCompilesBesideTheDocumentAndReloadsFollowTheDo
     EXPECT_NEAR (runBlocks (*processor, 4), 0.5f, 1e-6f);
 
     rewrite (document, levelDocument (0.4));
-    ASSERT_TRUE (reloadIfChanged (*processor));
+    ASSERT_TRUE (processor->reloadIfDocumentChanged());
 
     ASSERT_EQ (processor->csCompileResult, 0);
     EXPECT_NEAR (runBlocks (*processor, 4), 0.8f, 1e-6f);
     EXPECT_EQ (processor->currentCsdFile, document);
-    EXPECT_FALSE (reloadIfChanged (*processor));
+    EXPECT_FALSE (processor->reloadIfDocumentChanged());
 }
 
 TEST (DocumentLoading, AFailedLoadStaysSilentUntilTheCorrectedDocumentIsLoaded)
@@ -344,7 +354,7 @@ TEST (DocumentLoading, AFailedLoadStaysSilentUntilTheCorrectedDocumentIsLoaded)
 
     rewrite (document, makeDocument ("form autoUpdate()\nhslider channel(\"level\") value(0.3)",
                                      "instr 1\n  aOut = chnget:k(\"level\")\n  outs aOut, aOut\nendin"));
-    ASSERT_TRUE (reloadIfChanged (*processor));
+    ASSERT_TRUE (processor->reloadIfDocumentChanged());
 
     ASSERT_EQ (processor->csCompileResult, 0);
     EXPECT_FALSE (processor->isSuspended());

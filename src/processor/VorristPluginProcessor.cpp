@@ -103,7 +103,32 @@ void VorristPluginProcessor::getStateInformation (juce::MemoryBlock&) {}
 void VorristPluginProcessor::setStateInformation (const void*, int) {}
 void VorristPluginProcessor::getIdentifierDataFromCsound() {}
 void VorristPluginProcessor::getChannelDataFromCsound() {}
-void VorristPluginProcessor::timerCallback() {}
+
+void VorristPluginProcessor::timerCallback()
+{
+    if (timerTicks == 0)
+        reloadIfDocumentChanged();
+
+    if (guiUpdateMode == 0)
+        getIdentifierDataFromCsound();
+
+    timerTicks = timerTicks >= 50 ? 0 : timerTicks + 1;
+}
+
+bool VorristPluginProcessor::reloadIfDocumentChanged()
+{
+    if (! autoUpdateEnabled || ! currentCsdFile.existsAsFile())
+        return false;
+
+    const auto modified = currentCsdFile.getLastModificationTime().toMilliseconds();
+
+    if (modified == csdLastModified)
+        return false;
+
+    csdLastModified = modified;
+    createCsound (currentCsdFile, false);
+    return true;
+}
 
 juce::ValueTree VorristPluginProcessor::getWidgetTreeForEngine()
 {

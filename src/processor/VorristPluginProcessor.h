@@ -48,7 +48,14 @@ public:
     void getChannelDataFromCsound() override;
     juce::ValueTree getWidgetTreeForEngine() override;
 
+    // Every 51st tick checks the document for changes; in "queue" mode
+    // every tick applies the queued identifier updates.
     void timerCallback() override;
+
+    // Reloads the document when the form asks for automatic updates and the
+    // file's modification time has changed since the last load. True when it
+    // reloaded.
+    bool reloadIfDocumentChanged();
 
     // Loads the document: widget trees, compile, channel values and, on the
     // first load, the host parameters. Every load starts from a clean
