@@ -5,6 +5,7 @@
 #include "VorristPluginParameter.h"
 #include "XYPadAutomator.h"
 
+#include <functional>
 #include <memory>
 
 class VorristWidgetIdentifiers;
@@ -76,11 +77,42 @@ public:
     // removes references to macros that do not exist.
     void expandMacroText (juce::String& line);
 
-    // Plant import (VorristPluginProcessorPlants.cpp): true when a form line
-    // names import files; the lines are changed in place.
+    // Plant import (VorristPluginProcessorPlants.cpp). addImportFiles reads
+    // the files that form lines import, resolved in the folder of
+    // currentCsdFile: plant files become importedPlants (their Csound code
+    // goes below "<CsInstruments>"), other files are inserted as lines after
+    // the form line. Each file is read at most once per call, at most
+    // maxImportDepth plain files deep; names that leave the document's
+    // folder are refused. Ends with insertPlantCode. True when a form line
+    // names import files, whether or not they could be read.
     bool addImportFiles (juce::StringArray& lines);
+
+    // Puts the widget lines of the matching plants in front of every plant
+    // instance of the widget section, fitted into the instance's bounds,
+    // with the instance's first channel in front of their channels.
     void insertPlantCode (juce::StringArray& lines);
+
+    // Runs a plant's script for at most scriptTimeLimit and appends what it
+    // hands to Vorrist.print to the plant's widget lines, also when the
+    // script fails; a failure is logged and shown with scriptErrorHandler.
     void generateVorristCodeFromJS (PlantImportStruct& plant, const juce::String& script);
+
+    // The native object "Vorrist" that plant scripts see.
+    class VorristJavaClass;
+
+    static constexpr int maxImportDepth = 16;
+    static constexpr int maxScriptLines = 4096;
+    static inline const juce::RelativeTime scriptTimeLimit = juce::RelativeTime::seconds (5.0);
+
+    // How a failed plant script's message reaches the user. The default
+    // posts an alert window to the message thread (ScriptErrorAlert) and
+    // returns at once, so no loading thread waits for the user.
+    std::function<void (const juce::String& message)> scriptErrorHandler { [this] (const juce::String& message)
+                                                                           { postScriptErrorAlert (message); } };
+
+    // The default scriptErrorHandler: drawn with the active editor's
+    // look-and-feel when called on the message thread while one is open.
+    void postScriptErrorAlert (const juce::String& message);
 
     // Host parameters for the control widgets of widgetTree.
     void createVorristParameters();

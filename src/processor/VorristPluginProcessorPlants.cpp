@@ -1,36 +1,435 @@
 #include "VorristPluginProcessor.h"
 
+#include "PlantScriptThread.h"
+#include "ScriptErrorAlert.h"
 #include "VorristWidgetData.h"
 
-// Placeholders until plant import is built: nothing is imported or inserted,
-// but a form line that names import files is still reported, so the loader
-// compiles the merged copy of the document as it will with plants.
+#include <cmath>
+#include <vector>
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+
+const juce::Identifier namespaceId { ids::nsp };
+const juce::String instrumentsTag { "<CsInstruments>" };
+
+// Lines strictly between these tag lines hold code, which the plant file
+// does not escape for XML; it is escaped before the file is parsed.
+bool opensCode (const juce::String& line)
+{
+    return line == "<vorristcodescript>" || line == "<csoundcode>";
+}
+
+bool closesCode (const juce::String& line)
+{
+    return line == "</vorristcodescript>" || line == "</csoundcode>";
+}
+
+// "$quote;" is ours: the readers of the code turn it back.
+juce::String escapeCode (const juce::String& line)
+{
+    return line.replace ("&", "&amp;")
+        .replace ("<", "&lt;")
+        .replace (">", "&gt;")
+        .replace ("\"", "$quote;")
+        .replace ("'", "&apos;");
+}
+
+juce::String escapeCodeSections (const juce::StringArray& raw)
+{
+    auto escaped = raw;
+    bool inCode = false;
+
+    for (int k = 0; k < escaped.size() - 1; ++k)
+    {
+        if (inCode)
+            escaped.set (k, escapeCode (escaped[k]));
+
+        if (opensCode (escaped[k]))
+            inCode = true;
+        else if (closesCode (escaped[k + 1]))
+            inCode = false;
+    }
+
+    return escaped.joinIntoString ("\n");
+}
+
+// Whether an import name stays inside the document's folder tree: relative,
+// and without a ".." step.
+bool staysInsideFolder (const juce::String& name)
+{
+    if (juce::File::isAbsolutePath (name) || name.startsWithChar ('~'))
+        return false;
+
+    juce::StringArray steps;
+    steps.addTokens (name, "/\\", "");
+    return ! steps.contains ("..");
+}
+
+// The lines of the document, each with the number of plain imports it came
+// through (0 for the document's own lines), changed together.
+struct ImportState
+{
+    juce::StringArray& lines;
+    std::vector<int> depths;
+    juce::StringArray importedFiles;
+
+    void insert (int index, const juce::StringArray& newLines, int depth)
+    {
+        for (int k = 0; k < newLines.size(); ++k)
+            lines.insert (index + k, newLines[k]);
+
+        depths.insert (depths.begin() + index, static_cast<size_t> (newLines.size()), depth);
+    }
+};
+
+float scaleFactor (float instanceSize, float plantSize)
+{
+    if (instanceSize == 0.0f || plantSize == 0.0f)
+        return 1.0f;
+
+    const auto factor = instanceSize / plantSize;
+    return std::isfinite (factor) ? factor : 1.0f;
+}
+} // namespace
+
+//==============================================================================
+// The object a plant script calls as "Vorrist". Its print adds widget lines
+// to the processor's scriptWidgetLines; past maxScriptLines it stops the
+// script instead.
+class VorristPluginProcessor::VorristJavaClass : public juce::DynamicObject
+{
+public:
+    VorristJavaClass (VorristPluginProcessor& owner, juce::JavascriptEngine& runningEngine)
+        : processor (&owner), engine (&runningEngine)
+    {
+        setMethod ("print", print);
+    }
+
+    static juce::var print (const juce::var::NativeFunctionArgs& args)
+    {
+        if (args.numArguments < 1)
+            return juce::var::undefined();
+
+        auto* self = dynamic_cast<VorristJavaClass*> (args.thisObject.getDynamicObject());
+
+        if (self == nullptr || self->processor == nullptr)
+            return juce::var::undefined();
+
+        if (self->processor->scriptWidgetLines.size() >= maxScriptLines)
+        {
+            self->tooManyLines = true;
+            self->engine->stop();
+            return juce::var::undefined();
+        }
+
+        self->processor->scriptWidgetLines.add (args.arguments[0].toString());
+        return juce::var::undefined();
+    }
+
+    VorristPluginProcessor* processor = nullptr;
+    juce::JavascriptEngine* engine = nullptr;
+    bool tooManyLines = false;
+};
+
+//==============================================================================
+namespace
+{
+// Reads one import file into the document's lines or into a plant record.
+// insertAt is the line after the importing form line; it moves when lines
+// are inserted above it.
+void importFile (VorristPluginProcessor& processor, const juce::File& file, ImportState& state, int& insertAt, int depth)
+{
+    juce::StringArray raw;
+    raw.addLines (file.loadFileAsString());
+
+    const auto text = escapeCodeSections (raw);
+
+    // The framework's XML reader expands declared entities without a bound,
+    // and one that names itself never ends. Plant files need none.
+    if (text.containsIgnoreCase ("<!ENTITY"))
+    {
+        processor.logMessage ("The import file " + file.getFullPathName() + " declares XML entities; ignored");
+        return;
+    }
+
+    const auto root = juce::parseXML (text);
+
+    if (root == nullptr)
+    {
+        // Not XML: widget lines, read next as lines of the document.
+        auto inserted = raw;
+        inserted.add ({});
+        state.insert (insertAt, inserted, depth);
+        return;
+    }
+
+    if (! root->getTagName().equalsIgnoreCase ("plant"))
+    {
+        processor.logMessage ("The import file " + file.getFullPathName() + " is XML but not a plant; ignored");
+        return;
+    }
+
+    PlantImportStruct plant;
+
+    for (auto* child : root->getChildIterator())
+    {
+        const auto tag = child->getTagName();
+
+        if (tag == "namespace")
+            plant.plantNamespace = child->getAllSubText();
+        else if (tag == "name")
+            plant.plantName = child->getAllSubText();
+        else if (tag == "csoundcode")
+            plant.csoundCode = child->getAllSubText().replace ("$quote;", "\"");
+        else if (tag == "vorristcode")
+            plant.widgetLines.addLines (child->getAllSubText().replaceCharacter ('\t', ' ').trim());
+        else if (tag == "vorristcodescript")
+            processor.generateVorristCodeFromJS (plant, child->getAllSubText());
+    }
+
+    // A later plant's code stands above an earlier one's.
+    if (const auto instruments = state.lines.indexOf (instrumentsTag); instruments >= 0)
+    {
+        juce::StringArray code;
+        code.addLines (plant.csoundCode);
+        code.add ({});
+
+        const auto at = instruments + 1;
+        state.insert (at, code, depth);
+
+        if (at <= insertAt)
+            insertAt += code.size();
+    }
+
+    processor.importedPlants.add (plant);
+}
+} // namespace
 
 bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
 {
     getMacros (lines);
 
+    const auto folder = currentCsdFile.getParentDirectory();
+    ImportState state { lines, std::vector<int> (static_cast<size_t> (lines.size()), 0), {} };
+    state.importedFiles.add (currentCsdFile.getFullPathName());
+
     bool namesImports = false;
 
-    for (const auto& line : lines)
+    for (int i = 0; i < lines.size();)
     {
-        auto copy = line;
+        auto copy = lines[i];
         expandMacroText (copy);
 
         juce::ValueTree tree ("temp");
-        VorristWidgetData::setWidgetState (tree, copy, 0);
+        W::setWidgetState (tree, copy, 0);
 
-        if (VorristWidgetData::getStringProp (tree, VorristIdentifierIds::type) != VorristWidgetTypes::form)
+        const auto depth = state.depths[static_cast<size_t> (i)] + 1;
+        ++i;
+
+        if (W::getStringProp (tree, ids::type) != VorristWidgetTypes::form)
             continue;
 
-        if (const auto* files = tree.getProperty (VorristIdentifierIds::importfiles).getArray(); files != nullptr && ! files->isEmpty())
-            namesImports = true;
+        const auto files = W::getProperty (tree, ids::importfiles);
+
+        if (! files.isArray() || files.size() == 0)
+            continue;
+
+        namesImports = true;
+
+        for (const auto& entry : *files.getArray())
+        {
+            const auto name = entry.toString();
+
+            if (! staysInsideFolder (name))
+            {
+                logMessage ("The import file name \"" + name + "\" leaves the document's folder; refused");
+                continue;
+            }
+
+            const auto file = folder.getChildFile (name);
+
+            if (! file.isAChildOf (folder))
+            {
+                logMessage ("The import file name \"" + name + "\" names no file in the document's folder; skipped");
+                continue;
+            }
+
+            if (! file.existsAsFile())
+            {
+                logMessage ("The import file " + file.getFullPathName()
+                            + (file.isDirectory() ? " is a folder; skipped" : " does not exist; skipped"));
+                continue;
+            }
+
+            if (state.importedFiles.contains (file.getFullPathName()))
+            {
+                logMessage ("The import file " + file.getFullPathName() + " is already imported; skipped");
+                continue;
+            }
+
+            if (depth > maxImportDepth)
+            {
+                logMessage ("The import file " + file.getFullPathName() + " is more than "
+                            + juce::String (maxImportDepth) + " imports deep; skipped");
+                continue;
+            }
+
+            state.importedFiles.add (file.getFullPathName());
+            importFile (*this, file, state, i, depth);
+        }
     }
 
     insertPlantCode (lines);
     return namesImports;
 }
 
-void VorristPluginProcessor::insertPlantCode (juce::StringArray&) {}
+//==============================================================================
+void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
+{
+    getMacros (lines);
+    const auto snapshot = lines;
 
-void VorristPluginProcessor::generateVorristCodeFromJS (PlantImportStruct&, const juce::String&) {}
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        auto line = lines[i];
+
+        if (line.trim().startsWith ("</Vorrist>"))
+            break;
+
+        if (line.isEmpty() || line[0] == ';')
+            continue;
+
+        expandMacroText (line);
+        line = line.trim();
+
+        juce::ValueTree instance ("temp");
+        W::setWidgetState (instance, line, i);
+
+        const auto type = W::getStringProp (instance, ids::type);
+        const auto instanceNamespace = W::getStringProp (instance, namespaceId);
+        const auto prefix = W::getStringProp (instance, ids::channel);
+        const auto surrogateLine = snapshot.indexOf (line);
+
+        juce::StringArray newLines { juce::String() };
+        bool firstLine = true;
+        float scaleX = 1.0f, scaleY = 1.0f;
+
+        for (const auto& plant : importedPlants)
+        {
+            if (plant.plantName.trim() != type || plant.plantNamespace.trim() != instanceNamespace)
+                continue;
+
+            for (const auto& element : plant.widgetLines)
+            {
+                if (element.isEmpty())
+                    continue;
+
+                // Group ends stay group ends.
+                if (element.contains ("}"))
+                {
+                    newLines.add ("}");
+                    continue;
+                }
+
+                auto copy = element;
+                expandMacroText (copy);
+
+                juce::ValueTree widget ("temp1");
+                W::setWidgetState (widget, copy.trim(), -99);
+
+                W::setProperty (widget, ids::plant, plant.widgetLines.size() + 2);
+                W::setProperty (widget, ids::surrogatelinenumber, surrogateLine);
+
+                if (firstLine)
+                {
+                    scaleX = scaleFactor (W::getNumProp (instance, ids::width), W::getNumProp (widget, ids::width));
+                    scaleY = scaleFactor (W::getNumProp (instance, ids::height), W::getNumProp (widget, ids::height));
+                    W::setBounds (widget, W::getBounds (instance));
+                }
+                else
+                {
+                    W::setNumProp (widget, ids::width, W::getNumProp (widget, ids::width) * scaleX);
+                    W::setNumProp (widget, ids::height, W::getNumProp (widget, ids::height) * scaleY);
+                    W::setNumProp (widget, ids::top, W::getNumProp (widget, ids::top) * scaleY);
+                    W::setNumProp (widget, ids::left, W::getNumProp (widget, ids::left) * scaleX);
+                }
+
+                if (const auto* channels = W::getProperty (widget, ids::channel).getArray())
+                {
+                    juce::Array<juce::var> prefixed;
+
+                    for (const auto& channel : *channels)
+                        prefixed.add (prefix + channel.toString());
+
+                    W::setProperty (widget, ids::channel, prefixed);
+                }
+                else
+                {
+                    W::setProperty (widget, ids::channel, {});
+                }
+
+                if (const auto identChannel = W::getStringProp (widget, ids::identchannel); identChannel.isNotEmpty())
+                    W::setProperty (widget, ids::identchannel, prefix + identChannel);
+
+                W::setProperty (widget, ids::macronames, macroNames);
+                W::setProperty (widget, ids::macrostrings, macroStrings);
+
+                // The writer keeps the line's own "{" where it stands.
+                newLines.add (W::getVorristCodeFromIdentifiers (widget, copy));
+                firstLine = false;
+            }
+
+            for (int k = 0; k < newLines.size(); ++k)
+                lines.insert (i + k, newLines[k]);
+
+            i += newLines.size();
+            newLines.clear();
+        }
+    }
+}
+
+//==============================================================================
+void VorristPluginProcessor::generateVorristCodeFromJS (PlantImportStruct& plant, const juce::String& script)
+{
+    scriptWidgetLines.clear();
+
+    juce::JavascriptEngine engine;
+    engine.maximumExecutionTime = scriptTimeLimit;
+
+    const juce::ReferenceCountedObjectPtr<VorristJavaClass> vorrist (new VorristJavaClass (*this, engine));
+    engine.registerNativeObject ("Vorrist", vorrist.get());
+
+    const auto text = script.replace ("$lt;", "<").replace ("&amp;", "&").replace ("$quote;", "\"").replace ("$gt;", ">");
+    bool tooDeep = false;
+    const auto result = PlantScriptThread::execute (engine, text, tooDeep);
+
+    // What was printed before a failure counts.
+    plant.widgetLines.addLines (scriptWidgetLines.joinIntoString ("\n"));
+
+    // A script may have kept the object in a property of itself.
+    vorrist->clear();
+    vorrist->processor = nullptr;
+
+    if (result.wasOk())
+        return;
+
+    auto message = "javaScript Error:" + result.getErrorMessage();
+
+    if (vorrist->tooManyLines)
+        message << " (the script printed more than " << maxScriptLines << " lines)";
+    else if (tooDeep)
+        message << " (the script's calls nested too deeply)";
+
+    logMessage (message);
+
+    if (scriptErrorHandler)
+        scriptErrorHandler (message);
+}
+
+void VorristPluginProcessor::postScriptErrorAlert (const juce::String& message)
+{
+    ScriptErrorAlert::post (message, juce::MessageManager::existsAndIsCurrentThread() ? getActiveEditor() : nullptr);
+}

@@ -1,0 +1,83 @@
+#include "PlantScriptThread.h"
+
+#include <cstdint>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+PlantScriptThread::PlantScriptThread (juce::JavascriptEngine& scriptEngine, const juce::String& scriptCode)
+    : juce::Thread ("Vorrist plant script", stackSize),
+      engine (scriptEngine),
+      code (scriptCode)
+{
+    if (const auto size = ::sysconf (_SC_PAGESIZE); size > 0)
+        pageSize = static_cast<size_t> (size);
+}
+
+juce::Result PlantScriptThread::execute (juce::JavascriptEngine& engine, const juce::String& code, bool& tooDeep)
+{
+    tooDeep = false;
+    PlantScriptThread thread (engine, code);
+
+    if (! thread.startThread())
+        return engine.execute (code);
+
+    while (! thread.waitForThreadToExit (1))
+    {
+        if (! tooDeep && thread.guardReached())
+        {
+            tooDeep = true;
+            engine.stop();
+        }
+    }
+
+    return thread.result;
+}
+
+void PlantScriptThread::run()
+{
+    armGuard();
+    result = engine.execute (code);
+}
+
+// The guard page lies in the unused part of this thread's stack. It is
+// handed back to the system, so it is not resident until the stack grows
+// into it.
+void PlantScriptThread::armGuard()
+{
+    pthread_attr_t attributes;
+
+    if (::pthread_getattr_np (::pthread_self(), &attributes) != 0)
+        return;
+
+    void* lowest = nullptr;
+    size_t size = 0;
+    const auto found = ::pthread_attr_getstack (&attributes, &lowest, &size) == 0;
+    ::pthread_attr_destroy (&attributes);
+
+    if (! found)
+        return;
+
+    const char here = 0;
+    const auto current = reinterpret_cast<std::uintptr_t> (&here);
+    const auto low = reinterpret_cast<std::uintptr_t> (lowest);
+
+    if (current < low + guardDepth + pageSize)
+        return;
+
+    const auto page = (current - guardDepth) & ~(static_cast<std::uintptr_t> (pageSize) - 1);
+
+    if (::madvise (reinterpret_cast<void*> (page), pageSize, MADV_DONTNEED) == 0)
+        guardPage = reinterpret_cast<void*> (page);
+}
+
+bool PlantScriptThread::guardReached() const
+{
+    auto* page = guardPage.load();
+
+    if (page == nullptr)
+        return false;
+
+    unsigned char resident = 0;
+    return ::mincore (page, pageSize, &resident) == 0 && (resident & 1) != 0;
+}

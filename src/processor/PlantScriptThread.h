@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+// Runs a plant script on a thread of its own and waits for it. The script
+// engine has no bound on recursion, so a script that calls itself without end
+// would overflow the stack of whatever thread runs it and end the host. Here
+// the script gets a large stack of its own, and the waiting thread watches a
+// page at guardDepth below the stack's start: once the recursion reaches it,
+// the engine is stopped and unwinds.
+class PlantScriptThread : private juce::Thread
+{
+public:
+    static constexpr size_t stackSize = 128u * 1024u * 1024u;
+    static constexpr size_t guardDepth = 16u * 1024u * 1024u;
+
+    // The engine's result of executing code; tooDeep tells whether the guard
+    // stopped it. When no thread can be started the script runs unguarded on
+    // the calling thread.
+    static juce::Result execute (juce::JavascriptEngine& engine, const juce::String& code, bool& tooDeep);
+
+private:
+    PlantScriptThread (juce::JavascriptEngine& engine, const juce::String& code);
+
+    void run() override;
+    void armGuard();
+    bool guardReached() const;
+
+    juce::JavascriptEngine& engine;
+    const juce::String code;
+    juce::Result result { juce::Result::ok() };
+    std::atomic<void*> guardPage { nullptr };
+    size_t pageSize = 4096;
+};

@@ -1,0 +1,29 @@
+#include "ScriptErrorAlert.h"
+
+void ScriptErrorAlert::post (const juce::String& message, juce::Component* lookAndFeelSource)
+{
+    // A pointer to a component may only be taken on the message thread.
+    juce::Component::SafePointer<juce::Component> source;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        source = lookAndFeelSource;
+
+    juce::MessageManager::callAsync ([message, source] { open (message, source.getComponent()); });
+}
+
+juce::AlertWindow* ScriptErrorAlert::open (const juce::String& message, juce::Component* lookAndFeelSource)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return nullptr;
+
+    auto alert = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::WarningIcon);
+
+    if (lookAndFeelSource != nullptr)
+        alert->setLookAndFeel (&lookAndFeelSource->getLookAndFeel());
+
+    alert->addButton (buttonText, 1);
+    alert->enterModalState (true, nullptr, true);
+    return alert.release();
+}

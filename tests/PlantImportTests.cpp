@@ -1,0 +1,685 @@
+#include "LoadingTestHelpers.h"
+
+#include "ScriptErrorAlert.h"
+
+#include <dlfcn.h>
+#include <thread>
+
+// JUCE's own step of its dispatch loop; the build allows no modal loops, so
+// the tests dispatch posted messages with it.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+using namespace LoadingTest;
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+
+namespace
+{
+const juce::File plantFixtures { juce::File (VORRIST_TEST_FIXTURES).getChildFile ("plants") };
+
+// A plant file with the given name, namespace, widget lines and optional
+// Csound code and script.
+juce::String makePlant (const juce::String& name, const juce::String& plantNamespace, const juce::String& widgetLines,
+                        const juce::String& csoundCode = {}, const juce::String& script = {})
+{
+    juce::String text = "<plant>\n<name>" + name + "</name>\n";
+
+    if (plantNamespace.isNotEmpty())
+        text << "<namespace>" << plantNamespace << "</namespace>\n";
+
+    text << "<vorristcode>\n" << widgetLines << "\n</vorristcode>\n";
+
+    if (csoundCode.isNotEmpty())
+        text << "<csoundcode>\n" << csoundCode << "\n</csoundcode>\n";
+
+    if (script.isNotEmpty())
+        text << "<vorristcodescript>\n" << script << "\n</vorristcodescript>\n";
+
+    return text + "</plant>\n";
+}
+
+const juce::String knobLines { "image bounds(0, 0, 200, 200) {\n\trslider bounds(20, 20, 160, 160) channel(\"gain\")\n}" };
+
+// The document's lines after the import, the plant records in the processor.
+juce::StringArray importInto (VorristPluginProcessor& processor, const juce::File& document, bool* namesImports = nullptr)
+{
+    auto lines = linesOf (document);
+    const auto result = processor.addImportFiles (lines);
+
+    if (namesImports != nullptr)
+        *namesImports = result;
+
+    return lines;
+}
+
+// Line lists compared as text, so that a failure shows them.
+juce::String listed (const juce::StringArray& lines)
+{
+    return "{ " + lines.joinIntoString (" | ") + " }";
+}
+
+juce::ValueTree parse (const juce::String& line)
+{
+    juce::ValueTree tree ("parsed");
+    W::setWidgetState (tree, line.trim(), 0);
+    return tree;
+}
+
+juce::StringArray channelsOf (const juce::ValueTree& tree)
+{
+    const auto value = W::getProperty (tree, ids::channel);
+    juce::StringArray channels;
+
+    if (const auto* elements = value.getArray())
+        for (const auto& channel : *elements)
+            channels.add (channel.toString());
+    else
+        channels.add (value.toString());
+
+    return channels;
+}
+
+juce::String between (const juce::StringArray& lines, const juce::String& first, const juce::String& last)
+{
+    const auto from = lines.indexOf (first);
+    const auto to = lines.indexOf (last);
+    juce::StringArray section;
+
+    for (int i = from + 1; from >= 0 && i < to; ++i)
+        section.add (lines[i]);
+
+    return section.joinIntoString ("\n");
+}
+
+// Runs blocks of 64 samples; the peak of output channel 0 in the last one.
+float runBlocks (juce::AudioProcessor& processor, int numBlocks)
+{
+    constexpr int blockSize = 64;
+    juce::AudioBuffer<float> buffer (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), blockSize);
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+
+    return buffer.getMagnitude (0, 0, blockSize);
+}
+
+// A processor whose script errors are collected instead of shown.
+struct ScriptRun
+{
+    explicit ScriptRun (const juce::File& document = juce::File::getCurrentWorkingDirectory().getChildFile ("None.csd"))
+        : processor (makeProcessor (document))
+    {
+        processor->scriptErrorHandler = [this] (const juce::String& message) { errors.add (message); };
+    }
+
+    juce::StringArray run (const juce::String& script, juce::StringArray widgetLines = {})
+    {
+        PlantImportStruct plant;
+        plant.widgetLines = widgetLines;
+        processor->generateVorristCodeFromJS (plant, script);
+        return plant.widgetLines;
+    }
+
+    std::unique_ptr<VorristPluginProcessor> processor;
+    juce::StringArray errors;
+};
+
+// A plug-in's windows rely on the host's X error handler: without a window
+// manager some window properties name atoms that do not exist, and Xlib's
+// own handler ends the process. Here the test binary is the host.
+int ignoreXError (void*, void*)
+{
+    return 0;
+}
+
+bool hasDisplay()
+{
+    static const bool ready = []
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            return false;
+
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
+            if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
+                setHandler (ignoreXError);
+
+        return true;
+    }();
+
+    return ready;
+}
+
+// Dispatches posted messages until the condition holds or two seconds pass.
+template <typename Condition>
+bool dispatchUntil (Condition condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::dispatchNextMessageOnSystemQueue (true);
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+int openModalWindows()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+} // namespace
+
+//==============================================================================
+TEST (PlantImport, TwoKnobPlantsGiveTwoScaledPrefixedInstancesAndTheMergedDocumentPlaysTheirCode)
+{
+    LogCapture log;
+    const auto document = plantFixtures.getChildFile ("Knobs.csd");
+    auto processor = makeProcessor (document);
+    processor->createCsound (document, true);
+
+    ASSERT_EQ (processor->csCompileResult, 0) << log.lines.joinIntoString ("\n");
+    ASSERT_EQ (processor->importedPlants.size(), 2);
+
+    // The instance lines are lines 2 and 3 of the document.
+    struct Expected
+    {
+        const char* instance;
+        int line;
+        juce::Rectangle<int> image, slider;
+    };
+
+    for (const auto& expected : { Expected { "left", 2, { 10, 10, 100, 100 }, { 10, 10, 80, 80 } },
+                                  Expected { "right", 3, { 200, 20, 50, 40 }, { 5, 4, 40, 32 } } })
+    {
+        const juce::String instance (expected.instance);
+        ASSERT_TRUE (linesOf (document)[expected.line].contains ("channel(\"" + instance + "\")"));
+
+        const auto slider = findWidget (processor->widgetTree, instance + "gain");
+        ASSERT_TRUE (slider.isValid()) << instance;
+
+        const auto image = findWidget (processor->widgetTree, slider.getProperty (ids::parentcomponent).toString());
+        ASSERT_TRUE (image.isValid()) << instance;
+        EXPECT_EQ (W::getStringProp (image, ids::type), "image");
+
+        EXPECT_EQ (W::getBounds (image), expected.image) << instance;
+        EXPECT_EQ (W::getBounds (slider), expected.slider) << instance;
+
+        for (const auto& widget : { image, slider })
+        {
+            EXPECT_EQ (W::getStringProp (widget, ids::plant), "5") << instance;
+            EXPECT_EQ (W::getNumProp (widget, ids::surrogatelinenumber), static_cast<float> (expected.line)) << instance;
+        }
+    }
+
+    // Both plants' instruments play: 0.5 * 0.5 from the left, 0.5 from the right.
+    processor->prepareToPlay (44100.0, 64);
+    EXPECT_NEAR (runBlocks (*processor, 8), 0.75f, 1e-6f);
+
+    // The code went in unchanged, above the document's own orchestra; the
+    // later plant's code stands first.
+    const auto merged = processor->temporaryDocument.getFile().loadFileAsString().replace ("\r\n", "\n");
+    const auto orchestra = merged.fromFirstOccurrenceOf ("<CsInstruments>\n", false, false);
+    EXPECT_TRUE (orchestra.startsWith ("\ninstr 3\n")) << orchestra;
+    EXPECT_TRUE (orchestra.contains ("  if (kGain < 0.9) then\n    Sword = \"a<b> & 'c'\"\n")) << orchestra;
+    EXPECT_LT (orchestra.indexOf ("instr 3"), orchestra.indexOf ("instr 2"));
+    EXPECT_LT (orchestra.indexOf ("instr 2"), orchestra.indexOf ("ksmps = 32"));
+    EXPECT_FALSE (log.lines.joinIntoString ("\n").contains ("import")) << log.lines.joinIntoString ("\n");
+}
+
+TEST (PlantImport, AnInstanceGetsThePlantLinesInFrontOfItFittedIntoItsBounds)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    folder.write ("knob.plant", makePlant ("myknob", "lib", knobLines));
+    const auto document = folder.write ("Doc.csd", "<Vorrist>\nform size(400, 300) import(\"knob.plant\")\n"
+                                                   "myknob bounds(10, 10, 100, 100) channel(\"k1\") namespace(\"lib\")\n</Vorrist>\n");
+    auto processor = makeProcessor (document);
+    bool namesImports = false;
+    const auto lines = importInto (*processor, document, &namesImports);
+    EXPECT_TRUE (namesImports);
+
+    ASSERT_GE (lines.size(), 7) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[2], "");
+    EXPECT_TRUE (lines[3].startsWith ("image ") && lines[3].endsWith (" {")) << lines[3];
+    EXPECT_TRUE (lines[4].startsWith (" rslider ")) << lines[4];
+    EXPECT_EQ (lines[5], "}");
+    EXPECT_EQ (lines[6], "myknob bounds(10, 10, 100, 100) channel(\"k1\") namespace(\"lib\")");
+
+    const auto image = parse (lines[3]);
+    const auto slider = parse (lines[4]);
+    EXPECT_EQ (W::getBounds (image), juce::Rectangle<int> (10, 10, 100, 100));
+    EXPECT_EQ (W::getBounds (slider), juce::Rectangle<int> (10, 10, 80, 80));
+    EXPECT_EQ (listed (channelsOf (slider)), listed ({ "k1gain" }));
+
+    for (const auto& tree : { image, slider })
+    {
+        EXPECT_EQ (W::getStringProp (tree, ids::plant), "5");
+        EXPECT_EQ (W::getNumProp (tree, ids::surrogatelinenumber), 2.0f);
+    }
+}
+
+TEST (PlantImport, InstancesMatchByNameAndNamespace)
+{
+    struct Case
+    {
+        const char* plantNamespace;
+        const char* instance;
+        bool expanded;
+    };
+
+    for (const auto& c : { Case { "lib", "myknob bounds(0, 0, 10, 10) channel(\"k\") namespace(\"lib\")", true },
+                           Case { "lib", "myknob bounds(0, 0, 10, 10) channel(\"k\")", false },
+                           Case { "", "myknob bounds(0, 0, 10, 10) channel(\"k\")", true },
+                           Case { "lib", "myknob bounds(0, 0, 10, 10) channel(\"k\") namespace(\"other\")", false },
+                           Case { "lib", ";myknob bounds(0, 0, 10, 10) channel(\"k\") namespace(\"lib\")", false },
+                           Case { "", "otherknob bounds(0, 0, 10, 10) channel(\"k\")", false } })
+    {
+        ScratchFolder folder;
+        LogCapture quiet;
+        folder.write ("knob.plant", makePlant ("myknob", c.plantNamespace, knobLines));
+        const auto document = folder.write ("Doc.csd", "<Vorrist>\nform import(\"knob.plant\")\n" + juce::String (c.instance) + "\n</Vorrist>\n");
+        auto processor = makeProcessor (document);
+        const auto lines = importInto (*processor, document);
+
+        EXPECT_EQ (lines.joinIntoString ("\n").contains ("kgain"), c.expanded) << c.instance;
+        EXPECT_TRUE (lines.contains (c.instance)) << c.instance;
+    }
+}
+
+TEST (PlantImport, ChannelListsIdentChannelsAndSurrogateLines)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    folder.write ("pair.plant", makePlant ("pair", "", "groupbox bounds(0, 0, 100, 50) identChannel(\"look\") {\n"
+                                                       "xypad bounds(0, 0, 100, 50) channel(\"a\", \"b\")\n}"));
+    const auto document = folder.write ("Doc.csd", "<Vorrist>\nform import(\"pair.plant\")\n"
+                                                   "pair bounds(0, 0, 200, 100) channel(\"p\")\n"
+                                                   "  pair bounds(0, 0, 200, 100) channel(\"q\")\n</Vorrist>\n");
+    auto processor = makeProcessor (document);
+    const auto lines = importInto (*processor, document);
+
+    juce::Array<juce::ValueTree> xypads, groups;
+
+    for (const auto& line : lines)
+    {
+        if (line.contains ("xypad"))
+            xypads.add (parse (line));
+        else if (line.contains ("groupbox"))
+            groups.add (parse (line));
+    }
+
+    ASSERT_EQ (xypads.size(), 2) << lines.joinIntoString ("\n");
+    ASSERT_EQ (groups.size(), 2);
+    EXPECT_EQ (listed (channelsOf (xypads[0])), listed ({ "pa", "pb" }));
+    EXPECT_EQ (listed (channelsOf (xypads[1])), listed ({ "qa", "qb" }));
+    EXPECT_EQ (W::getStringProp (groups[0], ids::identchannel), "plook");
+    EXPECT_EQ (W::getStringProp (groups[1], ids::identchannel), "qlook");
+
+    // An indented instance line is no line of the document as written.
+    EXPECT_EQ (W::getNumProp (xypads[0], ids::surrogatelinenumber), 2.0f);
+    EXPECT_EQ (W::getNumProp (xypads[1], ids::surrogatelinenumber), -1.0f);
+}
+
+TEST (PlantImport, AZeroWidthOrHeightScalesByOne)
+{
+    struct Case
+    {
+        const char* instance;
+        const char* firstPlantLine;
+        juce::Rectangle<int> slider;
+    };
+
+    for (const auto& c : { Case { "knob bounds(10, 10, 100, 100) channel(\"k\")", "image bounds(0, 0, 0, 200) {", { 20, 10, 160, 80 } },
+                           Case { "knob bounds(10, 10, 100, 100) channel(\"k\")", "image bounds(0, 0, 200, 0) {", { 10, 20, 80, 160 } },
+                           Case { "knob channel(\"k\")", "image bounds(0, 0, 200, 200) {", { 20, 20, 160, 160 } } })
+    {
+        ScratchFolder folder;
+        LogCapture quiet;
+        folder.write ("knob.plant", makePlant ("knob", "", juce::String (c.firstPlantLine) + "\nrslider bounds(20, 20, 160, 160) channel(\"gain\")\n}"));
+        const auto document = folder.write ("Doc.csd", "<Vorrist>\nform import(\"knob.plant\")\n" + juce::String (c.instance) + "\n</Vorrist>\n");
+        auto processor = makeProcessor (document);
+        const auto lines = importInto (*processor, document);
+
+        const auto sliderLine = lines[lines.indexOf ("}") - 1];
+        ASSERT_TRUE (sliderLine.contains ("rslider")) << lines.joinIntoString ("\n");
+        EXPECT_EQ (W::getBounds (parse (sliderLine)), c.slider) << c.instance << " / " << c.firstPlantLine;
+    }
+}
+
+TEST (PlantImport, PlantFilesAreReadAsWritten)
+{
+    ScratchFolder folder;
+    LogCapture log;
+
+    // Two records of one plant file, in file order: lines, then what the script printed.
+    folder.write ("twice.plant", "<plant>\n<name>twice</name>\n<vorristcode>\nlabel bounds(0, 0, 10, 10)\n</vorristcode>\n"
+                                 "<vorristcodescript>\nif (1 < 2 && \"a\" != 'b') Vorrist.print(\"button bounds(0, 0, 10, 10)\");\n</vorristcodescript>\n"
+                                 "<vorristcode>checkbox bounds(0, 0, 10, 10)</vorristcode>\n<Name>ignored</Name>\n</plant>\n");
+    // Raw "&" in widget lines: not XML, so inserted as plain lines.
+    folder.write ("broken.plant", "<plant>\n<name>broken</name>\n<vorristcode>\nlabel text(\"a & b\") channel(\"amp\")\n</vorristcode>\n</plant>\n");
+    // XML but no plant.
+    folder.write ("other.xml", "<something><name>x</name></something>\n");
+    // An entity that names itself.
+    folder.write ("entity.plant", "<!DOCTYPE plant [<!ENTITY loop \"&loop;\">]>\n<plant><name>&loop;</name></plant>\n");
+
+    const auto document = folder.write ("Doc.csd", "<Vorrist>\nform import(\"twice.plant\", \"broken.plant\", \"other.xml\", \"entity.plant\")\n</Vorrist>\n");
+    auto processor = makeProcessor (document);
+    const auto lines = importInto (*processor, document);
+
+    ASSERT_EQ (processor->importedPlants.size(), 1);
+    const auto& plant = processor->importedPlants.getReference (0);
+    EXPECT_EQ (plant.plantName, "twice");
+    EXPECT_EQ (plant.plantNamespace, "");
+    EXPECT_EQ (listed (plant.widgetLines), listed ({ "label bounds(0, 0, 10, 10)", "button bounds(0, 0, 10, 10)", "checkbox bounds(0, 0, 10, 10)" }));
+
+    EXPECT_TRUE (lines.contains ("label text(\"a & b\") channel(\"amp\")"));
+    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("other.xml is XML but not a plant; ignored"));
+    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("entity.plant declares XML entities; ignored"));
+}
+
+//==============================================================================
+TEST (PlainImport, LinesGoAfterTheFormLineAndBecomeWidgets)
+{
+    ScratchFolder folder;
+    LogCapture log;
+    folder.write ("parts.txt", "rslider bounds(0, 0, 50, 50) channel(\"p1\")\nhslider bounds(0, 60, 100, 20) channel(\"p2\")");
+    folder.folder.getChildFile ("sub").createDirectory();
+    folder.write ("sub/more.txt", "button channel(\"p3\")");
+    const auto document = folder.write ("Doc.csd", makeDocument ("form size(300, 200) import(\"parts.txt\", \"missing.txt\", \"sub/more.txt\")\n"
+                                                                 "label channel(\"own\")"));
+    auto processor = makeProcessor (document);
+
+    const auto lines = importInto (*processor, document);
+    EXPECT_EQ (between (lines, lines[1], "label channel(\"own\")"),
+               "button channel(\"p3\")\n\nrslider bounds(0, 0, 50, 50) channel(\"p1\")\nhslider bounds(0, 60, 100, 20) channel(\"p2\")\n");
+
+    log.lines.clear();
+    processor->createCsound (document, true);
+
+    EXPECT_EQ (processor->csCompileResult, 0);
+    EXPECT_EQ (listed (namesOfChildren (processor->widgetTree)), listed ({ "form", "p3", "p1", "p2", "own" }));
+    EXPECT_EQ (W::getBounds (findWidget (processor->widgetTree, "p2")), juce::Rectangle<int> (0, 60, 100, 20));
+    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("The import file " + folder.folder.getChildFile ("missing.txt").getFullPathName()
+                                                           + " does not exist; skipped"));
+}
+
+TEST (PlainImport, NamesThatLeaveTheDocumentsFolderAreRefused)
+{
+    ScratchFolder outside;
+    outside.write ("secret.txt", "rslider channel(\"stolen\")");
+    ScratchFolder folder;
+    folder.folder.getChildFile ("sub").createDirectory();
+    folder.write ("sub/inner.txt", "rslider channel(\"inner\")");
+    LogCapture log;
+
+    const auto secret = outside.folder.getChildFile ("secret.txt").getFullPathName();
+    const auto relativeSecret = "../" + outside.folder.getFileName() + "/secret.txt";
+
+    for (const auto& name : { secret, relativeSecret, juce::String ("sub/../../" + outside.folder.getFileName() + "/secret.txt"),
+                              juce::String ("~/secret.txt"), juce::String ("..\\secret.txt") })
+    {
+        log.lines.clear();
+        const auto document = folder.write ("Doc.csd", makeDocument ("form import(\"" + name + "\", \"sub/inner.txt\")"));
+        auto processor = makeProcessor (document);
+        bool namesImports = false;
+        const auto lines = importInto (*processor, document, &namesImports);
+
+        EXPECT_TRUE (namesImports);
+        EXPECT_FALSE (lines.joinIntoString ("\n").contains ("stolen")) << name;
+        EXPECT_TRUE (lines.contains ("rslider channel(\"inner\")")) << name;
+        EXPECT_TRUE (log.lines.contains ("The import file name \"" + name + "\" leaves the document's folder; refused"))
+            << name << "\n" << log.lines.joinIntoString ("\n");
+    }
+}
+
+TEST (PlainImport, AFileThatImportsItselfIsReadOnceAndTheLoadEnds)
+{
+    ScratchFolder folder;
+    LogCapture log;
+
+    // Directly, through another file, and a document that imports itself.
+    folder.write ("self.txt", "form import(\"self.txt\")\nrslider channel(\"self\")");
+    folder.write ("a.txt", "form import(\"b.txt\")\nrslider channel(\"a\")");
+    folder.write ("b.txt", "form import(\"a.txt\")\nrslider channel(\"b\")");
+    const auto document = folder.write ("Loop.csd", makeDocument ("form size(100, 100) import(\"self.txt\", \"a.txt\", \"Loop.csd\")"));
+
+    auto processor = makeProcessor (document);
+    processor->createCsound (document, true);
+
+    EXPECT_EQ (processor->csCompileResult, 0);
+    EXPECT_EQ (listed (namesOfChildren (processor->widgetTree)), listed ({ "form", "form", "form", "b", "a", "form", "self" }));
+    EXPECT_TRUE (log.lines.contains ("The import file " + folder.folder.getChildFile ("self.txt").getFullPathName()
+                                     + " is already imported; skipped"));
+}
+
+TEST (PlainImport, AChainOfImportsStopsAtTheDepthLimit)
+{
+    ScratchFolder folder;
+    LogCapture log;
+    constexpr int chain = VorristPluginProcessor::maxImportDepth + 4;
+
+    for (int k = 1; k <= chain; ++k)
+        folder.write ("part" + juce::String (k) + ".txt",
+                      "form import(\"part" + juce::String (k + 1) + ".txt\")\nrslider channel(\"w" + juce::String (k) + "\")");
+
+    const auto document = folder.write ("Deep.csd", makeDocument ("form import(\"part1.txt\")"));
+    auto processor = makeProcessor (document);
+    const auto lines = importInto (*processor, document);
+
+    const auto text = lines.joinIntoString ("\n");
+    EXPECT_TRUE (text.contains ("channel(\"w" + juce::String (VorristPluginProcessor::maxImportDepth) + "\")"));
+    EXPECT_FALSE (text.contains ("channel(\"w" + juce::String (VorristPluginProcessor::maxImportDepth + 1) + "\")"));
+    EXPECT_TRUE (log.lines.contains ("The import file " + folder.folder.getChildFile ("part" + juce::String (VorristPluginProcessor::maxImportDepth + 1) + ".txt").getFullPathName()
+                                     + " is more than " + juce::String (VorristPluginProcessor::maxImportDepth) + " imports deep; skipped"));
+}
+
+//==============================================================================
+TEST (PlantScripts, PrintedTextsBecomeWidgetLinesInCallOrder)
+{
+    struct Case
+    {
+        const char* script;
+        juce::StringArray lines;
+    };
+
+    const juce::StringArray four { "rslider bounds(0, 0, 50, 50) channel(\"k0\")", "rslider bounds(60, 0, 50, 50) channel(\"k1\")",
+                                   "rslider bounds(120, 0, 50, 50) channel(\"k2\")", "rslider bounds(180, 0, 50, 50) channel(\"k3\")" };
+
+    for (const auto& c : { Case { "for (var i = 0; i < 4; i++)\n  Vorrist.print(\"rslider bounds(\" + (i * 60) + \", 0, 50, 50) channel(\\\"k\" + i + \"\\\")\");", four },
+                           Case { "Vorrist.print(\"label bounds(0, 0, 1, 1)\\nbutton bounds(0, 0, 1, 1)\");", { "label bounds(0, 0, 1, 1)", "button bounds(0, 0, 1, 1)" } },
+                           Case { "Vorrist.print(42); Vorrist.print();", { "42" } },
+                           Case { "function depth(n) { if (n == 0) return 0; return depth(n - 1) + 1; }\nVorrist.print(depth(5000));", { "5000" } },
+                           Case { "var p = Vorrist.print; p(\"lost\"); Vorrist.print(\"kept\", \"ignored\");", { "kept" } },
+                           Case { "if (1 $lt; 2 &amp;&amp; 3 $gt; 2) Vorrist.print($quote;label text(\\$quote;q\\$quote;)$quote;);", { "label text(\"q\")" } } })
+    {
+        ScriptRun run;
+        juce::StringArray expected { "image bounds(0, 0, 10, 10)" };
+        expected.addArray (c.lines);
+        EXPECT_EQ (listed (run.run (c.script, { "image bounds(0, 0, 10, 10)" })), listed (expected)) << c.script;
+        EXPECT_TRUE (run.errors.isEmpty()) << c.script << ": " << run.errors.joinIntoString ("\n");
+    }
+
+    // Each plant gets only its own script's lines.
+    ScriptRun run;
+    EXPECT_EQ (listed (run.run ("Vorrist.print(\"one\");")), listed ({ "one" }));
+    EXPECT_EQ (listed (run.run ("Vorrist.print(\"two\");")), listed ({ "two" }));
+}
+
+TEST (PlantScripts, AFailingScriptKeepsWhatItPrintedAndReportsTheError)
+{
+    struct Case
+    {
+        const char* script;
+        juce::StringArray lines;
+        const char* error;
+    };
+
+    for (const auto& c : { Case { "Vorrist.print(\"label bounds(0, 0, 1, 1)\");\nnoSuchFunction();", { "label bounds(0, 0, 1, 1)" },
+                                  "javaScript Error:Line 2, column " },
+                           Case { "Vorrist.print(\"x\"", {}, "javaScript Error:Line 1, column " } })
+    {
+        LogCapture log;
+        ScriptRun run;
+        EXPECT_EQ (listed (run.run (c.script)), listed (c.lines));
+        ASSERT_EQ (run.errors.size(), 1) << c.script;
+        EXPECT_TRUE (run.errors[0].startsWith (c.error)) << run.errors[0];
+        EXPECT_TRUE (log.lines.contains (run.errors[0]));
+    }
+}
+
+TEST (PlantScripts, AnEndlessScriptIsStoppedAfterFiveSeconds)
+{
+    LogCapture quiet;
+    ScriptRun run;
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (listed (run.run ("Vorrist.print(\"before\");\nwhile (true) {}")), listed ({ "before" }));
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_GE (elapsed, 4900.0);
+    EXPECT_LT (elapsed, 6500.0);
+    ASSERT_EQ (run.errors.size(), 1);
+    EXPECT_TRUE (run.errors[0].startsWith ("javaScript Error:") && run.errors[0].contains ("timed-out")) << run.errors[0];
+}
+
+TEST (PlantScripts, AScriptThatCallsItselfWithoutEndIsStopped)
+{
+    LogCapture quiet;
+    ScriptRun run;
+
+    EXPECT_EQ (listed (run.run ("Vorrist.print(\"before\");\nfunction down(self) { return self(self); }\ndown(down);")), listed ({ "before" }));
+    ASSERT_EQ (run.errors.size(), 1);
+    EXPECT_TRUE (run.errors[0].startsWith ("javaScript Error:") && run.errors[0].contains ("Interrupted")) << run.errors[0];
+    EXPECT_TRUE (run.errors[0].endsWith ("(the script's calls nested too deeply)")) << run.errors[0];
+}
+
+TEST (PlantScripts, AScriptThatPrintsWithoutEndIsStoppedAtTheLineLimit)
+{
+    LogCapture quiet;
+    ScriptRun run;
+
+    const auto lines = run.run ("while (true) Vorrist.print(\"label bounds(0, 0, 1, 1)\");");
+    EXPECT_EQ (lines.size(), VorristPluginProcessor::maxScriptLines);
+    ASSERT_EQ (run.errors.size(), 1);
+    EXPECT_TRUE (run.errors[0].contains ("Interrupted")) << run.errors[0];
+    EXPECT_TRUE (run.errors[0].contains ("more than " + juce::String (VorristPluginProcessor::maxScriptLines) + " lines")) << run.errors[0];
+}
+
+TEST (PlantScripts, AScriptPlantLoadsIntoTheWidgetTree)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    folder.write ("row.plant", makePlant ("row", "", "groupbox bounds(0, 0, 240, 50) {", {},
+                                          "for (var i = 0; i < 4; i++) Vorrist.print(\"rslider bounds(\" + (i * 60) + \", 0, 50, 50) channel(\\\"k\" + i + \"\\\")\");\n"
+                                          "Vorrist.print(\"}\");"));
+    const auto document = folder.write ("Row.csd", makeDocument ("form size(400, 300) import(\"row.plant\")\nrow bounds(0, 0, 480, 100) channel(\"r\")"));
+    auto processor = makeProcessor (document);
+    processor->scriptErrorHandler = [] (const juce::String& message) { ADD_FAILURE() << message; };
+    processor->createCsound (document, true);
+
+    juce::StringArray sliders;
+
+    for (const auto& widget : processor->widgetTree)
+        if (W::getStringProp (widget, ids::type) == "rslider")
+            sliders.add (widget.getProperty (ids::name).toString() + " " + W::getBounds (widget).toString());
+
+    EXPECT_EQ (listed (sliders), listed ({ "rk0 0 0 100 100", "rk1 120 0 100 100", "rk2 240 0 100 100", "rk3 360 0 100 100" }));
+}
+
+//==============================================================================
+TEST (ScriptErrorAlerts, TheAlertOpensWithoutAModalLoopAndWithTheGivenLookAndFeel)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    juce::LookAndFeel_V4 editorLook;
+    juce::Component editor;
+    editor.setLookAndFeel (&editorLook);
+
+    auto* alert = ScriptErrorAlert::open ("javaScript Error:oops", &editor);
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Vorrist Message");
+    EXPECT_EQ (alert->getNumButtons(), 1);
+    EXPECT_EQ (&alert->getLookAndFeel(), &editorLook);
+    EXPECT_TRUE (alert->isCurrentlyModal());
+
+    // Dismissed by its button, it goes.
+    const juce::Component::SafePointer<juce::Component> watched (alert);
+    alert->triggerButtonClick ("Ok");
+    EXPECT_TRUE (dispatchUntil ([&] { return watched == nullptr; }));
+    EXPECT_EQ (openModalWindows(), 0);
+
+    editor.setLookAndFeel (nullptr);
+}
+
+TEST (ScriptErrorAlerts, AFailingScriptOnAHostThreadPostsTheAlertAndTheLoadGoesOn)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    ScratchFolder folder;
+    LogCapture log;
+    folder.write ("bad.plant", makePlant ("bad", "", "label bounds(0, 0, 10, 10)", {}, "Vorrist.print(\"button bounds(0, 0, 10, 10)\"); oops();"));
+    const auto document = folder.write ("Bad.csd", makeDocument ("form import(\"bad.plant\")\nbad bounds(0, 0, 10, 10) channel(\"b\")"));
+    auto processor = makeProcessor (document);
+
+    // Nobody dismisses anything while the host's thread loads.
+    std::thread host ([&] { processor->createCsound (document, true); });
+    host.join();
+
+    EXPECT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->importedPlants.size(), 1);
+    EXPECT_EQ (processor->importedPlants.getReference (0).widgetLines.size(), 2);
+    EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("javaScript Error:Line 2, column "))
+        << log.lines.joinIntoString ("\n");
+
+    // The alert waits in the message queue.
+    EXPECT_EQ (openModalWindows(), 0);
+    ASSERT_TRUE (dispatchUntil ([] { return openModalWindows() == 1; }));
+
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Vorrist Message");
+    alert->triggerButtonClick ("Ok");
+    EXPECT_TRUE (dispatchUntil ([] { return openModalWindows() == 0; }));
+}
+
+TEST (ScriptErrorAlerts, OnTheMessageThreadTheAlertTakesTheEditorsLookAndFeel)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    LogCapture quiet;
+    ScriptRun run;
+    run.processor->scriptErrorHandler = [&run] (const juce::String& message) { run.processor->postScriptErrorAlert (message); };
+
+    juce::LookAndFeel_V4 editorLook;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (run.processor->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setLookAndFeel (&editorLook);
+
+    run.run ("oops();");
+    ASSERT_TRUE (dispatchUntil ([] { return openModalWindows() == 1; }));
+
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (&alert->getLookAndFeel(), &editorLook);
+    alert->triggerButtonClick ("Ok");
+    EXPECT_TRUE (dispatchUntil ([] { return openModalWindows() == 0; }));
+
+    editor->setLookAndFeel (nullptr);
+}
