@@ -2,6 +2,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include "TestSupport.h"
 #include "Encrypt.h"
 #include "EncryptTestHelpers.h"
 
@@ -180,13 +181,7 @@ TEST (Encrypt, BuiltInKeyIsSixteenBytesOrAbsentAndItsAbsenceIsLogged)
     if (! key.isEmpty())
         GTEST_SKIP() << "this build has a key";
 
-    struct LogCapture : juce::Logger
-    {
-        LogCapture() { juce::Logger::setCurrentLogger (this); }
-        ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
-        void logMessage (const juce::String& message) override { lines.add (message); }
-        juce::StringArray lines;
-    } log;
+    TestSupport::LogCapture log;
 
     const auto file = juce::File::createTempFile ("_vorrist_encrypted.csd");
     ASSERT_TRUE (file.replaceWithText (document (orcSection (encipher (orchestra, testKey)), {})));

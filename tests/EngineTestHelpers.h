@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "VorristPluginProcessor.h"
 #include "VorristWidgetData.h"
 
@@ -15,39 +16,8 @@
 
 namespace EngineTest
 {
-// Collects the lines written to the framework's logger while it exists.
-struct LogCapture : juce::Logger
-{
-    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-    juce::String text() const { return lines.joinIntoString ("\n"); }
-
-    juce::Logger* previous;
-    juce::StringArray lines;
-};
-
-// A scratch folder, removed with everything in it.
-struct ScratchFolder
-{
-    explicit ScratchFolder (const juce::String& name = "vorrist engine")
-        : folder (juce::File::createTempFile ("_" + name.replace (" ", "_")).getSiblingFile (name + " " + juce::Uuid().toString()))
-    {
-        folder.createDirectory();
-    }
-
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    juce::File write (const juce::String& relativePath, const juce::String& text) const
-    {
-        const auto file = folder.getChildFile (relativePath);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText (text);
-        return file;
-    }
-
-    const juce::File folder;
-};
+using TestSupport::LogCapture;
+using TestSupport::ScratchFolder;
 
 // A document made of a widget section, options, an orchestra and a score.
 inline juce::String makeDocument (const juce::String& widgets, const juce::String& orchestra,

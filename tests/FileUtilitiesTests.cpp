@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "VorristUtilities.h"
 
 namespace
@@ -99,13 +100,6 @@ TEST (GetFontFromFile, MakesATypefaceOnlyFromAnExistingFile)
 
 TEST (GetFontFromFile, FileWithoutAFontGivesNullAndALogLine)
 {
-    struct Capture : juce::Logger
-    {
-        Capture() { juce::Logger::setCurrentLogger (this); }
-        ~Capture() override { juce::Logger::setCurrentLogger (nullptr); }
-        void logMessage (const juce::String& message) override { lines.add (message); }
-        juce::StringArray lines;
-    };
 
     // A truncated TrueType header is as broken as text.
     const juce::MemoryBlock contents[] = { juce::MemoryBlock ("not a font", 10),
@@ -118,7 +112,7 @@ TEST (GetFontFromFile, FileWithoutAFontGivesNullAndALogLine)
         ASSERT_TRUE (junk.getFile().create().wasOk());
         ASSERT_TRUE (junk.getFile().appendData (content.getData(), content.getSize()));
 
-        Capture log;
+        TestSupport::LogCapture log;
         EXPECT_EQ (VorristUtilities::getFontFromFile (junk.getFile()), nullptr);
         EXPECT_EQ (log.lines, juce::StringArray ("Could not read a font from " + junk.getFile().getFullPathName()));
     }

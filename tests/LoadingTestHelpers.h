@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
 #include "VorristPluginProcessor.h"
 #include "VorristWidgetData.h"
 
@@ -12,31 +13,8 @@
 
 namespace LoadingTest
 {
-// Collects the lines written to the framework's logger while it exists.
-struct LogCapture : juce::Logger
-{
-    LogCapture() { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-
-    juce::StringArray lines;
-};
-
-// A scratch folder for documents written by a test.
-struct ScratchFolder
-{
-    ScratchFolder() { folder.createDirectory(); }
-    ~ScratchFolder() { folder.deleteRecursively(); }
-
-    juce::File write (const juce::String& name, const juce::String& text) const
-    {
-        const auto file = folder.getChildFile (name);
-        file.replaceWithText (text);
-        return file;
-    }
-
-    const juce::File folder = juce::File::createTempFile ("_vorrist_loading");
-};
+using TestSupport::LogCapture;
+using TestSupport::ScratchFolder;
 
 // A document with the given widget section and a small orchestra.
 inline juce::String makeDocument (const juce::String& widgetLines, const juce::String& instrument = "instr 1\nendin")

@@ -2,19 +2,12 @@
 
 #include "CsoundPluginEditor.h"
 #include "VorristPluginEditor.h"
+#include "TestSupport.h"
 #include "VorristPluginProcessor.h"
 
 namespace
 {
-// Collects the lines written to the framework's logger while it exists.
-struct LogCapture : juce::Logger
-{
-    LogCapture() { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-
-    juce::StringArray lines;
-};
+using TestSupport::LogCapture;
 
 // A scratch folder for documents written by the tests.
 struct DocumentFolder

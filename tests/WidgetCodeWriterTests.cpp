@@ -278,7 +278,7 @@ TEST (WidgetCodeWriter, TextsThatWouldBreakTheLineAreStrippedWithAWarning)
         CapturedLog log;
         const auto written = write (tree, c.line);
         EXPECT_EQ (written, juce::String (c.written)) << c.line;
-        EXPECT_EQ (log.messages.size(), c.warnings) << c.line << "\n" << log.messages.joinIntoString ("\n");
+        EXPECT_EQ (log.lines.size(), c.warnings) << c.line << "\n" << log.lines.joinIntoString ("\n");
     }
 }
 
@@ -466,6 +466,6 @@ TEST (WidgetCodeWriter, TheParsersMessagesAreNotRepeated)
 
         CapturedLog log;
         write (tree, line);
-        EXPECT_TRUE (log.messages.isEmpty()) << line << "\n" << log.messages.joinIntoString ("\n");
+        EXPECT_TRUE (log.lines.isEmpty()) << line << "\n" << log.lines.joinIntoString ("\n");
     }
 }

@@ -97,7 +97,7 @@ TEST (WidgetLineColours, ColourListIndicesAreBounded)
         const auto colours = VorristWidgetData::getProperty (tree, juce::Identifier (name));
 
         EXPECT_EQ (colours.size(), c.expectedSize) << c.line;
-        EXPECT_EQ (log.messages.size(), c.logLines) << c.line;
+        EXPECT_EQ (log.lines.size(), c.logLines) << c.line;
 
         if (c.expectedSize > 0)
         {

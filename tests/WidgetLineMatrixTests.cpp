@@ -37,7 +37,7 @@ TEST (WidgetLineMatrix, PrefixLists)
         const auto entries = VorristWidgetData::getProperty (tree, juce::Identifier (name));
         ASSERT_TRUE (entries.isArray()) << c.line;
         EXPECT_EQ (entries.size(), c.expectedSize) << c.line;
-        EXPECT_EQ (log.messages.size(), c.logLines) << c.line;
+        EXPECT_EQ (log.lines.size(), c.logLines) << c.line;
 
         for (int i = 0; i < entries.size(); ++i)
         {

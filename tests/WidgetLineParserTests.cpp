@@ -182,9 +182,9 @@ TEST (WidgetLineParser, HugeWidgetArraysAreCutAndLogged)
     EXPECT_EQ (VorristWidgetData::getProperty (tree, ids::identchannelarray).size(), VorristWidgetData::maxWidgetArraySize);
     EXPECT_EQ (VorristWidgetData::getProperty (tree, ids::arraysize), juce::var (VorristWidgetData::maxWidgetArraySize));
 
-    ASSERT_EQ (log.messages.size(), 1);
-    EXPECT_TRUE (log.messages[0].contains ("osc")) << log.messages[0];
-    EXPECT_TRUE (log.messages[0].contains ("1024")) << log.messages[0];
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_TRUE (log.lines[0].contains ("osc")) << log.lines[0];
+    EXPECT_TRUE (log.lines[0].contains ("1024")) << log.lines[0];
 }
 
 TEST (WidgetLineParser, ItemTexts)
@@ -248,6 +248,6 @@ TEST (WidgetLineParser, AnUnclosedQuoteSwallowsTheRestAndIsLogged)
     VorristWidgetData::setCustomWidgetState (tree, R"(caption("abc) alpha(0.5))");
 
     EXPECT_EQ (describeProperties (tree), "caption='abc) alpha(0.5)'");
-    ASSERT_EQ (log.messages.size(), 1);
-    EXPECT_TRUE (log.messages[0].contains ("quote")) << log.messages[0];
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_TRUE (log.lines[0].contains ("quote")) << log.lines[0];
 }

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "TestSupport.h"
 #include "VorristWidgetData.h"
 
 namespace WidgetLineTest
@@ -80,17 +81,7 @@ inline juce::var array (std::initializer_list<juce::var> elements)
     return result;
 }
 
-// Captures what is written to the framework's logger while it lives.
-struct CapturedLog : juce::Logger
-{
-    CapturedLog() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-    ~CapturedLog() override { juce::Logger::setCurrentLogger (previous); }
-
-    void logMessage (const juce::String& message) override { messages.add (message); }
-
-    juce::Logger* previous;
-    juce::StringArray messages;
-};
+using CapturedLog = TestSupport::LogCapture;
 
 // One parser case: a widget (type word and preset properties), a line, and
 // every property the tree holds afterwards apart from `type`.
