@@ -218,6 +218,9 @@ TEST (WidgetCodeWriter, ChangedPropertiesAreEditedInPlace)
         // Appended items go after the last item, before the trailing text.
         { R"~(hslider channel("x") {)~", "visible", 0, R"~(hslider channel("x") bounds(10, 10, 150, 50) visible(0) {)~" },
         { R"~(hslider channel("x") ; comment)~", "visible", 0, R"~(hslider channel("x") bounds(10, 10, 150, 50) visible(0) ; comment)~" },
+        // A ";" inside a quoted argument starts no comment: its item is edited like any other.
+        { R"~(label text("a; b") bounds(0, 0, 80, 16) ; note)~", "left", 5, R"~(label text("a; b") bounds(5, 0, 80, 16) ; note)~" },
+        { R"~(label bounds(0, 0, 80, 16) text("a; b"))~", "text", "c", R"~(label bounds(0, 0, 80, 16) text("c"))~" },
         // Only the item is edited, not the same text inside a quoted argument.
         { R"~(label text("colour(255, 0, 0)") colour(255, 0, 0))~", "colour", "ff00ff00",
           R"~(label text("colour(255, 0, 0)") colour(0, 255, 0, 255) bounds(10, 10, 80, 16))~" },

@@ -67,6 +67,12 @@ namespace VorristLineParsing
         QuietLog& operator= (const QuietLog&) = delete;
     };
 
+    // Where the line's comment starts: its first ";" outside double quotes, or
+    // -1 without one. A line holding "svgElement" or "populate" has no comment
+    // (markup and file filters use semicolons). The code writer keeps the
+    // comment of a line it edits by the same rule.
+    int findCommentStart (const juce::String& line);
+
     // One piece of an item text: the bytes from `begin` up to the ")" that
     // ends it at `end`, or up to the end of the text.
     struct PieceSpan

@@ -337,23 +337,26 @@ juce::String withoutEnclosingQuotes (const juce::String& text)
     return trimmed;
 }
 
-// The text before the first ";" outside double quotes.
-juce::String withoutComment (const juce::String& text)
+} // namespace
+
+int VorristLineParsing::findCommentStart (const juce::String& line)
 {
+    if (line.contains ("svgElement") || line.contains ("populate"))
+        return -1;
+
     bool quoted = false;
     int index = 0;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p, ++index)
+    for (auto p = line.getCharPointer(); ! p.isEmpty(); ++p, ++index)
     {
         if (*p == '"')
             quoted = ! quoted;
         else if (*p == ';' && ! quoted)
-            return text.substring (0, index);
+            return index;
     }
 
-    return text;
+    return -1;
 }
-} // namespace
 
 // Pieces end at every ")" outside double quotes; an unclosed quote runs to the
 // end of the text. Empty pieces count.
@@ -439,8 +442,8 @@ void VorristWidgetData::setCustomWidgetState (juce::ValueTree tree, juce::String
 {
     auto text = line.replaceCharacter ('\t', ' ');
 
-    if (! text.contains ("svgElement") && ! text.contains ("populate"))
-        text = withoutComment (text);
+    if (const auto commentStart = findCommentStart (text); commentStart >= 0)
+        text = text.substring (0, commentStart);
 
     if (const auto trimmed = text.trim(); trimmed.isEmpty() || trimmed == "<Vorrist>" || trimmed == "</Vorrist>")
         return;

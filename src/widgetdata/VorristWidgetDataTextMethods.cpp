@@ -1269,14 +1269,14 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
     const auto indent = currentLine.substring (0, indentLength);
     auto line = currentLine.substring (indentLength);
 
-    // The parser's comment rule: from the first ";", unless the line holds
-    // svgElement or populate.
+    // The comment is cut where the parser cuts it: a ";" inside a quoted
+    // argument belongs to the item.
     juce::String comment;
 
-    if (line.containsChar (';') && ! line.contains ("svgElement") && ! line.contains ("populate"))
+    if (const auto commentStart = VorristLineParsing::findCommentStart (line); commentStart >= 0)
     {
-        comment = line.fromFirstOccurrenceOf (";", true, false);
-        line = line.upToFirstOccurrenceOf (";", false, false);
+        comment = line.substring (commentStart);
+        line = line.substring (0, commentStart);
     }
 
     const auto lineWord = leadingWord (line);
