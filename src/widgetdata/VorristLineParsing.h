@@ -49,6 +49,19 @@ namespace VorristLineParsing
     // Values outside the int range are clamped to it.
     int asInteger (const juce::String& text);
 
+    // The shortest decimal that reads back as the finite value's magnitude:
+    // its significant digits without sign or point, and the power of ten of
+    // the first digit (0.0025f gives "25" and -3, 150.0f "15" and 2). A value
+    // that is not finite gives no digits.
+    struct ShortestDecimal
+    {
+        std::string digits;
+        int exponent = 0;
+    };
+
+    ShortestDecimal shortestDecimal (float value);
+    ShortestDecimal shortestDecimal (double value);
+
     // The strings as an array value, or the void value when there are none.
     juce::var toArrayOrVoid (const juce::StringArray& strings);
 

@@ -2,7 +2,9 @@
 
 #include "VorristLineParsing.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -62,6 +64,42 @@ int asInteger (const juce::String& text)
     const auto value = negative ? -magnitude : magnitude;
     return static_cast<int> (juce::jlimit<juce::int64> (std::numeric_limits<int>::min(),
                                                         std::numeric_limits<int>::max(), value));
+}
+
+namespace
+{
+// Read off the scientific form std::to_chars gives, so no locale can change
+// the decimal point.
+template <typename Number>
+ShortestDecimal shortestDecimalOf (Number value)
+{
+    ShortestDecimal decimal;
+    char text[64];
+    const auto result = std::to_chars (text, text + sizeof (text), std::abs (value), std::chars_format::scientific);
+
+    if (! std::isfinite (value) || result.ec != std::errc())
+        return decimal;
+
+    const std::string written (text, result.ptr);
+    const auto exponentAt = written.find ('e');
+
+    for (size_t i = 0; i < exponentAt; ++i)
+        if (written[i] != '.')
+            decimal.digits += written[i];
+
+    decimal.exponent = std::atoi (written.c_str() + exponentAt + 1);
+    return decimal;
+}
+} // namespace
+
+ShortestDecimal shortestDecimal (float value)
+{
+    return shortestDecimalOf (value);
+}
+
+ShortestDecimal shortestDecimal (double value)
+{
+    return shortestDecimalOf (value);
 }
 
 juce::var toArrayOrVoid (const juce::StringArray& strings)

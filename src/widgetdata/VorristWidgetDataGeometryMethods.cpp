@@ -2,11 +2,7 @@
 
 #include "VorristLineParsing.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <string>
-#include <string_view>
 
 namespace ids = VorristIdentifierIds;
 
@@ -37,19 +33,8 @@ int decimalPlacesOfValue (float value)
     if (! std::isfinite (value) || value == 0.0f)
         return 0;
 
-    char text[48];
-    const auto result = std::to_chars (text, text + sizeof (text), std::abs (value), std::chars_format::scientific);
-
-    if (result.ec != std::errc())
-        return 0;
-
-    const std::string_view digits (text, static_cast<size_t> (result.ptr - text));
-    const auto exponentAt = digits.find ('e');
-    const auto pointAt = digits.find ('.');
-    const auto fractionDigits = pointAt == std::string_view::npos ? 0 : static_cast<int> (exponentAt - pointAt - 1);
-    const auto exponent = std::atoi (std::string (digits.substr (exponentAt + 1)).c_str());
-
-    return juce::jmax (0, fractionDigits - exponent);
+    const auto decimal = shortestDecimal (value);
+    return juce::jmax (0, static_cast<int> (decimal.digits.size()) - 1 - decimal.exponent);
 }
 
 // Decimal places shown for a `range` increment, from its text as written.

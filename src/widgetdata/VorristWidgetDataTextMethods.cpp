@@ -4,7 +4,6 @@
 #include "VorristLineParsing.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -50,32 +49,19 @@ enum class Reading
     full
 };
 
-// The digits of the shortest decimal that reads back as the value, written in
-// general notation: fixed for exponents from -4 up to the digit count, else
-// with an exponent of at least two digits (0.001, 0.0001, 1e-05, 2.5e+20).
-// Built from std::to_chars, so no locale can change the decimal point.
+// The shortest decimal that reads back as the value, written in general
+// notation: fixed for exponents from -4 up to the digit count, else with an
+// exponent of at least two digits (0.001, 0.0001, 1e-05, 2.5e+20).
 template <typename Number>
 juce::String generalNotation (Number value)
 {
-    char buffer[64];
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::scientific);
+    const auto [digits, exponent] = VorristLineParsing::shortestDecimal (value);
 
-    if (result.ec != std::errc())
+    if (digits.empty())
         return juce::String (static_cast<double> (value));
 
-    const std::string text (buffer, result.ptr);
-    const auto exponentAt = text.find ('e');
-    const auto negative = text[0] == '-';
-
-    std::string digits;
-
-    for (size_t i = negative ? 1 : 0; i < exponentAt; ++i)
-        if (text[i] != '.')
-            digits += text[i];
-
-    const auto exponent = std::stoi (text.substr (exponentAt + 1));
     const auto count = static_cast<int> (digits.size());
-    std::string written = negative ? "-" : "";
+    std::string written = std::signbit (value) ? "-" : "";
 
     if (exponent < -4 || exponent >= count)
     {
