@@ -65,6 +65,9 @@ namespace VorristLineParsing
     // The strings as an array value, or the void value when there are none.
     juce::var toArrayOrVoid (const juce::StringArray& strings);
 
+    // An array's elements, or a single value as a list of one; void gives none.
+    juce::Array<juce::var> asList (const juce::var& value);
+
     // Writes to the log; the parser's only report of input it had to cut.
     void logMessage (const juce::String& message);
 
@@ -99,6 +102,17 @@ namespace VorristLineParsing
     // unclosed quote runs to the end of the text. Empty pieces count. The code
     // writer cuts lines the same way, so both read the same items.
     std::vector<PieceSpan> findPieces (const std::string& text, bool& unclosedQuote);
+
+    //==========================================================================
+    // Rules by widget type, shared with the code writer.
+
+    // Check boxes and buttons: "colour" names their on colour, and imgFile
+    // chooses among their on, off and over images.
+    bool isTwoStateType (const juce::String& type);
+
+    // The image property an imgFile item writes on a widget of the type,
+    // chosen by the item's first argument; nullptr for types without images.
+    const juce::Identifier* imagePropertyFor (const juce::String& type, const juce::String& kind);
 
     //==========================================================================
     // Handlers by concern.

@@ -116,6 +116,19 @@ juce::var toArrayOrVoid (const juce::StringArray& strings)
     return array;
 }
 
+juce::Array<juce::var> asList (const juce::var& value)
+{
+    if (const auto* elements = value.getArray())
+        return *elements;
+
+    juce::Array<juce::var> list;
+
+    if (! value.isVoid())
+        list.add (value);
+
+    return list;
+}
+
 namespace
 {
 thread_local int quietLogDepth = 0;

@@ -47,8 +47,7 @@ juce::String VorristWidgetData::getColourText (juce::Colour colour)
 
 void VorristWidgetData::setColourByNumber (const juce::String& colourText, juce::ValueTree tree, const juce::String& identifierName)
 {
-    const auto type = getProperty (tree, ids::type).toString();
-    const auto isTwoState = type.contains ("checkbox") || type.contains ("button");
+    const auto isTwoState = VorristLineParsing::isTwoStateType (getProperty (tree, ids::type).toString());
 
     const juce::Identifier* property = nullptr;
 
@@ -86,13 +85,7 @@ void VorristWidgetData::setColourArrays (juce::StringArray arguments, juce::Valu
     }
 
     // A single colour counts as a list of one.
-    juce::Array<juce::var> colours;
-    const auto present = getProperty (tree, property);
-
-    if (const auto* elements = present.getArray())
-        colours.addArray (*elements);
-    else if (! present.isVoid())
-        colours.add (present);
+    auto colours = VorristLineParsing::asList (getProperty (tree, property));
 
     while (colours.size() <= index)
         colours.add ("0");
@@ -103,6 +96,11 @@ void VorristWidgetData::setColourArrays (juce::StringArray arguments, juce::Valu
 
 namespace VorristLineParsing
 {
+bool isTwoStateType (const juce::String& type)
+{
+    return type.contains ("checkbox") || type.contains ("button");
+}
+
 void handleColourBlock (const Item& item)
 {
     VorristWidgetData::setColourByNumber (item.arguments.joinIntoString (","), item.tree, item.itemName);

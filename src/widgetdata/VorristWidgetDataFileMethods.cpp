@@ -85,29 +85,33 @@ void handleFilmStrip (const Item& item)
     VorristWidgetData::setProperty (item.tree, ids::filmStripRemoveFrom2, piece (item.arguments, 3).trim());
 }
 
+const juce::Identifier* imagePropertyFor (const juce::String& type, const juce::String& kind)
+{
+    if (type == VorristWidgetTypes::groupbox)
+        return &ids::imggroupbox;
+
+    if (type.contains ("slider"))
+        return kind.containsIgnoreCase ("background") ? &ids::imgsliderbg : &ids::imgslider;
+
+    if (isTwoStateType (type))
+        return kind.containsIgnoreCase ("off") ? &ids::imgbuttonoff
+             : kind.containsIgnoreCase ("on")  ? &ids::imgbuttonon
+                                               : &ids::imgbuttonover;
+
+    return nullptr;
+}
+
 void handleImageFile (const Item& item)
 {
-    const auto type = VorristWidgetData::getProperty (item.tree, ids::type).toString();
     const auto kind = piece (item.arguments, 0).trim();
-    const auto file = piece (item.arguments, 1).trim();
+    const auto* property = imagePropertyFor (VorristWidgetData::getProperty (item.tree, ids::type).toString(), kind);
 
-    if (type == VorristWidgetTypes::groupbox)
-    {
-        // imgFile("Background", "file.png") names the file second.
-        VorristWidgetData::setProperty (item.tree, ids::imggroupbox, item.arguments.size() >= 2 ? file : kind);
-    }
-    else if (type.contains ("slider"))
-    {
-        const auto& property = kind.containsIgnoreCase ("background") ? ids::imgsliderbg : ids::imgslider;
-        VorristWidgetData::setProperty (item.tree, property, file);
-    }
-    else if (type.contains ("button") || type.contains ("checkbox"))
-    {
-        const auto& property = kind.containsIgnoreCase ("off") ? ids::imgbuttonoff
-                             : kind.containsIgnoreCase ("on")  ? ids::imgbuttonon
-                                                               : ids::imgbuttonover;
-        VorristWidgetData::setProperty (item.tree, property, file);
-    }
+    if (property == nullptr)
+        return;
+
+    // A group box takes imgFile("file.png") as well as imgFile("Background", "file.png").
+    const auto fileFirst = *property == ids::imggroupbox && item.arguments.size() < 2;
+    VorristWidgetData::setProperty (item.tree, *property, fileFirst ? kind : piece (item.arguments, 1).trim());
 }
 
 void handleImport (const Item& item)

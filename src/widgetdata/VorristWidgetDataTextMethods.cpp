@@ -210,7 +210,7 @@ Context makeContext (const juce::ValueTree& tree, const juce::String& lineSuffix
     Context context;
     context.tree = tree;
     context.type = VorristWidgetData::getStringProp (tree, ids::type);
-    context.twoState = context.type.contains ("button") || context.type.contains ("checkbox");
+    context.twoState = VorristLineParsing::isTwoStateType (context.type);
     context.defaults = parseLine (context.type + " " + lineSuffix, lineNumberOf (tree));
     return context;
 }
@@ -238,19 +238,6 @@ juce::String quoted (const Context& c, const juce::String& text, QuoteRule rule,
     }
 
     return "\"" + stripped + "\"";
-}
-
-// An array's elements, or a single value as a list of one.
-juce::Array<juce::var> asList (const juce::var& value)
-{
-    juce::Array<juce::var> list;
-
-    if (const auto* elements = value.getArray())
-        list = *elements;
-    else if (! value.isVoid())
-        list.add (value);
-
-    return list;
 }
 
 bool isSliderType (const Context& c) { return c.type.contains ("slider"); }
@@ -600,12 +587,12 @@ juce::String tableNumberText (const Context& c)
         return element.isString() ? element.toString().trim() : numberText (element, Reading::single);
     };
 
-    const auto tables = asList (c.value (ids::tablenumber));
+    const auto tables = VorristLineParsing::asList (c.value (ids::tablenumber));
     juce::StringArray arguments, flattened;
 
     // The configuration keeps the "1:2" groups that the table list flattens;
     // it is used while it still says the same tables.
-    for (const auto& group : asList (c.value (ids::tableconfig)))
+    for (const auto& group : VorristLineParsing::asList (c.value (ids::tableconfig)))
     {
         if (const auto* parts = group.getArray())
         {
@@ -794,8 +781,8 @@ juce::String colourListText (const Context& c, const juce::Identifier& property,
     if (! c.differs (property))
         return {};
 
-    const auto values = asList (c.value (property));
-    const auto defaults = asList (c.defaultValue (property));
+    const auto values = VorristLineParsing::asList (c.value (property));
+    const auto defaults = VorristLineParsing::asList (c.defaultValue (property));
     juce::StringArray items;
 
     for (int i = 0; i < values.size(); ++i)
@@ -888,21 +875,8 @@ juce::String imagesText (const Context& c)
 // chooses it from the item's first argument; empty when it writes none.
 juce::String imagePropertyOf (const Context& c, const juce::String& firstArgument)
 {
-    const auto kind = firstArgument.removeCharacters ("\"").trim();
-
-    if (c.type == VorristWidgetTypes::groupbox)
-        return ids::imggroupbox.toString();
-
-    if (c.type.contains ("slider"))
-        return (kind.containsIgnoreCase ("background") ? ids::imgsliderbg : ids::imgslider).toString();
-
-    if (c.twoState)
-        return (kind.containsIgnoreCase ("off") ? ids::imgbuttonoff
-                : kind.containsIgnoreCase ("on") ? ids::imgbuttonon
-                                                 : ids::imgbuttonover)
-            .toString();
-
-    return {};
+    const auto* property = VorristLineParsing::imagePropertyFor (c.type, firstArgument.removeCharacters ("\"").trim());
+    return property == nullptr ? juce::String() : property->toString();
 }
 
 //==============================================================================
