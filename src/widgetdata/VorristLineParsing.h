@@ -62,8 +62,12 @@ namespace VorristLineParsing
     ShortestDecimal shortestDecimal (float value);
     ShortestDecimal shortestDecimal (double value);
 
-    // The strings as an array value, or the void value when there are none.
+    // The strings as an array value.
+    juce::var toArray (const juce::StringArray& strings);
+
+    // The elements as an array value, or the void value when there are none.
     juce::var toArrayOrVoid (const juce::StringArray& strings);
+    juce::var toArrayOrVoid (const juce::Array<juce::var>& elements);
 
     // An array's elements, or a single value as a list of one; void gives none.
     juce::Array<juce::var> asList (const juce::var& value);
@@ -139,8 +143,7 @@ namespace VorristLineParsing
     void handleMaximum (const Item&);
 
     // Channels, item texts and tables (VorristWidgetDataChannelMethods.cpp).
-    void handleChannelList (const Item&);
-    void handleWidgetArray (const Item&);
+    void handleChannels (const Item&);
     void handleItemList (const Item&);
     void handleSubMenuGroup (const Item&);
     void handleTableList (const Item&);

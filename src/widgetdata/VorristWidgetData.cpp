@@ -102,11 +102,8 @@ ShortestDecimal shortestDecimal (double value)
     return shortestDecimalOf (value);
 }
 
-juce::var toArrayOrVoid (const juce::StringArray& strings)
+juce::var toArray (const juce::StringArray& strings)
 {
-    if (strings.isEmpty())
-        return {};
-
     juce::Array<juce::var> array;
     array.ensureStorageAllocated (strings.size());
 
@@ -114,6 +111,16 @@ juce::var toArrayOrVoid (const juce::StringArray& strings)
         array.add (s);
 
     return array;
+}
+
+juce::var toArrayOrVoid (const juce::StringArray& strings)
+{
+    return strings.isEmpty() ? juce::var() : toArray (strings);
+}
+
+juce::var toArrayOrVoid (const juce::Array<juce::var>& elements)
+{
+    return elements.isEmpty() ? juce::var() : juce::var (elements);
 }
 
 juce::Array<juce::var> asList (const juce::var& value)
@@ -242,8 +249,7 @@ const DispatchTable& getDispatchTable()
         add ({ "min" }, handleMinimum);
         add ({ "max" }, handleMaximum);
 
-        add ({ "channel", "channels" }, handleChannelList);
-        add ({ "widgetArray", "channelArray" }, handleWidgetArray);
+        add ({ "channel", "channels", "widgetArray", "channelArray" }, handleChannels);
         add ({ "text", "items" }, handleItemList);
         add ({ "text:", "items:" }, handleSubMenuGroup);
         add ({ "tableNumber", "tableNumbers" }, handleTableList);
@@ -305,15 +311,8 @@ juce::String removeLeadingTypeWord (const juce::String& text, const juce::String
 
 void applyDefaultRule (const Item& item)
 {
-    if (! item.identifier.containsChar ('_'))
-        return;
-
-    juce::Array<juce::var> pieces;
-
-    for (const auto& p : item.arguments)
-        pieces.add (p);
-
-    VorristWidgetData::setProperty (item.tree, juce::Identifier (item.identifier), juce::var (pieces));
+    if (item.identifier.containsChar ('_'))
+        VorristWidgetData::setProperty (item.tree, juce::Identifier (item.identifier), toArray (item.arguments));
 }
 
 //==============================================================================
@@ -482,7 +481,7 @@ VorristWidgetData::LineItems VorristWidgetData::getSetofIdentifiersAndParameters
         const auto arguments = p.substring (open + 1, p.length() - 1);
 
         items.names.add (name.removeCharacters (" "));
-        items.argumentTexts.add (arguments.trimCharactersAtStart ("\"").trimCharactersAtEnd ("\"").removeCharacters ("\""));
+        items.argumentTexts.add (arguments.removeCharacters ("\""));
         items.rawArgumentTexts.add (withoutEnclosingQuotes (arguments));
     }
 
@@ -514,12 +513,13 @@ void VorristWidgetData::setCustomWidgetState (juce::ValueTree tree, juce::String
                                                                         : name;
         const auto& argumentText = items.argumentTexts[i];
 
+        // The argument text holds no double quotes: it splits at every comma.
         juce::StringArray arguments;
 
         if (identifier == "text" && typeWord == VorristWidgetTypes::texteditor)
             arguments.add (argumentText);
         else
-            arguments.addTokens (argumentText, ",", "\"");
+            arguments.addTokens (argumentText, ",", "");
 
         const Item item { tree, identifier, name, arguments, argumentText, items.rawArgumentTexts[i], call };
 

@@ -28,19 +28,11 @@ void VorristWidgetData::setProperty (juce::ValueTree tree, const juce::Identifie
     if (! tree.isValid())
         return;
 
+    // The array is copied, so later changes to the caller's array stay out of the tree.
     if (const auto* source = value.getArray())
-    {
-        juce::Array<juce::var> copy;
-        copy.ensureStorageAllocated (source->size());
-
-        for (const auto& element : *source)
-            copy.add (element);
-
-        tree.setProperty (name, juce::var (copy), nullptr);
-        return;
-    }
-
-    tree.setProperty (name, value, nullptr);
+        tree.setProperty (name, juce::var (*source), nullptr);
+    else
+        tree.setProperty (name, value, nullptr);
 }
 
 juce::var VorristWidgetData::getProperty (juce::ValueTree tree, const juce::Identifier& name)

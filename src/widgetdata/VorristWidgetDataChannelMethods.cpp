@@ -56,11 +56,6 @@ namespace VorristLineParsing
 {
 namespace
 {
-juce::String withoutQuotesAtEnds (const juce::String& text)
-{
-    return text.trimCharactersAtEnd ("\"").trimCharactersAtStart ("\"");
-}
-
 bool holdsSubMenu (const juce::var& value)
 {
     if (const auto* entries = value.getArray())
@@ -72,12 +67,7 @@ bool holdsSubMenu (const juce::var& value)
 }
 } // namespace
 
-void handleChannelList (const Item& item)
-{
-    VorristWidgetData::setChannelArrays (item.arguments, item.tree, item.identifier);
-}
-
-void handleWidgetArray (const Item& item)
+void handleChannels (const Item& item)
 {
     VorristWidgetData::setChannelArrays (item.arguments, item.tree, item.identifier);
 }
@@ -87,7 +77,7 @@ void handleItemList (const Item& item)
     juce::StringArray entries;
 
     for (const auto& p : item.arguments)
-        entries.add (withoutQuotesAtEnds (p.trim()));
+        entries.add (p.trim());
 
     const auto type = VorristWidgetData::getProperty (item.tree, ids::type).toString();
 
@@ -118,7 +108,7 @@ void handleSubMenuGroup (const Item& item)
     entries.add ("subM:" + piece (item.arguments, 0).trim());
 
     for (int i = 1; i < item.arguments.size(); ++i)
-        entries.add (withoutQuotesAtEnds (item.arguments[i].trim()));
+        entries.add (item.arguments[i].trim());
 
     VorristWidgetData::setProperty (item.tree, ids::text, juce::var (entries));
     VorristWidgetData::setProperty (item.tree, ids::comborange, entries.size());
@@ -153,9 +143,7 @@ void handleTableList (const Item& item)
         }
     }
 
-    const auto asValue = [] (const juce::Array<juce::var>& list) { return list.isEmpty() ? juce::var() : juce::var (list); };
-
-    VorristWidgetData::setProperty (item.tree, ids::tableconfig, asValue (configuration));
-    VorristWidgetData::setProperty (item.tree, ids::tablenumber, asValue (tables));
+    VorristWidgetData::setProperty (item.tree, ids::tableconfig, toArrayOrVoid (configuration));
+    VorristWidgetData::setProperty (item.tree, ids::tablenumber, toArrayOrVoid (tables));
 }
 } // namespace VorristLineParsing

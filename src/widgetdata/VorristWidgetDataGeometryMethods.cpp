@@ -208,12 +208,7 @@ void handleShape (const Item& item)
 
 void handleBoxBounds (const Item& item)
 {
-    juce::Array<juce::var> pieces;
-
-    for (const auto& p : item.arguments)
-        pieces.add (p);
-
-    VorristWidgetData::setProperty (item.tree, juce::Identifier (item.identifier), juce::var (pieces));
+    VorristWidgetData::setProperty (item.tree, juce::Identifier (item.identifier), toArray (item.arguments));
 }
 
 void handleFontStyle (const Item& item)
