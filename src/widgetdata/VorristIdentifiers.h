@@ -330,4 +330,9 @@ namespace VorristWidgetTypes
         "texteditor", "vmeter", "vrange", "vslider", "vslider2", "vslider3",
         "xypad"
     };
+
+    // Type words the widget-line entry knows beyond those above: the stepper
+    // and the host-data widgets.
+    inline const juce::String stepper { "stepper" };
+    inline const juce::StringArray hostData { "hostbpm", "hostppqpos", "hostplaying", "hostrecording", "hosttime" };
 }

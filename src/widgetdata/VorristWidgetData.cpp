@@ -292,8 +292,8 @@ const DispatchTable& getDispatchTable()
 // Type words that may start a widget line.
 bool isTypeWord (const juce::String& word)
 {
-    static const juce::StringArray extraWords { "stepper", "hostbpm", "hostppqpos", "hostplaying", "hostrecording", "hosttime" };
-    return VorristWidgetTypes::all.contains (word) || extraWords.contains (word);
+    return VorristWidgetTypes::all.contains (word) || word == VorristWidgetTypes::stepper
+        || VorristWidgetTypes::hostData.contains (word);
 }
 
 // Removes the line's leading word when it is a whole type word: the tree's

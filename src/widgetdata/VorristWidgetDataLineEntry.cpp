@@ -110,9 +110,9 @@ bool applyTypeDefaults (juce::ValueTree tree, const juce::String& word, int line
         W::setMeterProperties (tree, lineNumber, word == types::vmeter);
     else if (word == types::cvoutput || word == types::cvinput)
         W::setPortProperties (tree, lineNumber, word);
-    else if (word == "stepper")
+    else if (word == types::stepper)
         W::setStepperProperties (tree, lineNumber);
-    else if (word == "hostbpm" || word == "hostppqpos" || word == "hostplaying" || word == "hostrecording" || word == "hosttime")
+    else if (types::hostData.contains (word))
         W::setHostDataProperties (tree, word);
     else
         return false;
