@@ -1,23 +1,15 @@
-#include "VorristWidgetData.h"
+#include "VorristWidgetDefaults.h"
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
+using VorristWidgetDefaults::appendLineNumberToName;
+using VorristWidgetDefaults::setTypeNumberChannel;
+using VorristWidgetDefaults::stringArray;
+using VorristWidgetDefaults::withLineNumber;
 
 // Several defaults are single-precision constants; they are stored widened.
 double widenedFloat (float value) { return static_cast<double> (value); }
-
-juce::String withLineNumber (const juce::String& prefix, int lineNumber) { return prefix + juce::String (lineNumber); }
-
-juce::var stringArray (std::initializer_list<juce::String> elements)
-{
-    juce::var array;
-
-    for (const auto& element : elements)
-        array.append (element);
-
-    return array;
-}
 
 juce::String readBackText (juce::ValueTree tree, const juce::Identifier& name)
 {
@@ -30,15 +22,11 @@ void writeTypeFromName (juce::ValueTree tree, const juce::String& typeWord, int 
 {
     VorristWidgetData::setProperty (tree, ids::name, typeWord);
     VorristWidgetData::setProperty (tree, ids::type, readBackText (tree, ids::name));
-    VorristWidgetData::setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
 }
 
-void appendLineNumberToName (juce::ValueTree tree, int lineNumber)
-{
-    VorristWidgetData::setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
-}
+juce::String outlineColourText() { return VorristWidgetData::getColourText (juce::Colours::black.brighter (0.3f)); }
 
-juce::String outlineColourText() { return juce::Colours::black.brighter (0.3f).toString(); }
 // "Item 1" ... "Item n": the placeholder entries of the list widgets.
 juce::var placeholderItems (int count)
 {
@@ -66,10 +54,10 @@ void VorristWidgetData::setHSliderProperties (juce::ValueTree tree, int lineNumb
     setProperty (tree, ids::valuetextbox, 0.0);
     setProperty (tree, ids::caption, "");
     setProperty (tree, ids::channeltype, "number");
-    setProperty (tree, ids::colour, juce::Colours::white.toString());
+    setProperty (tree, ids::colour, getColourText (juce::Colours::white));
     setProperty (tree, ids::gapmarkers, 0);
     setProperty (tree, ids::trackercolour, "ff93d200");
-    setProperty (tree, ids::trackerbgcolour, juce::Colours::black.toString());
+    setProperty (tree, ids::trackerbgcolour, getColourText (juce::Colours::black));
     setProperty (tree, ids::fontcolour, "ffa0a0a0");
     setProperty (tree, ids::textcolour, "ffa0a0a0");
     setProperty (tree, ids::sliderskew, 1);
@@ -109,10 +97,10 @@ void VorristWidgetData::setVSliderProperties (juce::ValueTree tree, int lineNumb
     setProperty (tree, ids::valuetextbox, 0.0);
     setProperty (tree, ids::caption, "");
     setProperty (tree, ids::channeltype, "number");
-    setProperty (tree, ids::colour, juce::Colours::white.toString());
+    setProperty (tree, ids::colour, getColourText (juce::Colours::white));
     setProperty (tree, ids::gapmarkers, 0);
     setProperty (tree, ids::trackercolour, "ff93d200");
-    setProperty (tree, ids::trackerbgcolour, juce::Colours::black.toString());
+    setProperty (tree, ids::trackerbgcolour, getColourText (juce::Colours::black));
     setProperty (tree, ids::fontcolour, "ffa0a0a0");
     setProperty (tree, ids::textcolour, "ffa0a0a0");
     setProperty (tree, ids::sliderskew, 1);
@@ -153,11 +141,11 @@ void VorristWidgetData::setRSliderProperties (juce::ValueTree tree, int lineNumb
     setProperty (tree, ids::increment, 0.001);
     setProperty (tree, ids::text, "");
     setProperty (tree, ids::valuetextbox, 0.0);
-    setProperty (tree, ids::textboxcolour, juce::Colours::transparentBlack.toString());
+    setProperty (tree, ids::textboxcolour, getColourText (juce::Colours::transparentBlack));
     setProperty (tree, ids::caption, "");
-    setProperty (tree, ids::colour, juce::Colours::whitesmoke.toString());
+    setProperty (tree, ids::colour, getColourText (juce::Colours::whitesmoke));
     setProperty (tree, ids::trackercolour, "ff93d200");
-    setProperty (tree, ids::trackerbgcolour, juce::Colours::black.toString());
+    setProperty (tree, ids::trackerbgcolour, getColourText (juce::Colours::black));
     setProperty (tree, ids::markercolour, "ff505050");
     setProperty (tree, ids::markerthickness, 1.0);
     setProperty (tree, ids::markerstart, 0.5);
@@ -207,9 +195,9 @@ void VorristWidgetData::setHRangeSliderProperties (juce::ValueTree tree, int lin
     setProperty (tree, ids::value, 0);
     setProperty (tree, ids::text, "");
     setProperty (tree, ids::valuetextbox, 0.0);
-    setProperty (tree, ids::textboxcolour, juce::Colours::transparentBlack.toString());
+    setProperty (tree, ids::textboxcolour, getColourText (juce::Colours::transparentBlack));
     setProperty (tree, ids::caption, "");
-    setProperty (tree, ids::colour, juce::Colours::white.toString());
+    setProperty (tree, ids::colour, getColourText (juce::Colours::white));
     setProperty (tree, ids::trackercolour, "ff93d200");
     setProperty (tree, ids::fontcolour, "ffa0a0a0");
     setProperty (tree, ids::textcolour, "ffa0a0a0");
@@ -251,8 +239,8 @@ void VorristWidgetData::setVRangeSliderProperties (juce::ValueTree tree, int lin
     setProperty (tree, ids::text, "");
     setProperty (tree, ids::valuetextbox, 0.0);
     setProperty (tree, ids::caption, "");
-    setProperty (tree, ids::colour, juce::Colours::white.toString());
-    setProperty (tree, ids::textboxcolour, juce::Colours::transparentBlack.toString());
+    setProperty (tree, ids::colour, getColourText (juce::Colours::white));
+    setProperty (tree, ids::textboxcolour, getColourText (juce::Colours::transparentBlack));
     setProperty (tree, ids::trackercolour, "ff93d200");
     setProperty (tree, ids::fontcolour, "ffa0a0a0");
     setProperty (tree, ids::textcolour, "ffa0a0a0");
@@ -290,7 +278,7 @@ void VorristWidgetData::setEncoderProperties (juce::ValueTree tree, int lineNumb
     setProperty (tree, ids::text, "");
     setProperty (tree, ids::valuetextbox, 0.0);
     setProperty (tree, ids::caption, "");
-    setProperty (tree, ids::colour, juce::Colours::whitesmoke.toString());
+    setProperty (tree, ids::colour, getColourText (juce::Colours::whitesmoke));
     setProperty (tree, ids::trackercolour, "ff007626");
     setProperty (tree, ids::fontcolour, "ffa0a0a0");
     setProperty (tree, ids::textcolour, "ffa0a0a0");
@@ -327,7 +315,7 @@ void VorristWidgetData::setNumberSliderProperties (juce::ValueTree tree, int lin
     setProperty (tree, ids::type, "nslider");
     setProperty (tree, ids::channeltype, "number");
     setProperty (tree, ids::colour, "ff030a0e");
-    setProperty (tree, ids::fontcolour, juce::Colours::whitesmoke.toString());
+    setProperty (tree, ids::fontcolour, getColourText (juce::Colours::whitesmoke));
     setProperty (tree, ids::textcolour, "ffa0a0a0");
     setProperty (tree, ids::name, "nslider");
     setProperty (tree, ids::align, "above");
@@ -360,9 +348,9 @@ void VorristWidgetData::setXYPadProperties (juce::ValueTree tree, int lineNumber
     setProperty (tree, ids::valuex, 0);
     setProperty (tree, ids::channeltype, "number");
     setProperty (tree, ids::valuey, 0);
-    setProperty (tree, ids::ballcolour, juce::Colours::lime.toString());
-    setProperty (tree, ids::fontcolour, juce::Colours::cornflowerblue.toString());
-    setProperty (tree, ids::textcolour, juce::Colours::cornflowerblue.toString());
+    setProperty (tree, ids::ballcolour, getColourText (juce::Colours::lime));
+    setProperty (tree, ids::fontcolour, getColourText (juce::Colours::cornflowerblue));
+    setProperty (tree, ids::textcolour, getColourText (juce::Colours::cornflowerblue));
     setProperty (tree, ids::backgroundcolour, "644b555a");
     setProperty (tree, ids::colour, "644b555a");
     setProperty (tree, ids::type, "xypad");
@@ -388,10 +376,10 @@ void VorristWidgetData::setButtonProperties (juce::ValueTree tree, int lineNumbe
     setProperty (tree, ids::max, 1);
     setProperty (tree, ids::text, stringArray ({ "Push me", "Push me" }));
     setProperty (tree, ids::caption, "");
-    setProperty (tree, ids::colour, juce::Colours::black.toString());
-    setProperty (tree, ids::fontcolour, juce::Colours::white.toString());
-    setProperty (tree, ids::oncolour, juce::Colours::black.toString());
-    setProperty (tree, ids::onfontcolour, juce::Colours::white.toString());
+    setProperty (tree, ids::colour, getColourText (juce::Colours::black));
+    setProperty (tree, ids::fontcolour, getColourText (juce::Colours::white));
+    setProperty (tree, ids::oncolour, getColourText (juce::Colours::black));
+    setProperty (tree, ids::onfontcolour, getColourText (juce::Colours::white));
     setProperty (tree, ids::latched, 1);
     setProperty (tree, ids::type, "button");
     setProperty (tree, ids::popuptext, "");
@@ -418,14 +406,14 @@ void VorristWidgetData::setOptionButtonProperties (juce::ValueTree tree, int lin
     setProperty (tree, ids::caption, "");
     setProperty (tree, ids::popuptext, "");
     setProperty (tree, ids::channeltype, "number");
-    setProperty (tree, ids::colour, juce::Colours::black.toString());
-    setProperty (tree, ids::fontcolour, juce::Colours::white.toString());
-    setProperty (tree, ids::oncolour, juce::Colours::black.toString());
-    setProperty (tree, ids::onfontcolour, juce::Colours::white.toString());
+    setProperty (tree, ids::colour, getColourText (juce::Colours::black));
+    setProperty (tree, ids::fontcolour, getColourText (juce::Colours::white));
+    setProperty (tree, ids::oncolour, getColourText (juce::Colours::black));
+    setProperty (tree, ids::onfontcolour, getColourText (juce::Colours::white));
     setProperty (tree, ids::type, "optionbutton");
     setProperty (tree, ids::name, "optionbutton");
     appendLineNumberToName (tree, lineNumber);
-    setProperty (tree, ids::channel, withLineNumber (readBackText (tree, ids::type), lineNumber));
+    setTypeNumberChannel (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::imgbuttonon, "");
@@ -456,8 +444,8 @@ void VorristWidgetData::setCheckBoxProperties (juce::ValueTree tree, int lineNum
     setProperty (tree, ids::corners, widenedFloat (height * 0.1f));
 
     setProperty (tree, ids::type, "checkbox");
-    setProperty (tree, ids::oncolour, juce::Colours::lime.toString());
-    setProperty (tree, ids::colour, juce::Colours::black.toString());
+    setProperty (tree, ids::oncolour, getColourText (juce::Colours::lime));
+    setProperty (tree, ids::colour, getColourText (juce::Colours::black));
     setProperty (tree, ids::onfontcolour, "ffa0a0a0");
     setProperty (tree, ids::fontcolour, "ffa0a0a0");
     setProperty (tree, ids::name, "checkbox");
@@ -491,7 +479,7 @@ void VorristWidgetData::setFileButtonProperties (juce::ValueTree tree, int lineN
     setProperty (tree, ids::channeltype, "string");
     setProperty (tree, ids::mode, "file");
     setProperty (tree, ids::identchannel, "");
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::populate, stringArray ({ "", "" }));
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::filetype, "*");
@@ -528,7 +516,7 @@ void VorristWidgetData::setPresetButtonProperties (juce::ValueTree tree, int lin
     setProperty (tree, ids::channeltype, "string");
     setProperty (tree, ids::mode, "file");
     setProperty (tree, ids::identchannel, "");
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::populate, stringArray ({ "", "" }));
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::filetype, "*");
@@ -555,13 +543,13 @@ void VorristWidgetData::setInfoButtonProperties (juce::ValueTree tree, int lineN
     setProperty (tree, ids::onfontcolour, "ffffffff");
     setProperty (tree, ids::type, "infobutton");
     setProperty (tree, ids::name, "infobutton");
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::imgbuttonon, "");
     setProperty (tree, ids::imgbuttonoff, "");
     setProperty (tree, ids::style, "flat");
-    setProperty (tree, ids::channel, withLineNumber (readBackText (tree, ids::type), lineNumber));
+    setTypeNumberChannel (tree, lineNumber);
     setProperty (tree, ids::automatable, 0.0);
     setProperty (tree, ids::corners, 2.0);
 }
@@ -592,7 +580,7 @@ void VorristWidgetData::setComboBoxProperties (juce::ValueTree tree, int lineNum
     setProperty (tree, ids::populate, juce::var());
     setProperty (tree, ids::ignorelastdir, 0);
     setProperty (tree, ids::name, "combobox");
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::currentdir, "");
@@ -623,7 +611,7 @@ void VorristWidgetData::setListBoxProperties (juce::ValueTree tree, int lineNumb
     setProperty (tree, ids::populate, juce::var());
     setProperty (tree, ids::ignorelastdir, 0);
     setProperty (tree, ids::name, "listbox");
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::currentdir, "");
@@ -661,14 +649,14 @@ void VorristWidgetData::setKeyboardProperties (juce::ValueTree tree, int lineNum
     setProperty (tree, ids::mouseoverkeycolour, "ffffff00");
     setProperty (tree, ids::keydowncolour, "80ffff00");
     setProperty (tree, ids::arrowcolour, "ff000000");
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::keywidth, 16);
     setProperty (tree, ids::keywidthscale, -1);
     setProperty (tree, ids::blacknotelength, 0.7);
     setProperty (tree, ids::blacknotewidth, 0.7);
     setProperty (tree, ids::scrollbars, 1);
-    setProperty (tree, ids::channel, withLineNumber (readBackText (tree, ids::type), lineNumber));
+    setTypeNumberChannel (tree, lineNumber);
     setProperty (tree, ids::automatable, 0.0);
 }
 
@@ -684,7 +672,7 @@ void VorristWidgetData::setLabelProperties (juce::ValueTree tree, int lineNumber
     setProperty (tree, ids::name, "label");
     setProperty (tree, ids::type, "label");
     setProperty (tree, ids::channeltype, "number");
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::colour, "0");
     setProperty (tree, ids::fontcolour, "ffa0a0a0");
     setProperty (tree, ids::align, "centre");
@@ -694,7 +682,7 @@ void VorristWidgetData::setLabelProperties (juce::ValueTree tree, int lineNumber
     setProperty (tree, ids::corners, 3);
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::mouseinteraction, 1);
-    setProperty (tree, ids::channel, withLineNumber (readBackText (tree, ids::type), lineNumber));
+    setTypeNumberChannel (tree, lineNumber);
     setProperty (tree, ids::automatable, 0.0);
 }
 
@@ -720,10 +708,10 @@ void VorristWidgetData::setImageProperties (juce::ValueTree tree, int lineNumber
     setProperty (tree, ids::file, "");
     setProperty (tree, ids::name, "image");
     setProperty (tree, ids::svgElement, "");
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
-    setProperty (tree, ids::channel, withLineNumber (readBackText (tree, ids::type), lineNumber));
+    setTypeNumberChannel (tree, lineNumber);
     setProperty (tree, ids::automatable, 0.0);
 }
 
@@ -746,11 +734,11 @@ void VorristWidgetData::setGroupBoxProperties (juce::ValueTree tree, int lineNum
     setProperty (tree, ids::align, "centre");
     setProperty (tree, ids::type, "groupbox");
     setProperty (tree, ids::name, "groupbox");
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::imggroupbox, "");
-    setProperty (tree, ids::channel, withLineNumber (readBackText (tree, ids::type), lineNumber));
+    setTypeNumberChannel (tree, lineNumber);
     setProperty (tree, ids::automatable, 0.0);
 }
 
@@ -771,7 +759,7 @@ void VorristWidgetData::setPathProperties (juce::ValueTree tree, int lineNumber)
     setProperty (tree, ids::outlinecolour, "0");
     setProperty (tree, ids::name, "path");
     setProperty (tree, ids::type, "path");
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::readonly, 0);
     setProperty (tree, ids::doubleclicktogglesedit, 0);
@@ -793,13 +781,13 @@ void VorristWidgetData::setTextEditorProperties (juce::ValueTree tree, int lineN
     setProperty (tree, ids::name, "texteditor");
     setProperty (tree, ids::type, "texteditor");
     setProperty (tree, ids::channeltype, "string");
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::readonly, 0);
     setProperty (tree, ids::fontsize, 16);
     setProperty (tree, ids::doubleclicktogglesedit, 0);
-    setProperty (tree, ids::channel, withLineNumber (readBackText (tree, ids::type), lineNumber));
+    setTypeNumberChannel (tree, lineNumber);
     setProperty (tree, ids::automatable, 0.0);
 }
 
@@ -816,7 +804,7 @@ void VorristWidgetData::setMeterProperties (juce::ValueTree tree, int lineNumber
     setProperty (tree, ids::name, vertical ? "vmeter" : "hmeter");
     setProperty (tree, ids::orientation, vertical ? "vertical" : "horizontal");
     setProperty (tree, ids::type, getProperty (tree, ids::name).toString());
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::overlaycolour, "0");
     setProperty (tree, ids::metercolour, meterColours);
     setProperty (tree, ids::outlinecolour, "ffffffff");
@@ -851,12 +839,12 @@ void VorristWidgetData::setSignalDisplayProperties (juce::ValueTree tree, int li
     setProperty (tree, juce::Identifier (ids::updaterate), 100);
     setProperty (tree, ids::signalvariable, signalVariables);
     setProperty (tree, ids::outlinethickness, 1);
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::displaytype, "spectroscope");
     setProperty (tree, ids::zoom, 0);
     setProperty (tree, ids::visible, 1);
-    setProperty (tree, ids::channel, withLineNumber (readBackText (tree, ids::type), lineNumber));
+    setTypeNumberChannel (tree, lineNumber);
     setProperty (tree, ids::automatable, 0.0);
 }
 
@@ -893,7 +881,7 @@ void VorristWidgetData::setGenTableProperties (juce::ValueTree tree, int lineNum
     setProperty (tree, ids::fill, 1);
     setProperty (tree, ids::drawmode, -1);
     setProperty (tree, ids::file, "");
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::channel, "gentable" + juce::String (lineNumber));
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
@@ -927,7 +915,7 @@ void VorristWidgetData::setEventSequencerProperties (juce::ValueTree tree, int l
     setProperty (tree, ids::textcolour, "ff000000");
     // Nothing writes a bare name first: a fresh tree gets the line number
     // alone, and every further call appends it again.
-    setProperty (tree, ids::name, withLineNumber (readBackText (tree, ids::name), lineNumber));
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::orientation, "vertical");
     setProperty (tree, ids::matrixcols, 2);

@@ -1,4 +1,4 @@
-#include "VorristWidgetData.h"
+#include "VorristWidgetDefaults.h"
 
 // Default sets of the console, form, text box, sound-file viewer, rack
 // decorations, load button, table, stepper and host-data widgets.
@@ -7,20 +7,8 @@ namespace
 {
 namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
-
-juce::String colourText (juce::Colour colour) { return colour.toString(); }
-
-// `name` as it stands (empty when absent) followed by the line number.
-void setLineNumberName (juce::ValueTree tree, int lineNumber)
-{
-    W::setProperty (tree, ids::name, W::getProperty (tree, ids::name).toString() + juce::String (lineNumber));
-}
-
-// `type` followed by the line number, as one plain string.
-void setTypeNumberChannel (juce::ValueTree tree, int lineNumber)
-{
-    W::setProperty (tree, ids::channel, W::getProperty (tree, ids::type).toString() + juce::String (lineNumber));
-}
+using VorristWidgetDefaults::appendLineNumberToName;
+using VorristWidgetDefaults::setTypeNumberChannel;
 
 void setBoundsDefaults (juce::ValueTree tree, int width, int height)
 {
@@ -39,13 +27,13 @@ void VorristWidgetData::setConsoleProperties (juce::ValueTree tree, int lineNumb
     setProperty (tree, ids::width, 400);
     setProperty (tree, ids::text, "Csound output");
     setProperty (tree, ids::height, 200);
-    setProperty (tree, ids::colour, colourText (juce::Colours::black));
-    setProperty (tree, ids::fontcolour, colourText (juce::Colours::cornflowerblue));
+    setProperty (tree, ids::colour, getColourText (juce::Colours::black));
+    setProperty (tree, ids::fontcolour, getColourText (juce::Colours::cornflowerblue));
     setProperty (tree, ids::name, "csoundoutput");
     setProperty (tree, ids::channeltype, "number");
     setProperty (tree, ids::wrap, 0);
     setProperty (tree, ids::type, "csoundoutput");
-    setLineNumberName (tree, lineNumber);
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
     setTypeNumberChannel (tree, lineNumber);
@@ -84,14 +72,14 @@ void VorristWidgetData::setTextBoxProperties (juce::ValueTree tree, int lineNumb
     setProperty (tree, ids::width, 400);
     setProperty (tree, ids::text, "");
     setProperty (tree, ids::height, 200);
-    setProperty (tree, ids::colour, colourText (juce::Colours::black));
-    setProperty (tree, ids::fontcolour, colourText (juce::Colours::white));
+    setProperty (tree, ids::colour, getColourText (juce::Colours::black));
+    setProperty (tree, ids::fontcolour, getColourText (juce::Colours::white));
     setProperty (tree, ids::name, "textbox");
     setProperty (tree, ids::type, "textbox");
     setProperty (tree, ids::wrap, 0);
     setProperty (tree, ids::file, "");
     setProperty (tree, ids::channeltype, "number");
-    setLineNumberName (tree, lineNumber);
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
     setTypeNumberChannel (tree, lineNumber);
@@ -103,11 +91,11 @@ void VorristWidgetData::setSoundfilerProperties (juce::ValueTree tree, int lineN
     setBoundsDefaults (tree, 300, 200);
     setProperty (tree, ids::channel, {});
     setProperty (tree, ids::colour, "ffa0a0a0");
-    setProperty (tree, ids::tablebackgroundcolour, colourText (juce::Colours::black));
+    setProperty (tree, ids::tablebackgroundcolour, getColourText (juce::Colours::black));
     setProperty (tree, ids::type, "soundfiler");
     setProperty (tree, ids::name, "soundfiler");
     setProperty (tree, ids::file, "");
-    setLineNumberName (tree, lineNumber);
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::scrubberposition, 0);
@@ -124,9 +112,9 @@ void VorristWidgetData::setLineProperties (juce::ValueTree tree, int lineNumber)
 {
     setBoundsDefaults (tree, 160, 2);
     setProperty (tree, ids::channeltype, "number");
-    setProperty (tree, ids::colour, colourText (juce::Colours::white));
+    setProperty (tree, ids::colour, getColourText (juce::Colours::white));
     setProperty (tree, ids::type, "line");
-    setLineNumberName (tree, lineNumber);
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
     setTypeNumberChannel (tree, lineNumber);
@@ -137,7 +125,7 @@ void VorristWidgetData::setPortProperties (juce::ValueTree tree, int lineNumber,
 {
     setBoundsDefaults (tree, 30, 30);
     setProperty (tree, ids::type, typeWord);
-    setLineNumberName (tree, lineNumber);
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::visible, 1);
 }
 
@@ -145,16 +133,16 @@ void VorristWidgetData::setScrewProperties (juce::ValueTree tree, int lineNumber
 {
     setBoundsDefaults (tree, 30, 30);
     setProperty (tree, ids::type, "screw");
-    setLineNumberName (tree, lineNumber);
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::visible, 1);
 }
 
 void VorristWidgetData::setLightProperties (juce::ValueTree tree, int lineNumber)
 {
     setBoundsDefaults (tree, 30, 30);
-    setProperty (tree, ids::colour, colourText (juce::Colours::lime));
+    setProperty (tree, ids::colour, getColourText (juce::Colours::lime));
     setProperty (tree, ids::type, "light");
-    setLineNumberName (tree, lineNumber);
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::visible, 1);
 }
 
@@ -163,14 +151,14 @@ void VorristWidgetData::setLoadButtonProperties (juce::ValueTree tree, int lineN
     setBoundsDefaults (tree, 80, 40);
     setProperty (tree, ids::text, "");
     setProperty (tree, ids::caption, "");
-    setProperty (tree, ids::colour, colourText (juce::Colours::black));
-    setProperty (tree, ids::fontcolour, colourText (juce::Colours::white));
-    setProperty (tree, ids::oncolour, colourText (juce::Colours::black));
-    setProperty (tree, ids::onfontcolour, colourText (juce::Colours::white));
+    setProperty (tree, ids::colour, getColourText (juce::Colours::black));
+    setProperty (tree, ids::fontcolour, getColourText (juce::Colours::white));
+    setProperty (tree, ids::oncolour, getColourText (juce::Colours::black));
+    setProperty (tree, ids::onfontcolour, getColourText (juce::Colours::white));
     setProperty (tree, ids::type, "loadbutton");
     setProperty (tree, ids::channeltype, "number");
     setProperty (tree, ids::name, "loadbutton");
-    setLineNumberName (tree, lineNumber);
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
     setProperty (tree, ids::imgbuttonon, "");
@@ -181,10 +169,7 @@ void VorristWidgetData::setLoadButtonProperties (juce::ValueTree tree, int lineN
 
 void VorristWidgetData::setTableProperties (juce::ValueTree tree, int lineNumber)
 {
-    juce::Array<juce::var> tableColours;
-
-    for (const auto* name : { "white", "cornflowerblue", "yellow", "lime", "green", "pink" })
-        tableColours.add (juce::String (name));
+    const auto tableColours = VorristWidgetDefaults::stringArray ({ "white", "cornflowerblue", "yellow", "lime", "green", "pink" });
 
     setBoundsDefaults (tree, 400, 200);
     setProperty (tree, ids::tablenumber, 1);
@@ -195,7 +180,7 @@ void VorristWidgetData::setTableProperties (juce::ValueTree tree, int lineNumber
     setProperty (tree, ids::amprange, 0);
     setProperty (tree, ids::type, "table");
     setProperty (tree, ids::stack, 0);
-    setLineNumberName (tree, lineNumber);
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
 }
@@ -203,10 +188,10 @@ void VorristWidgetData::setTableProperties (juce::ValueTree tree, int lineNumber
 void VorristWidgetData::setStepperProperties (juce::ValueTree tree, int lineNumber)
 {
     setBoundsDefaults (tree, 160, 2);
-    setProperty (tree, ids::colour, colourText (juce::Colours::white));
+    setProperty (tree, ids::colour, getColourText (juce::Colours::white));
     setProperty (tree, ids::type, "stepper");
     setProperty (tree, ids::name, "stepper");
-    setLineNumberName (tree, lineNumber);
+    appendLineNumberToName (tree, lineNumber);
     setProperty (tree, ids::identchannel, "");
     setProperty (tree, ids::visible, 1);
 }
