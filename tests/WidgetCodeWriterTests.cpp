@@ -423,6 +423,8 @@ TEST (WidgetCodeWriter, IdentifierTexts)
         { R"~(hslider filmstrip("k.png", 20, 1, 2))~", {}, "filmstrip", R"~(filmstrip("k.png", 20, 1, 2))~" },
         { "hslider", { { "arraySize", 4 } }, "widgetArray", "" },
         { R"~(hslider widgetArray("w", 4))~", {}, "channelarray", R"~(widgetArray("w", 4))~" },
+        // A count stored as a double beyond the int range is clamped, not converted blindly.
+        { R"~(hslider widgetArray("w", 4))~", { { "arraySize", 1.0e12 } }, "widgetArray", R"~(widgetArray("w", 2147483647))~" },
         // Short arrays are read within bounds.
         { "gentable", { { "ampRange", array ({ 0, 1 }) } }, "ampRange", "" },
         { "gentable", { { "ampRange", array ({}) } }, "ampRange", "" },

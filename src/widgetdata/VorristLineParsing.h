@@ -62,6 +62,11 @@ namespace VorristLineParsing
     ShortestDecimal shortestDecimal (float value);
     ShortestDecimal shortestDecimal (double value);
 
+    // The value as an int by the framework's rule (doubles truncate toward
+    // zero), with doubles beyond the int range clamped to it and NaN read as
+    // 0 instead of converted with undefined behaviour.
+    int toInt (const juce::var& value);
+
     // The strings as an array value.
     juce::var toArray (const juce::StringArray& strings);
 

@@ -66,6 +66,21 @@ int asInteger (const juce::String& text)
                                                         std::numeric_limits<int>::max(), value));
 }
 
+int toInt (const juce::var& value)
+{
+    if (! value.isDouble())
+        return static_cast<int> (value);
+
+    const auto number = static_cast<double> (value);
+
+    if (std::isnan (number))
+        return 0;
+
+    return static_cast<int> (juce::jlimit (static_cast<double> (std::numeric_limits<int>::min()),
+                                           static_cast<double> (std::numeric_limits<int>::max()),
+                                           std::trunc (number)));
+}
+
 namespace
 {
 // Read off the scientific form std::to_chars gives, so no locale can change

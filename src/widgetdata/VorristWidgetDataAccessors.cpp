@@ -1,27 +1,6 @@
 #include "VorristWidgetData.h"
 
-#include <cmath>
-#include <limits>
-
-namespace
-{
-// The framework's integer rule (doubles truncate toward zero), with doubles
-// beyond the int range clamped and NaN read as 0 instead of converted blindly.
-int toBoundsInt (const juce::var& value)
-{
-    if (! value.isDouble())
-        return static_cast<int> (value);
-
-    const auto number = static_cast<double> (value);
-
-    if (std::isnan (number))
-        return 0;
-
-    return static_cast<int> (juce::jlimit (static_cast<double> (std::numeric_limits<int>::min()),
-                                           static_cast<double> (std::numeric_limits<int>::max()),
-                                           std::trunc (number)));
-}
-} // namespace
+#include "VorristLineParsing.h"
 
 void VorristWidgetData::setProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value)
 {
@@ -67,10 +46,10 @@ void VorristWidgetData::setNumProp (juce::ValueTree tree, const juce::Identifier
 
 juce::Rectangle<int> VorristWidgetData::getBounds (juce::ValueTree tree)
 {
-    return { toBoundsInt (getProperty (tree, VorristIdentifierIds::left)),
-             toBoundsInt (getProperty (tree, VorristIdentifierIds::top)),
-             toBoundsInt (getProperty (tree, VorristIdentifierIds::width)),
-             toBoundsInt (getProperty (tree, VorristIdentifierIds::height)) };
+    return { VorristLineParsing::toInt (getProperty (tree, VorristIdentifierIds::left)),
+             VorristLineParsing::toInt (getProperty (tree, VorristIdentifierIds::top)),
+             VorristLineParsing::toInt (getProperty (tree, VorristIdentifierIds::width)),
+             VorristLineParsing::toInt (getProperty (tree, VorristIdentifierIds::height)) };
 }
 
 void VorristWidgetData::setBounds (juce::ValueTree tree, juce::Rectangle<int> bounds)

@@ -132,7 +132,7 @@ juce::String item (const juce::String& name, const juce::StringArray& arguments,
 int lineNumberOf (const juce::ValueTree& tree)
 {
     const auto number = tree.getProperty (ids::linenumber);
-    return number.isInt() || number.isInt64() || number.isDouble() ? static_cast<int> (number) : -99;
+    return number.isInt() || number.isInt64() || number.isDouble() ? VorristLineParsing::toInt (number) : -99;
 }
 
 juce::ValueTree parseLine (const juce::String& line, int lineNumber)
@@ -494,7 +494,7 @@ juce::String limitText (const Context& c, const juce::String& spelling)
 {
     const auto& flag = spelling == "min" ? ids::minenabled : ids::maxenabled;
 
-    if (static_cast<int> (c.value (flag)) != 1 || ! c.differs (flag))
+    if (VorristLineParsing::toInt (c.value (flag)) != 1 || ! c.differs (flag))
         return {};
 
     return item (spelling, { numberText (c.value (juce::Identifier (spelling)), Reading::single) });
@@ -647,7 +647,7 @@ juce::String multiItemText (const Context& c, const juce::String& spelling)
 
         // A button given one text shows it in both states.
         if (spelling == "text" && arguments.size() == 2 && arguments[0] == arguments[1]
-            && static_cast<int> (c.value (ids::comborange)) == 1)
+            && VorristLineParsing::toInt (c.value (ids::comborange)) == 1)
             arguments.remove (1);
     }
     else
@@ -718,7 +718,7 @@ juce::String widgetArrayText (const Context& c)
         return {};
 
     return item ("widgetArray", { quoted (c, base, QuoteRule::plain, "widgetArray"),
-                                  juce::String (static_cast<int> (c.value (ids::arraysize))) });
+                                  juce::String (VorristLineParsing::toInt (c.value (ids::arraysize))) });
 }
 
 // The parser keeps the frame count and the two margins as the texts written.
