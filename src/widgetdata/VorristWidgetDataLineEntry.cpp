@@ -125,12 +125,13 @@ void VorristWidgetData::setWidgetState (juce::ValueTree tree, juce::String line,
 {
     setCommonDefaults (tree, lineNumber);
 
-    juce::StringArray tokens;
-    tokens.addTokens (line, " ", "\"");
+    // The first blank-separated word, quotes kept together; the rest of the
+    // line is the parser's.
+    const auto start = line.getCharPointer();
+    const auto wordEnd = juce::CharacterFunctions::findEndOfToken (start, juce::StringRef (" ").text, juce::StringRef ("\"").text);
+    const auto typeWord = juce::String (start, wordEnd).trim();
 
-    const auto typeWord = tokens.isEmpty() ? juce::String() : tokens[0].trim();
-
-    if (! tokens.isEmpty())
+    if (line.isNotEmpty())
         setProperty (tree, ids::type, typeWord);
 
     setProperty (tree, ids::widgetarray, "");
