@@ -1,7 +1,9 @@
 #pragma once
 
-// Internal to the widget-line parser: the item record its handlers receive,
-// the argument terms they share, and the handlers of each concern file.
+// Internal to src/widgetdata: the item record the widget-line handlers
+// receive, the argument terms and conversions they share (with the
+// accessors and the code writer, which must read lines as the parser does),
+// and the handlers of each concern file.
 
 #include "VorristWidgetData.h"
 
