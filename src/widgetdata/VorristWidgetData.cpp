@@ -356,7 +356,7 @@ size_t findQuotedSvgItemEnd (const std::string& text, size_t start)
         if (text[i] == '"' || text[i] == ')')
             return std::string::npos;
 
-        if (text[i] != ' ')
+        if (! isBlank (text[i]))
             name += text[i];
     }
 

@@ -968,9 +968,8 @@ std::vector<Segment> splitIntoItems (const juce::String& body, juce::String& tai
     }
 
     const auto rest = head.substring (leadLength).toStdString();
-    const auto scanned = head.substring (leadLength).replaceCharacter ('\t', ' ').toStdString();
 
-    for (const auto& span : VorristLineParsing::findPieces (scanned, unclosedQuote))
+    for (const auto& span : VorristLineParsing::findPieces (rest, unclosedQuote))
     {
         const auto closed = span.end < rest.size();
         const auto piece = juce::String::fromUTF8 (rest.data() + span.begin, static_cast<int> (span.end - span.begin));
