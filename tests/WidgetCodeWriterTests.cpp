@@ -263,7 +263,8 @@ TEST (WidgetCodeWriter, TextsThatWouldBreakTheLineAreStrippedWithAWarning)
 
     const Case cases[] = {
         { R"~(button channel("x") text("a"))~", "text", "q\"uote", R"~(button channel("x") text("quote") bounds(10, 10, 80, 40))~", 1 },
-        { R"~(label text("hello"))~", "text", "semi; colon", R"~(label text("semi colon") bounds(10, 10, 80, 16))~", 1 },
+        // A semicolon inside the quotes starts no comment and stays.
+        { R"~(label text("hello"))~", "text", "semi; colon", R"~(label text("semi; colon") bounds(10, 10, 80, 16))~", 0 },
         { R"~(label channel("x"))~", "file", "a\r\nb", R"~(label channel("x") bounds(10, 10, 80, 16) file("ab"))~", 1 },
         // Popup prefixes keep their line breaks as the escape the parser reads.
         { R"~(hslider channel("x"))~", "popupPrefix", array ({ "a\nb" }), R"~(hslider channel("x") bounds(10, 10, 150, 50) popupPrefix("a\nb"))~", 0 },

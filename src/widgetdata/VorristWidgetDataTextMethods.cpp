@@ -116,9 +116,8 @@ juce::String numberText (const juce::var& value, Reading reading)
 // How a text is written between double quotes.
 enum class QuoteRule
 {
-    plain,    // double quotes, line breaks and semicolons removed
-    popup,    // line breaks and tabs written as the \n and \t escapes the parser reads
-    populate, // semicolons kept: a line holding populate is not cut at them
+    plain, // double quotes and line breaks removed
+    popup, // line breaks and tabs written as the \n and \t escapes the parser reads
 };
 
 juce::String item (const juce::String& name, const juce::StringArray& arguments, const juce::String& separator = ", ")
@@ -215,8 +214,8 @@ Context makeContext (const juce::ValueTree& tree, const juce::String& lineSuffix
     return context;
 }
 
-// A double quote would end the text early, a line break would end the line,
-// and a semicolon would turn the rest of the line into a comment.
+// A double quote would end the text early and a line break would end the
+// line. A semicolon inside the quotes starts no comment, so it stays.
 juce::String quoted (const Context& c, const juce::String& text, QuoteRule rule, const juce::String& identifier)
 {
     auto cleaned = text;
@@ -224,12 +223,12 @@ juce::String quoted (const Context& c, const juce::String& text, QuoteRule rule,
     if (rule == QuoteRule::popup)
         cleaned = cleaned.replace ("\n", "\\n").replace ("\t", "\\t");
 
-    const auto stripped = cleaned.removeCharacters (rule == QuoteRule::populate ? "\"\r\n" : "\"\r\n;");
+    const auto stripped = cleaned.removeCharacters ("\"\r\n");
 
     if (stripped != cleaned)
     {
         const auto warning = "Widget code writer: the value of " + identifier
-                           + " held double quotes, line breaks or semicolons, which were removed: " + text;
+                           + " held double quotes or line breaks, which were removed: " + text;
 
         if (c.warnings != nullptr)
             c.warnings->addIfNotAlreadyThere (warning);
@@ -636,14 +635,13 @@ juce::String multiItemText (const Context& c, const juce::String& spelling)
         return tableNumberText (c);
 
     const auto isPrefix = spelling == "valuePrefix" || spelling == "valuePostfix";
-    const auto rule = spelling == "populate" ? QuoteRule::populate : QuoteRule::plain;
 
     juce::StringArray arguments;
 
     if (const auto* elements = value.getArray())
     {
         for (const auto& element : *elements)
-            arguments.add (quoted (c, element.toString(), rule, spelling));
+            arguments.add (quoted (c, element.toString(), QuoteRule::plain, spelling));
 
         // A button given one text shows it in both states.
         if (spelling == "text" && arguments.size() == 2 && arguments[0] == arguments[1]
@@ -656,7 +654,7 @@ juce::String multiItemText (const Context& c, const juce::String& spelling)
         lines.addLines (value.toString());
 
         for (const auto& line : lines)
-            arguments.add (quoted (c, line, rule, spelling));
+            arguments.add (quoted (c, line, QuoteRule::plain, spelling));
     }
 
     if (arguments.isEmpty())
