@@ -34,10 +34,9 @@ FormSettings scanFormLines (const juce::StringArray& lines)
 
     for (const auto& line : lines)
     {
-        juce::ValueTree scratch ("temp");
-        VorristWidgetData::setWidgetState (scratch, line, 0);
+        const auto scratch = VorristUtilities::readFormLine (line);
 
-        if (VorristWidgetData::getStringProp (scratch, VorristIdentifierIds::type) != VorristWidgetTypes::form)
+        if (! scratch.isValid())
             continue;
 
         const auto opcodeDir = VorristWidgetData::getStringProp (scratch, VorristIdentifierIds::opcodedir);

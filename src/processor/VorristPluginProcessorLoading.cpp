@@ -150,10 +150,7 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
             if (line.contains (endTag))
                 break;
 
-            juce::ValueTree tree ("temp");
-            W::setWidgetState (tree, line, 0);
-
-            if (W::getStringProp (tree, ids::type) == types::form)
+            if (const auto tree = VorristUtilities::readFormLine (line); tree.isValid())
             {
                 screenHeight = getTruncatedInt (tree, ids::height);
                 screenWidth = getTruncatedInt (tree, ids::width);
@@ -226,10 +223,9 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
     // one wins.
     for (const auto& line : lines)
     {
-        juce::ValueTree tree ("temp");
-        W::setWidgetState (tree, line, 0);
+        const auto tree = VorristUtilities::readFormLine (line);
 
-        if (W::getStringProp (tree, ids::type) != types::form)
+        if (! tree.isValid())
             continue;
 
         if (line.contains ("autoUpdate()") || line.contains ("autoupdate()"))

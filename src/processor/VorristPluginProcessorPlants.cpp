@@ -2,6 +2,7 @@
 
 #include "PlantScriptThread.h"
 #include "ScriptErrorAlert.h"
+#include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
 #include <algorithm>
@@ -224,13 +225,11 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
         auto copy = lines[i];
         expandMacroText (copy);
 
-        juce::ValueTree tree ("temp");
-        W::setWidgetState (tree, copy, 0);
-
+        const auto tree = VorristUtilities::readFormLine (copy);
         const auto depth = state.depths[static_cast<size_t> (i)] + 1;
         ++i;
 
-        if (W::getStringProp (tree, ids::type) != VorristWidgetTypes::form)
+        if (! tree.isValid())
             continue;
 
         const auto files = W::getProperty (tree, ids::importfiles);

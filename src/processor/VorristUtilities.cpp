@@ -1,5 +1,7 @@
 #include "VorristUtilities.h"
 
+#include "VorristWidgetData.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -151,6 +153,20 @@ juce::File VorristUtilities::getDocumentForBinary (const juce::File& binary)
         return folder.getChildFile (folder.getFileNameWithoutExtension() + ".csd");
 
     return folder.getParentDirectory().getChildFile (binary.getFileNameWithoutExtension() + ".csd");
+}
+
+juce::ValueTree VorristUtilities::readFormLine (const juce::String& line)
+{
+    if (! line.contains (VorristWidgetTypes::form))
+        return {};
+
+    juce::ValueTree tree ("temp");
+    VorristWidgetData::setWidgetState (tree, line, 0);
+
+    if (VorristWidgetData::getStringProp (tree, VorristIdentifierIds::type) != VorristWidgetTypes::form)
+        return {};
+
+    return tree;
 }
 
 juce::String VorristUtilities::getPluginName (const juce::File& binary)
