@@ -213,7 +213,7 @@ private:
                                     MYFLT (&values)[numTransportChannels]);
     bool readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info);
     void loadOpcodeDirectory (const juce::String& opcodeDir);
-    void compileEncryptedSections();
+    void compileEncryptedSections (const juce::String& documentText);
     int runControlPeriod();
     void writeMidiFromEngine (const unsigned char* bytes, int count);
     void setStringChannel (const char* name, const juce::String& text);

@@ -241,7 +241,7 @@ bool CsoundPluginProcessor::setupAndCompileCsound (juce::File document, juce::Fi
         cacheTransportChannels();
 
         csoundMessage (engine, "%s", "Vorrist version:2.8.110\n");
-        compileEncryptedSections();
+        compileEncryptedSections (documentText);
     }
     else if (documentText.isNotEmpty())
     {
