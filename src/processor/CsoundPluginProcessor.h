@@ -229,7 +229,6 @@ private:
 
     bool midiInputOpen = false;
     MYFLT* transportChannels[numTransportChannels] {};
-    bool transportChannelsCached = false;
     MYFLT blockTransportValues[numTransportChannels] {};
     TransportState blockTransport = TransportState::unread;
     CsoundMessageStore csoundMessages;

@@ -142,7 +142,6 @@ bool CsoundPluginProcessor::setupAndCompileCsound (juce::File document, juce::Fi
     csoundInputBuffer = csoundOutputBuffer = nullptr;
     engineInputChannels = engineOutputChannels = 0;
     std::fill (std::begin (transportChannels), std::end (transportChannels), nullptr);
-    transportChannelsCached = false;
     midiInputOpen = false;
     midiBuffer.clear();
     midiOutputBuffer.clear();

@@ -244,18 +244,7 @@ int CsoundPluginProcessor::runControlPeriod()
         }
     }
 
-    // After the block's first period the transport is known: the channels
-    // get it straight through their cached pointers.
-    if (blockTransport == TransportState::valid && transportChannelsCached)
-    {
-        for (int i = 0; i < numTransportChannels; ++i)
-            __atomic_store (transportChannels[i], &blockTransportValues[i], __ATOMIC_RELAXED);
-    }
-    else
-    {
-        sendHostDataToCsound();
-    }
-
+    sendHostDataToCsound();
     return 0;
 }
 
