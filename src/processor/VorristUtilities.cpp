@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include <ft2build.h>
@@ -85,6 +87,31 @@ bool isInsideLv2Bundle (const juce::File& binary)
 juce::String VorristUtilities::convertWhitespaceEscapeChars (const juce::String& text)
 {
     return text.replace ("\\n", "\n").replace ("\\t", "\t");
+}
+
+int VorristUtilities::indexOfUnquoted (const juce::String& text, juce::juce_wchar character)
+{
+    bool quoted = false;
+    int index = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p, ++index)
+    {
+        if (*p == '"')
+            quoted = ! quoted;
+        else if (*p == character && ! quoted)
+            return index;
+    }
+
+    return -1;
+}
+
+int VorristUtilities::truncateToInt (double value)
+{
+    if (std::isnan (value))
+        return 0;
+
+    return static_cast<int> (juce::jlimit (static_cast<double> (std::numeric_limits<int>::min()),
+                                           static_cast<double> (std::numeric_limits<int>::max()), std::trunc (value)));
 }
 
 int VorristUtilities::getHeaderInfo (const juce::String& csdText, const juce::String& headerName)

@@ -13,6 +13,13 @@ public:
     // Turns the two-character escapes \n and \t into a newline and a tab.
     static juce::String convertWhitespaceEscapeChars (const juce::String& text);
 
+    // Index of the first `character` outside double quotes, or -1.
+    static int indexOfUnquoted (const juce::String& text, juce::juce_wchar character);
+
+    // The value truncated toward zero and kept inside the range of int; NaN
+    // gives 0.
+    static int truncateToInt (double value);
+
     // One integer of the orchestra header ("nchnls", "nchnls_i", "ksmps",
     // "sr") read from the whole document text: the first line from
     // "<CsInstruments>" on whose name left of "=" is headerName. Block and ";"
