@@ -177,9 +177,10 @@ bool CsoundPluginProcessor::setupAndCompileCsound (juce::File document, juce::Fi
     setOption (*csound, "-b0");
 
     // Relative file names resolve in this instance's own document folder,
-    // whatever folder another instance or the host made current.
+    // whatever folder another instance or the host made current: sound files
+    // read (SSDIR) and written (SFDIR), analysis files and includes.
     if (csdFolder.getFullPathName().isNotEmpty())
-        for (const auto* variable : { "SSDIR", "SADIR", "INCDIR" })
+        for (const auto* variable : { "SSDIR", "SFDIR", "SADIR", "INCDIR" })
             setOption (*csound, "--env:" + juce::String (variable) + "=" + csdFolder.getFullPathName());
 
     if (form.opcodeDir.isNotEmpty())
