@@ -3,6 +3,8 @@
 #include "EngineTestHelpers.h"
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 using namespace EngineTest;
 
@@ -207,6 +209,49 @@ TEST (BlockProcessing, ReportedLatencyFollowsTheFormLatency)
         processor->prepareToPlay (44100.0, 512);
         EXPECT_EQ (processor->getLatencySamples(), c.latency) << c.form;
     }
+}
+
+TEST (BlockProcessing, TheHostHearsOfANewLatencyOutsideTheCallbackLock)
+{
+    // Records whether another thread could take the callback lock while the
+    // host was being told of a latency change.
+    struct HostListener : juce::AudioProcessorListener
+    {
+        explicit HostListener (juce::AudioProcessor& p) : processor (p) {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (! details.latencyChanged)
+                return;
+
+            // The lock is re-entrant, so only another thread can tell.
+            std::thread other ([this]
+            {
+                auto& lock = processor.getCallbackLock();
+                lockFree.push_back (lock.tryEnter());
+
+                if (lockFree.back())
+                    lock.exit();
+            });
+            other.join();
+        }
+
+        juce::AudioProcessor& processor;
+        std::vector<bool> lockFree;
+    };
+
+    ScratchFolder documents;
+    auto processor = load (documents.write ("Told.csd", makeDocument ("form size(100, 100) latency(256)", passThrough (1.0), "i1 0 z")));
+
+    HostListener host (*processor);
+    processor->addListener (&host);
+    processor->prepareToPlay (48000.0, 512);
+    processor->removeListener (&host);
+
+    EXPECT_EQ (processor->getLatencySamples(), 256);
+    EXPECT_EQ (host.lockFree, std::vector<bool> { true });
 }
 
 TEST (BlockProcessing, PrepareToPlayRecompilesOnlyForANewRateOrChannelCount)

@@ -341,6 +341,23 @@ TEST (CsoundSetup, EachInstanceResolvesRelativeFileNamesInItsOwnFolder)
     EXPECT_EQ (getControl (*a, "atStart"), 1.0);
 }
 
+TEST (CsoundSetup, SoundFilesTheOrchestraWritesLandInItsOwnFolder)
+{
+    ScratchFolder documents;
+    const auto document = documents.write (
+        "Writes.csd", makeDocument ("form size(100, 100)", "instr 1\naSilence = 0\nfout \"written.raw\", 0, aSilence\nendin", "i1 0 z"));
+    const auto stray = juce::File::getCurrentWorkingDirectory().getChildFile ("written.raw");
+    ASSERT_FALSE (stray.exists());
+
+    auto processor = load (document);
+    ASSERT_EQ (processor->csCompileResult, 0);
+    processor.reset();
+
+    EXPECT_TRUE (documents.folder.getChildFile ("written.raw").existsAsFile());
+    EXPECT_FALSE (stray.exists()) << "not in the folder that happens to be current";
+    stray.deleteFile();
+}
+
 TEST (CsoundSetup, EngineGlobalsPointAtObjectsTheProcessorKeeps)
 {
     ScratchFolder documents;

@@ -6,20 +6,15 @@
 namespace
 {
 // A scratch folder holding b.snaps, a.snaps, notes.txt and a folder x.snaps.
-struct PresetFolder
+struct PresetFolder : TestSupport::ScratchFolder
 {
     PresetFolder()
     {
-        folder.createDirectory();
-        folder.getChildFile ("b.snaps").replaceWithText ("{}");
-        folder.getChildFile ("a.snaps").replaceWithText ("{}");
-        folder.getChildFile ("notes.txt").replaceWithText ("notes");
+        write ("b.snaps", "{}");
+        write ("a.snaps", "{}");
+        write ("notes.txt", "notes");
         folder.getChildFile ("x.snaps").createDirectory();
     }
-
-    ~PresetFolder() { folder.deleteRecursively(); }
-
-    const juce::File folder = juce::File::createTempFile ("_vorrist_presets");
 };
 
 juce::StringArray fileNames (const juce::Array<juce::File>& files)

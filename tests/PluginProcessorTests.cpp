@@ -9,21 +9,14 @@ namespace
 {
 using TestSupport::LogCapture;
 
-// A scratch folder for documents written by the tests.
-struct DocumentFolder
+// A scratch folder for documents of a form line and an orchestra header.
+struct DocumentFolder : TestSupport::ScratchFolder
 {
-    DocumentFolder() { folder.createDirectory(); }
-    ~DocumentFolder() { folder.deleteRecursively(); }
-
     juce::File write (const juce::String& name, const juce::String& header) const
     {
-        const auto file = folder.getChildFile (name);
-        file.replaceWithText ("<Vorrist>\nform size(200, 100)\n</Vorrist>\n<CsoundSynthesizer>\n<CsInstruments>\n"
-                              + header + "\n</CsInstruments>\n<CsScore>\n</CsScore>\n</CsoundSynthesizer>\n");
-        return file;
+        return ScratchFolder::write (name, "<Vorrist>\nform size(200, 100)\n</Vorrist>\n<CsoundSynthesizer>\n<CsInstruments>\n"
+                                               + header + "\n</CsInstruments>\n<CsScore>\n</CsScore>\n</CsoundSynthesizer>\n");
     }
-
-    const juce::File folder = juce::File::createTempFile ("_vorrist_documents");
 };
 
 juce::StringArray busNames (const juce::AudioProcessor& processor, bool isInput)

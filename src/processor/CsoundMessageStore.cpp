@@ -48,11 +48,3 @@ juce::String CsoundMessageStore::take()
 
     return result;
 }
-
-void CsoundMessageStore::clear() noexcept
-{
-    const juce::ScopedLock lock (readLock);
-    const juce::SpinLock::ScopedLockType writing (writeLock);
-    fifo.reset();
-    droppedBytes = 0;
-}

@@ -21,8 +21,6 @@ public:
     // text was dropped since the last call, a note saying how much follows.
     juce::String take();
 
-    void clear() noexcept;
-
 private:
     juce::AbstractFifo fifo;
     juce::HeapBlock<char> storage;

@@ -213,7 +213,7 @@ private:
                                     MYFLT (&values)[numTransportChannels]);
     bool readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info);
     void loadOpcodeDirectory (const juce::String& opcodeDir);
-    void compileEncryptedSections();
+    void compileEncryptedSections (const juce::String& documentText);
     int runControlPeriod();
     void writeMidiFromEngine (const unsigned char* bytes, int count);
     void setStringChannel (const char* name, const juce::String& text);
@@ -229,7 +229,6 @@ private:
 
     bool midiInputOpen = false;
     MYFLT* transportChannels[numTransportChannels] {};
-    bool transportChannelsCached = false;
     MYFLT blockTransportValues[numTransportChannels] {};
     TransportState blockTransport = TransportState::unread;
     CsoundMessageStore csoundMessages;

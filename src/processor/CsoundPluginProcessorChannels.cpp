@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <optional>
@@ -45,6 +46,22 @@ juce::String getCalendarText (std::time_t time)
         return {};
 
     return juce::String::fromUTF8 (text);
+}
+
+// The reserved channels that name the user's folders, and where those are.
+// They come from the user database and the desktop's folder settings file.
+std::array<std::pair<const char*, juce::String>, 5> getUserFolderChannels()
+{
+    const auto pathOf = [] (juce::File::SpecialLocationType type)
+    {
+        return juce::File::getSpecialLocation (type).getFullPathName();
+    };
+
+    return { { { "USER_HOME_DIRECTORY", VorristUtilities::getRealUserHomeDirectory().getFullPathName() },
+               { "USER_DESKTOP_DIRECTORY", pathOf (juce::File::userDesktopDirectory) },
+               { "USER_MUSIC_DIRECTORY", pathOf (juce::File::userMusicDirectory) },
+               { "USER_APPLICATION_DATA_DIRECTORY", pathOf (juce::File::userApplicationDataDirectory) },
+               { "USER_DOCUMENTS_DIRECTORY", pathOf (juce::File::userDocumentsDirectory) } } };
 }
 
 // The text a string-channel combo box or list box starts with, or nothing
@@ -93,6 +110,12 @@ std::optional<juce::String> getListWidgetText (const juce::ValueTree& widget, co
 
 void CsoundPluginProcessor::initAllCsoundChannels (juce::ValueTree tree)
 {
+    // Read before the lock is taken: files, the user database and the host.
+    const auto userFolders = getUserFolderChannels();
+    const auto homeFolderId = static_cast<double> (getInodeNumber (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
+    juce::AudioPlayHead::CurrentPositionInfo position;
+    const auto hasPosition = readPlayHead (position);
+
     const juce::ScopedLock lock (getCallbackLock());
 
     logMessage ("initAllCsoundChannels (ValueTree vorristData) ...");
@@ -181,18 +204,14 @@ void CsoundPluginProcessor::initAllCsoundChannels (juce::ValueTree tree)
         engineWidgetTree = tree;
 
     setStringChannel ("CSD_PATH", csdFolder.getFullPathName());
-    setStringChannel ("USER_HOME_DIRECTORY", VorristUtilities::getRealUserHomeDirectory().getFullPathName());
-    setStringChannel ("USER_DESKTOP_DIRECTORY", juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getFullPathName());
-    setStringChannel ("USER_MUSIC_DIRECTORY", juce::File::getSpecialLocation (juce::File::userMusicDirectory).getFullPathName());
-    setStringChannel ("USER_APPLICATION_DATA_DIRECTORY",
-                      juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName());
-    setStringChannel ("USER_DOCUMENTS_DIRECTORY",
-                      juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName());
+
+    for (const auto& [name, path] : userFolders)
+        setStringChannel (name, path);
+
     setStringChannel (ids::lastFileDropped.toRawUTF8(), {});
 
     setControl ("HOST_BUFFER_SIZE", csoundKsmps);
-    setControl ("HOME_FOLDER_UID",
-                static_cast<double> (getInodeNumber (juce::File::getSpecialLocation (juce::File::userHomeDirectory))));
+    setControl ("HOME_FOLDER_UID", homeFolderId);
 
     const auto now = std::time (nullptr);
     setControl ("SECONDS_SINCE_EPOCH", static_cast<double> (now));
@@ -212,8 +231,11 @@ void CsoundPluginProcessor::initAllCsoundChannels (juce::ValueTree tree)
 
     setControl ("IS_A_PLUGIN", 1.0);
 
-    if (readPlayHead (hostInfo))
+    if (hasPosition)
+    {
+        hostInfo = position;
         writeTransportChannels (hostInfo);
+    }
 
     auto extraPeriods = preCycleCount;
 

@@ -34,10 +34,9 @@ FormSettings scanFormLines (const juce::StringArray& lines)
 
     for (const auto& line : lines)
     {
-        juce::ValueTree scratch ("temp");
-        VorristWidgetData::setWidgetState (scratch, line, 0);
+        const auto scratch = VorristUtilities::readFormLine (line);
 
-        if (VorristWidgetData::getStringProp (scratch, VorristIdentifierIds::type) != VorristWidgetTypes::form)
+        if (! scratch.isValid())
             continue;
 
         const auto opcodeDir = VorristWidgetData::getStringProp (scratch, VorristIdentifierIds::opcodedir);
@@ -143,7 +142,6 @@ bool CsoundPluginProcessor::setupAndCompileCsound (juce::File document, juce::Fi
     csoundInputBuffer = csoundOutputBuffer = nullptr;
     engineInputChannels = engineOutputChannels = 0;
     std::fill (std::begin (transportChannels), std::end (transportChannels), nullptr);
-    transportChannelsCached = false;
     midiInputOpen = false;
     midiBuffer.clear();
     midiOutputBuffer.clear();
@@ -179,9 +177,10 @@ bool CsoundPluginProcessor::setupAndCompileCsound (juce::File document, juce::Fi
     setOption (*csound, "-b0");
 
     // Relative file names resolve in this instance's own document folder,
-    // whatever folder another instance or the host made current.
+    // whatever folder another instance or the host made current: sound files
+    // read (SSDIR) and written (SFDIR), analysis files and includes.
     if (csdFolder.getFullPathName().isNotEmpty())
-        for (const auto* variable : { "SSDIR", "SADIR", "INCDIR" })
+        for (const auto* variable : { "SSDIR", "SFDIR", "SADIR", "INCDIR" })
             setOption (*csound, "--env:" + juce::String (variable) + "=" + csdFolder.getFullPathName());
 
     if (form.opcodeDir.isNotEmpty())
@@ -242,7 +241,7 @@ bool CsoundPluginProcessor::setupAndCompileCsound (juce::File document, juce::Fi
         cacheTransportChannels();
 
         csoundMessage (engine, "%s", "Vorrist version:2.8.110\n");
-        compileEncryptedSections();
+        compileEncryptedSections (documentText);
     }
     else if (documentText.isNotEmpty())
     {

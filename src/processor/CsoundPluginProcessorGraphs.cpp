@@ -1,10 +1,10 @@
 #include "CsoundPluginProcessor.h"
 
+#include "VorristUtilities.h"
+
 #include <cwindow.h>
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -81,17 +81,6 @@ CsoundPluginProcessor::SignalDisplay* findRecordOfGraph (const juce::OwnedArray<
     return nullptr;
 }
 
-// Truncates toward zero; values that are no number or do not fit an int
-// give 0 or the nearest limit.
-int truncateToInt (MYFLT value)
-{
-    if (std::isnan (value))
-        return 0;
-
-    const auto limit = static_cast<MYFLT> (std::numeric_limits<int>::max());
-    return static_cast<int> (juce::jlimit (-limit, limit, value));
-}
-
 // The signal's name in captions like "instr 1, signal asig:",
 // "instr 1, signal asig, fft (mag):" or "instr 2, pvs-signal fsig:".
 juce::String variableNameOf (const juce::String& caption)
@@ -145,8 +134,8 @@ void CsoundPluginProcessor::makeGraphCallback (CSOUND* csound, WINDAT* graph, co
         auto record = std::make_unique<SignalDisplay>();
         record->yScale = static_cast<float> (graph->oabsmax);
         record->windowId = static_cast<int> (graph->windid);
-        record->minimum = truncateToInt (graph->min);
-        record->maximum = truncateToInt (graph->max);
+        record->minimum = VorristUtilities::truncateToInt (graph->min);
+        record->maximum = VorristUtilities::truncateToInt (graph->max);
         record->numPoints = static_cast<int> (graph->npts);
         record->caption = caption;
         record->variableName = variableNameOf (caption);

@@ -4,25 +4,11 @@
 
 namespace
 {
-// Length of a MIDI message that starts with this status byte; system
-// exclusive is measured separately.
+// Length of a message that starts with this status byte; system exclusive is
+// measured separately, and a stray end of exclusive is one byte.
 int getMessageLength (juce::uint8 status) noexcept
 {
-    switch (status & 0xf0)
-    {
-        case 0xc0:
-        case 0xd0: return 2;
-        case 0xf0: break;
-        default:   return 3;
-    }
-
-    switch (status)
-    {
-        case 0xf1:
-        case 0xf3: return 2;
-        case 0xf2: return 3;
-        default:   return 1;
-    }
+    return status == 0xf7 ? 1 : juce::MidiMessage::getMessageLengthFromFirstByte (status);
 }
 } // namespace
 

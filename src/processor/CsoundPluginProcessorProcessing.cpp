@@ -85,21 +85,28 @@ void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* chan
 
 void CsoundPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    const juce::ScopedLock lock (getCallbackLock());
-
-    if (csound != nullptr)
-        csound->SetControlChannel ("HOST_BUFFER_SIZE", samplesPerBlock);
-
-    const auto* mainOutput = getBus (false, 0);
-    mainOutputIsMono = mainOutput != nullptr && mainOutput->getCurrentLayout() == juce::AudioChannelSet::mono();
-
     // Compared with what the last compile used, so that a mono output does
     // not recompile (and reset the orchestra) on every call.
     const auto rate = static_cast<int> (sampleRate);
-    const auto inputs = mainOutputIsMono ? 1 : getTotalNumInputChannels();
-    const auto outputs = mainOutputIsMono ? 1 : getTotalNumOutputChannels();
+    bool recompile = false;
 
-    if (csound != nullptr && (samplingRate != rate || numCsoundInputChannels != inputs || numCsoundOutputChannels != outputs))
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+
+        if (csound != nullptr)
+            csound->SetControlChannel ("HOST_BUFFER_SIZE", samplesPerBlock);
+
+        const auto* mainOutput = getBus (false, 0);
+        mainOutputIsMono = mainOutput != nullptr && mainOutput->getCurrentLayout() == juce::AudioChannelSet::mono();
+
+        const auto inputs = mainOutputIsMono ? 1 : getTotalNumInputChannels();
+        const auto outputs = mainOutputIsMono ? 1 : getTotalNumOutputChannels();
+        recompile = csound != nullptr
+                    && (samplingRate != rate || numCsoundInputChannels != inputs || numCsoundOutputChannels != outputs);
+    }
+
+    // The compile reads the document before it takes the lock itself.
+    if (recompile)
         setupAndCompileCsound (csdFile, csdFolder, rate);
 
     int latency = preferredLatency;
@@ -109,6 +116,7 @@ void CsoundPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     else if (preferredLatency == 0)
         latency = csCompileResult == 0 ? csoundKsmps : 0;
 
+    // A changed latency is reported to the host at once: never under the lock.
     setLatencySamples (juce::jmax (0, latency));
 }
 
@@ -236,18 +244,7 @@ int CsoundPluginProcessor::runControlPeriod()
         }
     }
 
-    // After the block's first period the transport is known: the channels
-    // get it straight through their cached pointers.
-    if (blockTransport == TransportState::valid && transportChannelsCached)
-    {
-        for (int i = 0; i < numTransportChannels; ++i)
-            __atomic_store (transportChannels[i], &blockTransportValues[i], __ATOMIC_RELAXED);
-    }
-    else
-    {
-        sendHostDataToCsound();
-    }
-
+    sendHostDataToCsound();
     return 0;
 }
 

@@ -8,18 +8,20 @@ namespace
 void dropMessage (CSOUND*, int, const char*, va_list) {}
 } // namespace
 
-// Deciphers the sections with `encryptionKey` and hands them to the engine.
+// Deciphers the sections of the document text just compiled with
+// `encryptionKey` and hands them to the engine.
 // A section that cannot be read is logged and nothing of it is compiled.
 // While the engine compiles deciphered code its messages are dropped: its
 // errors quote the code, which must not reach the console in clear.
-void CsoundPluginProcessor::compileEncryptedSections()
+void CsoundPluginProcessor::compileEncryptedSections (const juce::String& documentText)
 {
     if (csound == nullptr)
         return;
 
+    const auto documentName = csdFile.getFileName();
     juce::String orcError, scoError;
-    const auto orchestra = Encrypt::decode (csdFile, "orc", encryptionKey, orcError);
-    const auto score = Encrypt::decode (csdFile, "sco", encryptionKey, scoError);
+    const auto orchestra = Encrypt::decodeText (documentText, "orc", encryptionKey, orcError, documentName);
+    const auto score = Encrypt::decodeText (documentText, "sco", encryptionKey, scoError, documentName);
 
     for (const auto& error : { orcError, scoError })
         if (error.isNotEmpty())
@@ -35,8 +37,6 @@ void CsoundPluginProcessor::compileEncryptedSections()
     const auto scoResult = score.isNotEmpty() ? csound->ReadScore (score.toRawUTF8()) : 0;
 
     csoundSetMessageCallback (engine, messageCallback);
-
-    const auto documentName = csdFile.getFileName();
 
     if (orcResult != 0)
         logMessage ("The encrypted orc section of " + documentName + " did not compile");

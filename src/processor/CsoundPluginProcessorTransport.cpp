@@ -126,8 +126,6 @@ void CsoundPluginProcessor::cacheTransportChannels()
 {
     // Looked up once per compile, so that writing them after every control
     // period costs no name lookups.
-    transportChannelsCached = true;
-
     for (int i = 0; i < numTransportChannels; ++i)
     {
         MYFLT* channel = nullptr;
@@ -137,6 +135,5 @@ void CsoundPluginProcessor::cacheTransportChannels()
             channel = nullptr;
 
         transportChannels[i] = channel;
-        transportChannelsCached = transportChannelsCached && channel != nullptr;
     }
 }

@@ -3,9 +3,6 @@
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
-#include <cmath>
-#include <limits>
-
 namespace
 {
 namespace ids = VorristIdentifierIds;
@@ -17,42 +14,14 @@ const juce::Identifier csdFileProperty { ids::csdfile };
 const juce::String endTag { "</Vorrist>" };
 const juce::String resizeComboChannel { "PluginResizerCombBox" };
 
-// A number truncated toward zero and kept inside the int range (NaN gives 0).
-int toTruncatedInt (double value)
-{
-    if (std::isnan (value))
-        return 0;
-
-    return static_cast<int> (juce::jlimit (static_cast<double> (std::numeric_limits<int>::min()),
-                                           static_cast<double> (std::numeric_limits<int>::max()),
-                                           std::trunc (value)));
-}
-
 int getTruncatedInt (const juce::ValueTree& tree, const juce::Identifier& name)
 {
-    return toTruncatedInt (static_cast<double> (W::getProperty (tree, name)));
+    return VorristUtilities::truncateToInt (static_cast<double> (W::getProperty (tree, name)));
 }
 
 bool isEndTag (const juce::String& line)
 {
     return line.trim().equalsIgnoreCase (endTag);
-}
-
-// Index of the first character outside double quotes, or -1.
-int indexOfUnquoted (const juce::String& text, juce::juce_wchar character)
-{
-    bool quoted = false;
-    int index = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p, ++index)
-    {
-        if (*p == '"')
-            quoted = ! quoted;
-        else if (*p == character && ! quoted)
-            return index;
-    }
-
-    return -1;
 }
 
 // The line without its comment. A ";" outside double quotes starts a comment,
@@ -62,12 +31,12 @@ juce::String withoutComment (const juce::String& text)
     if (text.contains ("svgElement") || text.contains ("populate"))
         return text;
 
-    const auto comment = indexOfUnquoted (text, ';');
+    const auto comment = VorristUtilities::indexOfUnquoted (text, ';');
     return comment < 0 ? text : text.substring (0, comment);
 }
 
-bool opensBlock (const juce::String& code) { return indexOfUnquoted (code, '{') >= 0; }
-bool closesBlock (const juce::String& code) { return indexOfUnquoted (code, '}') >= 0; }
+bool opensBlock (const juce::String& code) { return VorristUtilities::indexOfUnquoted (code, '{') >= 0; }
+bool closesBlock (const juce::String& code) { return VorristUtilities::indexOfUnquoted (code, '}') >= 0; }
 
 bool beginsWithBrace (const juce::String& text)
 {
@@ -150,10 +119,7 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
             if (line.contains (endTag))
                 break;
 
-            juce::ValueTree tree ("temp");
-            W::setWidgetState (tree, line, 0);
-
-            if (W::getStringProp (tree, ids::type) == types::form)
+            if (const auto tree = VorristUtilities::readFormLine (line); tree.isValid())
             {
                 screenHeight = getTruncatedInt (tree, ids::height);
                 screenWidth = getTruncatedInt (tree, ids::width);
@@ -226,10 +192,9 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
     // one wins.
     for (const auto& line : lines)
     {
-        juce::ValueTree tree ("temp");
-        W::setWidgetState (tree, line, 0);
+        const auto tree = VorristUtilities::readFormLine (line);
 
-        if (W::getStringProp (tree, ids::type) != types::form)
+        if (! tree.isValid())
             continue;
 
         if (line.contains ("autoUpdate()") || line.contains ("autoupdate()"))

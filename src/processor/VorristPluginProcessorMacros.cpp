@@ -1,5 +1,7 @@
 #include "VorristPluginProcessor.h"
 
+#include "VorristUtilities.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,22 +17,6 @@ juce::StringArray tokenise (const juce::String& text)
     juce::StringArray tokens;
     tokens.addTokens (text, " \n\r\t", "\"");
     return tokens;
-}
-
-// True when the line holds a ";" outside double quotes.
-bool hasUnquotedSemicolon (const juce::String& line)
-{
-    bool quoted = false;
-
-    for (auto p = line.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        if (*p == '"')
-            quoted = ! quoted;
-        else if (*p == ';' && ! quoted)
-            return true;
-    }
-
-    return false;
 }
 
 bool isNameCharacter (char32_t c)
@@ -79,7 +65,7 @@ void VorristPluginProcessor::getMacros (const juce::StringArray& lines)
         const auto& name = tokens[1];
         juce::String text (" ");
 
-        if (! hasUnquotedSemicolon (copy))
+        if (VorristUtilities::indexOfUnquoted (copy, ';') < 0)
         {
             const auto nameStart = copy.indexOf (copy.indexOf (tokens[0]) + tokens[0].length(), name);
             text = copy.substring (nameStart + name.length()) + " ";

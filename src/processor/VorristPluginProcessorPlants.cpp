@@ -2,8 +2,10 @@
 
 #include "PlantScriptThread.h"
 #include "ScriptErrorAlert.h"
+#include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -223,13 +225,11 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
         auto copy = lines[i];
         expandMacroText (copy);
 
-        juce::ValueTree tree ("temp");
-        W::setWidgetState (tree, copy, 0);
-
+        const auto tree = VorristUtilities::readFormLine (copy);
         const auto depth = state.depths[static_cast<size_t> (i)] + 1;
         ++i;
 
-        if (W::getStringProp (tree, ids::type) != VorristWidgetTypes::form)
+        if (! tree.isValid())
             continue;
 
         const auto files = W::getProperty (tree, ids::importfiles);
@@ -290,6 +290,11 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
 void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
 {
     getMacros (lines);
+
+    // Without plants no line is an instance: the lines need not be read.
+    if (importedPlants.isEmpty())
+        return;
+
     const auto snapshot = lines;
 
     for (int i = 0; i < lines.size(); ++i)
@@ -310,6 +315,14 @@ void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
 
         const auto type = W::getStringProp (instance, ids::type);
         const auto instanceNamespace = W::getStringProp (instance, namespaceId);
+        const auto isInstanceOf = [&] (const PlantImportStruct& plant)
+        {
+            return plant.plantName.trim() == type && plant.plantNamespace.trim() == instanceNamespace;
+        };
+
+        if (std::none_of (importedPlants.begin(), importedPlants.end(), isInstanceOf))
+            continue;
+
         const auto prefix = W::getStringProp (instance, ids::channel);
         const auto surrogateLine = snapshot.indexOf (line);
 
@@ -319,7 +332,7 @@ void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
 
         for (const auto& plant : importedPlants)
         {
-            if (plant.plantName.trim() != type || plant.plantNamespace.trim() != instanceNamespace)
+            if (! isInstanceOf (plant))
                 continue;
 
             for (const auto& element : plant.widgetLines)

@@ -1,10 +1,14 @@
 #include "VorristUtilities.h"
 
+#include "VorristWidgetData.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include <ft2build.h>
@@ -85,6 +89,31 @@ juce::String VorristUtilities::convertWhitespaceEscapeChars (const juce::String&
     return text.replace ("\\n", "\n").replace ("\\t", "\t");
 }
 
+int VorristUtilities::indexOfUnquoted (const juce::String& text, juce::juce_wchar character)
+{
+    bool quoted = false;
+    int index = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p, ++index)
+    {
+        if (*p == '"')
+            quoted = ! quoted;
+        else if (*p == character && ! quoted)
+            return index;
+    }
+
+    return -1;
+}
+
+int VorristUtilities::truncateToInt (double value)
+{
+    if (std::isnan (value))
+        return 0;
+
+    return static_cast<int> (juce::jlimit (static_cast<double> (std::numeric_limits<int>::min()),
+                                           static_cast<double> (std::numeric_limits<int>::max()), std::trunc (value)));
+}
+
 int VorristUtilities::getHeaderInfo (const juce::String& csdText, const juce::String& headerName)
 {
     const auto lines = juce::StringArray::fromLines (removeBlockComments (csdText));
@@ -151,6 +180,20 @@ juce::File VorristUtilities::getDocumentForBinary (const juce::File& binary)
         return folder.getChildFile (folder.getFileNameWithoutExtension() + ".csd");
 
     return folder.getParentDirectory().getChildFile (binary.getFileNameWithoutExtension() + ".csd");
+}
+
+juce::ValueTree VorristUtilities::readFormLine (const juce::String& line)
+{
+    if (! line.contains (VorristWidgetTypes::form))
+        return {};
+
+    juce::ValueTree tree ("temp");
+    VorristWidgetData::setWidgetState (tree, line, 0);
+
+    if (VorristWidgetData::getStringProp (tree, VorristIdentifierIds::type) != VorristWidgetTypes::form)
+        return {};
+
+    return tree;
 }
 
 juce::String VorristUtilities::getPluginName (const juce::File& binary)

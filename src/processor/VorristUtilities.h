@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
 // Static helpers shared across the plug-in. Never instantiated.
@@ -11,6 +12,13 @@ public:
 
     // Turns the two-character escapes \n and \t into a newline and a tab.
     static juce::String convertWhitespaceEscapeChars (const juce::String& text);
+
+    // Index of the first `character` outside double quotes, or -1.
+    static int indexOfUnquoted (const juce::String& text, juce::juce_wchar character);
+
+    // The value truncated toward zero and kept inside the range of int; NaN
+    // gives 0.
+    static int truncateToInt (double value);
 
     // One integer of the orchestra header ("nchnls", "nchnls_i", "ksmps",
     // "sr") read from the whole document text: the first line from
@@ -44,6 +52,11 @@ public:
     // database; an empty File when that entry names none, the framework's
     // home folder when there is no entry. Safe from any thread.
     static juce::File getRealUserHomeDirectory();
+
+    // The widget tree of a form line, read as every widget line is read; an
+    // invalid tree for any other line. A form line holds its type word as
+    // written, so lines without it are passed over unparsed.
+    static juce::ValueTree readFormLine (const juce::String& line);
 
     // The plug-in's name for a binary: the binary's name without extension,
     // or the bundle's for a binary inside an LV2 bundle.
