@@ -128,3 +128,30 @@ TEST (EncryptedSections, EngineMessagesNeverQuoteDecipheredCode)
     EXPECT_TRUE (log.text().contains ("The encrypted orc section of Encrypted.csd did not compile")) << log.text();
     EXPECT_FALSE (log.text().contains ("zzSecret")) << log.text();
 }
+
+// An init error at run time quotes the failing statement after its error
+// line: for deciphered code the quote is withheld, the error line stays.
+TEST (EncryptedSections, RunTimeErrorsDoNotQuoteDecipheredStatements)
+{
+    const juce::String failing = "instr 3\n  kSecretIndex = 0\n  kSecretValue table kSecretIndex, 99\nendin\n";
+
+    ScratchFolder folder;
+    const auto document = writeDocument (folder, encipher (failing, testKey), encipher ("i 3 0 1\n", testKey));
+
+    LogCapture log;
+    auto processor = loadWithKey (document, testKey);
+    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    peakOfControlPeriods (*processor, 4);
+
+    const auto messages = processor->takeCsoundMessages();
+    EXPECT_TRUE (messages.contains ("INIT ERROR")) << messages;
+    EXPECT_FALSE (messages.contains ("kSecret")) << messages;
+    EXPECT_TRUE (messages.contains ("note deleted")) << messages;
+
+    // A document without enciphered code keeps the engine's full messages.
+    const auto plain = folder.write ("Plain.csd", makeDocument ("form size(100, 100)", failing, "i 3 0 1"));
+    auto plainProcessor = load (plain, 44100);
+    ASSERT_EQ (plainProcessor->csCompileResult, 0);
+    peakOfControlPeriods (*plainProcessor, 4);
+    EXPECT_TRUE (plainProcessor->takeCsoundMessages().contains ("kSecretValue"));
+}

@@ -219,6 +219,7 @@ private:
     void setStringChannel (const char* name, const juce::String& text);
 
     static void messageCallback (CSOUND* csound, int attributes, const char* format, va_list args);
+    void storeEngineMessage (int attributes, const char* text, int length) noexcept;
 
     enum class TransportState
     {
@@ -232,6 +233,11 @@ private:
     MYFLT blockTransportValues[numTransportChannels] {};
     TransportState blockTransport = TransportState::unread;
     CsoundMessageStore csoundMessages;
+
+    // Set while the engine runs deciphered code: the statement an init or
+    // performance error quotes is then withheld from the console.
+    bool decipheredCodeCompiled = false;
+    bool withholdingQuotedStatement = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CsoundPluginProcessor)
 };

@@ -2,6 +2,8 @@
 
 #include "CsoundPluginProcessor.h"
 
+#include <cstring>
+
 #include "VorristOpcodeTable.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
@@ -9,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -265,6 +268,8 @@ void CsoundPluginProcessor::resetCsound()
             csound->DestroyGlobalVariable (name);
 
     csoundParams.reset();
+    decipheredCodeCompiled = false;
+    withholdingQuotedStatement = false;
 }
 
 juce::ValueTree CsoundPluginProcessor::getWidgetTreeForEngine()
@@ -316,7 +321,7 @@ void CsoundPluginProcessor::loadOpcodeDirectory (const juce::String& opcodeDir)
         logMessage ("Csound could not load the opcodes in " + folderPath);
 }
 
-void CsoundPluginProcessor::messageCallback (CSOUND* engine, int, const char* format, va_list args)
+void CsoundPluginProcessor::messageCallback (CSOUND* engine, int attributes, const char* format, va_list args)
 {
     try
     {
@@ -329,11 +334,34 @@ void CsoundPluginProcessor::messageCallback (CSOUND* engine, int, const char* fo
         const auto length = std::vsnprintf (text, sizeof (text), format, args);
 
         if (length > 0)
-            processor->csoundMessages.add (text, juce::jmin (length, static_cast<int> (sizeof (text)) - 1));
+            processor->storeEngineMessage (attributes, text, juce::jmin (length, static_cast<int> (sizeof (text)) - 1));
     }
     catch (...)
     {
     }
+}
+
+void CsoundPluginProcessor::storeEngineMessage (int attributes, const char* text, int length) noexcept
+{
+    if (decipheredCodeCompiled)
+    {
+        // After an init or performance error the engine quotes the failing
+        // statement in plain messages up to the end of a line.
+        if ((attributes & CSOUNDMSG_TYPE_MASK) == CSOUNDMSG_ERROR)
+        {
+            if (std::strncmp (text, "INIT ERROR", 10) == 0 || std::strncmp (text, "PERF ERROR", 10) == 0)
+                withholdingQuotedStatement = true;
+        }
+        else if (withholdingQuotedStatement)
+        {
+            if (std::memchr (text, '\n', static_cast<size_t> (length)) != nullptr)
+                withholdingQuotedStatement = false;
+
+            return;
+        }
+    }
+
+    csoundMessages.add (text, length);
 }
 
 juce::String CsoundPluginProcessor::takeCsoundMessages()

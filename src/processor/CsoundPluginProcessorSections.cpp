@@ -37,6 +37,7 @@ void CsoundPluginProcessor::compileEncryptedSections (const juce::String& docume
     const auto scoResult = score.isNotEmpty() ? csound->ReadScore (score.toRawUTF8()) : 0;
 
     csoundSetMessageCallback (engine, messageCallback);
+    decipheredCodeCompiled = orcResult == 0 && orchestra.isNotEmpty();
 
     if (orcResult != 0)
         logMessage ("The encrypted orc section of " + documentName + " did not compile");
