@@ -45,50 +45,11 @@ bool CsoundPluginProcessor::readPlayHead (juce::AudioPlayHead::CurrentPositionIn
     if (currentPlayHead == nullptr)
         return false;
 
-    const auto position = currentPlayHead->getPosition();
-
-    if (! position.hasValue())
-        return false;
-
-    info.resetToDefault();
-
-    if (const auto signature = position->getTimeSignature())
-    {
-        info.timeSigNumerator = signature->numerator;
-        info.timeSigDenominator = signature->denominator;
-    }
-
-    if (const auto loop = position->getLoopPoints())
-    {
-        info.ppqLoopStart = loop->ppqStart;
-        info.ppqLoopEnd = loop->ppqEnd;
-    }
-
-    if (const auto frameRate = position->getFrameRate())
-        info.frameRate = *frameRate;
-
-    if (const auto seconds = position->getTimeInSeconds())
-        info.timeInSeconds = *seconds;
-
-    if (const auto barStart = position->getPpqPositionOfLastBarStart())
-        info.ppqPositionOfLastBarStart = *barStart;
-
-    if (const auto ppq = position->getPpqPosition())
-        info.ppqPosition = *ppq;
-
-    if (const auto origin = position->getEditOriginTime())
-        info.editOriginTime = *origin;
-
-    if (const auto bpm = position->getBpm())
-        info.bpm = *bpm;
-
-    if (const auto samples = position->getTimeInSamples())
-        info.timeInSamples = *samples;
-
-    info.isPlaying = position->getIsPlaying();
-    info.isRecording = position->getIsRecording();
-    info.isLooping = position->getIsLooping();
-    return true;
+    // `hostInfo` keeps the framework's older record; its own conversion from
+    // the position fills it.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    return currentPlayHead->getCurrentPosition (info);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
 void CsoundPluginProcessor::getTransportValues (const juce::AudioPlayHead::CurrentPositionInfo& info,
