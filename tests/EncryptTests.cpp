@@ -7,15 +7,13 @@
 #include "EncryptTestHelpers.h"
 
 using vorrist_test::encipher;
-using vorrist_test::makeKey;
 
 namespace
 {
-const auto testKey = makeKey ("Kq7#vT2m!xR9pL4z");
-const auto otherKey = makeKey ("a1b2c3d4e5f6g7h8");
-
-const juce::String orchestra = "instr 2\n  aOut oscili 0.25, 440\n  outs aOut, aOut\nendin\n";
-const juce::String score = "i 2 0 3600\n";
+const auto& testKey = vorrist_test::testKey;
+const auto& otherKey = vorrist_test::otherKey;
+const auto& orchestra = vorrist_test::toneInstrument;
+const auto& score = vorrist_test::toneScore;
 
 juce::String document (const juce::String& orcSection, const juce::String& scoSection)
 {

@@ -5,15 +5,13 @@
 
 using namespace EngineTest;
 using vorrist_test::encipher;
-using vorrist_test::makeKey;
 
 namespace
 {
-const auto testKey = makeKey ("Kq7#vT2m!xR9pL4z");
-const auto otherKey = makeKey ("a1b2c3d4e5f6g7h8");
-
-const juce::String tone = "instr 2\n  aOut oscili 0.25, 440\n  outs aOut, aOut\nendin\n";
-const juce::String toneScore = "i 2 0 3600\n";
+using vorrist_test::otherKey;
+using vorrist_test::testKey;
+using vorrist_test::toneScore;
+const auto& tone = vorrist_test::toneInstrument;
 
 // The fixture document with the given texts in its encrypted orchestra and
 // score sections.

@@ -135,6 +135,17 @@ void expectTheExampleDucks (juce::AudioPluginInstance& plugin)
     EXPECT_LT (ducked, 0.5f * open);
     EXPECT_GT (ducked, 0.0f);
 }
+
+// A hosted build of the example: MIDI both ways, the example's buses, and an
+// orchestra that processes and ducks.
+void expectTheExampleRuns (juce::AudioPluginInstance& plugin)
+{
+    EXPECT_TRUE (plugin.acceptsMidi());
+    EXPECT_TRUE (plugin.producesMidi());
+    expectExampleBuses (plugin, true);
+    processBlocks (plugin, 8);
+    expectTheExampleDucks (plugin);
+}
 } // namespace
 
 TEST (PluginHosting, Vst3BundleLoadsWithTheExampleBusesAndProcesses)
@@ -146,11 +157,7 @@ TEST (PluginHosting, Vst3BundleLoadsWithTheExampleBusesAndProcesses)
     auto plugin = instantiate (format, bundle.getFullPathName());
     ASSERT_NE (plugin, nullptr);
 
-    EXPECT_TRUE (plugin->acceptsMidi());
-    EXPECT_TRUE (plugin->producesMidi());
-    expectExampleBuses (*plugin, true);
-    processBlocks (*plugin, 8);
-    expectTheExampleDucks (*plugin);
+    expectTheExampleRuns (*plugin);
 
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
@@ -170,11 +177,7 @@ TEST (PluginHosting, Lv2BundleLoadsByItsUriWithTheExampleBusesAndProcesses)
     auto plugin = instantiate (format, JucePlugin_LV2URI);
     ASSERT_NE (plugin, nullptr);
 
-    EXPECT_TRUE (plugin->acceptsMidi());
-    EXPECT_TRUE (plugin->producesMidi());
-    expectExampleBuses (*plugin, true);
-    processBlocks (*plugin, 8);
-    expectTheExampleDucks (*plugin);
+    expectTheExampleRuns (*plugin);
 }
 
 TEST (PluginHosting, StandaloneStartsWithItsDocument)
