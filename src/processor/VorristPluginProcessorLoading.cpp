@@ -1,5 +1,6 @@
 #include "VorristPluginProcessor.h"
 
+#include "BoundedFile.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
@@ -110,8 +111,17 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
         // seen by the next check.
         const auto modified = document.getLastModificationTime();
 
+        juce::String reason;
+        const auto text = BoundedFile::readText (document, BoundedFile::textCap, reason);
+
+        if (! text.has_value())
+        {
+            logMessage ("Could not load the document: " + reason);
+            return;
+        }
+
         juce::StringArray lines;
-        lines.addLines (document.loadFileAsString());
+        lines.addLines (*text);
 
         // The last form line gives the screen-size macros.
         for (const auto& line : lines)

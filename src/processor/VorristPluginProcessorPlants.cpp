@@ -1,5 +1,6 @@
 #include "VorristPluginProcessor.h"
 
+#include "BoundedFile.h"
 #include "PlantScriptThread.h"
 #include "ScriptErrorAlert.h"
 #include "VorristUtilities.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -56,6 +58,68 @@ juce::String escapeCodeSections (const juce::StringArray& raw)
     }
 
     return escaped.joinIntoString ("\n");
+}
+
+constexpr int maxXmlDepth = 256;
+
+// How deeply the elements of an XML text nest, counted up to just past
+// limit. Comments, CDATA sections, declarations and quoted attribute values
+// are passed over; an element that is never closed counts as open.
+int getXmlNestingDepth (const juce::String& text, int limit)
+{
+    const auto* p = text.toRawUTF8();
+    int depth = 0, deepest = 0;
+
+    const auto skipPast = [&p] (const char* end)
+    {
+        const auto* found = std::strstr (p, end);
+        p = found == nullptr ? p + std::strlen (p) : found + std::strlen (end);
+    };
+
+    while (*p != 0 && deepest <= limit)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        if (std::strncmp (p, "<!--", 4) == 0)
+            skipPast ("-->");
+        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
+            skipPast ("]]>");
+        else if (p[1] == '?' || p[1] == '!')
+            skipPast (">");
+        else if (p[1] == '/')
+        {
+            depth = juce::jmax (0, depth - 1);
+            skipPast (">");
+        }
+        else
+        {
+            // An opening tag: up to its ">" outside quoted values.
+            char quote = 0;
+            char previous = 0;
+
+            for (++p; *p != 0 && (quote != 0 || *p != '>'); ++p)
+            {
+                if (quote != 0 && *p == quote)
+                    quote = 0;
+                else if (quote == 0 && (*p == '"' || *p == '\''))
+                    quote = *p;
+
+                previous = *p;
+            }
+
+            if (previous != '/')
+                deepest = juce::jmax (deepest, ++depth);
+
+            if (*p != 0)
+                ++p;
+        }
+    }
+
+    return deepest;
 }
 
 // Whether an import name stays inside the document's folder tree: relative,
@@ -144,8 +208,17 @@ namespace
 // are inserted above it.
 void importFile (VorristPluginProcessor& processor, const juce::File& file, ImportState& state, int& insertAt, int depth)
 {
+    juce::String reason;
+    const auto fileText = BoundedFile::readText (file, BoundedFile::textCap, reason);
+
+    if (! fileText.has_value())
+    {
+        processor.logMessage ("Could not import a file: " + reason);
+        return;
+    }
+
     juce::StringArray raw;
-    raw.addLines (file.loadFileAsString());
+    raw.addLines (*fileText);
 
     const auto text = escapeCodeSections (raw);
 
@@ -154,6 +227,14 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
     if (text.containsIgnoreCase ("<!ENTITY"))
     {
         processor.logMessage ("The import file " + file.getFullPathName() + " declares XML entities; ignored");
+        return;
+    }
+
+    // The framework's XML reader recurses once per level of nesting.
+    if (getXmlNestingDepth (text, maxXmlDepth) > maxXmlDepth)
+    {
+        processor.logMessage ("The import file " + file.getFullPathName() + " nests XML elements more than "
+                              + juce::String (maxXmlDepth) + " levels deep; ignored");
         return;
     }
 
@@ -216,7 +297,7 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
 
     const auto folder = currentCsdFile.getParentDirectory();
     ImportState state { lines, std::vector<int> (static_cast<size_t> (lines.size()), 0), {} };
-    state.importedFiles.add (currentCsdFile.getFullPathName());
+    state.importedFiles.add (BoundedFile::getResolvedPath (currentCsdFile));
 
     bool namesImports = false;
 
@@ -264,7 +345,14 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
                 continue;
             }
 
-            if (state.importedFiles.contains (file.getFullPathName()))
+            // A link may lead anywhere: what it leads to must be inside too.
+            if (! BoundedFile::liesInside (file, folder))
+            {
+                logMessage ("The import file " + file.getFullPathName() + " leads outside the document's folder; refused");
+                continue;
+            }
+
+            if (state.importedFiles.contains (BoundedFile::getResolvedPath (file)))
             {
                 logMessage ("The import file " + file.getFullPathName() + " is already imported; skipped");
                 continue;
@@ -277,7 +365,7 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
                 continue;
             }
 
-            state.importedFiles.add (file.getFullPathName());
+            state.importedFiles.add (BoundedFile::getResolvedPath (file));
             importFile (*this, file, state, i, depth);
         }
     }

@@ -1,5 +1,6 @@
 #include "VorristUtilities.h"
 
+#include "BoundedFile.h"
 #include "VorristWidgetData.h"
 
 #include <pwd.h>
@@ -161,15 +162,22 @@ juce::Typeface::Ptr VorristUtilities::getFontFromFile (const juce::File& file)
     if (! file.existsAsFile())
         return nullptr;
 
-    juce::MemoryBlock data;
+    juce::String reason;
+    const auto data = BoundedFile::readBytes (file, BoundedFile::mediaCap, reason);
 
-    if (! file.loadFileAsData (data) || ! isUsableFontData (data))
+    if (! data.has_value())
+    {
+        juce::Logger::writeToLog ("Could not read a font: " + reason);
+        return nullptr;
+    }
+
+    if (! isUsableFontData (*data))
     {
         juce::Logger::writeToLog ("Could not read a font from " + file.getFullPathName());
         return nullptr;
     }
 
-    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+    return juce::Typeface::createSystemTypefaceFor (data->getData(), data->getSize());
 }
 
 juce::File VorristUtilities::getDocumentForBinary (const juce::File& binary)

@@ -39,7 +39,8 @@ public:
                                          const juce::File& baseFolder);
 
     // A typeface made from the bytes of a font file; null when the file does
-    // not exist, is a folder, or holds no font that FreeType can open (logged).
+    // not exist, is a folder, is no regular file or larger than
+    // BoundedFile::mediaCap, or holds no font that FreeType can open (logged).
     static juce::Typeface::Ptr getFontFromFile (const juce::File& file);
 
     // Where the document of a plug-in binary lives: beside the folder that

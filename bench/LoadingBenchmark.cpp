@@ -1,0 +1,195 @@
+// Time the processor takes to load documents of growing size: ordinary
+// widget sections of 1,000, 10,000 and 100,000 lines, and single lines and
+// sections built to be hard on a reader (a 1 MB line, unbalanced quotes and
+// parentheses, deeply nested braces, macros that expand into each other).
+//
+// Usage: vorrist_loading_benchmark [repetitions, default 3] [text the case's name must contain]
+// Prints the best wall-clock time of each load, the time per widget line where
+// that makes sense, and the process's peak resident memory at the end.
+
+#include "VorristPluginProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+juce::String makeDocument (const juce::String& widgetLines)
+{
+    return "<Vorrist>\nform caption(\"Benchmark\") size(400, 300)\n" + widgetLines
+           + "\n</Vorrist>\n<CsoundSynthesizer>\n<CsOptions>\n-n -d\n</CsOptions>\n<CsInstruments>\n"
+             "ksmps = 32\nnchnls = 2\n0dbfs = 1\ninstr 1\nendin\n</CsInstruments>\n<CsScore>\ni 1 0 z\n"
+             "</CsScore>\n</CsoundSynthesizer>\n";
+}
+
+// Ordinary lines: sliders, buttons and labels, each with its own channel.
+// Built in a stream: appending to a long String measures its length each time.
+juce::String ordinaryLines (int count)
+{
+    juce::MemoryOutputStream lines;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto y = juce::String (10 + (i % 50) * 5);
+
+        switch (i % 3)
+        {
+            case 0: lines << "hslider bounds(10, " << y << ", 200, 20) channel(\"gain" << i << "\") range(0, 1, 0.5) text(\"Gain\")\n"; break;
+            case 1: lines << "button bounds(220, " << y << ", 60, 20) channel(\"on" << i << "\") text(\"Off\", \"On\")\n"; break;
+            default: lines << "label bounds(300, " << y << ", 80, 20) text(\"Label " << i << "\") fontColour(200, 200, 200)\n"; break;
+        }
+    }
+
+    return lines.toString();
+}
+
+juce::String repeated (const juce::String& piece, size_t bytes)
+{
+    juce::MemoryOutputStream text;
+
+    while (text.getDataSize() < bytes)
+        text << piece;
+
+    return text.toString();
+}
+
+constexpr size_t oneMegabyte = 1024 * 1024;
+
+// Each macro ten references to the one before it.
+juce::String chainedMacros (int levels)
+{
+    juce::MemoryOutputStream lines;
+    lines << "#define M0 bounds(0, 0, 10, 10)\n";
+
+    for (int level = 1; level < levels; ++level)
+    {
+        lines << "#define M" << level;
+
+        for (int k = 0; k < 10; ++k)
+            lines << " $M" << (level - 1);
+
+        lines << "\n";
+    }
+
+    lines << "hslider channel(\"x\") $M" << (levels - 1) << "\n";
+    return lines.toString();
+}
+
+// One large macro referenced by many lines.
+juce::String amplifiedMacro (size_t macroBytes, int uses)
+{
+    juce::MemoryOutputStream lines;
+    lines << "#define BIG " << repeated ("alpha(1) ", macroBytes) << "\n";
+
+    for (int i = 0; i < uses; ++i)
+        lines << "label channel(\"l" << i << "\") $BIG $BIG\n";
+
+    return lines.toString();
+}
+
+// Every widget line sees every macro of the document.
+juce::String manyMacros (int count)
+{
+    juce::MemoryOutputStream lines;
+
+    for (int i = 0; i < count; ++i)
+        lines << "#define COLOUR" << i << " colour(" << (i % 256) << ", 0, 0)\n";
+
+    for (int i = 0; i < count; ++i)
+        lines << "label bounds(0, 0, 10, 10) channel(\"m" << i << "\") $COLOUR" << i << "\n";
+
+    return lines.toString();
+}
+
+struct Case
+{
+    const char* name;
+    int widgetLines; // 0 when a time per line says nothing
+    std::function<juce::String()> makeWidgetSection;
+};
+
+double secondsToLoad (const juce::File& document)
+{
+    VorristPluginProcessor processor (document, VorristPluginProcessor::getBusesForDocument ({}));
+    processor.scriptErrorHandler = [] (const juce::String&) {};
+
+    const auto start = std::chrono::steady_clock::now();
+    processor.createCsound (document, true);
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+long peakResidentKilobytes()
+{
+    const auto status = juce::File ("/proc/self/status").loadFileAsString();
+    const auto line = status.fromFirstOccurrenceOf ("VmHWM:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    return line.trim().getLargeIntValue();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    const auto repetitions = argc > 1 ? std::max (1, std::atoi (argv[1])) : 3;
+    const juce::String only = argc > 2 ? argv[2] : "";
+    const juce::TemporaryFile scratch (".csd");
+    const auto document = scratch.getFile();
+
+    struct Quiet : juce::Logger
+    {
+        void logMessage (const juce::String&) override {}
+    } quiet;
+    juce::Logger::setCurrentLogger (&quiet);
+
+    const std::vector<Case> cases {
+        { "empty widget section", 0, [] { return juce::String(); } },
+        { "1,000 widget lines", 1000, [] { return ordinaryLines (1000); } },
+        { "10,000 widget lines", 10000, [] { return ordinaryLines (10000); } },
+        { "20,000 widget lines", 20000, [] { return ordinaryLines (20000); } },
+        { "100,000 widget lines", 100000, [] { return ordinaryLines (100000); } },
+        { "a 1 MB line of items", 0, [] { return "hslider channel(\"x\") " + repeated ("bounds(1, 2, 3, 4) ", oneMegabyte); } },
+        { "a 1 MB quoted text", 0, [] { return "label bounds(0, 0, 10, 10) text(\"" + repeated ("abcdefgh", oneMegabyte) + "\")"; } },
+        { "a 1 MB unbalanced quote", 0, [] { return "label text(\"" + repeated ("a) b( \"c\" ", oneMegabyte); } },
+        { "a 1 MB line of \"(\"", 0, [] { return "hslider " + repeated ("bounds((", oneMegabyte); } },
+        { "a 1 MB line of \")\"", 0, [] { return "hslider " + repeated (")", oneMegabyte); } },
+        { "a 1 MB line of \"$\"", 0, [] { return "hslider " + repeated ("$a ", oneMegabyte); } },
+        { "100,000 nested braces", 0, [] { return "image bounds(0, 0, 10, 10)\n" + repeated ("{\n", 200000) + repeated ("}\n", 200000); } },
+        { "macros 9 levels of 10", 0, [] { return chainedMacros (9); } },
+        { "a 64 kB macro used 10,000x", 0, [] { return amplifiedMacro (64 * 1024, 5000); } },
+        { "10,000 macros and widgets", 10000, [] { return manyMacros (10000); } },
+    };
+
+    std::printf ("Document loading: wall-clock time of one load, best of %d\n\n", repetitions);
+    std::printf ("%-26s %12s %12s %14s\n", "widget section", "document kB", "load ms", "us per line");
+
+    for (const auto& benchmarkCase : cases)
+    {
+        if (! juce::String (benchmarkCase.name).contains (only))
+            continue;
+
+        const auto text = makeDocument (benchmarkCase.makeWidgetSection());
+        document.replaceWithText (text);
+
+        auto best = 1.0e9;
+
+        for (int run = 0; run < repetitions; ++run)
+            best = std::min (best, secondsToLoad (document));
+
+        std::printf ("%-26s %12.0f %12.1f", benchmarkCase.name, static_cast<double> (text.getNumBytesAsUTF8()) / 1024.0,
+                     1000.0 * best);
+
+        if (benchmarkCase.widgetLines > 0)
+            std::printf (" %14.2f", 1.0e6 * best / benchmarkCase.widgetLines);
+
+        std::printf ("\n");
+        std::fflush (stdout);
+    }
+
+    std::printf ("\nPeak resident memory: %ld MB\n", peakResidentKilobytes() / 1024);
+    juce::Logger::setCurrentLogger (nullptr);
+    return 0;
+}
