@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace
@@ -58,6 +59,17 @@ juce::String repeated (const juce::String& piece, size_t bytes)
 }
 
 constexpr size_t oneMegabyte = 1024 * 1024;
+
+// Items whose names end in a growing number.
+juce::String numbered (const juce::String& name, const juce::String& rest, size_t bytes)
+{
+    juce::MemoryOutputStream text;
+
+    for (int i = 0; text.getDataSize() < bytes; ++i)
+        text << name << i << rest;
+
+    return text.toString();
+}
 
 // Each macro ten references to the one before it.
 juce::String chainedMacros (int levels)
@@ -112,14 +124,29 @@ struct Case
     std::function<juce::String()> makeWidgetSection;
 };
 
-double secondsToLoad (const juce::File& document)
+struct Timing
+{
+    double wall = 1.0e9;
+    double cpu = 1.0e9;
+};
+
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
+}
+
+// Wall-clock and CPU time of the loading thread for one first load.
+Timing timeLoad (const juce::File& document)
 {
     VorristPluginProcessor processor (document, VorristPluginProcessor::getBusesForDocument ({}));
     processor.scriptErrorHandler = [] (const juce::String&) {};
 
+    const auto cpuStart = threadSeconds();
     const auto start = std::chrono::steady_clock::now();
     processor.createCsound (document, true);
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    return { std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), threadSeconds() - cpuStart };
 }
 
 long peakResidentKilobytes()
@@ -157,14 +184,19 @@ int main (int argc, char** argv)
         { "a 1 MB line of \"(\"", 0, [] { return "hslider " + repeated ("bounds((", oneMegabyte); } },
         { "a 1 MB line of \")\"", 0, [] { return "hslider " + repeated (")", oneMegabyte); } },
         { "a 1 MB line of \"$\"", 0, [] { return "hslider " + repeated ("$a ", oneMegabyte); } },
+        { "a 1 MB line of own names", 0, [] { return "hslider " + numbered ("my_value", "(1) ", oneMegabyte); } },
+        { "a 1 MB line of colour items", 0, [] { return "gentable " + numbered ("tableColour:", "(255, 0, 0) ", oneMegabyte); } },
+        { "a 1 MB line of menu groups", 0, [] { return "combobox " + numbered ("text:", "(\"a\", \"b\") ", oneMegabyte); } },
+        { "a 1 MB line of macro uses", 0, [] { return "#define A alpha(1)\nhslider " + repeated ("$A ", oneMegabyte); } },
         { "100,000 nested braces", 0, [] { return "image bounds(0, 0, 10, 10)\n" + repeated ("{\n", 200000) + repeated ("}\n", 200000); } },
         { "macros 9 levels of 10", 0, [] { return chainedMacros (9); } },
         { "a 64 kB macro used 10,000x", 0, [] { return amplifiedMacro (64 * 1024, 5000); } },
         { "10,000 macros and widgets", 10000, [] { return manyMacros (10000); } },
     };
 
-    std::printf ("Document loading: wall-clock time of one load, best of %d\n\n", repetitions);
-    std::printf ("%-26s %12s %12s %14s\n", "widget section", "document kB", "load ms", "us per line");
+    std::printf ("Document loading: time of one first load, best of %d (CPU time of the loading thread,\n"
+                 "which other work on the machine disturbs less than the wall-clock time beside it)\n\n", repetitions);
+    std::printf ("%-28s %11s %10s %10s %12s\n", "widget section", "document kB", "CPU ms", "wall ms", "CPU us/line");
 
     for (const auto& benchmarkCase : cases)
     {
@@ -174,16 +206,19 @@ int main (int argc, char** argv)
         const auto text = makeDocument (benchmarkCase.makeWidgetSection());
         document.replaceWithText (text);
 
-        auto best = 1.0e9;
+        Timing best;
 
         for (int run = 0; run < repetitions; ++run)
-            best = std::min (best, secondsToLoad (document));
+        {
+            const auto timing = timeLoad (document);
+            best = { std::min (best.wall, timing.wall), std::min (best.cpu, timing.cpu) };
+        }
 
-        std::printf ("%-26s %12.0f %12.1f", benchmarkCase.name, static_cast<double> (text.getNumBytesAsUTF8()) / 1024.0,
-                     1000.0 * best);
+        std::printf ("%-28s %11.0f %10.1f %10.1f", benchmarkCase.name, static_cast<double> (text.getNumBytesAsUTF8()) / 1024.0,
+                     1000.0 * best.cpu, 1000.0 * best.wall);
 
         if (benchmarkCase.widgetLines > 0)
-            std::printf (" %14.2f", 1.0e6 * best / benchmarkCase.widgetLines);
+            std::printf (" %12.2f", 1.0e6 * best.cpu / benchmarkCase.widgetLines);
 
         std::printf ("\n");
         std::fflush (stdout);

@@ -49,12 +49,12 @@ TEST (WidgetMacros, DefinesFromEveryLineOfTheDocument)
     });
 
     const auto& table = macros.processor->macroText;
-    EXPECT_EQ (table["$SIZE"].toString(), "  7 ");
-    EXPECT_EQ (table["$GREY"].toString(), "  ");
-    EXPECT_EQ (table["$TITLE"].toString(), "  text(\"a; b\") ");
-    EXPECT_EQ (table["$FREQ"].toString(), "  #440# ");
-    EXPECT_EQ (table["$SCREEN_WIDTH"].toString(), "400");
-    EXPECT_EQ (table["$SCREEN_HEIGHT"].toString(), "300");
+    EXPECT_EQ (table["$SIZE"], "  7 ");
+    EXPECT_EQ (table["$GREY"], "  ");
+    EXPECT_EQ (table["$TITLE"], "  text(\"a; b\") ");
+    EXPECT_EQ (table["$FREQ"], "  #440# ");
+    EXPECT_EQ (table["$SCREEN_WIDTH"], "400");
+    EXPECT_EQ (table["$SCREEN_HEIGHT"], "300");
     EXPECT_EQ (table.size(), 6);
 
     EXPECT_EQ (toStrings (macros.processor->macroNames),

@@ -1,6 +1,8 @@
 #include "PlantScriptThread.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,21 +16,50 @@ PlantScriptThread::PlantScriptThread (juce::JavascriptEngine& scriptEngine, cons
         pageSize = static_cast<size_t> (size);
 }
 
-juce::Result PlantScriptThread::execute (juce::JavascriptEngine& engine, const juce::String& code, bool& tooDeep)
+namespace
 {
-    tooDeep = false;
+// The process's resident memory in bytes; 0 when it cannot be read.
+size_t residentBytes (size_t pageSize)
+{
+    const auto fd = ::open ("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+
+    if (fd < 0)
+        return 0;
+
+    char text[128];
+    const auto length = ::read (fd, text, sizeof (text) - 1);
+    ::close (fd);
+
+    if (length <= 0)
+        return 0;
+
+    text[length] = 0;
+    unsigned long total = 0, resident = 0;
+    return std::sscanf (text, "%lu %lu", &total, &resident) == 2 ? resident * pageSize : 0;
+}
+} // namespace
+
+juce::Result PlantScriptThread::execute (juce::JavascriptEngine& engine, const juce::String& code, Stop& stop)
+{
+    stop = Stop::none;
     PlantScriptThread thread (engine, code);
+    const auto memoryAtStart = residentBytes (thread.pageSize);
 
     if (! thread.startThread())
         return engine.execute (code);
 
     while (! thread.waitForThreadToExit (1))
     {
-        if (! tooDeep && thread.guardReached())
-        {
-            tooDeep = true;
+        if (stop != Stop::none)
+            continue;
+
+        if (thread.guardReached())
+            stop = Stop::tooDeep;
+        else if (memoryAtStart > 0 && residentBytes (thread.pageSize) > memoryAtStart + memoryLimit)
+            stop = Stop::tooMuchMemory;
+
+        if (stop != Stop::none)
             engine.stop();
-        }
     }
 
     return thread.result;

@@ -4,6 +4,8 @@
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
+#include <vector>
+
 namespace
 {
 namespace ids = VorristIdentifierIds;
@@ -14,6 +16,7 @@ const juce::Identifier precedingCharacters { "precedingCharacters" };
 const juce::Identifier csdFileProperty { ids::csdfile };
 const juce::String endTag { "</Vorrist>" };
 const juce::String resizeComboChannel { "PluginResizerCombBox" };
+const juce::Identifier pendingType { "WidgetFromLine" };
 
 int getTruncatedInt (const juce::ValueTree& tree, const juce::Identifier& name)
 {
@@ -53,27 +56,72 @@ bool continues (const juce::String& text)
 // The first blank-separated word of the text and where it starts.
 juce::String getFirstWord (const juce::String& text, int& start)
 {
+    auto p = text.getCharPointer();
     start = 0;
 
-    while (start < text.length() && (text[start] == ' ' || text[start] == '\t'))
+    for (; *p == ' ' || *p == '\t'; ++p)
         ++start;
 
-    auto end = start;
+    auto end = p;
 
-    while (end < text.length() && text[end] != ' ' && text[end] != '\t')
+    while (! end.isEmpty() && *end != ' ' && *end != '\t')
         ++end;
 
-    return text.substring (start, end);
+    return juce::String (p, end);
 }
 
-// Copies every property; arrays are copied, not shared.
+// Copies every property; arrays are copied, not shared, except the macro
+// lists, which all widgets of a document share.
 void copyProperties (const juce::ValueTree& source, juce::ValueTree& target)
 {
     for (int i = 0; i < source.getNumProperties(); ++i)
     {
         const auto name = source.getPropertyName (i);
-        W::setProperty (target, name, source.getProperty (name));
+
+        if (name == ids::macronames || name == ids::macrostrings)
+            target.setProperty (name, source.getProperty (name), nullptr);
+        else
+            W::setProperty (target, name, source.getProperty (name));
     }
+}
+
+// A widget whose tree type is known only once its line is read. Its
+// properties wait in a tree of a common type: every type is a name in the
+// process's identifier pool, and the pool takes new names fastest in order.
+struct PendingWidget
+{
+    juce::String type;
+    juce::ValueTree properties;
+};
+
+juce::Array<juce::ValueTree> makeWidgets (const std::vector<PendingWidget>& pending)
+{
+    juce::StringArray types;
+    types.ensureStorageAllocated (static_cast<int> (pending.size()));
+
+    for (const auto& widget : pending)
+        types.add (widget.type);
+
+    types.sort (false);
+
+    std::vector<juce::Identifier> pooled;
+    pooled.reserve (static_cast<size_t> (types.size()));
+
+    for (const auto& type : types)
+        if (pooled.empty() || pooled.back().toString() != type)
+            pooled.emplace_back (type);
+
+    juce::Array<juce::ValueTree> widgets;
+    widgets.ensureStorageAllocated (static_cast<int> (pending.size()));
+
+    for (const auto& widget : pending)
+    {
+        juce::ValueTree tree { juce::Identifier (widget.type) };
+        tree.copyPropertiesFrom (widget.properties, nullptr);
+        widgets.add (tree);
+    }
+
+    return widgets;
 }
 
 // The form settings that the processor keeps, read while the widgets are built
@@ -233,9 +281,10 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
     getMacros (lines);
 
     const auto documentPath = currentCsdFile.getFullPathName();
-    juce::Array<juce::ValueTree> widgets;
+    std::vector<PendingWidget> pending;
     juce::StringArray parents;
     FormSettings form;
+    int arrayElementsLeft = maxWidgetArrayElements;
 
     for (int i = 0; i < lines.size(); ++i)
     {
@@ -265,7 +314,7 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
         expandMacroText (text);
         text = withoutComment (text);
 
-        juce::ValueTree working ("WidgetFromLine_" + juce::String (first));
+        juce::ValueTree working (pendingType);
 
         if (opensBlock (text))
             working.setProperty (ids::containsOpeningCurlyBracket, 1, nullptr);
@@ -283,8 +332,7 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
         W::setWidgetState (working, text.trimCharactersAtStart (" \t"), first);
 
         const auto channel = W::getStringProp (working, ids::channel);
-        juce::ValueTree widget (channel.isNotEmpty() ? juce::Identifier (channel) : working.getType());
-        copyProperties (working, widget);
+        auto& widget = working;
 
         if (closesBlock (codeAsRead) && ! parents.isEmpty())
             parents.remove (parents.size() - 1);
@@ -294,8 +342,8 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
 
         widget.setProperty (ids::linenumber, static_cast<double> (first - lineNumberOffset), nullptr);
         widget.setProperty (csdFileProperty, documentPath, nullptr);
-        W::setProperty (widget, ids::macronames, macroNames);
-        W::setProperty (widget, ids::macrostrings, macroStrings);
+        widget.setProperty (ids::macronames, macroNames, nullptr);
+        widget.setProperty (ids::macrostrings, macroStrings, nullptr);
 
         const auto type = W::getStringProp (widget, ids::type);
 
@@ -326,7 +374,7 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
         const auto added = name.isNotEmpty();
 
         if (added)
-            widgets.add (widget);
+            pending.push_back ({ channel.isNotEmpty() ? channel : "WidgetFromLine_" + juce::String (first), widget });
 
         if ((opensBlock (codeAsRead) || beginsWithBrace (lines[i + 1])) && ! beginsWithBrace (asRead))
         {
@@ -342,7 +390,16 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
 
         if (arrayChannels.isArray() && identChannels.isArray())
         {
-            const auto count = juce::jmin (arrayChannels.size(), identChannels.size());
+            auto count = juce::jmin (arrayChannels.size(), identChannels.size());
+
+            if (count > arrayElementsLeft)
+            {
+                logMessage ("The widget arrays of the document ask for more than " + juce::String (maxWidgetArrayElements)
+                            + " widgets in all; the array of \"" + name + "\" gets " + juce::String (arrayElementsLeft));
+                count = arrayElementsLeft;
+            }
+
+            arrayElementsLeft -= count;
 
             for (int k = 0; k < count; ++k)
             {
@@ -351,15 +408,18 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
                 if (identChannel.isEmpty())
                     continue;
 
-                juce::ValueTree element { juce::Identifier (identChannel) };
+                juce::ValueTree element { pendingType };
                 copyProperties (widget, element);
                 element.setProperty (ids::name, name + juce::String (k + 9999), nullptr);
                 element.setProperty (ids::channel, arrayChannels[k].toString(), nullptr);
                 element.setProperty (ids::identchannel, identChannel, nullptr);
-                widgets.add (element);
+                pending.push_back ({ identChannel, element });
             }
         }
     }
+
+    const auto widgets = makeWidgets (pending);
+    pending.clear();
 
     // The log file is opened before the lock is taken.
     std::unique_ptr<juce::FileLogger> newLogger;

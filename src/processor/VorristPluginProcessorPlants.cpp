@@ -504,8 +504,8 @@ void VorristPluginProcessor::generateVorristCodeFromJS (PlantImportStruct& plant
     engine.registerNativeObject ("Vorrist", vorrist.get());
 
     const auto text = script.replace ("$lt;", "<").replace ("&amp;", "&").replace ("$quote;", "\"").replace ("$gt;", ">");
-    bool tooDeep = false;
-    const auto result = PlantScriptThread::execute (engine, text, tooDeep);
+    auto stop = PlantScriptThread::Stop::none;
+    const auto result = PlantScriptThread::execute (engine, text, stop);
 
     // What was printed before a failure counts.
     plant.widgetLines.addLines (scriptWidgetLines.joinIntoString ("\n"));
@@ -521,8 +521,10 @@ void VorristPluginProcessor::generateVorristCodeFromJS (PlantImportStruct& plant
 
     if (vorrist->tooManyLines)
         message << " (the script printed more than " << maxScriptLines << " lines)";
-    else if (tooDeep)
+    else if (stop == PlantScriptThread::Stop::tooDeep)
         message << " (the script's calls nested too deeply)";
+    else if (stop == PlantScriptThread::Stop::tooMuchMemory)
+        message << " (the script used more than " << BoundedFile::describeSize (PlantScriptThread::memoryLimit) << " of memory)";
 
     logMessage (message);
 

@@ -382,16 +382,6 @@ size_t findQuotedSvgItemEnd (const std::string& text, size_t start)
     return std::string::npos;
 }
 
-juce::StringArray splitAtClosingParentheses (const std::string& text, bool& unclosedQuote)
-{
-    juce::StringArray pieces;
-
-    for (const auto& span : VorristLineParsing::findPieces (text, unclosedQuote))
-        pieces.add (juce::String::fromUTF8 (text.data() + span.begin, static_cast<int> (span.end - span.begin)));
-
-    return pieces;
-}
-
 juce::String withoutEnclosingQuotes (const juce::String& text)
 {
     const auto trimmed = text.trim();
@@ -474,13 +464,22 @@ VorristWidgetData::LineItems VorristWidgetData::getSetofIdentifiersAndParameters
     const auto text = line.substring (0, lastClose + 1).trimCharactersAtStart (") ,");
 
     bool unclosedQuote = false;
-    const auto pieces = splitAtClosingParentheses (text.toStdString(), unclosedQuote);
+    const auto utf8 = text.toStdString();
+    const auto pieces = findPieces (utf8, unclosedQuote);
 
     if (unclosedQuote)
         logMessage ("Widget line has an unclosed double quote; the rest of the line is read as one item: " + line);
 
-    for (auto p : pieces)
+    for (const auto& span : pieces)
     {
+        if (items.names.size() == maxItemsPerLine)
+        {
+            logMessage ("Widget line has more than " + juce::String (maxItemsPerLine)
+                        + " items; the rest of the line is ignored: " + line.substring (0, 200));
+            break;
+        }
+
+        auto p = juce::String::fromUTF8 (utf8.data() + span.begin, static_cast<int> (span.end - span.begin));
         p = p.trim().trimCharactersAtStart (" ,") + ")";
 
         const auto open = p.indexOfChar ('(');
