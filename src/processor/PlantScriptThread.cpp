@@ -1,8 +1,7 @@
 #include "PlantScriptThread.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,24 +17,13 @@ PlantScriptThread::PlantScriptThread (juce::JavascriptEngine& scriptEngine, cons
 
 namespace
 {
-// The process's resident memory in bytes; 0 when it cannot be read.
-size_t residentBytes (size_t pageSize)
+// The bytes the process's heap has handed out and not taken back. Memory a
+// script takes from free space the heap already holds counts too, which the
+// process's resident size would not show.
+size_t heapBytesInUse()
 {
-    const auto fd = ::open ("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-
-    if (fd < 0)
-        return 0;
-
-    char text[128];
-    const auto length = ::read (fd, text, sizeof (text) - 1);
-    ::close (fd);
-
-    if (length <= 0)
-        return 0;
-
-    text[length] = 0;
-    unsigned long total = 0, resident = 0;
-    return std::sscanf (text, "%lu %lu", &total, &resident) == 2 ? resident * pageSize : 0;
+    const auto info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 } // namespace
 
@@ -43,7 +31,7 @@ juce::Result PlantScriptThread::execute (juce::JavascriptEngine& engine, const j
 {
     stop = Stop::none;
     PlantScriptThread thread (engine, code);
-    const auto memoryAtStart = residentBytes (thread.pageSize);
+    const auto memoryAtStart = heapBytesInUse();
 
     if (! thread.startThread())
         return engine.execute (code);
@@ -55,7 +43,7 @@ juce::Result PlantScriptThread::execute (juce::JavascriptEngine& engine, const j
 
         if (thread.guardReached())
             stop = Stop::tooDeep;
-        else if (memoryAtStart > 0 && residentBytes (thread.pageSize) > memoryAtStart + memoryLimit)
+        else if (heapBytesInUse() > memoryAtStart + memoryLimit)
             stop = Stop::tooMuchMemory;
 
         if (stop != Stop::none)

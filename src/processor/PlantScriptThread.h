@@ -9,8 +9,8 @@
 // without end would overflow the stack of whatever thread runs it and end the
 // host, and one that doubles a string would take all memory. Here the script
 // gets a large stack of its own, and the waiting thread watches a page at
-// guardDepth below the stack's start and the process's resident memory: once
-// the recursion reaches that page, or the memory has grown by more than
+// guardDepth below the stack's start and the process's heap: once the
+// recursion reaches that page, or the heap in use has grown by more than
 // memoryLimit, the engine is stopped and unwinds.
 class PlantScriptThread : private juce::Thread
 {

@@ -70,15 +70,22 @@ juce::String getFirstWord (const juce::String& text, int& start)
     return juce::String (p, end);
 }
 
-// Copies every property; arrays are copied, not shared, except the macro
-// lists, which all widgets of a document share.
+// Lists that are read only and may be long: every widget of a document
+// shares its macro lists, every widget of a widget array the array's
+// channel lists.
+bool isSharedList (const juce::Identifier& name)
+{
+    return name == ids::macronames || name == ids::macrostrings || name == ids::widgetarray || name == ids::identchannelarray;
+}
+
+// Copies every property; arrays are copied, not shared, except the shared lists.
 void copyProperties (const juce::ValueTree& source, juce::ValueTree& target)
 {
     for (int i = 0; i < source.getNumProperties(); ++i)
     {
         const auto name = source.getPropertyName (i);
 
-        if (name == ids::macronames || name == ids::macrostrings)
+        if (isSharedList (name))
             target.setProperty (name, source.getProperty (name), nullptr);
         else
             W::setProperty (target, name, source.getProperty (name));

@@ -472,13 +472,6 @@ VorristWidgetData::LineItems VorristWidgetData::getSetofIdentifiersAndParameters
 
     for (const auto& span : pieces)
     {
-        if (items.names.size() == maxItemsPerLine)
-        {
-            logMessage ("Widget line has more than " + juce::String (maxItemsPerLine)
-                        + " items; the rest of the line is ignored: " + line.substring (0, 200));
-            break;
-        }
-
         auto p = juce::String::fromUTF8 (utf8.data() + span.begin, static_cast<int> (span.end - span.begin));
         p = p.trim().trimCharactersAtStart (" ,") + ")";
 
@@ -491,6 +484,13 @@ VorristWidgetData::LineItems VorristWidgetData::getSetofIdentifiersAndParameters
 
         if (name.trim().isEmpty())
             continue;
+
+        if (items.names.size() == maxItemsPerLine)
+        {
+            logMessage ("Widget line has more than " + juce::String (maxItemsPerLine)
+                        + " items; the rest of the line is ignored: " + line.substring (0, 200));
+            break;
+        }
 
         const auto arguments = p.substring (open + 1, p.length() - 1);
 
