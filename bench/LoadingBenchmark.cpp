@@ -122,7 +122,32 @@ struct Case
     const char* name;
     int widgetLines; // 0 when a time per line says nothing
     std::function<juce::String()> makeWidgetSection;
+    std::function<juce::String()> makePlant = {}; // the text of "plant.xml" beside the document
 };
+
+// Plant instances: every instance line gets the plant's lines put before it.
+juce::String plantInstances (int count)
+{
+    juce::MemoryOutputStream lines;
+    lines << "form size(400, 300) import(\"plant.xml\")\n";
+
+    for (int i = 0; i < count; ++i)
+        lines << "knob bounds(" << (i % 40) * 10 << ", 10, 100, 100) channel(\"k" << i << "\")\n";
+
+    return lines.toString();
+}
+
+juce::String knobPlant()
+{
+    return "<plant>\n<name>knob</name>\n<vorristcode>\nimage bounds(0, 0, 200, 200) {\n"
+           "rslider bounds(20, 20, 160, 160) channel(\"gain\")\n}\n</vorristcode>\n</plant>\n";
+}
+
+// The header values are read past the block comments of the whole text.
+juce::String blockComments (int count)
+{
+    return repeated ("/* comment */ ", static_cast<size_t> (count) * 14);
+}
 
 struct Timing
 {
@@ -163,8 +188,9 @@ int main (int argc, char** argv)
 
     const auto repetitions = argc > 1 ? std::max (1, std::atoi (argv[1])) : 3;
     const juce::String only = argc > 2 ? argv[2] : "";
-    const juce::TemporaryFile scratch (".csd");
-    const auto document = scratch.getFile();
+    const auto folder = juce::File::createTempFile ("_vorrist_loading_benchmark");
+    folder.createDirectory();
+    const auto document = folder.getChildFile ("Benchmark.csd");
 
     struct Quiet : juce::Logger
     {
@@ -192,19 +218,23 @@ int main (int argc, char** argv)
         { "macros 9 levels of 10", 0, [] { return chainedMacros (9); } },
         { "a 64 kB macro used 10,000x", 0, [] { return amplifiedMacro (64 * 1024, 5000); } },
         { "10,000 macros and widgets", 10000, [] { return manyMacros (10000); } },
+        { "1,000 plant instances", 1000, [] { return plantInstances (1000); }, knobPlant },
+        { "10,000 plant instances", 10000, [] { return plantInstances (10000); }, knobPlant },
+        { "100,000 block comments", 0, [] { return blockComments (100000); } },
     };
 
     std::printf ("Document loading: time of one first load, best of %d (CPU time of the loading thread,\n"
-                 "which other work on the machine disturbs less than the wall-clock time beside it)\n\n", repetitions);
+                 "which other work on the machine disturbs less than the wall-clock time beside it).\n"
+                 "The time per line leaves out the time an empty widget section takes.\n\n", repetitions);
     std::printf ("%-28s %11s %10s %10s %12s\n", "widget section", "document kB", "CPU ms", "wall ms", "CPU us/line");
 
-    for (const auto& benchmarkCase : cases)
+    const auto measure = [&] (const Case& benchmarkCase)
     {
-        if (! juce::String (benchmarkCase.name).contains (only))
-            continue;
-
         const auto text = makeDocument (benchmarkCase.makeWidgetSection());
         document.replaceWithText (text);
+
+        if (benchmarkCase.makePlant)
+            document.getSiblingFile ("plant.xml").replaceWithText (benchmarkCase.makePlant());
 
         Timing best;
 
@@ -216,9 +246,21 @@ int main (int argc, char** argv)
 
         std::printf ("%-28s %11.0f %10.1f %10.1f", benchmarkCase.name, static_cast<double> (text.getNumBytesAsUTF8()) / 1024.0,
                      1000.0 * best.cpu, 1000.0 * best.wall);
+        return best;
+    };
+
+    const auto empty = measure (cases.front());
+    std::printf ("\n");
+
+    for (const auto& benchmarkCase : cases)
+    {
+        if (&benchmarkCase == &cases.front() || ! juce::String (benchmarkCase.name).contains (only))
+            continue;
+
+        const auto best = measure (benchmarkCase);
 
         if (benchmarkCase.widgetLines > 0)
-            std::printf (" %12.2f", 1.0e6 * best.cpu / benchmarkCase.widgetLines);
+            std::printf (" %12.2f", 1.0e6 * (best.cpu - empty.cpu) / benchmarkCase.widgetLines);
 
         std::printf ("\n");
         std::fflush (stdout);
@@ -226,5 +268,6 @@ int main (int argc, char** argv)
 
     std::printf ("\nPeak resident memory: %ld MB\n", peakResidentKilobytes() / 1024);
     juce::Logger::setCurrentLogger (nullptr);
+    folder.deleteRecursively();
     return 0;
 }

@@ -240,6 +240,23 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
               EXPECT_EQ (p.widgetTree.getChild (9999).getProperty (ids::macronames).getArray(), first);
               EXPECT_EQ (p.widgetTree.getChild (0).getProperty (ids::colour).toString(), "ffff0000");
           } },
+        { "plant instances that add megabytes",
+          [] (const ScratchFolder& s)
+          {
+              const auto line = "label bounds(0, 0, 10, 10) text(\"" + repeated ("abcdefghij", 1000) + "\")\n";
+              s.write ("wide.plant", makePlant ("wide", "", repeated (line, 16)));
+              return writeDocument (s, formImporting ("wide.plant") + numberedLines ("wide bounds(0, 0, 10, 10) channel(\"w", "\")", 120));
+          },
+          "The plant instances would make the document larger than 16 MB; no later instance is expanded", true },
+        { "imports that add up to more than 16 MB",
+          [] (const ScratchFolder& s)
+          {
+              const auto comments = repeated ("; " + repeated ("comment ", 128) + "\n", 9 * 1024);
+              s.write ("one.txt", comments);
+              s.write ("two.txt", comments);
+              return writeDocument (s, "form size(400, 300) import(\"one.txt\", \"two.txt\")");
+          },
+          "The document with its imports is larger than 16 MB; it is not compiled", false },
         { "widget array of ten million",
           [] (const ScratchFolder& s) { return writeDocument (s, "hslider channel(\"w\") widgetArray(\"w\", 10000000)"); },
           "asks for 10000000 widgets; only the first 1024 are made", true,

@@ -4,6 +4,8 @@
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -205,16 +207,16 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
         {
             parseCsdFile (lines);
 
-            const auto merged = lines.joinIntoString ("\n")
-                                    .replace ("$lt;", "<")
-                                    .replace ("&amp;", "&")
-                                    .replace ("$quote;", "\"")
-                                    .replace ("$gt;", ">");
+            const auto merged = VorristUtilities::decodeCodeEscapes (lines.joinIntoString ("\n"));
 
+            // Written with "\r\n" line ends, and read back as any document is.
+            const auto mergedSize = static_cast<juce::int64> (merged.getNumBytesAsUTF8()) + lines.size();
             juce::String error;
-            const auto mergedFile = temporaryDocument.write (document, merged, error);
 
-            if (mergedFile == juce::File())
+            if (mergedSize > BoundedFile::textCap)
+                logMessage ("The document with its imports is larger than " + BoundedFile::describeSize (BoundedFile::textCap)
+                            + "; it is not compiled");
+            else if (const auto mergedFile = temporaryDocument.write (document, merged, error); mergedFile == juce::File())
                 logMessage ("Could not write the merged copy of " + document.getFullPathName() + ": " + error);
             else
                 compiled = setupAndCompileCsound (mergedFile, documentFolder, hostSampleRate, false);
@@ -293,6 +295,12 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
     FormSettings form;
     int arrayElementsLeft = maxWidgetArrayElements;
 
+    // What the plants of each name add before their instances.
+    std::unordered_map<std::string, int> plantLineCounts;
+
+    for (const auto& plant : importedPlants)
+        plantLineCounts[plant.plantName.toStdString()] += plant.widgetLines.size() + 1;
+
     for (int i = 0; i < lines.size(); ++i)
     {
         if (lines[i].trimStart().startsWithChar (';'))
@@ -354,9 +362,8 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
 
         const auto type = W::getStringProp (widget, ids::type);
 
-        for (const auto& plant : importedPlants)
-            if (plant.plantName == type)
-                lineNumberOffset += plant.widgetLines.size() + 1;
+        if (const auto plantLines = plantLineCounts.find (type.toStdString()); plantLines != plantLineCounts.end())
+            lineNumberOffset += plantLines->second;
 
         if (type == types::form)
         {

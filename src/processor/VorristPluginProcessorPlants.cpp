@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -34,11 +36,13 @@ bool closesCode (const juce::String& line)
 // "$quote;" is ours: the readers of the code turn it back.
 juce::String escapeCode (const juce::String& line)
 {
-    return line.replace ("&", "&amp;")
-        .replace ("<", "&lt;")
-        .replace (">", "&gt;")
-        .replace ("\"", "$quote;")
-        .replace ("'", "&apos;");
+    auto escaped = line;
+
+    for (const auto& [character, escape] : { std::pair { "&", "&amp;" }, { "<", "&lt;" }, { ">", "&gt;" },
+                                              { "\"", "$quote;" }, { "'", "&apos;" } })
+        escaped = VorristUtilities::replaceAll (escaped, character, escape);
+
+    return escaped;
 }
 
 juce::String escapeCodeSections (const juce::StringArray& raw)
@@ -144,9 +148,7 @@ struct ImportState
 
     void insert (int index, const juce::StringArray& newLines, int depth)
     {
-        for (int k = 0; k < newLines.size(); ++k)
-            lines.insert (index + k, newLines[k]);
-
+        lines.strings.insertArray (index, newLines.begin(), newLines.size());
         depths.insert (depths.begin() + index, static_cast<size_t> (newLines.size()), depth);
     }
 };
@@ -266,7 +268,7 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
         else if (tag == "name")
             plant.plantName = child->getAllSubText();
         else if (tag == "csoundcode")
-            plant.csoundCode = child->getAllSubText().replace ("$quote;", "\"");
+            plant.csoundCode = VorristUtilities::replaceAll (child->getAllSubText(), "$quote;", "\"");
         else if (tag == "vorristcode")
             plant.widgetLines.addLines (child->getAllSubText().replaceCharacter ('\t', ' ').trim());
         else if (tag == "vorristcodescript")
@@ -383,47 +385,82 @@ void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
     if (importedPlants.isEmpty())
         return;
 
-    const auto snapshot = lines;
+    // The plants by trimmed name, in import order, and the first index of
+    // each line of the document as it stands now.
+    std::unordered_map<std::string, std::vector<const PlantImportStruct*>> plantsByName;
 
-    for (int i = 0; i < lines.size(); ++i)
+    for (const auto& plant : importedPlants)
+        plantsByName[plant.plantName.trim().toStdString()].push_back (&plant);
+
+    std::unordered_map<std::string, int> firstIndexOf;
+
+    for (int k = lines.size(); --k >= 0;)
+        firstIndexOf[lines[k].toStdString()] = k;
+
+    // The instances' lines come out in a new list: inserting into the old
+    // one would move every later line once per instance.
+    juce::StringArray merged;
+    merged.ensureStorageAllocated (lines.size());
+
+    // The document with its plants, written with "\r\n" line ends, must stay
+    // a document that can be read.
+    const auto bytesOf = [] (const juce::String& line) { return static_cast<juce::int64> (line.getNumBytesAsUTF8()) + 2; };
+    auto room = BoundedFile::textCap;
+
+    for (const auto& line : lines)
+        room -= bytesOf (line);
+
+    bool boundReached = false;
+    int i = 0;
+
+    for (; i < lines.size(); ++i)
     {
         auto line = lines[i];
 
         if (line.trim().startsWith ("</Vorrist>"))
             break;
 
-        if (line.isEmpty() || line[0] == ';')
+        merged.add (lines[i]);
+
+        if (line.isEmpty() || line[0] == ';' || boundReached)
             continue;
 
         expandMacroText (line);
         line = line.trim();
 
         juce::ValueTree instance ("temp");
-        W::setWidgetState (instance, line, i);
+        W::setWidgetState (instance, line, merged.size() - 1);
 
         const auto type = W::getStringProp (instance, ids::type);
         const auto instanceNamespace = W::getStringProp (instance, namespaceId);
-        const auto isInstanceOf = [&] (const PlantImportStruct& plant)
-        {
-            return plant.plantName.trim() == type && plant.plantNamespace.trim() == instanceNamespace;
-        };
+        const auto named = plantsByName.find (type.toStdString());
 
-        if (std::none_of (importedPlants.begin(), importedPlants.end(), isInstanceOf))
+        if (named == plantsByName.end())
+            continue;
+
+        std::vector<const PlantImportStruct*> plants;
+
+        for (const auto* plant : named->second)
+            if (plant->plantNamespace.trim() == instanceNamespace)
+                plants.push_back (plant);
+
+        if (plants.empty())
             continue;
 
         const auto prefix = W::getStringProp (instance, ids::channel);
-        const auto surrogateLine = snapshot.indexOf (line);
+        const auto surrogate = firstIndexOf.find (line.toStdString());
+        const auto surrogateLine = surrogate == firstIndexOf.end() ? -1 : surrogate->second;
+
+        // The instance line itself comes after what its plants add.
+        merged.remove (merged.size() - 1);
 
         juce::StringArray newLines { juce::String() };
         bool firstLine = true;
         float scaleX = 1.0f, scaleY = 1.0f;
 
-        for (const auto& plant : importedPlants)
+        for (const auto* plant : plants)
         {
-            if (! isInstanceOf (plant))
-                continue;
-
-            for (const auto& element : plant.widgetLines)
+            for (const auto& element : plant->widgetLines)
             {
                 if (element.isEmpty())
                     continue;
@@ -441,7 +478,7 @@ void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
                 juce::ValueTree widget ("temp1");
                 W::setWidgetState (widget, copy.trim(), -99);
 
-                W::setProperty (widget, ids::plant, plant.widgetLines.size() + 2);
+                W::setProperty (widget, ids::plant, plant->widgetLines.size() + 2);
                 W::setProperty (widget, ids::surrogatelinenumber, surrogateLine);
 
                 if (firstLine)
@@ -475,21 +512,37 @@ void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
                 if (const auto identChannel = W::getStringProp (widget, ids::identchannel); identChannel.isNotEmpty())
                     W::setProperty (widget, ids::identchannel, prefix + identChannel);
 
-                W::setProperty (widget, ids::macronames, macroNames);
-                W::setProperty (widget, ids::macrostrings, macroStrings);
+                // Shared, as every widget of the document shares them.
+                widget.setProperty (ids::macronames, macroNames, nullptr);
+                widget.setProperty (ids::macrostrings, macroStrings, nullptr);
 
                 // The writer keeps the line's own "{" where it stands.
                 newLines.add (W::getVorristCodeFromIdentifiers (widget, copy));
                 firstLine = false;
             }
 
-            for (int k = 0; k < newLines.size(); ++k)
-                lines.insert (i + k, newLines[k]);
+            for (const auto& newLine : newLines)
+                room -= bytesOf (newLine);
 
-            i += newLines.size();
+            if (room < 0)
+            {
+                boundReached = true;
+                logMessage ("The plant instances would make the document larger than " + BoundedFile::describeSize (BoundedFile::textCap)
+                            + "; no later instance is expanded: " + line.substring (0, 200));
+                break;
+            }
+
+            merged.addArray (newLines);
             newLines.clear();
         }
+
+        merged.add (lines[i]);
     }
+
+    for (; i < lines.size(); ++i)
+        merged.add (lines[i]);
+
+    lines.swapWith (merged);
 }
 
 //==============================================================================
@@ -503,7 +556,7 @@ void VorristPluginProcessor::generateVorristCodeFromJS (PlantImportStruct& plant
     const juce::ReferenceCountedObjectPtr<VorristJavaClass> vorrist (new VorristJavaClass (*this, engine));
     engine.registerNativeObject ("Vorrist", vorrist.get());
 
-    const auto text = script.replace ("$lt;", "<").replace ("&amp;", "&").replace ("$quote;", "\"").replace ("$gt;", ">");
+    const auto text = VorristUtilities::decodeCodeEscapes (script);
     auto stop = PlantScriptThread::Stop::none;
     const auto result = PlantScriptThread::execute (engine, text, stop);
 
