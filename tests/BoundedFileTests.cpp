@@ -4,25 +4,12 @@
 #include "TestSupport.h"
 
 #include <functional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using TestSupport::ScratchFolder;
 
-namespace
-{
-juce::File makeLink (const juce::File& link, const juce::String& target)
-{
-    EXPECT_EQ (::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0) << link.getFullPathName();
-    return link;
-}
-
-juce::File makeFifo (const juce::File& fifo)
-{
-    EXPECT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0) << fifo.getFullPathName();
-    return fifo;
-}
-} // namespace
+using TestSupport::makeFifo;
+using TestSupport::makeLink;
 
 // Whatever a name leads to, only a regular file no larger than the cap is
 // read, and the refusal names the file and why; a FIFO never blocks.

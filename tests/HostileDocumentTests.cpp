@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <malloc.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace LoadingTest;
@@ -23,18 +22,6 @@ const juce::String soundingInstrument { "instr 1\naOut oscili 0.1, 440\nouts aOu
 juce::File writeDocument (const ScratchFolder& scratch, const juce::String& widgetLines)
 {
     return scratch.write ("Hostile.csd", makeDocument (widgetLines, soundingInstrument));
-}
-
-juce::File link (const juce::File& file, const juce::String& target)
-{
-    EXPECT_EQ (::symlink (target.toRawUTF8(), file.getFullPathName().toRawUTF8()), 0) << file.getFullPathName();
-    return file;
-}
-
-juce::File fifo (const juce::File& file)
-{
-    EXPECT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0) << file.getFullPathName();
-    return file;
 }
 
 // A file of the given size that takes no room on disk.
@@ -146,9 +133,9 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
 
     const Fixture fixtures[] {
         { "document that links to a device",
-          [] (const ScratchFolder& s) { return link (s.folder.getChildFile ("Hostile.csd"), "/dev/zero"); },
+          [] (const ScratchFolder& s) { return TestSupport::makeLink (s.folder.getChildFile ("Hostile.csd"), "/dev/zero"); },
           juce::String ("Hostile.csd") + notRegular, false },
-        { "document that is a FIFO", [] (const ScratchFolder& s) { return fifo (s.folder.getChildFile ("Hostile.csd")); },
+        { "document that is a FIFO", [] (const ScratchFolder& s) { return TestSupport::makeFifo (s.folder.getChildFile ("Hostile.csd")); },
           juce::String ("Hostile.csd") + notRegular, false },
         { "document larger than 16 MB",
           [] (const ScratchFolder& s) { return sparse (writeDocument (s, "form size(400, 300)"), BoundedFile::textCap + 1); },
@@ -156,14 +143,14 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
         { "import that links to a device",
           [] (const ScratchFolder& s)
           {
-              link (s.folder.getChildFile ("zero.txt"), "/dev/zero");
+              TestSupport::makeLink (s.folder.getChildFile ("zero.txt"), "/dev/zero");
               return writeDocument (s, formImporting ("zero.txt"));
           },
           "zero.txt leads outside the document's folder; refused", true },
         { "import that is a FIFO",
           [] (const ScratchFolder& s)
           {
-              fifo (s.folder.getChildFile ("fifo.txt"));
+              TestSupport::makeFifo (s.folder.getChildFile ("fifo.txt"));
               return writeDocument (s, formImporting ("fifo.txt"));
           },
           juce::String ("fifo.txt") + notRegular, true },
@@ -177,7 +164,7 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
         { "import that links outside the document's folder",
           [] (const ScratchFolder& s)
           {
-              link (s.folder.getChildFile ("passwd.txt"), "/etc/passwd");
+              TestSupport::makeLink (s.folder.getChildFile ("passwd.txt"), "/etc/passwd");
               return writeDocument (s, formImporting ("passwd.txt"));
           },
           "passwd.txt leads outside the document's folder; refused", true },

@@ -4,7 +4,6 @@
 
 #include <dlfcn.h>
 #include <thread>
-#include <unistd.h>
 
 // JUCE's own step of its dispatch loop; the build allows no modal loops, so
 // the tests dispatch posted messages with it.
@@ -436,12 +435,9 @@ TEST (PlainImport, LinksAreFollowedOnlyInsideTheDocumentsFolder)
     folder.write ("parts.txt", "rslider channel(\"linked\")");
     LogCapture log;
 
-    const auto makeLink = [&] (const juce::String& name, const juce::String& target)
-    { ASSERT_EQ (::symlink (target.toRawUTF8(), folder.folder.getChildFile (name).getFullPathName().toRawUTF8()), 0) << name; };
-
-    makeLink ("inside.txt", "parts.txt");
-    makeLink ("outside.txt", outside.folder.getChildFile ("secret.txt").getFullPathName());
-    makeLink ("relative-outside.txt", "../" + outside.folder.getFileName() + "/secret.txt");
+    ASSERT_TRUE (TestSupport::makeLink (folder.folder.getChildFile ("inside.txt"), "parts.txt").exists());
+    ASSERT_TRUE (TestSupport::makeLink (folder.folder.getChildFile ("outside.txt"), outside.folder.getChildFile ("secret.txt").getFullPathName()).exists());
+    ASSERT_TRUE (TestSupport::makeLink (folder.folder.getChildFile ("relative-outside.txt"), "../" + outside.folder.getFileName() + "/secret.txt").exists());
 
     const auto document = folder.write ("Doc.csd", makeDocument ("form import(\"inside.txt\", \"outside.txt\", "
                                                                  "\"relative-outside.txt\", \"parts.txt\")"));

@@ -5,6 +5,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace TestSupport
 {
 // Collects the lines written to the framework's logger while it exists, and
@@ -43,4 +46,17 @@ struct ScratchFolder
 
     const juce::File folder;
 };
+
+// A symbolic link at `link` to target (a path, relative to the link's
+// folder unless absolute); an invalid File when it cannot be made.
+inline juce::File makeLink (const juce::File& link, const juce::String& target)
+{
+    return ::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0 ? link : juce::File();
+}
+
+// A FIFO at `file`; an invalid File when it cannot be made.
+inline juce::File makeFifo (const juce::File& file)
+{
+    return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0 ? file : juce::File();
+}
 } // namespace TestSupport
