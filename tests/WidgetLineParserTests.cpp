@@ -91,7 +91,6 @@ TEST (WidgetLineParser, PlainValueKinds)
         { "hslider", {}, "value()", "value=d0" },
         { "hslider", {}, "visible(abc)", "visible=d0" },
         { "hslider", {}, "velocity(5)", "velocity=d5" },
-        { "hslider", {}, "value(1e300)", "value=dinf" },
         // On a string channel the number family keeps the text.
         { "texteditor", { { "channelType", "string" } }, "visible(0)", "channelType='string'; visible='0'" },
         { "combobox", {}, R"(channelType("string") value("saw"))", "channelType='string'; value='saw'" },
@@ -114,6 +113,45 @@ TEST (WidgetLineParser, PlainValueKinds)
     auto tree = makeWidget ("hslider");
     VorristWidgetData::setCustomWidgetState (tree, R"(type("rslider"))");
     EXPECT_EQ (tree.getProperty (ids::type).toString(), "rslider");
+}
+
+TEST (WidgetLineParser, NumbersStayFiniteWithinTheFloatRange)
+{
+    // Widgets read their numbers as floats: beyond the largest one they would
+    // be infinite, and no reader takes the inf or nan a writer would give.
+    struct Case
+    {
+        const char* type;
+        const char* line;
+        const char* expected;
+        int warnings;
+    };
+
+    const Case cases[] {
+        { "hslider", "value(1e300)", "value=d3.4028234663852886e+38", 1 },
+        { "hslider", "value(-1e39)", "value=d-3.4028234663852886e+38", 1 },
+        { "hslider", "alpha(inf)", "alpha=d3.4028234663852886e+38", 1 },
+        { "hslider", "alpha(nan)", "alpha=d0", 1 },
+        { "hslider", "value(3.4028235e38)", "value=d3.4028234663852886e+38", 0 },
+        { "hslider", "value(1e-50)", "value=d0", 0 },
+        { "hslider", "range(-1e300, 1e300, 0)",
+          "min=d-3.4028234663852886e+38; max=d3.4028234663852886e+38; value=d0; decimalplaces=i2; range=d6.8056469327705772e+38", 2 },
+        { "xypad", "rangeX(-1e300, 1e300, 1e300)",
+          "minxX=d-3.4028234663852886e+38; maxX=d3.4028234663852886e+38; valueX=d3.4028234663852886e+38; "
+          "rangeX=d3.4028234663852886e+38; decimalplaces=d0", 3 },
+        { "gentable", "ampRange(0, 1e40, 1)", "ampRange=[d0, d3.4028234663852886e+38, d1]; amprange_min=d0; "
+                                             "amprange_max=d3.4028234663852886e+38; amprange_tablenumber=d1", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        CapturedLog log;
+        auto tree = makeWidget (c.type);
+        VorristWidgetData::setCustomWidgetState (tree, c.line);
+
+        EXPECT_EQ (describeProperties (tree), c.expected) << c.line;
+        EXPECT_EQ (log.lines.size(), c.warnings) << c.line << "\n" << log.text();
+    }
 }
 
 TEST (WidgetLineParser, UnknownIdentifiers)

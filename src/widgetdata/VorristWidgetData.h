@@ -6,12 +6,40 @@
 #include "VorristIdentifierHash.h"
 #include "VorristIdentifiers.h"
 
+#include <functional>
+
 // Static helpers around the widget trees: one ValueTree per widget, children
 // of the processor's root tree. Never instantiated.
 class VorristWidgetData
 {
 public:
     VorristWidgetData() = delete;
+
+    //==========================================================================
+    // Warnings of the parser and the code writer about input they had to cut
+    // or change. While a sink lives, those given on its thread go to its
+    // receiver instead of the framework's process-wide logger, so that the
+    // instance that reads a document hears of that document's faults. Sinks
+    // nest: the latest one on the thread receives.
+    class ScopedLogSink
+    {
+    public:
+        using Receiver = std::function<void (const juce::String&)>;
+
+        explicit ScopedLogSink (Receiver receiver);
+        ~ScopedLogSink();
+
+        ScopedLogSink (const ScopedLogSink&) = delete;
+        ScopedLogSink& operator= (const ScopedLogSink&) = delete;
+
+        // Passes the message to the thread's latest sink, or to the
+        // framework's logger when the thread has none.
+        static void deliver (const juce::String& message);
+
+    private:
+        Receiver receiver;
+        ScopedLogSink* previous;
+    };
 
     //==========================================================================
     // Typed accessors. None of them takes a lock or an undo manager.

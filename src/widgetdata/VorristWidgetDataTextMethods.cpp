@@ -49,19 +49,14 @@ enum class Reading
     full
 };
 
-// The shortest decimal that reads back as the value, written in general
-// notation: fixed for exponents from -4 up to the digit count, else with an
-// exponent of at least two digits (0.001, 0.0001, 1e-05, 2.5e+20).
-template <typename Number>
-juce::String generalNotation (Number value)
+// The shortest decimal of a value, written in general notation: fixed for
+// exponents from -4 up to the digit count, else with an exponent of at least
+// two digits (0.001, 0.0001, 1e-05, 2.5e+20).
+juce::String generalNotation (const VorristLineParsing::ShortestDecimal& decimal, bool negative)
 {
-    const auto [digits, exponent] = VorristLineParsing::shortestDecimal (value);
-
-    if (digits.empty())
-        return juce::String (static_cast<double> (value));
-
+    const auto& [digits, exponent] = decimal;
+    std::string written = negative ? "-" : "";
     const auto count = static_cast<int> (digits.size());
-    std::string written = std::signbit (value) ? "-" : "";
 
     if (exponent < -4 || exponent >= count)
     {
@@ -84,33 +79,6 @@ juce::String generalNotation (Number value)
     }
 
     return juce::String (written);
-}
-
-// The shortest text that the parser reads back as the same value: whole
-// numbers without a point, others in the precision they are read back in.
-juce::String numberText (double value, Reading reading)
-{
-    if (std::isnan (value))
-        return "nan";
-
-    if (std::isinf (value))
-        return value > 0 ? "inf" : "-inf";
-
-    if (value == std::trunc (value) && std::abs (value) < 1.0e15)
-        return juce::String (static_cast<juce::int64> (value));
-
-    if (reading == Reading::single && static_cast<double> (static_cast<float> (value)) == value)
-        return generalNotation (static_cast<float> (value));
-
-    return generalNotation (value);
-}
-
-juce::String numberText (const juce::var& value, Reading reading)
-{
-    if (value.isInt() || value.isInt64() || value.isBool())
-        return juce::String (static_cast<juce::int64> (value));
-
-    return numberText (static_cast<double> (value), reading);
 }
 
 // How a text is written between double quotes.
@@ -214,6 +182,16 @@ Context makeContext (const juce::ValueTree& tree, const juce::String& lineSuffix
     return context;
 }
 
+// Collected by the caller that decides whether the text is written, or
+// logged at once.
+void warn (const Context& c, const juce::String& warning)
+{
+    if (c.warnings != nullptr)
+        c.warnings->addIfNotAlreadyThere (warning);
+    else
+        VorristWidgetData::ScopedLogSink::deliver (warning);
+}
+
 // A double quote would end the text early and a line break would end the
 // line. A semicolon inside the quotes starts no comment, so it stays.
 juce::String quoted (const Context& c, const juce::String& text, QuoteRule rule, const juce::String& identifier)
@@ -230,13 +208,41 @@ juce::String quoted (const Context& c, const juce::String& text, QuoteRule rule,
         const auto warning = "Widget code writer: the value of " + identifier
                            + " held double quotes or line breaks, which were removed: " + text;
 
-        if (c.warnings != nullptr)
-            c.warnings->addIfNotAlreadyThere (warning);
-        else
-            juce::Logger::writeToLog (warning);
+        warn (c, warning);
     }
 
     return "\"" + stripped + "\"";
+}
+
+// The shortest text that the parser reads back as the same value: whole
+// numbers without a point, others in the precision they are read back in.
+// No reader takes inf or nan: a value beyond the largest float is written as
+// that float, and nan as 0, with a warning.
+juce::String numberText (const Context& c, double value, Reading reading)
+{
+    if (! std::isfinite (value) || std::abs (value) > std::numeric_limits<float>::max())
+    {
+        const auto kept = std::isnan (value) ? 0.0 : std::copysign (static_cast<double> (std::numeric_limits<float>::max()), value);
+        const auto text = numberText (c, kept, reading);
+        warn (c, "Widget code writer: " + juce::String (value) + " is no number a widget line can hold; written as " + text);
+        return text;
+    }
+
+    if (value == std::trunc (value) && std::abs (value) < 1.0e15)
+        return juce::String (static_cast<juce::int64> (value));
+
+    if (reading == Reading::single && VorristLineParsing::toSingle (value) == value)
+        return generalNotation (VorristLineParsing::shortestSingleDecimal (value), value < 0);
+
+    return generalNotation (VorristLineParsing::shortestDecimal (value), value < 0);
+}
+
+juce::String numberText (const Context& c, const juce::var& value, Reading reading)
+{
+    if (value.isInt() || value.isInt64() || value.isBool())
+        return juce::String (static_cast<juce::int64> (value));
+
+    return numberText (c, static_cast<double> (value), reading);
 }
 
 bool isSliderType (const Context& c) { return c.type.contains ("slider"); }
@@ -361,14 +367,14 @@ RangeChoice chooseFullRange (const Context& c)
     if (needed)
     {
         const auto lowAndHigh = isRangeSliderType (c) && ! c.value (ids::minvalue).isVoid() && ! c.value (ids::maxvalue).isVoid();
-        const auto third = lowAndHigh ? numberText (c.value (ids::minvalue), Reading::single) + ":"
-                                   + numberText (c.value (ids::maxvalue), Reading::single)
-                             : numberText (c.value (ids::value), Reading::single);
+        const auto third = lowAndHigh ? numberText (c, c.value (ids::minvalue), Reading::single) + ":"
+                                   + numberText (c, c.value (ids::maxvalue), Reading::single)
+                             : numberText (c, c.value (ids::value), Reading::single);
 
-        const auto head = "range(" + numberText (c.value (ids::min), Reading::full) + ", "
-                        + numberText (c.value (ids::max), Reading::full) + ", " + third;
-        const auto skew = numberText (c.value (ids::sliderskew), Reading::single);
-        const auto increment = numberText (c.value (ids::increment), Reading::single);
+        const auto head = "range(" + numberText (c, c.value (ids::min), Reading::full) + ", "
+                        + numberText (c, c.value (ids::max), Reading::full) + ", " + third;
+        const auto skew = numberText (c, c.value (ids::sliderskew), Reading::single);
+        const auto increment = numberText (c, c.value (ids::increment), Reading::single);
 
         const auto carriesValue = ! lowAndHigh;
         std::vector<RangeChoice> candidates { { head + ", " + skew + ", " + increment + ")", carriesValue, true } };
@@ -428,11 +434,11 @@ juce::String xyRangeText (const Context& c)
         if (! (c.differs (lo) || c.differs (hi) || c.differs (value) || c.differs (span)))
             return;
 
-        juce::StringArray arguments { numberText (c.value (lo), Reading::full), numberText (c.value (hi), Reading::full),
-                                      numberText (c.value (value), Reading::full) };
+        juce::StringArray arguments { numberText (c, c.value (lo), Reading::full), numberText (c, c.value (hi), Reading::full),
+                                      numberText (c, c.value (value), Reading::full) };
 
         if (withDecimals)
-            arguments.add (numberText (decimals, Reading::full));
+            arguments.add (numberText (c, decimals, Reading::full));
 
         items.add (item (name, arguments));
     };
@@ -451,10 +457,10 @@ juce::String sampleRangeText (const Context& c)
     if (! c.differs (ids::startpos) && ! c.differs (ids::endpos))
         return {};
 
-    juce::StringArray arguments { numberText (c.value (ids::startpos), Reading::single) };
+    juce::StringArray arguments { numberText (c, c.value (ids::startpos), Reading::single) };
 
     if (! c.value (ids::endpos).isVoid())
-        arguments.add (numberText (c.value (ids::endpos), Reading::single));
+        arguments.add (numberText (c, c.value (ids::endpos), Reading::single));
 
     return item ("sampleRange", arguments);
 }
@@ -470,18 +476,18 @@ juce::String scrubberText (const Context& c)
         if (const auto* elements = position.getArray())
         {
             for (int i = 0; i < elements->size(); ++i)
-                arguments.add (numberText (elements->getReference (i), i == 0 ? Reading::single : Reading::full));
+                arguments.add (numberText (c, elements->getReference (i), i == 0 ? Reading::single : Reading::full));
         }
         else if (! position.isVoid())
         {
-            arguments.add (numberText (position, Reading::single));
+            arguments.add (numberText (c, position, Reading::single));
         }
     }
     else if (c.type == VorristWidgetTypes::gentable && ! c.value (ids::scrubberposition_sample).isVoid()
              && (c.differs (ids::scrubberposition_sample) || c.differs (ids::scrubberposition_table)))
     {
-        arguments.add (numberText (c.value (ids::scrubberposition_sample), Reading::single));
-        arguments.add (numberText (c.value (ids::scrubberposition_table), Reading::full));
+        arguments.add (numberText (c, c.value (ids::scrubberposition_sample), Reading::single));
+        arguments.add (numberText (c, c.value (ids::scrubberposition_table), Reading::full));
     }
 
     return arguments.isEmpty() ? juce::String() : item ("scrubberPosition", arguments);
@@ -496,7 +502,7 @@ juce::String limitText (const Context& c, const juce::String& spelling)
     if (VorristLineParsing::toInt (c.value (flag)) != 1 || ! c.differs (flag))
         return {};
 
-    return item (spelling, { numberText (c.value (juce::Identifier (spelling)), Reading::single) });
+    return item (spelling, { numberText (c, c.value (juce::Identifier (spelling)), Reading::single) });
 }
 
 juce::String plainNumberText (const Context& c, const juce::String& spelling)
@@ -516,7 +522,7 @@ juce::String plainNumberText (const Context& c, const juce::String& spelling)
     if (number.isVoid())
         return {};
 
-    return item (spelling, { numberText (number, Reading::single) });
+    return item (spelling, { numberText (c, number, Reading::single) });
 }
 
 juce::String numericText (const Context& c, const juce::String& spelling)
@@ -581,9 +587,9 @@ juce::String stringText (const Context& c, const juce::String& spelling)
 
 juce::String tableNumberText (const Context& c)
 {
-    const auto numberOrText = [] (const juce::var& element)
+    const auto numberOrText = [&c] (const juce::var& element)
     {
-        return element.isString() ? element.toString().trim() : numberText (element, Reading::single);
+        return element.isString() ? element.toString().trim() : numberText (c, element, Reading::single);
     };
 
     const auto tables = VorristLineParsing::asList (c.value (ids::tablenumber));
@@ -677,7 +683,7 @@ juce::String boundsText (const Context& c)
     {
         const auto value = c.value (*name);
         any = any || ! value.isVoid();
-        arguments.add (value.isVoid() ? juce::String ("0") : numberText (value, Reading::single));
+        arguments.add (value.isVoid() ? juce::String ("0") : numberText (c, value, Reading::single));
     }
 
     return any ? item ("bounds", arguments) : juce::String();
@@ -688,8 +694,8 @@ juce::String rotationText (const Context& c)
     if (c.value (ids::rotate).isVoid() || (! c.differs (ids::rotate) && ! c.differs (ids::pivotx) && ! c.differs (ids::pivoty)))
         return {};
 
-    return item ("rotate", { numberText (c.value (ids::rotate), Reading::single), numberText (c.value (ids::pivotx), Reading::single),
-                             numberText (c.value (ids::pivoty), Reading::single) });
+    return item ("rotate", { numberText (c, c.value (ids::rotate), Reading::single), numberText (c, c.value (ids::pivotx), Reading::single),
+                             numberText (c, c.value (ids::pivoty), Reading::single) });
 }
 
 // The parser needs at least three elements; it keeps any it is not given.
@@ -703,7 +709,7 @@ juce::String ampRangeText (const Context& c)
     juce::StringArray arguments;
 
     for (const auto& element : *elements)
-        arguments.add (numberText (element, Reading::single));
+        arguments.add (numberText (c, element, Reading::single));
 
     return item ("ampRange", arguments);
 }
@@ -732,7 +738,7 @@ juce::String filmStripText (const Context& c)
     const auto text = [&c] (const juce::Identifier& name)
     {
         const auto value = c.value (name);
-        return value.isString() ? value.toString().trim() : numberText (value, Reading::single);
+        return value.isString() ? value.toString().trim() : numberText (c, value, Reading::single);
     };
 
     juce::StringArray arguments { quoted (c, VorristWidgetData::getStringProp (c.tree, ids::filmstripimage), QuoteRule::plain, "filmstrip"),
@@ -1190,7 +1196,7 @@ juce::String typeWordFor (const Context& c, const juce::String& lineWord, int li
 void logWarnings (const GeneratedItems::Entry& entry)
 {
     for (const auto& warning : entry.warnings)
-        juce::Logger::writeToLog (warning);
+        VorristWidgetData::ScopedLogSink::deliver (warning);
 }
 
 // The properties an item writes, read into a tree that holds only the type.
