@@ -243,6 +243,24 @@ TEST (WidgetLineParser, ItemTexts)
           "text=['subM:Waves', 'sine', 'saw', 'subM:Noise', 'white']; comborange=i5" },
         { "combobox", {}, R"(items:1(" Waves ", " sine"))", "text=['subM:Waves', 'sine']; comborange=i2" },
         { "combobox", {}, R"(text:1("A", "x") text("p", "q") text:2("B", "y"))", "text=['subM:B', 'y']; comborange=i2" },
+        // Two groups of one line with the same title stay two groups.
+        { "combobox", {}, R"(text:1("A", "x") text:2("A", "y"))", "text=['subM:A', 'x', 'subM:A', 'y']; comborange=i4" },
+    });
+}
+
+TEST (WidgetLineParser, SubMenuGroupsSentAtRunTimeAddToTheWidgetsGroups)
+{
+    const Presets twoGroups { { "text", array ({ "subM:A", "x", "subM:B", "y" }) } };
+
+    expectCases ({
+        // A new title is added after the groups the widget holds.
+        { "combobox", twoGroups, R"(text:3("C", "z"))", "text=['subM:A', 'x', 'subM:B', 'y', 'subM:C', 'z']; comborange=i6" },
+        { "combobox", twoGroups, R"(items:3("C", "z") items:4("D"))",
+          "text=['subM:A', 'x', 'subM:B', 'y', 'subM:C', 'z', 'subM:D']; comborange=i7" },
+        // A title the widget holds has its items replaced where it stands.
+        { "combobox", twoGroups, R"(text:1("A", "w", "v"))", "text=['subM:A', 'w', 'v', 'subM:B', 'y']; comborange=i5" },
+        // A plain list sent with the groups starts them afresh.
+        { "combobox", twoGroups, R"(text("p") text:3("C", "z"))", "text=['subM:C', 'z']; comborange=i2" },
     });
 }
 
@@ -260,6 +278,7 @@ TEST (WidgetLineParser, ParsingALineAgainChangesNothing)
 {
     const char* const lines[] = {
         R"(combobox text:1("Waves", "sine", "saw") text:2("Noise", "white") channel("wave") value(2))",
+        R"(combobox text:1("A", "x") text:2("A", "y") text:3("B"))",
         R"(rslider widgetArray("osc", 3) channel("x", "y") fontSize(12) caption("Osc") my_flag(1, 2))",
         R"(gentable tableNumber(1, 2:3) text("a", "b") alpha(0.1))",
         R"(fftdisplay channel("sig") identChannel("sigIdent"))",

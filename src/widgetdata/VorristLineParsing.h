@@ -15,7 +15,11 @@ namespace VorristLineParsing
     // State of one setCustomWidgetState call, shared by its items.
     struct CallState
     {
+        // Sub-menu groups: the item list the call's first group found, and
+        // the call's groups so far, each its title entry and its items.
         bool subMenuGroupSeen = false;
+        juce::Array<juce::var> listBeforeGroups;
+        std::vector<juce::Array<juce::var>> groups;
     };
 
     // One item of a widget line as a handler sees it.
