@@ -72,10 +72,10 @@ namespace VorristLineParsing
 
     ShortestDecimal shortestDecimal (double value);
 
-    // The same for a toSingle result, read back through toSingle: the
-    // float's shortest decimal, subnormal floats included, whatever the
-    // thread's flush-to-zero mode.
-    ShortestDecimal shortestSingleDecimal (double singleValue);
+    // The shortest decimal that the parser's single-precision reading gives
+    // back as the value's float (toSingle), subnormal floats included,
+    // whatever the thread's flush-to-zero mode.
+    ShortestDecimal shortestSingleDecimal (double value);
 
     // The value as an int by the framework's rule (doubles truncate toward
     // zero), with doubles beyond the int range clamped to it and NaN read as
@@ -131,6 +131,9 @@ namespace VorristLineParsing
 
     //==========================================================================
     // Rules by widget type, shared with the code writer.
+
+    // Words that may start a widget line.
+    bool isTypeWord (const juce::String& word);
 
     // Check boxes and buttons: "colour" names their on colour, and imgFile
     // chooses among their on, off and over images.

@@ -154,26 +154,41 @@ ShortestDecimal shortestDecimal (double value)
     return shortestDecimalOf (value);
 }
 
-ShortestDecimal shortestSingleDecimal (double singleValue)
+ShortestDecimal shortestSingleDecimal (double value)
 {
-    const auto magnitude = std::abs (singleValue);
+    const auto magnitude = toSingle (std::abs (value));
 
-    if (magnitude >= smallestNormalFloat || magnitude == 0.0 || ! std::isfinite (magnitude))
-        return shortestDecimalOf (static_cast<float> (singleValue));
+    if (magnitude == 0.0 || ! std::isfinite (magnitude))
+        return shortestDecimalOf (magnitude);
 
-    // A subnormal float would be flushed to zero by the conversion, or read
-    // as zero, in a thread whose flush-to-zero mode is on. As a double it is
-    // normal: the fewest correctly rounded digits that round back to it are
-    // the float's shortest decimal.
+    // The parser reads a number in double precision and then rounds it to a
+    // float, so a text is only good when it comes back through both steps.
     char text[64];
 
+    const auto readsBack = [magnitude, &text] (const char* end)
+    {
+        double readBack = 0.0;
+        std::from_chars (text, end, readBack);
+        return toSingle (readBack) == magnitude;
+    };
+
+    // A subnormal float would be flushed to zero by the conversion, or read
+    // as zero, in a thread whose flush-to-zero mode is on.
+    if (magnitude >= smallestNormalFloat)
+    {
+        const auto written = std::to_chars (text, text + sizeof (text), static_cast<float> (magnitude), std::chars_format::scientific);
+
+        if (written.ec == std::errc() && readsBack (written.ptr))
+            return readScientific (text, written.ptr);
+    }
+
+    // Otherwise the fewest correctly rounded digits of the value that read
+    // back as it.
     for (int precision = 0;; ++precision)
     {
         const auto written = std::to_chars (text, text + sizeof (text), magnitude, std::chars_format::scientific, precision);
-        double readBack = 0.0;
-        std::from_chars (text, written.ptr, readBack);
 
-        if (toSingle (readBack) == magnitude || precision >= std::numeric_limits<float>::max_digits10)
+        if (readsBack (written.ptr) || precision >= std::numeric_limits<float>::max_digits10)
             return readScientific (text, written.ptr);
     }
 }
@@ -344,13 +359,6 @@ const DispatchTable& getDispatchTable()
     return table;
 }
 
-// Type words that may start a widget line.
-bool isTypeWord (const juce::String& word)
-{
-    return VorristWidgetTypes::all.contains (word) || word == VorristWidgetTypes::stepper
-        || VorristWidgetTypes::hostData.contains (word);
-}
-
 // Removes the line's leading word when it is a whole type word: the tree's
 // own type, or any type word (an fftdisplay line is stored as signaldisplay).
 juce::String removeLeadingTypeWord (const juce::String& text, const juce::String& typeWord)
@@ -443,6 +451,12 @@ juce::String withoutEnclosingQuotes (const juce::String& text)
 }
 
 } // namespace
+
+bool VorristLineParsing::isTypeWord (const juce::String& word)
+{
+    return VorristWidgetTypes::all.contains (word) || word == VorristWidgetTypes::stepper
+        || VorristWidgetTypes::hostData.contains (word);
+}
 
 int VorristLineParsing::findCommentStart (const juce::String& line)
 {

@@ -172,13 +172,15 @@ struct Context
     bool differs (const juce::Identifier& name) const { return ! same (value (name), defaultValue (name)); }
 };
 
-Context makeContext (const juce::ValueTree& tree, const juce::String& lineSuffix)
+// The defaults are those of the type word the line gives: the tree's own
+// type unless a line's type(...) item changed it.
+Context makeContext (const juce::ValueTree& tree, const juce::String& lineSuffix, const juce::String& typeWord = {})
 {
     Context context;
     context.tree = tree;
     context.type = VorristWidgetData::getStringProp (tree, ids::type);
     context.twoState = VorristLineParsing::isTwoStateType (context.type);
-    context.defaults = parseLine (context.type + " " + lineSuffix, lineNumberOf (tree));
+    context.defaults = parseLine ((typeWord.isEmpty() ? context.type : typeWord) + " " + lineSuffix, lineNumberOf (tree));
     return context;
 }
 
@@ -231,7 +233,8 @@ juce::String numberText (const Context& c, double value, Reading reading)
     if (value == std::trunc (value) && std::abs (value) < 1.0e15)
         return juce::String (static_cast<juce::int64> (value));
 
-    if (reading == Reading::single && VorristLineParsing::toSingle (value) == value)
+    // Read back in single precision, the float's digits say all there is.
+    if (reading == Reading::single)
         return generalNotation (VorristLineParsing::shortestSingleDecimal (value), value < 0);
 
     return generalNotation (VorristLineParsing::shortestDecimal (value), value < 0);
@@ -1166,8 +1169,7 @@ juce::String joinSegments (const std::vector<Segment>& segments, const juce::Str
     return text;
 }
 
-// The word the parser reads as the type: up to the first blank. A first word
-// holding "(" is an item of a line without a type word.
+// The word the parser reads as the type: up to the first blank.
 juce::String leadingWord (const juce::String& line)
 {
     int end = 0;
@@ -1175,22 +1177,7 @@ juce::String leadingWord (const juce::String& line)
     while (end < line.length() && line[end] != ' ' && line[end] != '\t')
         ++end;
 
-    const auto word = line.substring (0, end);
-    return word.containsChar ('(') ? juce::String() : word;
-}
-
-// The line's own type word when the parser gives it the tree's type (an
-// fftdisplay line makes a signaldisplay), otherwise the tree's type.
-juce::String typeWordFor (const Context& c, const juce::String& lineWord, int lineNumber)
-{
-    if (lineWord.isEmpty())
-        return c.type;
-
-    if (c.type.isEmpty() || lineWord == c.type
-        || VorristWidgetData::getStringProp (parseLine (lineWord + " ", lineNumber), ids::type) == c.type)
-        return lineWord;
-
-    return c.type;
+    return line.substring (0, end);
 }
 
 void logWarnings (const GeneratedItems::Entry& entry)
@@ -1214,6 +1201,20 @@ Differences propertiesWrittenBy (const juce::String& itemText, const Context& c)
 
     return written;
 }
+
+// An item that a later one of its slot overrides may still give properties
+// of its own: a channel pair gives xChannel and yChannel, which a single
+// channel after it keeps. Its text as the tree says them, or the item as
+// written when it gives none.
+juce::String overriddenItemText (const Context& c, const Segment& segment)
+{
+    if (segment.slot != "channel" || c.value (ids::xchannel).isVoid() || c.value (ids::ychannel).isVoid()
+        || propertiesWrittenBy (segment.text, c).count (ids::xchannel.toString()) == 0)
+        return segment.text;
+
+    return item ("channel", { quoted (c, c.value (ids::xchannel).toString(), QuoteRule::plain, "channel"),
+                              quoted (c, c.value (ids::ychannel).toString(), QuoteRule::plain, "channel") });
+}
 } // namespace
 
 //==============================================================================
@@ -1221,7 +1222,7 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
 {
     const VorristLineParsing::QuietLog quiet;
     const auto lineNumber = lineNumberOf (widgetTree);
-    const auto context = makeContext (widgetTree, {});
+    const auto treeType = getStringProp (widgetTree, ids::type);
 
     // Leading white space is kept for the output; the parser never sees it.
     int indentLength = 0;
@@ -1242,9 +1243,25 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
         line = line.substring (0, commentStart);
     }
 
+    // A comment line, or a line that does not begin with a type word (items
+    // alone, a word the parser makes no widget of), is not the writer's to
+    // edit: it comes back as it is.
     const auto lineWord = leadingWord (line);
-    const auto typeWord = typeWordFor (context, lineWord, lineNumber);
-    auto body = lineWord.isEmpty() ? (line.isEmpty() ? juce::String() : " " + line) : line.substring (lineWord.length());
+
+    if ((line.trim().isEmpty() && comment.isNotEmpty()) || (lineWord.isNotEmpty() && ! VorristLineParsing::isTypeWord (lineWord)))
+        return currentLine;
+
+    // The line keeps its own type word (an fftdisplay line makes a
+    // signaldisplay tree, a type(...) item changes the type), unless the tree
+    // no longer has the type the line reads as.
+    auto typeWord = lineWord.isEmpty() ? treeType : lineWord;
+
+    if (lineWord.isNotEmpty() && VorristLineParsing::isTypeWord (treeType)
+        && getStringProp (parseLine (line, lineNumber), ids::type) != treeType)
+        typeWord = treeType;
+
+    const auto context = makeContext (widgetTree, {}, typeWord);
+    const auto body = line.substring (lineWord.length());
 
     juce::String tail;
     bool unclosedQuote = false;
@@ -1284,18 +1301,38 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
     // value the parser stores in single precision, a text without quotes).
     auto current = differencesOf (segments, appended);
 
-    const auto keepsTheRest = [&] (const std::vector<Segment>& proposal, const juce::StringArray& extra, const Differences* own)
+    // The differences the proposal leaves, when it adds none outside `own`.
+    const auto tryEdit = [&] (const std::vector<Segment>& proposal, const juce::StringArray& extra,
+                              const Differences* own) -> std::optional<Differences>
     {
         auto next = differencesOf (proposal, extra);
 
         for (const auto& name : next)
             if (current.count (name) == 0 && (own == nullptr || own->count (name) == 0))
-                return false;
+                return std::nullopt;
+
+        return next;
+    };
+
+    const auto keepsTheRest = [&] (const std::vector<Segment>& proposal, const juce::StringArray& extra, const Differences* own)
+    {
+        auto next = tryEdit (proposal, extra, own);
+
+        if (! next.has_value())
+            return false;
 
         segments = proposal;
         appended = extra;
-        current = std::move (next);
+        current = std::move (*next);
         return true;
+    };
+
+    // Properties an edit wrote in the closest text there is for them.
+    Differences approximated;
+
+    const auto noteWritten = [&approximated] (const Differences& own)
+    {
+        approximated.insert (own.begin(), own.end());
     };
 
     const auto needsAny = [&current] (const Differences& own)
@@ -1318,12 +1355,13 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
             if (live.empty())
                 continue;
 
-            auto proposal = segments;
             const auto* found = generated.find (slot);
 
             if (found == nullptr)
             {
                 // Back at its default: the item drops out.
+                auto proposal = segments;
+
                 for (auto i : live)
                     proposal[i].deleted = true;
 
@@ -1332,11 +1370,6 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
             }
 
             const auto& newText = found->text;
-
-            proposal[live.front()].text = newText;
-
-            for (size_t k = 1; k < live.size(); ++k)
-                proposal[live[k]].deleted = true;
 
             if (live.size() == 1 && segments[live.front()].text == newText)
                 continue;
@@ -1347,16 +1380,77 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
                 for (size_t b = a + 1; b < live.size() && ! repeatedName; ++b)
                     repeatedName = segments[live[a]].name == segments[live[b]].name;
 
-            const auto own = propertiesWrittenBy (newText, context);
+            struct Proposal
+            {
+                std::vector<Segment> segments;
+                Differences own;
+            };
 
-            const auto written = needsAny (own) ? keepsTheRest (proposal, appended, &own)
-                               : repeatedName ? keepsTheRest (proposal, appended, nullptr)
-                                              : false;
+            std::vector<Proposal> proposals;
 
-            if (written)
+            // The repeats collapse into the first item.
+            {
+                Proposal p { segments, propertiesWrittenBy (newText, context) };
+                p.segments[live.front()].text = newText;
+
+                for (size_t k = 1; k < live.size(); ++k)
+                    p.segments[live[k]].deleted = true;
+
+                proposals.push_back (std::move (p));
+            }
+
+            // The last item is the one that reads back: it is rewritten, and
+            // the ones before it stay for what they give besides, as written
+            // or as the tree says it.
+            if (live.size() > 1)
+            {
+                Proposal asWritten { segments, proposals.front().own };
+                asWritten.segments[live.back()].text = newText;
+                auto asTheTreeSays = asWritten;
+
+                for (size_t k = 0; k + 1 < live.size(); ++k)
+                {
+                    auto& earlier = asTheTreeSays.segments[live[k]];
+                    earlier.text = overriddenItemText (context, earlier);
+
+                    for (const auto& name : propertiesWrittenBy (earlier.text, context))
+                        asTheTreeSays.own.insert (name);
+                }
+
+                proposals.push_back (std::move (asWritten));
+                proposals.push_back (std::move (asTheTreeSays));
+            }
+
+            // Of the edits that add no difference, the one that leaves the
+            // fewest; a repeat that changes nothing only collapses.
+            std::optional<size_t> best;
+            Differences bestNext;
+
+            for (size_t k = 0; k < proposals.size(); ++k)
+            {
+                const auto& p = proposals[k];
+                std::optional<Differences> next;
+
+                if (needsAny (p.own))
+                    next = tryEdit (p.segments, appended, &p.own);
+                else if (k == 0 && repeatedName)
+                    next = tryEdit (p.segments, appended, nullptr);
+
+                if (next.has_value() && (! best.has_value() || next->size() < bestNext.size()))
+                {
+                    best = k;
+                    bestNext = std::move (*next);
+                }
+            }
+
+            if (best.has_value())
+            {
+                segments = proposals[*best].segments;
+                current = std::move (bestNext);
+                noteWritten (proposals[*best].own);
                 logWarnings (*found);
-
-            changed = changed || written;
+                changed = true;
+            }
         }
 
         if (! changed)
@@ -1388,7 +1482,23 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
         const auto own = propertiesWrittenBy (entry.text, context);
 
         if (needsAny (own) && keepsTheRest (segments, extra, &own))
+        {
             logWarnings (entry);
+            noteWritten (own);
+        }
+    }
+
+    // What no edit could give as the tree holds it stays as the line says.
+    juce::StringArray kept;
+
+    for (const auto& name : current)
+        if (approximated.count (name) == 0)
+            kept.add (name);
+
+    if (! kept.isEmpty() && line.trim().isNotEmpty())
+    {
+        ScopedLogSink::deliver ("Widget code writer: this line cannot give " + kept.joinIntoString (", ")
+                                + " as the widget holds them; it keeps what it says of them: " + currentLine.trim());
     }
 
     return indent + compose (segments, appended);
