@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <thread>
+#include <tuple>
 
 // JUCE's own step of its dispatch loop; the build allows no modal loops, so
 // the tests dispatch posted messages with it.
@@ -332,6 +333,37 @@ TEST (PlantImport, ChannelListsIdentChannelsAndSurrogateLines)
     // An indented instance line is no line of the document as written.
     EXPECT_EQ (W::getNumProp (xypads[0], ids::surrogatelinenumber), 2.0f);
     EXPECT_EQ (W::getNumProp (xypads[1], ids::surrogatelinenumber), -1.0f);
+}
+
+TEST (PlantImport, RepeatedChannelItemsArePrefixedEachOne)
+{
+    // The later channel item is the widget's channel; the pair before it
+    // gives an XY pad its axis channels. Every one is the instance's own.
+    ScratchFolder folder;
+    LogCapture log;
+    folder.write ("pads.plant", makePlant ("pads", "", "xypad bounds(0, 0, 100, 50) channel(\"a\", \"b\") channel(\"c\")\n"
+                                                       "button bounds(0, 60, 80, 40) channel(\"cx\", \"cy\") channel(\"ch\")"));
+    const auto document = folder.write ("Doc.csd", "<Vorrist>\nform import(\"pads.plant\")\n"
+                                                   "pads bounds(0, 0, 200, 100) channel(\"p\")\n</Vorrist>\n");
+    auto processor = makeProcessor (document);
+    const auto lines = importInto (*processor, document);
+
+    juce::Array<juce::ValueTree> widgets;
+
+    for (const auto& line : lines)
+        if (line.contains ("xypad") || line.contains ("button"))
+            widgets.add (parse (line));
+
+    ASSERT_EQ (widgets.size(), 2) << lines.joinIntoString ("\n");
+
+    for (const auto& [widget, channel, x, y] : { std::tuple { widgets[0], "pc", "pa", "pb" }, std::tuple { widgets[1], "pch", "pcx", "pcy" } })
+    {
+        EXPECT_EQ (listed (channelsOf (widget)), listed ({ channel })) << lines.joinIntoString ("\n");
+        EXPECT_EQ (W::getStringProp (widget, ids::xchannel), x);
+        EXPECT_EQ (W::getStringProp (widget, ids::ychannel), y);
+    }
+
+    EXPECT_FALSE (log.text().contains ("Widget code writer")) << log.text();
 }
 
 TEST (PlantImport, AZeroWidthOrHeightScalesByOne)

@@ -1489,10 +1489,11 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
     }
 
     // What no edit could give as the tree holds it stays as the line says.
+    // A property the tree holds no value in is one no line can give.
     juce::StringArray kept;
 
     for (const auto& name : current)
-        if (approximated.count (name) == 0)
+        if (approximated.count (name) == 0 && ! widgetTree.getProperty (juce::Identifier (name)).isVoid())
             kept.add (name);
 
     if (! kept.isEmpty() && line.trim().isNotEmpty())
