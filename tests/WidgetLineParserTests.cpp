@@ -1,5 +1,7 @@
 #include "WidgetLineTestHelpers.h"
 
+#include <thread>
+
 using namespace WidgetLineTest;
 namespace ids = VorristIdentifierIds;
 
@@ -307,4 +309,47 @@ TEST (WidgetLineParser, AnUnclosedQuoteSwallowsTheRestAndIsLogged)
     EXPECT_EQ (describeProperties (tree), "caption='abc) alpha(0.5)'");
     ASSERT_EQ (log.lines.size(), 1);
     EXPECT_TRUE (log.lines[0].contains ("quote")) << log.lines[0];
+}
+
+TEST (WidgetLineParser, WarningsGoToTheLatestLogSinkOfTheirThread)
+{
+    const juce::String faulty = R"(caption("abc) alpha(0.5))";
+    CapturedLog global;
+    juce::StringArray outer, inner, elsewhere;
+
+    {
+        const VorristWidgetData::ScopedLogSink outerSink ([&outer] (const juce::String& m) { outer.add (m); });
+
+        {
+            const VorristWidgetData::ScopedLogSink innerSink ([&inner] (const juce::String& m) { inner.add (m); });
+            VorristWidgetData::setCustomWidgetState (makeWidget ("label"), faulty);
+
+            // The code writer's own warnings take the same way.
+            auto tree = makeWidget ("label");
+            VorristWidgetData::setProperty (tree, ids::popuptext, "a\"b");
+            VorristWidgetData::getVorristCodeForIdentifier (tree, "popupText");
+
+            // A sink belongs to its thread: another instance's thread logs as before.
+            std::thread other ([&faulty, &elsewhere]
+                               {
+                                   const VorristWidgetData::ScopedLogSink sink ([&elsewhere] (const juce::String& m) { elsewhere.add (m); });
+                                   VorristWidgetData::setCustomWidgetState (makeWidget ("label"), faulty);
+                               });
+            other.join();
+        }
+
+        VorristWidgetData::setCustomWidgetState (makeWidget ("label"), "alpha(1e300)");
+    }
+
+    VorristWidgetData::setCustomWidgetState (makeWidget ("label"), "alpha(-1e300)");
+
+    ASSERT_EQ (inner.size(), 2) << inner.joinIntoString ("\n");
+    EXPECT_TRUE (inner[0].contains ("unclosed double quote")) << inner[0];
+    EXPECT_TRUE (inner[1].contains ("popupText") && inner[1].contains ("a\"b")) << inner[1];
+    ASSERT_EQ (elsewhere.size(), 1) << elsewhere.joinIntoString ("\n");
+    EXPECT_TRUE (elsewhere[0].contains ("unclosed double quote"));
+    ASSERT_EQ (outer.size(), 1) << outer.joinIntoString ("\n");
+    EXPECT_TRUE (outer[0].contains ("1e300"));
+    ASSERT_EQ (global.lines.size(), 1) << global.text();
+    EXPECT_TRUE (global.lines[0].contains ("-1e300"));
 }
