@@ -4,7 +4,6 @@
 
 #include <dlfcn.h>
 #include <thread>
-#include <tuple>
 
 // JUCE's own step of its dispatch loop; the build allows no modal loops, so
 // the tests dispatch posted messages with it.
@@ -306,14 +305,15 @@ TEST (PlantImport, ChannelListsIdentChannelsAndSurrogateLines)
     ScratchFolder folder;
     LogCapture quiet;
     folder.write ("pair.plant", makePlant ("pair", "", "groupbox bounds(0, 0, 100, 50) identChannel(\"look\") {\n"
-                                                       "xypad bounds(0, 0, 100, 50) channel(\"a\", \"b\")\n}"));
+                                                       "xypad bounds(0, 0, 100, 50) channel(\"a\", \"b\")\n"
+                                                       "checkbox bounds(0, 0, 10, 10) channel(\"cx\", \"cy\") channel(\"ch\")\n}"));
     const auto document = folder.write ("Doc.csd", "<Vorrist>\nform import(\"pair.plant\")\n"
                                                    "pair bounds(0, 0, 200, 100) channel(\"p\")\n"
                                                    "  pair bounds(0, 0, 200, 100) channel(\"q\")\n</Vorrist>\n");
     auto processor = makeProcessor (document);
     const auto lines = importInto (*processor, document);
 
-    juce::Array<juce::ValueTree> xypads, groups;
+    juce::Array<juce::ValueTree> xypads, groups, checkboxes;
 
     for (const auto& line : lines)
     {
@@ -321,49 +321,32 @@ TEST (PlantImport, ChannelListsIdentChannelsAndSurrogateLines)
             xypads.add (parse (line));
         else if (line.contains ("groupbox"))
             groups.add (parse (line));
+        else if (line.contains ("checkbox"))
+            checkboxes.add (parse (line));
     }
 
     ASSERT_EQ (xypads.size(), 2) << lines.joinIntoString ("\n");
     ASSERT_EQ (groups.size(), 2);
+    ASSERT_EQ (checkboxes.size(), 2);
     EXPECT_EQ (listed (channelsOf (xypads[0])), listed ({ "pa", "pb" }));
     EXPECT_EQ (listed (channelsOf (xypads[1])), listed ({ "qa", "qb" }));
     EXPECT_EQ (W::getStringProp (groups[0], ids::identchannel), "plook");
     EXPECT_EQ (W::getStringProp (groups[1], ids::identchannel), "qlook");
 
+    // Of repeated channel items the later is the widget's channel and the
+    // pair before it gives the axis channels: each one is prefixed.
+    for (const auto& [checkbox, prefix] : { std::pair { checkboxes[0], "p" }, std::pair { checkboxes[1], "q" } })
+    {
+        EXPECT_EQ (listed (channelsOf (checkbox)), listed ({ prefix + juce::String ("ch") })) << lines.joinIntoString ("\n");
+        EXPECT_EQ (W::getStringProp (checkbox, ids::xchannel), prefix + juce::String ("cx"));
+        EXPECT_EQ (W::getStringProp (checkbox, ids::ychannel), prefix + juce::String ("cy"));
+    }
+
+    EXPECT_FALSE (quiet.text().contains ("Widget code writer")) << quiet.text();
+
     // An indented instance line is no line of the document as written.
     EXPECT_EQ (W::getNumProp (xypads[0], ids::surrogatelinenumber), 2.0f);
     EXPECT_EQ (W::getNumProp (xypads[1], ids::surrogatelinenumber), -1.0f);
-}
-
-TEST (PlantImport, RepeatedChannelItemsArePrefixedEachOne)
-{
-    // The later channel item is the widget's channel; the pair before it
-    // gives an XY pad its axis channels. Every one is the instance's own.
-    ScratchFolder folder;
-    LogCapture log;
-    folder.write ("pads.plant", makePlant ("pads", "", "xypad bounds(0, 0, 100, 50) channel(\"a\", \"b\") channel(\"c\")\n"
-                                                       "button bounds(0, 60, 80, 40) channel(\"cx\", \"cy\") channel(\"ch\")"));
-    const auto document = folder.write ("Doc.csd", "<Vorrist>\nform import(\"pads.plant\")\n"
-                                                   "pads bounds(0, 0, 200, 100) channel(\"p\")\n</Vorrist>\n");
-    auto processor = makeProcessor (document);
-    const auto lines = importInto (*processor, document);
-
-    juce::Array<juce::ValueTree> widgets;
-
-    for (const auto& line : lines)
-        if (line.contains ("xypad") || line.contains ("button"))
-            widgets.add (parse (line));
-
-    ASSERT_EQ (widgets.size(), 2) << lines.joinIntoString ("\n");
-
-    for (const auto& [widget, channel, x, y] : { std::tuple { widgets[0], "pc", "pa", "pb" }, std::tuple { widgets[1], "pch", "pcx", "pcy" } })
-    {
-        EXPECT_EQ (listed (channelsOf (widget)), listed ({ channel })) << lines.joinIntoString ("\n");
-        EXPECT_EQ (W::getStringProp (widget, ids::xchannel), x);
-        EXPECT_EQ (W::getStringProp (widget, ids::ychannel), y);
-    }
-
-    EXPECT_FALSE (log.text().contains ("Widget code writer")) << log.text();
 }
 
 TEST (PlantImport, AZeroWidthOrHeightScalesByOne)
