@@ -1498,8 +1498,8 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
 
     if (! kept.isEmpty() && line.trim().isNotEmpty())
     {
-        ScopedLogSink::deliver ("Widget code writer: this line cannot give " + kept.joinIntoString (", ")
-                                + " as the widget holds them; it keeps what it says of them: " + currentLine.trim());
+        ScopedLogSink::deliver ("Widget code writer: no edit of this line gives the widget's " + kept.joinIntoString (", ")
+                                + "; what the line says of them is kept: " + currentLine.trim());
     }
 
     return indent + compose (segments, appended);
