@@ -11,6 +11,10 @@
 
 namespace DrawingTest
 {
+const juce::Colour red (0xffff0000);
+const juce::Colour green (0xff00ff00);
+const juce::Colour blue (0xff0000ff);
+
 // A transparent ARGB image of width × height after draw has painted on it.
 inline juce::Image drawInto (int width, int height, const std::function<void (juce::Graphics&)>& draw)
 {
@@ -58,9 +62,14 @@ inline bool isBlank (const juce::Image& image)
 }
 
 // Pixels mostly of one primary colour: that channel high, the others low.
-inline bool isMostlyRed (juce::Colour c)   { return c.getAlpha() > 128 && c.getRed() > 180 && c.getGreen() < 90 && c.getBlue() < 90; }
-inline bool isMostlyGreen (juce::Colour c) { return c.getAlpha() > 128 && c.getGreen() > 180 && c.getRed() < 90 && c.getBlue() < 90; }
-inline bool isMostlyBlue (juce::Colour c)  { return c.getAlpha() > 128 && c.getBlue() > 180 && c.getRed() < 90 && c.getGreen() < 90; }
+inline bool isMostly (juce::uint8 main, juce::uint8 other1, juce::uint8 other2, juce::uint8 alpha)
+{
+    return alpha > 128 && main > 180 && other1 < 90 && other2 < 90;
+}
+
+inline bool isMostlyRed (juce::Colour c) { return isMostly (c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha()); }
+inline bool isMostlyGreen (juce::Colour c) { return isMostly (c.getGreen(), c.getRed(), c.getBlue(), c.getAlpha()); }
+inline bool isMostlyBlue (juce::Colour c) { return isMostly (c.getBlue(), c.getRed(), c.getGreen(), c.getAlpha()); }
 
 // A PNG file of one colour.
 inline juce::File writePng (const juce::File& file, juce::Colour colour, int width = 8, int height = 8)

@@ -11,9 +11,6 @@ using namespace DrawingTest;
 
 namespace
 {
-const juce::Colour green (0xff00ff00);
-const juce::Colour blue (0xff0000ff);
-
 TEST (FlatButtonTest, OutlineRimAroundTheBaseColour)
 {
     FlatButtonLookAndFeel lookAndFeel;

@@ -11,9 +11,6 @@ using namespace DrawingTest;
 
 namespace
 {
-const juce::Colour red (0xffff0000);
-const juce::Colour blue (0xff0000ff);
-
 bool inkBetween (const juce::Image& image, int fromX, int toX, const std::function<bool (juce::Colour)>& isInk)
 {
     for (int x = juce::jmax (0, fromX); x < juce::jmin (toX, image.getWidth()); ++x)

@@ -12,10 +12,6 @@ using namespace DrawingTest;
 
 namespace
 {
-const juce::Colour red (0xffff0000);
-const juce::Colour green (0xff00ff00);
-const juce::Colour blue (0xff0000ff);
-
 TEST (VorristStringTest, ShortensTextsWiderThanTheMaximum)
 {
     const juce::Font font (20.0f);

@@ -14,10 +14,6 @@ using namespace DrawingTest;
 
 namespace
 {
-const juce::Colour red (0xffff0000);
-const juce::Colour green (0xff00ff00);
-const juce::Colour blue (0xff0000ff);
-
 // A slider drawn by a look-and-feel, detached again before either goes.
 struct StyledSlider
 {

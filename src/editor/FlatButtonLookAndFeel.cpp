@@ -8,11 +8,6 @@ using namespace VorristLookAndFeelShared;
 
 namespace
 {
-float proportionOf (juce::Slider& slider, double value)
-{
-    return static_cast<float> (slider.valueToProportionOfLength (value));
-}
-
 bool isFilmStrip (const juce::Slider& slider)
 {
     return intProperty (slider, "filmstrip", 0) == 1;
@@ -100,9 +95,7 @@ void FlatButtonLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, i
 
     if (style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical)
     {
-        g.setColour (slider.findColour (juce::Slider::thumbColourId));
-        g.fillRoundedRectangle (static_cast<float> (x), static_cast<float> (y), static_cast<float> (width),
-                                static_cast<float> (height), 3.0f);
+        drawBar (g, x, y, width, height, slider);
         return;
     }
 
@@ -114,7 +107,7 @@ void FlatButtonLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int, 
                                                         float sliderPos, float, float, juce::Slider::SliderStyle style,
                                                         juce::Slider& slider)
 {
-    const auto zero = slider.getMinimum() < 0.0 ? proportionOf (slider, 0.0) : 0.0f;
+    const auto zero = zeroProportion (slider);
     const auto thickness = static_cast<float> (doubleProperty (slider, "trackerthickness", 0.75));
     const auto markers = intProperty (slider, "gapmarkers", 0) != 0;
     const auto trackBackground = colourProperty (slider, "trackerbgcolour", juce::Colours::black);
@@ -128,24 +121,7 @@ void FlatButtonLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int, 
     const auto cross = horizontal ? H : W;
 
     if (markers)
-    {
-        const auto centre = L / 2.0f + r + 3.0f;
-        const auto line = [&] (float along, float from, float to, float lineThickness)
-        {
-            if (horizontal)
-                g.drawLine (along, from * cross, along, to * cross, lineThickness);
-            else
-                g.drawLine (from * cross, along, to * cross, along, lineThickness);
-        };
-
-        g.setColour (juce::Colours::whitesmoke.withAlpha (0.6f));
-        line (centre, 0.25f, 0.75f, horizontal ? 1.5f : 1.59f);
-        g.setColour (juce::Colours::whitesmoke.withAlpha (0.3f));
-
-        for (int k = 1; k <= 4; ++k)
-            for (const auto sign : { -1.0f, 1.0f })
-                line (centre + sign * static_cast<float> (k) * L / 9.0f, 0.3f, 0.7f, 0.7f);
-    }
+        drawMarkerScale (g, horizontal, L / 2.0f + r + 3.0f, L, cross, horizontal ? 1.5f : 1.59f);
 
     g.setColour (trackBackground);
 
@@ -201,65 +177,29 @@ void FlatButtonLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, int x, int
     if (slider.findColour (juce::Slider::trackColourId).getAlpha() == 0)
         return;
 
-    const auto enabled = slider.isEnabled();
-    auto knob = slider.findColour (juce::Slider::thumbColourId)
-                    .withMultipliedSaturation (slider.hasKeyboardFocus (false) && enabled ? 1.3f : 0.9f);
-
-    if (enabled && slider.isMouseButtonDown())
-        knob = knob.contrasting (0.2f);
-    else if (enabled && slider.isMouseOverOrDragging())
-        knob = knob.contrasting (0.1f);
-
-    const auto outline = enabled ? 0.8f : 0.3f;
+    const auto [knob, outline] = thumbLook (slider);
     const auto r = static_cast<float> (getSliderThumbRadius (slider) - 2);
     const auto fx = static_cast<float> (x);
     const auto fy = static_cast<float> (y);
     const auto W = static_cast<float> (width);
     const auto H = static_cast<float> (height);
 
-    switch (style)
+    if (style == juce::Slider::LinearVertical)
     {
-        case juce::Slider::LinearVertical:
-            drawThumb (g, fx + W / 2.0f - r, sliderPos - r, 2.0f * r, 1.25f * r, knob, outline);
-            break;
+        drawThumb (g, fx + W / 2.0f - r, sliderPos - r, 2.0f * r, 1.25f * r, knob, outline);
+    }
+    else if (style == juce::Slider::LinearHorizontal)
+    {
+        const auto kx = W > 0.0f ? fx + (sliderPos - fx) * (W + r) / W : fx;
+        drawThumb (g, kx - r, fy + H / 2.0f - r, 1.25f * r, 2.0f * r, knob, outline);
+    }
+    else
+    {
+        const auto draw = [this, &g, knob = knob, outline = outline] (float tx, float ty, float diameter,
+                                                                      int direction)
+        { drawTwoValueThumb (g, tx, ty, diameter, knob, outline, direction); };
 
-        case juce::Slider::LinearHorizontal:
-        {
-            const auto kx = W > 0.0f ? fx + (sliderPos - fx) * (W + r) / W : fx;
-            drawThumb (g, kx - r, fy + H / 2.0f - r, 1.25f * r, 2.0f * r, knob, outline);
-            break;
-        }
-
-        case juce::Slider::TwoValueVertical:
-        case juce::Slider::ThreeValueVertical:
-        {
-            const auto sr = juce::jmin (r, 0.4f * W);
-            drawTwoValueThumb (g, juce::jmax (fx + W / 2.0f - 2.0f * r, 0.0f), minSliderPos - r, 2.0f * r, knob,
-                               outline, 1);
-            drawTwoValueThumb (g, juce::jmin (fx + W / 2.0f, fx + W - 2.0f * r), maxSliderPos - sr, 2.0f * r, knob,
-                               outline, 3);
-            break;
-        }
-
-        case juce::Slider::TwoValueHorizontal:
-        case juce::Slider::ThreeValueHorizontal:
-        {
-            const auto sr = juce::jmin (r, 0.4f * H);
-            drawTwoValueThumb (g, minSliderPos - sr, juce::jmax (fy + H / 2.0f - 2.0f * r, 0.0f) - 0.01f * H,
-                               2.0f * r, knob, outline, 2);
-            drawTwoValueThumb (g, maxSliderPos - r, juce::jmin (fy + H / 2.0f, fy + H - 2.0f * r) + 0.01f * H,
-                               2.0f * r, knob, outline, 4);
-            break;
-        }
-
-        case juce::Slider::LinearBar:
-        case juce::Slider::LinearBarVertical:
-        case juce::Slider::Rotary:
-        case juce::Slider::RotaryHorizontalDrag:
-        case juce::Slider::RotaryVerticalDrag:
-        case juce::Slider::RotaryHorizontalVerticalDrag:
-        case juce::Slider::IncDecButtons:
-            break;
+        placeTwoValueThumbs (style, fx, fy, W, H, r, minSliderPos, maxSliderPos, draw);
     }
 }
 
@@ -281,8 +221,8 @@ void FlatButtonLookAndFeel::drawTwoValueThumb (juce::Graphics& g, float x, float
 
     juce::Path shape;
     shape.addRoundedRectangle (x, y - 3.0f, 0.6f * diameter, diameter, 3.0f);
-    shape.applyTransform (juce::AffineTransform::rotation (static_cast<float> (direction) * juce::MathConstants<float>::halfPi,
-                                                           x + diameter / 2.0f, y + diameter / 2.0f));
+    const auto turn = static_cast<float> (direction) * juce::MathConstants<float>::halfPi;
+    shape.applyTransform (juce::AffineTransform::rotation (turn, x + diameter / 2.0f, y + diameter / 2.0f));
 
     fillTwoValueThumb (g, shape, x, y, diameter, colour, outline);
 }
@@ -309,16 +249,10 @@ void FlatButtonLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, 
     const auto hover = slider.isMouseOverOrDragging() && enabled;
     const auto inner = static_cast<float> (doubleProperty (slider, "trackerinnerradius", 0.7));
     const auto outer = static_cast<float> (doubleProperty (slider, "trackerouterradius", 1.0));
-    const auto scale = juce::AffineTransform::scale (outer, outer, 0.5f * static_cast<float> (bounds.getWidth()),
-                                                     0.5f * static_cast<float> (bounds.getHeight()));
-
+    const auto scaleCentreX = 0.5f * static_cast<float> (bounds.getWidth());
+    const auto scaleCentreY = 0.5f * static_cast<float> (bounds.getHeight());
     const auto arc = [&] (float from, float to)
-    {
-        juce::Path segment;
-        segment.addPieSegment (cx - R, cy - R, d, d, from, to, inner);
-        segment.applyTransform (scale);
-        return segment;
-    };
+    { return scaledPieSegment (cx - R, cy - R, d, from, to, inner, outer, scaleCentreX, scaleCentreY); };
 
     g.setColour (colourProperty (slider, "trackerbgcolour", juce::Colours::black));
     g.fillPath (arc (rotaryStartAngle, rotaryEndAngle));

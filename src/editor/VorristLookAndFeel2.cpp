@@ -129,9 +129,8 @@ juce::Font VorristLookAndFeel2::getTextButtonFont (juce::TextButton&, int button
 
 void VorristLookAndFeel2::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isButtonDown)
 {
-    const auto font = customFont.getHeight() > 900.0f
-                          ? juce::Font (limitFontSize (juce::jmin (0.6f * static_cast<float> (button.getHeight()), 15.0f)))
-                          : customFont;
+    const auto size = limitFontSize (juce::jmin (0.6f * static_cast<float> (button.getHeight()), 15.0f));
+    const auto font = customFont.getHeight() > 900.0f ? juce::Font (size) : customFont;
 
     drawButtonTextWithFont (g, button, font, isButtonDown ? 3 : 0);
 }

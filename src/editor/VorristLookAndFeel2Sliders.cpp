@@ -6,52 +6,6 @@
 
 using namespace VorristLookAndFeelShared;
 
-namespace
-{
-// Proportion of the value 0 along the slider, when the range reaches below 0.
-float zeroProportion (juce::Slider& slider)
-{
-    return slider.getMinimum() < 0.0 ? static_cast<float> (slider.valueToProportionOfLength (0.0)) : 0.0f;
-}
-
-float proportionOf (juce::Slider& slider, double value)
-{
-    return static_cast<float> (slider.valueToProportionOfLength (value));
-}
-
-// A centre line at 0.6 opacity and eight ticks at 0.3 opacity, L / 9 apart,
-// across the slider's axis, in whitesmoke.
-void drawMarkerScale (juce::Graphics& g, bool horizontal, float centre, float length, float cross,
-                      float centreThickness)
-{
-    const auto line = [&] (float along, float from, float to, float thickness)
-    {
-        if (horizontal)
-            g.drawLine (along, from * cross, along, to * cross, thickness);
-        else
-            g.drawLine (from * cross, along, to * cross, along, thickness);
-    };
-
-    g.setColour (juce::Colours::whitesmoke.withAlpha (0.6f));
-    line (centre, 0.25f, 0.75f, centreThickness);
-
-    g.setColour (juce::Colours::whitesmoke.withAlpha (0.3f));
-
-    for (int k = 1; k <= 4; ++k)
-        for (const auto sign : { -1.0f, 1.0f })
-            line (centre + sign * static_cast<float> (k) * length / 9.0f, 0.3f, 0.7f, 0.7f);
-}
-
-juce::Path pieSegment (float x, float y, float size, float from, float to, float inner, float outer,
-                       float scaleCentreX, float scaleCentreY)
-{
-    juce::Path segment;
-    segment.addPieSegment (x, y, size, size, from, to, inner);
-    segment.applyTransform (juce::AffineTransform::scale (outer, outer, scaleCentreX, scaleCentreY));
-    return segment;
-}
-} // namespace
-
 //==============================================================================
 void VorristLookAndFeel2::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                             float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
@@ -59,9 +13,7 @@ void VorristLookAndFeel2::drawLinearSlider (juce::Graphics& g, int x, int y, int
 {
     if (style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical)
     {
-        g.setColour (slider.findColour (juce::Slider::thumbColourId));
-        g.fillRoundedRectangle (static_cast<float> (x), static_cast<float> (y), static_cast<float> (width),
-                                static_cast<float> (height), 3.0f);
+        drawBar (g, x, y, width, height, slider);
         return;
     }
 
@@ -168,16 +120,7 @@ void VorristLookAndFeel2::drawLinearSliderThumb (juce::Graphics& g, int x, int y
     if (usableImageFile (slider, "imgslider") != juce::File())
         return;
 
-    const auto enabled = slider.isEnabled();
-    auto knob = slider.findColour (juce::Slider::thumbColourId)
-                    .withMultipliedSaturation (slider.hasKeyboardFocus (false) && enabled ? 1.3f : 0.9f);
-
-    if (enabled && slider.isMouseButtonDown())
-        knob = knob.contrasting (0.2f);
-    else if (enabled && slider.isMouseOverOrDragging())
-        knob = knob.contrasting (0.1f);
-
-    const auto outline = enabled ? 0.8f : 0.3f;
+    const auto [knob, outline] = thumbLook (slider);
     const auto r = static_cast<float> (getSliderThumbRadius (slider) - 2);
     const auto fx = static_cast<float> (x);
     const auto fy = static_cast<float> (y);
@@ -204,21 +147,9 @@ void VorristLookAndFeel2::drawLinearSliderThumb (juce::Graphics& g, int x, int y
         return;
     }
 
-    if (style == juce::Slider::TwoValueVertical || style == juce::Slider::ThreeValueVertical)
-    {
-        const auto sr = juce::jmin (0.4f * W, r);
-        drawTwoValueThumb (g, juce::jmax (0.0f, fx + 0.5f * W - 2.0f * r), minSliderPos - r, 2.0f * r, knob, outline, 1);
-        drawTwoValueThumb (g, juce::jmin (fx + 0.5f * W, fx + W - 2.0f * r), maxSliderPos - sr, 2.0f * r, knob,
-                           outline, 3);
-    }
-    else if (style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal)
-    {
-        const auto sr = juce::jmin (0.4f * H, r);
-        drawTwoValueThumb (g, minSliderPos - sr, juce::jmax (0.0f, fy + 0.5f * H - 2.0f * r) - 0.01f * H, 2.0f * r,
-                           knob, outline, 2);
-        drawTwoValueThumb (g, maxSliderPos - r, juce::jmin (fy + 0.5f * H, fy + H - 2.0f * r) + 0.01f * H, 2.0f * r,
-                           knob, outline, 4);
-    }
+    placeTwoValueThumbs (style, fx, fy, W, H, r, minSliderPos, maxSliderPos,
+                         [&g, knob = knob, outline = outline] (float tx, float ty, float diameter, int direction)
+                         { drawTwoValueThumb (g, tx, ty, diameter, knob, outline, direction); });
 }
 
 void VorristLookAndFeel2::drawTwoValueThumb (juce::Graphics& g, float x, float y, float diameter,
@@ -233,8 +164,8 @@ void VorristLookAndFeel2::drawTwoValueThumb (juce::Graphics& g, float x, float y
     shape.lineTo (x + diameter, y + diameter);
     shape.lineTo (x, y + diameter);
     shape.closeSubPath();
-    shape.applyTransform (juce::AffineTransform::rotation (static_cast<float> (direction) * juce::MathConstants<float>::halfPi,
-                                                           x + 0.5f * diameter, y + 0.5f * diameter));
+    const auto turn = static_cast<float> (direction) * juce::MathConstants<float>::halfPi;
+    shape.applyTransform (juce::AffineTransform::rotation (turn, x + 0.5f * diameter, y + 0.5f * diameter));
 
     fillTwoValueThumb (g, shape, x, y, diameter, colour, outlineThickness);
 }
@@ -306,7 +237,8 @@ void VorristLookAndFeel2::drawRotarySlider (juce::Graphics& g, int x, int y, int
         return;
     }
 
-    const auto valueArc = pieSegment (rx, ry, rw, rotaryStartAngle, angle, inner, outer, scaleCentreX, scaleCentreY);
+    const auto valueArc = scaledPieSegment (rx, ry, rw, rotaryStartAngle, angle, inner, outer, scaleCentreX,
+                                            scaleCentreY);
     const auto track = slider.findColour (juce::Slider::trackColourId);
     g.setColour (track.withMultipliedAlpha (over ? 1.0f : 0.9f));
     g.fillPath (valueArc);
@@ -343,7 +275,7 @@ void VorristLookAndFeel2::drawRotarySlider (juce::Graphics& g, int x, int y, int
 
     if (! hasBackground)
     {
-        auto outline = pieSegment (rx, ry, rw, rotaryStartAngle, rotaryEndAngle, inner, outer, scaleCentreX,
+        auto outline = scaledPieSegment (rx, ry, rw, rotaryStartAngle, rotaryEndAngle, inner, outer, scaleCentreX,
                                    scaleCentreY);
         outline.closeSubPath();
         g.setColour (slider.findColour (juce::Slider::rotarySliderOutlineColourId));

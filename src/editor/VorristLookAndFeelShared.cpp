@@ -174,6 +174,88 @@ void drawButtonTextWithFont (juce::Graphics& g, juce::TextButton& button, const 
                           height - 2 * yIndent, juce::Justification::centred, 2);
 }
 
+float proportionOf (juce::Slider& slider, double value)
+{
+    return static_cast<float> (slider.valueToProportionOfLength (value));
+}
+
+float zeroProportion (juce::Slider& slider)
+{
+    return slider.getMinimum() < 0.0 ? proportionOf (slider, 0.0) : 0.0f;
+}
+
+juce::Path scaledPieSegment (float x, float y, float size, float from, float to, float inner, float outer,
+                             float scaleCentreX, float scaleCentreY)
+{
+    juce::Path segment;
+    segment.addPieSegment (x, y, size, size, from, to, inner);
+    segment.applyTransform (juce::AffineTransform::scale (outer, outer, scaleCentreX, scaleCentreY));
+    return segment;
+}
+
+ThumbLook thumbLook (juce::Slider& slider)
+{
+    const auto enabled = slider.isEnabled();
+    auto knob = slider.findColour (juce::Slider::thumbColourId)
+                    .withMultipliedSaturation (slider.hasKeyboardFocus (false) && enabled ? 1.3f : 0.9f);
+
+    if (enabled && slider.isMouseButtonDown())
+        knob = knob.contrasting (0.2f);
+    else if (enabled && slider.isMouseOverOrDragging())
+        knob = knob.contrasting (0.1f);
+
+    return { knob, enabled ? 0.8f : 0.3f };
+}
+
+void placeTwoValueThumbs (juce::Slider::SliderStyle style, float x, float y, float width, float height, float radius,
+                          float minSliderPos, float maxSliderPos,
+                          const std::function<void (float, float, float, int)>& draw)
+{
+    const auto diameter = 2.0f * radius;
+
+    if (style == juce::Slider::TwoValueVertical || style == juce::Slider::ThreeValueVertical)
+    {
+        const auto sr = juce::jmin (0.4f * width, radius);
+        draw (juce::jmax (0.0f, x + 0.5f * width - diameter), minSliderPos - radius, diameter, 1);
+        draw (juce::jmin (x + 0.5f * width, x + width - diameter), maxSliderPos - sr, diameter, 3);
+    }
+    else if (style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal)
+    {
+        const auto sr = juce::jmin (0.4f * height, radius);
+        draw (minSliderPos - sr, juce::jmax (0.0f, y + 0.5f * height - diameter) - 0.01f * height, diameter, 2);
+        draw (maxSliderPos - radius, juce::jmin (y + 0.5f * height, y + height - diameter) + 0.01f * height, diameter,
+              4);
+    }
+}
+
+void drawMarkerScale (juce::Graphics& g, bool horizontal, float centre, float length, float cross,
+                      float centreThickness)
+{
+    const auto line = [&] (float along, float from, float to, float thickness)
+    {
+        if (horizontal)
+            g.drawLine (along, from * cross, along, to * cross, thickness);
+        else
+            g.drawLine (from * cross, along, to * cross, along, thickness);
+    };
+
+    g.setColour (juce::Colours::whitesmoke.withAlpha (0.6f));
+    line (centre, 0.25f, 0.75f, centreThickness);
+
+    g.setColour (juce::Colours::whitesmoke.withAlpha (0.3f));
+
+    for (int k = 1; k <= 4; ++k)
+        for (const auto sign : { -1.0f, 1.0f })
+            line (centre + sign * static_cast<float> (k) * length / 9.0f, 0.3f, 0.7f, 0.7f);
+}
+
+void drawBar (juce::Graphics& g, int x, int y, int width, int height, juce::Slider& slider)
+{
+    g.setColour (slider.findColour (juce::Slider::thumbColourId));
+    g.fillRoundedRectangle (static_cast<float> (x), static_cast<float> (y), static_cast<float> (width),
+                            static_cast<float> (height), 3.0f);
+}
+
 void fillTwoValueThumb (juce::Graphics& g, const juce::Path& shape, float x, float y, float diameter,
                         juce::Colour colour, float outlineThickness)
 {
@@ -185,9 +267,9 @@ void fillTwoValueThumb (juce::Graphics& g, const juce::Path& shape, float x, flo
     g.fillPath (shape);
 
     const auto alpha = colour.getFloatAlpha();
-    juce::ColourGradient shade (juce::Colours::transparentBlack, x + 0.5f * diameter, y + 0.5f * diameter,
-                                juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, 0.5f * outlineThickness * alpha)), x - 0.2f * diameter,
-                                y + 0.5f * diameter, true);
+    const auto rim = juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, 0.5f * outlineThickness * alpha));
+    juce::ColourGradient shade (juce::Colours::transparentBlack, x + 0.5f * diameter, y + 0.5f * diameter, rim,
+                                x - 0.2f * diameter, y + 0.5f * diameter, true);
     shade.addColour (0.5, juce::Colours::transparentBlack);
     shade.addColour (0.7, juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, 0.07f * outlineThickness)));
     g.setGradientFill (shade);

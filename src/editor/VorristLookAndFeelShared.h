@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class VorristPictureCache;
 
 // Drawing steps and component-property readers that both look-and-feels use.
@@ -66,6 +68,44 @@ void drawShadowLayers (juce::Graphics& g, float width, float height, float corne
 
 // The text of a text button, fitted between the indents of a standard button.
 void drawButtonTextWithFont (juce::Graphics& g, juce::TextButton& button, const juce::Font& font, int widthReduction);
+
+// A value's proportion along the slider, and that of 0 when the slider's
+// range reaches below 0 (else 0).
+float proportionOf (juce::Slider& slider, double value);
+float zeroProportion (juce::Slider& slider);
+
+// The ring segment of a rotary slider's arc in the square (x, y, size, size)
+// from one angle to another (radians clockwise from the top), inner radius a
+// proportion inner of the outer one, scaled by outer about the point given.
+juce::Path scaledPieSegment (float x, float y, float size, float from, float to, float inner, float outer,
+                             float scaleCentreX, float scaleCentreY);
+
+// The knob colour of a linear slider's thumb (the thumb colour, more
+// saturated with the keyboard focus, contrasted under the mouse) and the
+// outline thickness of its pointer thumbs.
+struct ThumbLook
+{
+    juce::Colour knob;
+    float outline;
+};
+
+ThumbLook thumbLook (juce::Slider& slider);
+
+// Places the two pointer thumbs of a two- or three-value slider: calls draw
+// (x, y, diameter, direction) for the minimum's and the maximum's thumb. Other
+// styles have none.
+void placeTwoValueThumbs (juce::Slider::SliderStyle style, float x, float y, float width, float height, float radius,
+                          float minSliderPos, float maxSliderPos,
+                          const std::function<void (float, float, float, int)>& draw);
+
+// A centre line at 0.6 opacity and eight ticks at 0.3 opacity, length / 9
+// apart, across a linear slider's axis in whitesmoke; cross is the slider's
+// size across its axis.
+void drawMarkerScale (juce::Graphics& g, bool horizontal, float centre, float length, float cross,
+                      float centreThickness);
+
+// A bar-style slider: a rounded rectangle in the thumb colour.
+void drawBar (juce::Graphics& g, int x, int y, int width, int height, juce::Slider& slider);
 
 // Fills and outlines the shape of a two-value slider's pointer thumb lying
 // in the square (x, y, diameter, diameter).
