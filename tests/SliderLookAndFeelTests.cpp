@@ -240,7 +240,7 @@ TEST (FlatRotarySliderTest, FaceOnlyFromTwentyFivePixelsAcross)
 }
 
 //==============================================================================
-TEST (MainLinearSliderTest, ValueFillRunsBetweenZeroAndTheThumb)
+TEST (LinearSliderTest, ValueFillRunsBetweenZeroAndTheThumb)
 {
     // Horizontal, 208 wide: thumb radius 9, so the track area is 190 wide
     // from x = 9 and L = 182; r = 7.
@@ -256,19 +256,41 @@ TEST (MainLinearSliderTest, ValueFillRunsBetweenZeroAndTheThumb)
         { -0.5, 70, 130 },  // from the thumb to the middle
     };
 
-    for (const auto& c : cases)
-    {
-        VorristLookAndFeel2 lookAndFeel;
-        StyledSlider styled (lookAndFeel, juce::Slider::LinearHorizontal, 208, 40);
-        styled.slider.setRange (-1.0, 1.0);
-        styled.slider.setValue (c.value);
-        styled.slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
-        styled.set ("gradient", 0);
-        const auto image = styled.paint ("main linear " + juce::String (c.value));
+    VorristLookAndFeel2 main;
+    FlatButtonLookAndFeel flat;
 
-        EXPECT_TRUE (near (image.getPixelAt (c.filledX, 20), green, 2)) << c.value << ": " << describe (image.getPixelAt (c.filledX, 20));
-        EXPECT_FALSE (isMostlyGreen (image.getPixelAt (c.emptyX, 20))) << c.value;
+    for (auto* lookAndFeel : std::initializer_list<juce::LookAndFeel*> { &main, &flat })
+    {
+        for (const auto& c : cases)
+        {
+            const auto name = (lookAndFeel == &main ? juce::String ("main") : juce::String ("flat")) + " linear "
+                              + juce::String (c.value);
+            StyledSlider styled (*lookAndFeel, juce::Slider::LinearHorizontal, 208, 40);
+            styled.slider.setRange (-1.0, 1.0);
+            styled.slider.setValue (c.value);
+            styled.slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
+            styled.set ("gradient", 0);
+            const auto image = styled.paint (name);
+
+            EXPECT_TRUE (near (image.getPixelAt (c.filledX, 20), green, 2))
+                << name << ": " << describe (image.getPixelAt (c.filledX, 20));
+            EXPECT_FALSE (isMostlyGreen (image.getPixelAt (c.emptyX, 20))) << name;
+        }
     }
+}
+
+TEST (MainLinearSliderTest, VerticalGrooveIsLongerThanTheTrack)
+{
+    // 224 high: the track area is 206 high, so L = 200 and the groove runs
+    // 1.1 L = 220 from y = r = 7.
+    VorristLookAndFeel2 lookAndFeel;
+    StyledSlider styled (lookAndFeel, juce::Slider::LinearVertical, 40, 224);
+    styled.slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
+    const auto image = styled.paint ("main vertical");
+
+    EXPECT_TRUE (near (image.getPixelAt (20, 222), juce::Colour (0xff050505), 2)) << describe (image.getPixelAt (20, 222));
+    EXPECT_EQ (image.getPixelAt (20, 5).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (5, 100).getAlpha(), 0);
 }
 
 TEST (MainLinearSliderTest, PicturesReplaceTrackAndThumb)
