@@ -8,8 +8,8 @@
 
 namespace OpcodeTest
 {
-// An opcode joining a string array into one text, each element in brackets:
-// "[a][b][]".
+// Opcodes joining a string array into one text, each element in brackets:
+// "[a][b][]", at i-time (joined) and in every control period (joinedk).
 inline const juce::String joinOpcode = R"(
 opcode joined, S, S[]
   SItems[] xin
@@ -18,6 +18,17 @@ opcode joined, S, S[]
   while iIndex < lenarray(SItems) do
     SText strcat SText, sprintf("[%s]", SItems[iIndex])
     iIndex += 1
+  od
+  xout SText
+endop
+
+opcode joinedk, S, S[]
+  SItems[] xin
+  SText strcpyk ""
+  kIndex = 0
+  while kIndex < lenarray:k(SItems) do
+    SText strcatk SText, sprintfk("[%s]", SItems[kIndex])
+    kIndex += 1
   od
   xout SText
 endop
@@ -31,7 +42,15 @@ inline juce::StringArray splitJoined (const juce::String& joined)
     if (joined.isEmpty())
         return items;
 
-    items.addTokens (joined.substring (1, joined.length() - 1), "][", {});
+    auto rest = joined.substring (1, joined.length() - 1);
+
+    for (auto end = rest.indexOf ("]["); end >= 0; end = rest.indexOf ("]["))
+    {
+        items.add (rest.substring (0, end));
+        rest = rest.substring (end + 2);
+    }
+
+    items.add (rest);
     return items;
 }
 
@@ -52,14 +71,14 @@ struct OrchestraRun
                std::function<void (VorristPluginProcessor&)> beforeCompile = {})
     {
         processor.reset();
-        document = documents.write ("Document.csd",
+        document = documents.write (documentPath,
                                     EngineTest::makeDocument ("form size(100, 100)",
                                                               "ksmps = 32\n" + joinOpcode + extraOrchestra + "\ninstr 1\n"
                                                                   + instrumentBody + "\nendin",
                                                               "i1 0 z"));
         processor = EngineTest::load (document, 44100, std::move (beforeCompile));
 
-        if (processor->csCompileResult != 0)
+        if (mustCompile && processor->csCompileResult != 0)
             ADD_FAILURE() << "the orchestra did not compile:\n" << processor->takeCsoundMessages();
     }
 
@@ -71,7 +90,17 @@ struct OrchestraRun
 
     juce::String text (const char* channel) const { return EngineTest::getString (*processor, channel); }
     double number (const char* channel) const { return EngineTest::getControl (*processor, channel); }
-    juce::File file (const juce::String& relativePath) const { return documents.folder.getChildFile (relativePath); }
+    juce::File folder() const { return documents.folder.getChildFile (documentPath).getParentDirectory(); }
+    juce::File file (const juce::String& relativePath) const { return folder().getChildFile (relativePath); }
+
+    // Writes a file in the document's folder, its line ends as given.
+    juce::File write (const juce::String& relativePath, const juce::String& text) const
+    {
+        const auto written = file (relativePath);
+        written.getParentDirectory().createDirectory();
+        written.replaceWithText (text, false, false, nullptr);
+        return written;
+    }
 
     // Runs further control periods.
     void perform (int periods)
@@ -82,6 +111,8 @@ struct OrchestraRun
 
     const juce::File previousWorkingFolder = juce::File::getCurrentWorkingDirectory();
     EngineTest::ScratchFolder documents { "vorrist opcode documents" };
+    juce::String documentPath { "Document.csd" }; // inside documents
+    bool mustCompile = true;
     EngineTest::ScratchFolder workingFolder { "vorrist opcode working folder" };
     juce::File document;
     std::unique_ptr<VorristPluginProcessor> processor;
