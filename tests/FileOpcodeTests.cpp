@@ -148,6 +148,7 @@ TEST (VorristFindFiles, ListsEntriesOfTheChosenKindMatchingThePattern)
         { "\"files\", \"files\", \"*.txt,x*\"", "files", "b.txt x.wav" },
         { "\"files\", \"directories\", \"s?b\"", "files", "sub" },
         { "\"files\", \"files\", \"*.WAV\", \"\"", "files", ".hidden b.txt x.wav Y.WAV" },
+        { "\"files\", \"files\", \" ; \"", "files", ".hidden b.txt x.wav Y.WAV" },
         { "\"missing\"", "missing", "" },
         { quote (run.file ("files").getFullPathName()), "files", ".hidden b.txt x.wav Y.WAV" },
         { juce::String::fromUTF8 ("\"\xc3\xa9\""), "\xc3\xa9", "\xc3\xbc.wav" },

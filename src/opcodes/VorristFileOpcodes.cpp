@@ -72,7 +72,7 @@ EntryKind getEntryKind (const std::string& word)
 }
 
 // inputs: folder, then optionally kind and wildcards; the wildcards count
-// only as the third and last input.
+// only as the third and last input, and an empty text of them matches all.
 int listFolder (csnd::Csound* csound, OPDS* opcode, ARRAYDAT& output, const std::vector<std::string>& inputs)
 {
     std::vector<std::string> paths;
@@ -86,6 +86,9 @@ int listFolder (csnd::Csound* csound, OPDS* opcode, ARRAYDAT& output, const std:
                                                         ";,", "\"'");
         wildcards.trim();
         wildcards.removeEmptyStrings();
+
+        if (wildcards.isEmpty())
+            wildcards.add ("*");
 
         std::error_code error;
         fs::directory_iterator entry (folder, error);
