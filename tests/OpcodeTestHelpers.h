@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers for the tests of the plug-in's opcodes: a document folder with an
-// orchestra run through the processor, and orchestra pieces that make
+// orchestra run through the processor, and orchestra code that makes
 // results readable from channels.
 
 #include "EngineTestHelpers.h"
