@@ -2,7 +2,6 @@
 
 #include "ScriptErrorAlert.h"
 
-#include <dlfcn.h>
 #include <thread>
 
 // JUCE's own step of its dispatch loop; the build allows no modal loops, so
@@ -131,14 +130,6 @@ struct ScriptRun
     juce::StringArray errors;
 };
 
-// A plug-in's windows rely on the host's X error handler: without a window
-// manager some window properties name atoms that do not exist, and Xlib's
-// own handler ends the process. Here the test binary is the host.
-int ignoreXError (void*, void*)
-{
-    return 0;
-}
-
 bool hasDisplay()
 {
     static const bool ready = []
@@ -146,13 +137,7 @@ bool hasDisplay()
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             return false;
 
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
-                setHandler (ignoreXError);
-
+        TestSupport::ignoreXErrors();
         return true;
     }();
 
