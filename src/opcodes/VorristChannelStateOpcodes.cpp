@@ -82,9 +82,9 @@ Json takeSnapshot (csnd::Csound* csound)
         std::string text;
 
         if (const auto* const value = findNumberChannel (csound, name.c_str(), readNumber))
-            snapshot[name] = static_cast<double> (*value);
+            snapshot[VorristJson::validUtf8 (name)] = static_cast<double> (*value);
         else if (readTextChannel (csound, name.c_str(), text))
-            snapshot[name] = withSlashes (text);
+            snapshot[VorristJson::validUtf8 (name)] = withSlashes (text);
     }
 
     return snapshot;

@@ -26,6 +26,14 @@ inline std::string compact (const Json& value)
     return value.dump (-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// text with every byte sequence that is not UTF-8 replaced by U+FFFD, as
+// compact() writes it: keys made from it never collide with their own
+// written form.
+inline std::string validUtf8 (const std::string& text)
+{
+    return parse (compact (Json (text))).get<std::string>();
+}
+
 // Indented by four spaces, one member or element a line.
 inline std::string indented (const Json& value)
 {

@@ -78,6 +78,14 @@ bool resizeArray (csnd::Csound* csound, ARRAYDAT& output, int count)
 
     output.dimensions = 1;
     output.sizes[0] = count;
+
+    // Orchestra code reads every string element's text.
+    if (output.arrayType != nullptr && output.arrayType->varTypeName != nullptr
+        && std::strcmp (output.arrayType->varTypeName, "S") == 0)
+        for (int i = 0; i < count; ++i)
+            if (getStringElement (output, i).data == nullptr)
+                setString (csound, getStringElement (output, i), {});
+
     return true;
 }
 

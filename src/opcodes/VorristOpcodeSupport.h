@@ -114,9 +114,10 @@ inline ARRAYDAT& getArray (MYFLT* slot)
 }
 
 // Makes an output array one-dimensional with count elements. Its storage
-// only grows, through the engine's allocator, new room zeroed; elements the
-// caller does not write keep what they held. False when the array's element
-// type is unknown.
+// only grows, through the engine's allocator, new room zeroed (a string
+// element that holds no text yet gets the empty text); elements the caller
+// does not write keep what they held. False when the array's element type is
+// unknown.
 bool resizeArray (csnd::Csound* csound, ARRAYDAT& output, int count);
 
 // Resizes a string array output to the texts and fills it in order.

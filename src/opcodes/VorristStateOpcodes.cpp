@@ -242,7 +242,7 @@ int SetStateData<Value>::writeJsonDataToGlobalVar (bool atInit)
 {
     return guarded (csound, this, atInit, [this, atInit]
     {
-        const auto key = getBytes (args.str_data (0));
+        const auto key = VorristJson::validUtf8 (getBytes (args.str_data (0)));
 
         if (key.empty() && std::is_same_v<Value, StateNumber>)
             reportError (csound, this, atInit, atInit ? "JSON key is empty:\n" : "JSON key is empty\n");
@@ -283,7 +283,7 @@ int GetStateValue<Value>::readData (bool atInit)
 {
     return guarded (csound, this, atInit, [this, atInit]
     {
-        const auto key = getBytes (inargs.str_data (0));
+        const auto key = VorristJson::validUtf8 (getBytes (inargs.str_data (0)));
 
         if (key.empty())
         {
