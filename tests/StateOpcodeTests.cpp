@@ -4,8 +4,7 @@
 
 #include "OpcodeTestHelpers.h"
 
-#include "VorristOpcodeTable.h"
-
+using OpcodeTest::BareEngine;
 using OpcodeTest::OrchestraRun;
 using OpcodeTest::quote;
 
@@ -51,40 +50,6 @@ int occurrences (const juce::String& text, const juce::String& part)
     return count;
 }
 
-// An engine with the plug-in's opcodes and no processor: no state global,
-// no document folder. Messages are collected.
-struct BareEngine
-{
-    BareEngine()
-    {
-        csoundSetMessageStringCallback (engine, [] (CSOUND* csound, int, const char* text)
-        {
-            static_cast<BareEngine*> (csoundGetHostData (csound))->messages += text;
-        });
-        VorristOpcodeTable::appendTo (engine, VorristOpcodeTable::getEntries());
-        csoundSetOption (engine, "-n");
-        csoundSetOption (engine, "-d");
-    }
-
-    ~BareEngine() { csoundDestroy (engine); }
-
-    // Compiles orchestra (header code runs its i-time opcodes now) and starts.
-    bool start (const juce::String& orchestra)
-    {
-        return csoundCompileOrc (engine, ("sr = 44100\nksmps = 32\nnchnls = 1\n0dbfs = 1\n" + orchestra).toRawUTF8()) == 0
-               && csoundStart (engine) == 0;
-    }
-
-    juce::String text (const char* channel)
-    {
-        std::vector<char> buffer (static_cast<size_t> (juce::jmax (0, csoundGetChannelDatasize (engine, channel))) + 1, 0);
-        csoundGetStringChannel (engine, channel, buffer.data());
-        return juce::String::fromUTF8 (buffer.data());
-    }
-
-    CSOUND* engine = csoundCreate (this);
-    std::string messages;
-};
 } // namespace
 
 TEST (VorristWriteStateData, MergesOrReplacesInCompactSortedForm)
