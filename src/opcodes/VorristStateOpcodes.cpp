@@ -55,6 +55,18 @@ juce::String invalidData (const std::string& text)
     return "Invalid JSON data:" + fromBytes (text) + "\n";
 }
 
+// An array output resized to a member's elements; nullptr, leaving the
+// output as it is, when the member is no array.
+ARRAYDAT* resizeForArray (csnd::Csound* csound, MYFLT* output, const Json& member)
+{
+    auto& array = getArray (output);
+
+    if (! member.is_array() || ! resizeArray (csound, array, static_cast<int> (member.size())))
+        return nullptr;
+
+    return &array;
+}
+
 //==============================================================================
 // What each kind of value does in a setter (read) and a reader (write: a
 // member of another kind, or null for a missing one, leaves the output as it
@@ -91,16 +103,9 @@ struct Kind<StateNumberArray>
 
     static void write (csnd::Csound* csound, MYFLT* output, const Json& member)
     {
-        if (! member.is_array())
-            return;
-
-        auto& array = getArray (output);
-
-        if (! resizeArray (csound, array, static_cast<int> (member.size())))
-            return;
-
-        for (size_t i = 0; i < member.size(); ++i)
-            array.data[i] = member[i].is_number() ? member[i].get<double>() : 0.0;
+        if (auto* const array = resizeForArray (csound, output, member))
+            for (size_t i = 0; i < member.size(); ++i)
+                array->data[i] = member[i].is_number() ? member[i].get<double>() : 0.0;
     }
 
     static void writeInvalid (csnd::Csound* csound, MYFLT* output, const std::string&)
@@ -139,19 +144,13 @@ struct Kind<StateStringArray>
 
     static void write (csnd::Csound* csound, MYFLT* output, const Json& member)
     {
-        if (! member.is_array())
-            return;
-
-        auto& array = getArray (output);
-
-        if (! resizeArray (csound, array, static_cast<int> (member.size())))
-            return;
-
+        auto* const array = resizeForArray (csound, output, member);
         int filled = 0;
 
-        for (const auto& element : member)
-            if (element.is_string())
-                setString (csound, getStringElement (array, filled++), VorristJson::compact (element));
+        if (array != nullptr)
+            for (const auto& element : member)
+                if (element.is_string())
+                    setString (csound, getStringElement (*array, filled++), VorristJson::compact (element));
     }
 
     static void writeInvalid (csnd::Csound* csound, MYFLT* output, const std::string& text)
