@@ -214,6 +214,7 @@ int main (int argc, char** argv)
         { "a 1 MB line of colour items", 0, [] { return "gentable " + numbered ("tableColour:", "(255, 0, 0) ", oneMegabyte); } },
         { "a 1 MB line of menu groups", 0, [] { return "combobox " + numbered ("text:", "(\"a\", \"b\") ", oneMegabyte); } },
         { "a 1 MB line of macro uses", 0, [] { return "#define A alpha(1)\nhslider " + repeated ("$A ", oneMegabyte); } },
+        { "20,000 unclosed quotes", 20000, [] { return numbered ("label text(\"", " a) b(\n", 20000 * 16); } },
         { "100,000 nested braces", 0, [] { return "image bounds(0, 0, 10, 10)\n" + repeated ("{\n", 200000) + repeated ("}\n", 200000); } },
         { "macros 9 levels of 10", 0, [] { return chainedMacros (9); } },
         { "a 64 kB macro used 10,000x", 0, [] { return amplifiedMacro (64 * 1024, 5000); } },

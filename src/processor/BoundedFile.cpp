@@ -164,3 +164,66 @@ juce::String BoundedFile::describeSize (juce::int64 bytes)
 
     return juce::String (bytes) + " bytes";
 }
+
+bool BoundedFile::nestsXmlTooDeeply (const juce::String& text)
+{
+    const auto* p = text.toRawUTF8();
+    int depth = 0;
+
+    const auto skipPast = [&p] (const char* end)
+    {
+        const auto* found = std::strstr (p, end);
+        p = found == nullptr ? p + std::strlen (p) : found + std::strlen (end);
+    };
+
+    while (*p != 0)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        if (std::strncmp (p, "<!--", 4) == 0)
+        {
+            skipPast ("-->");
+        }
+        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
+        {
+            skipPast ("]]>");
+        }
+        else if (p[1] == '?' || p[1] == '!')
+        {
+            skipPast (">");
+        }
+        else if (p[1] == '/')
+        {
+            depth = juce::jmax (0, depth - 1);
+            skipPast (">");
+        }
+        else
+        {
+            // An opening tag: up to its ">" outside quoted values.
+            char quote = 0;
+            char previous = 0;
+
+            for (++p; *p != 0 && (quote != 0 || *p != '>'); ++p)
+            {
+                if (quote != 0 && *p == quote)
+                    quote = 0;
+                else if (quote == 0 && (*p == '"' || *p == '\''))
+                    quote = *p;
+
+                previous = *p;
+            }
+
+            if (previous != '/' && ++depth > maxXmlDepth)
+                return true;
+
+            if (*p != 0)
+                ++p;
+        }
+    }
+
+    return false;
+}

@@ -30,6 +30,15 @@ public:
     // resolved. False when either does not exist.
     static bool liesInside (const juce::File& file, const juce::File& folder);
 
+    // Whether the elements of an XML text nest more than maxXmlDepth levels
+    // deep. The framework's XML reader recurses once per level, so a deeper
+    // text could overflow the stack of the thread that parses it. Comments,
+    // CDATA sections, declarations and quoted attribute values are passed
+    // over; an element that is never closed counts as open.
+    static bool nestsXmlTooDeeply (const juce::String& text);
+
+    static constexpr int maxXmlDepth = 256;
+
     // "16 MB" for a cap of 16 MiB.
     static juce::String describeSize (juce::int64 bytes);
 };

@@ -121,6 +121,9 @@ public:
 
     static constexpr int maxImportDepth = 16;
 
+    // The most distinct warnings about widget lines that one load logs.
+    static constexpr int maxLineWarnings = 1000;
+
     // The most widgets that the widget arrays of one document add in all.
     static constexpr int maxWidgetArrayElements = 16384;
     static constexpr int maxScriptLines = 4096;

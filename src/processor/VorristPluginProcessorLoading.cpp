@@ -6,6 +6,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -202,11 +203,35 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
 
         const auto documentFolder = document.getParentDirectory();
         bool compiled = false;
+        bool importsPlants = false;
 
-        if (addImportFiles (lines))
+        // What the widget-line parser and the plant merger warn of belongs in
+        // this document's log, which parseCsdFile opens: each warning once,
+        // and no more than maxLineWarnings of them.
+        juce::StringArray lineWarnings;
+        std::unordered_set<std::string> seenWarnings;
+        int furtherWarnings = 0;
+
         {
+            const W::ScopedLogSink sink ([&] (const juce::String& message)
+                                         {
+                                             if (lineWarnings.size() == maxLineWarnings)
+                                                 ++furtherWarnings;
+                                             else if (seenWarnings.insert (message.toStdString()).second)
+                                                 lineWarnings.add (message);
+                                         });
+            importsPlants = addImportFiles (lines);
             parseCsdFile (lines);
+        }
 
+        for (const auto& warning : lineWarnings)
+            logMessage (warning);
+
+        if (furtherWarnings > 0)
+            logMessage (juce::String (furtherWarnings) + " further warnings about widget lines are not shown");
+
+        if (importsPlants)
+        {
             const auto merged = VorristUtilities::decodeCodeEscapes (lines.joinIntoString ("\n"));
 
             // Written with "\r\n" line ends, and read back as any document is.
@@ -223,7 +248,6 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
         }
         else
         {
-            parseCsdFile (lines);
             compiled = setupAndCompileCsound (document, documentFolder, hostSampleRate, false);
         }
 

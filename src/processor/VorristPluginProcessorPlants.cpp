@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -62,68 +61,6 @@ juce::String escapeCodeSections (const juce::StringArray& raw)
     }
 
     return escaped.joinIntoString ("\n");
-}
-
-constexpr int maxXmlDepth = 256;
-
-// How deeply the elements of an XML text nest, counted up to just past
-// limit. Comments, CDATA sections, declarations and quoted attribute values
-// are passed over; an element that is never closed counts as open.
-int getXmlNestingDepth (const juce::String& text, int limit)
-{
-    const auto* p = text.toRawUTF8();
-    int depth = 0, deepest = 0;
-
-    const auto skipPast = [&p] (const char* end)
-    {
-        const auto* found = std::strstr (p, end);
-        p = found == nullptr ? p + std::strlen (p) : found + std::strlen (end);
-    };
-
-    while (*p != 0 && deepest <= limit)
-    {
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-
-        if (std::strncmp (p, "<!--", 4) == 0)
-            skipPast ("-->");
-        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
-            skipPast ("]]>");
-        else if (p[1] == '?' || p[1] == '!')
-            skipPast (">");
-        else if (p[1] == '/')
-        {
-            depth = juce::jmax (0, depth - 1);
-            skipPast (">");
-        }
-        else
-        {
-            // An opening tag: up to its ">" outside quoted values.
-            char quote = 0;
-            char previous = 0;
-
-            for (++p; *p != 0 && (quote != 0 || *p != '>'); ++p)
-            {
-                if (quote != 0 && *p == quote)
-                    quote = 0;
-                else if (quote == 0 && (*p == '"' || *p == '\''))
-                    quote = *p;
-
-                previous = *p;
-            }
-
-            if (previous != '/')
-                deepest = juce::jmax (deepest, ++depth);
-
-            if (*p != 0)
-                ++p;
-        }
-    }
-
-    return deepest;
 }
 
 // Whether an import name stays inside the document's folder tree: relative,
@@ -233,10 +170,10 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
     }
 
     // The framework's XML reader recurses once per level of nesting.
-    if (getXmlNestingDepth (text, maxXmlDepth) > maxXmlDepth)
+    if (BoundedFile::nestsXmlTooDeeply (text))
     {
         processor.logMessage ("The import file " + file.getFullPathName() + " nests XML elements more than "
-                              + juce::String (maxXmlDepth) + " levels deep; ignored");
+                              + juce::String (BoundedFile::maxXmlDepth) + " levels deep; ignored");
         return;
     }
 
@@ -511,6 +448,11 @@ void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
 
                 if (const auto identChannel = W::getStringProp (widget, ids::identchannel); identChannel.isNotEmpty())
                     W::setProperty (widget, ids::identchannel, prefix + identChannel);
+
+                // An XY pad's channels, which an earlier channel pair can give apart from `channel`.
+                for (const auto& axis : { ids::xchannel, ids::ychannel })
+                    if (const auto axisChannel = W::getStringProp (widget, axis); axisChannel.isNotEmpty())
+                        W::setProperty (widget, axis, prefix + axisChannel);
 
                 // Shared, as every widget of the document shares them.
                 widget.setProperty (ids::macronames, macroNames, nullptr);
