@@ -36,6 +36,10 @@ juce::Result PlantScriptThread::execute (juce::JavascriptEngine& engine, const j
     if (! thread.startThread())
         return engine.execute (code);
 
+    // Asking the heap walks its free lists under its locks: it is asked at
+    // most a tenth of the time, however large the host's heap is.
+    auto nextMemoryCheck = 0.0;
+
     while (! thread.waitForThreadToExit (1))
     {
         if (stop != Stop::none)
@@ -43,8 +47,14 @@ juce::Result PlantScriptThread::execute (juce::JavascriptEngine& engine, const j
 
         if (thread.guardReached())
             stop = Stop::tooDeep;
-        else if (heapBytesInUse() > memoryAtStart + memoryLimit)
-            stop = Stop::tooMuchMemory;
+
+        if (const auto now = juce::Time::getMillisecondCounterHiRes(); stop == Stop::none && now >= nextMemoryCheck)
+        {
+            if (heapBytesInUse() > memoryAtStart + memoryLimit)
+                stop = Stop::tooMuchMemory;
+
+            nextMemoryCheck = now + juce::jmax (1.0, 10.0 * (juce::Time::getMillisecondCounterHiRes() - now));
+        }
 
         if (stop != Stop::none)
             engine.stop();
