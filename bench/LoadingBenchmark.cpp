@@ -122,7 +122,7 @@ struct Case
     const char* name;
     int widgetLines; // 0 when a time per line says nothing
     std::function<juce::String()> makeWidgetSection;
-    std::function<juce::String()> makePlant = {}; // the text of "plant.xml" beside the document
+    std::function<void (const juce::File& folder)> prepareFolder = {}; // files beside the document
 };
 
 // Plant instances: every instance line gets the plant's lines put before it.
@@ -137,10 +137,22 @@ juce::String plantInstances (int count)
     return lines.toString();
 }
 
-juce::String knobPlant()
+void writeKnobPlant (const juce::File& folder)
 {
-    return "<plant>\n<name>knob</name>\n<vorristcode>\nimage bounds(0, 0, 200, 200) {\n"
-           "rslider bounds(20, 20, 160, 160) channel(\"gain\")\n}\n</vorristcode>\n</plant>\n";
+    folder.getChildFile ("plant.xml")
+        .replaceWithText ("<plant>\n<name>knob</name>\n<vorristcode>\nimage bounds(0, 0, 200, 200) {\n"
+                          "rslider bounds(20, 20, 160, 160) channel(\"gain\")\n}\n</vorristcode>\n</plant>\n");
+}
+
+// Every form line names the same font file.
+juce::String formLinesWithAFont (int count)
+{
+    return repeated ("form size(400, 300) typeface(\"font.ttf\")\n", static_cast<size_t> (count) * 41);
+}
+
+void copySystemFont (const juce::File& folder)
+{
+    juce::File ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").copyFileTo (folder.getChildFile ("font.ttf"));
 }
 
 // The header values are read past the block comments of the whole text.
@@ -219,8 +231,9 @@ int main (int argc, char** argv)
         { "macros 9 levels of 10", 0, [] { return chainedMacros (9); } },
         { "a 64 kB macro used 10,000x", 0, [] { return amplifiedMacro (64 * 1024, 5000); } },
         { "10,000 macros and widgets", 10000, [] { return manyMacros (10000); } },
-        { "1,000 plant instances", 1000, [] { return plantInstances (1000); }, knobPlant },
-        { "10,000 plant instances", 10000, [] { return plantInstances (10000); }, knobPlant },
+        { "1,000 plant instances", 1000, [] { return plantInstances (1000); }, writeKnobPlant },
+        { "10,000 plant instances", 10000, [] { return plantInstances (10000); }, writeKnobPlant },
+        { "10,000 form lines, one font", 10000, [] { return formLinesWithAFont (10000); }, copySystemFont },
         { "100,000 block comments", 0, [] { return blockComments (100000); } },
     };
 
@@ -234,8 +247,8 @@ int main (int argc, char** argv)
         const auto text = makeDocument (benchmarkCase.makeWidgetSection());
         document.replaceWithText (text);
 
-        if (benchmarkCase.makePlant)
-            document.getSiblingFile ("plant.xml").replaceWithText (benchmarkCase.makePlant());
+        if (benchmarkCase.prepareFolder)
+            benchmarkCase.prepareFolder (document.getParentDirectory());
 
         Timing best;
 

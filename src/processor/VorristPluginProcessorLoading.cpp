@@ -4,6 +4,7 @@
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -280,7 +281,9 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
     const auto documentFolder = currentCsdFile.getParentDirectory();
 
     // Pass 1: automatic update and typeface from every form line; the last
-    // one wins.
+    // one wins. A font file named again is not read again.
+    std::map<juce::String, juce::Typeface::Ptr> fonts;
+
     for (const auto& line : lines)
     {
         const auto tree = VorristUtilities::readFormLine (line);
@@ -299,7 +302,12 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
 
             if (fontFile.existsAsFile())
             {
-                if (auto loaded = VorristUtilities::getFontFromFile (fontFile))
+                const auto path = fontFile.getFullPathName();
+
+                if (fonts.count (path) == 0)
+                    fonts[path] = VorristUtilities::getFontFromFile (fontFile);
+
+                if (auto loaded = fonts[path])
                 {
                     customFont = juce::Font (loaded);
                     customFontFile = fontFile.getFullPathName();
