@@ -300,6 +300,34 @@ TEST (PluginEditor, HandsOutRadioGroupNumbersByName)
     EXPECT_EQ (editor->getRadioGroupId (""), 0);
 }
 
+// Building a widget may read files: the orchestra must be able to play
+// meanwhile, so the callback lock is free while widgets are built.
+TEST (PluginEditor, BuildsWidgetsOutsideTheCallbackLock)
+{
+    const LoadedDocument loaded ("form size(100, 100)\nrslider bounds(0, 0, 10, 10) channel(\"a\")");
+    auto& lock = loaded.processor->getCallbackLock();
+    bool lockWasFree = false;
+
+    VorristWidgetFactory factory;
+    factory.add ({ "rslider" }, [&] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+    {
+        std::thread audio ([&]
+        {
+            lockWasFree = lock.tryEnter();
+
+            if (lockWasFree)
+                lock.exit();
+        });
+
+        audio.join();
+        return std::make_unique<EditorTest::TestWidget> (tree, &editor);
+    });
+
+    auto editor = loaded.openEditor (factory);
+    EXPECT_EQ (editor->getWidgets().size(), 1);
+    EXPECT_TRUE (lockWasFree);
+}
+
 // Hosts open and close editors while the audio thread plays: nothing the
 // editor builds or tears down may race the orchestra. Run under the
 // sanitizer builds too.
