@@ -43,6 +43,7 @@ TEST (PluginEditor, TakesTheFormsSizeColoursAndCaption)
     EXPECT_FLOAT_EQ (editor->titleBarGradient, 0.3f);
     EXPECT_EQ (editor->getVorristLookAndFeel().findColour (juce::ScrollBar::backgroundColourId), juce::Colour (10, 20, 30));
     EXPECT_EQ (&editor->getLookAndFeel(), &editor->getVorristLookAndFeel());
+    EXPECT_GT (editor->customFont.getHeight(), 900.0f) << "no typeface named";
 
     EXPECT_EQ (loaded.getControl ("SCREEN_WIDTH"), 400.0);
     EXPECT_EQ (loaded.getControl ("SCREEN_HEIGHT"), 300.0);
@@ -88,6 +89,19 @@ TEST (PluginEditor, FontColourIsDefaultUntilTheFormGivesOne)
     }
 }
 
+TEST (PluginEditor, TakesTheDocumentsTypeface)
+{
+    const juce::File dejaVu ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE (dejaVu.existsAsFile());
+
+    const LoadedDocument loaded ("form size(100, 100) typeface(\"" + dejaVu.getFullPathName() + "\")");
+    auto editor = loaded.openEditor();
+
+    EXPECT_EQ (editor->customFontFile, dejaVu);
+    EXPECT_LT (editor->customFont.getHeight(), 900.0f);
+    EXPECT_EQ (editor->customFont.getTypefaceName(), loaded.processor->customFont.getTypefaceName());
+}
+
 TEST (PluginEditor, WithoutAFormKeepsFiftyByFiftyAndAnEmptyContent)
 {
     const LoadedDocument loaded ("rslider bounds(10, 10, 20, 20) channel(\"a\")");
@@ -96,6 +110,8 @@ TEST (PluginEditor, WithoutAFormKeepsFiftyByFiftyAndAnEmptyContent)
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 50, 50));
     EXPECT_EQ (editor->getContentSize(), juce::Point<int> (30, 30)) << "only the widget enlarges it";
     EXPECT_EQ (editor->formColour, juce::Colour());
+    EXPECT_GT (editor->customFont.getHeight(), 900.0f) << "no typeface named";
+    EXPECT_EQ (editor->customFontFile, juce::File());
 }
 
 TEST (PluginEditor, TellsTheOrchestraWhetherItIsOpen)
