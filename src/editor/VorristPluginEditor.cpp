@@ -50,8 +50,6 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const V
     setSize (50, 50);
     setWantsKeyboardFocus (false);
 
-    keyboardCount = 0;
-
     // The children are copied under the lock, since the orchestra may add
     // widgets during a control period; widgets are built outside it.
     juce::Array<juce::ValueTree> children;
@@ -250,8 +248,11 @@ bool VorristPluginEditor::isGestureOpen (const juce::String& parameterId) const
 
 void VorristPluginEditor::endOpenGestures()
 {
-    while (! openGestures.isEmpty())
-        endParameterGesture (openGestures[openGestures.size() - 1]);
+    // Copied out first: ending a gesture removes its id from the list.
+    const auto open = openGestures;
+
+    for (const auto& parameterId : open)
+        endParameterGesture (parameterId);
 }
 
 int VorristPluginEditor::getRadioGroupId (const juce::String& groupName)
