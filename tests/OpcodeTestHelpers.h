@@ -1,10 +1,11 @@
 #pragma once
 
 // Helpers for the tests of the plug-in's opcodes: a document folder with an
-// orchestra run through the processor, and orchestra code that makes
-// results readable from channels.
+// orchestra run through the processor, an engine without a processor, and
+// orchestra code that makes results readable from channels.
 
 #include "EngineTestHelpers.h"
+#include "VorristOpcodeTable.h"
 
 namespace OpcodeTest
 {
@@ -116,5 +117,42 @@ struct OrchestraRun
     EngineTest::ScratchFolder workingFolder { "vorrist opcode working folder" };
     juce::File document;
     std::unique_ptr<VorristPluginProcessor> processor;
+};
+
+// An engine with the plug-in's opcodes and no processor: no state global,
+// no document folder. Messages are collected.
+struct BareEngine
+{
+    BareEngine()
+    {
+        csoundSetMessageStringCallback (engine, [] (CSOUND* csound, int, const char* text)
+        {
+            static_cast<BareEngine*> (csoundGetHostData (csound))->messages += text;
+        });
+        VorristOpcodeTable::appendTo (engine, VorristOpcodeTable::getEntries());
+        csoundSetOption (engine, "-n");
+        csoundSetOption (engine, "-d");
+    }
+
+    ~BareEngine() { csoundDestroy (engine); }
+
+    // Compiles orchestra (header code runs its i-time opcodes now) and starts.
+    bool start (const juce::String& orchestra)
+    {
+        return csoundCompileOrc (engine, ("sr = 44100\nksmps = 32\nnchnls = 1\n0dbfs = 1\n" + orchestra).toRawUTF8()) == 0
+               && csoundStart (engine) == 0;
+    }
+
+    double number (const char* channel) { return csoundGetControlChannel (engine, channel, nullptr); }
+
+    juce::String text (const char* channel)
+    {
+        std::vector<char> buffer (static_cast<size_t> (juce::jmax (0, csoundGetChannelDatasize (engine, channel))) + 1, 0);
+        csoundGetStringChannel (engine, channel, buffer.data());
+        return juce::String::fromUTF8 (buffer.data());
+    }
+
+    CSOUND* engine = csoundCreate (this);
+    std::string messages;
 };
 } // namespace OpcodeTest

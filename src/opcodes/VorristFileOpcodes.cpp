@@ -212,18 +212,9 @@ int FileToStr::init()
         if (! resolveOrReport (csound, this, getBytes (inargs.str_data (0)), file))
             return NOTOK;
 
-        FileHandle handle (std::fopen (file.c_str(), "rb"));
         std::string text;
 
-        if (handle != nullptr)
-        {
-            char buffer[8192];
-
-            for (size_t count; (count = std::fread (buffer, 1, sizeof (buffer), handle.get())) > 0;)
-                text.append (buffer, count);
-        }
-
-        if (handle == nullptr || std::ferror (handle.get()) != 0)
+        if (! readFile (file, text))
         {
             message (csound, "fileToStr could not open file for reading");
             return NOTOK;

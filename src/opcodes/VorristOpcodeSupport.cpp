@@ -1,6 +1,13 @@
 #include "VorristOpcodeSupport.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace VorristOpcodeSupport
 {
@@ -71,6 +78,14 @@ bool resizeArray (csnd::Csound* csound, ARRAYDAT& output, int count)
 
     output.dimensions = 1;
     output.sizes[0] = count;
+
+    // Orchestra code reads every string element's text.
+    if (output.arrayType != nullptr && output.arrayType->varTypeName != nullptr
+        && std::strcmp (output.arrayType->varTypeName, "S") == 0)
+        for (int i = 0; i < count; ++i)
+            if (getStringElement (output, i).data == nullptr)
+                setString (csound, getStringElement (output, i), {});
+
     return true;
 }
 
@@ -79,12 +94,47 @@ bool setStringArray (csnd::Csound* csound, ARRAYDAT& output, const std::vector<s
     if (! resizeArray (csound, output, static_cast<int> (texts.size())))
         return false;
 
-    auto* const members = reinterpret_cast<char*> (output.data);
-
     for (size_t i = 0; i < texts.size(); ++i)
-        setString (csound, *reinterpret_cast<STRINGDAT*> (members + i * static_cast<size_t> (output.arrayMemberSize)), texts[i]);
+        setString (csound, getStringElement (output, static_cast<int> (i)), texts[i]);
 
     return true;
+}
+
+int getFirstSize (const ARRAYDAT& input)
+{
+    if (input.dimensions <= 0 || input.sizes == nullptr || input.data == nullptr || input.arrayMemberSize <= 0)
+        return 0;
+
+    const auto count = static_cast<size_t> (juce::jmax (0, input.sizes[0]));
+
+    // Never past what the array holds, where the engine recorded that.
+    if (input.allocated > 0)
+        return static_cast<int> (juce::jmin (count, input.allocated / static_cast<size_t> (input.arrayMemberSize)));
+
+    return static_cast<int> (count);
+}
+
+std::vector<double> getNumbers (const ARRAYDAT& input)
+{
+    std::vector<double> numbers;
+    const auto count = getFirstSize (input);
+
+    for (int i = 0; i < count; ++i)
+        numbers.push_back (*reinterpret_cast<const MYFLT*> (reinterpret_cast<const char*> (input.data)
+                                                            + static_cast<size_t> (i) * static_cast<size_t> (input.arrayMemberSize)));
+
+    return numbers;
+}
+
+std::vector<std::string> getStrings (const ARRAYDAT& input)
+{
+    std::vector<std::string> strings;
+    const auto count = getFirstSize (input);
+
+    for (int i = 0; i < count; ++i)
+        strings.push_back (getBytes (getStringElement (const_cast<ARRAYDAT&> (input), i)));
+
+    return strings;
 }
 
 //==============================================================================
@@ -173,6 +223,11 @@ int perfError (csnd::Csound* csound, OPDS* opcode, const juce::String& text)
     return NOTOK;
 }
 
+int reportError (csnd::Csound* csound, OPDS* opcode, bool atInit, const juce::String& text)
+{
+    return atInit ? initError (csound, text) : perfError (csound, opcode, text);
+}
+
 juce::String getOpcodeName (const OPDS* opcode)
 {
     if (opcode == nullptr || opcode->optext == nullptr || opcode->optext->t.opcod == nullptr)
@@ -187,7 +242,7 @@ int reportException (csnd::Csound* csound, OPDS* opcode, bool atInit, const char
     {
         const auto text = getOpcodeName (opcode) + " failed: "
                           + (what != nullptr ? juce::String::fromUTF8 (what) : juce::String ("unknown error"));
-        return atInit ? initError (csound, text) : perfError (csound, opcode, text);
+        return reportError (csound, opcode, atInit, text);
     }
     catch (...)
     {
@@ -214,5 +269,89 @@ bool resolveFile (csnd::Csound* csound, const std::string& name, std::filesystem
 
     file = host->documentFolder.getChildFile (text).getFullPathName().toStdString();
     return true;
+}
+
+bool readFile (const std::filesystem::path& file, std::string& bytes)
+{
+    struct Closer
+    {
+        void operator() (std::FILE* handle) const { std::fclose (handle); }
+    };
+
+    std::unique_ptr<std::FILE, Closer> handle (std::fopen (file.c_str(), "rb"));
+
+    if (handle == nullptr)
+        return false;
+
+    std::string read;
+    char buffer[8192];
+
+    for (size_t count; (count = std::fread (buffer, 1, sizeof (buffer), handle.get())) > 0;)
+        read.append (buffer, count);
+
+    if (std::ferror (handle.get()) != 0)
+        return false;
+
+    bytes = std::move (read);
+    return true;
+}
+
+namespace
+{
+bool writeAll (int descriptor, const std::string& bytes)
+{
+    for (size_t written = 0; written < bytes.size();)
+    {
+        const auto result = ::write (descriptor, bytes.data() + written, bytes.size() - written);
+
+        if (result < 0 && errno == EINTR)
+            continue;
+
+        if (result <= 0)
+            return false;
+
+        written += static_cast<size_t> (result);
+    }
+
+    return true;
+}
+} // namespace
+
+bool writeFileWhole (const std::filesystem::path& file, const std::string& bytes)
+{
+    struct stat existing {};
+
+    // A read-only file stays as it is, even for a user whom the system would
+    // let replace it.
+    if (::stat (file.c_str(), &existing) == 0
+        && (! S_ISREG (existing.st_mode) || (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+            || ::access (file.c_str(), W_OK) != 0))
+        return false;
+
+    std::filesystem::path temporary;
+    auto descriptor = -1;
+    juce::Random random;
+
+    for (int attempt = 0; attempt < 8 && descriptor < 0; ++attempt)
+    {
+        temporary = file.parent_path()
+                    / ("." + file.filename().string() + "." + juce::String::toHexString (random.nextInt64()).toStdString() + ".tmp");
+        descriptor = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+        if (descriptor < 0 && errno != EEXIST)
+            return false;
+    }
+
+    if (descriptor < 0)
+        return false;
+
+    auto written = writeAll (descriptor, bytes) && ::fsync (descriptor) == 0;
+    written = ::close (descriptor) == 0 && written;
+    written = written && ::rename (temporary.c_str(), file.c_str()) == 0;
+
+    if (! written)
+        ::unlink (temporary.c_str());
+
+    return written;
 }
 } // namespace VorristOpcodeSupport

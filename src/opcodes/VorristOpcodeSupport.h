@@ -114,13 +114,29 @@ inline ARRAYDAT& getArray (MYFLT* slot)
 }
 
 // Makes an output array one-dimensional with count elements. Its storage
-// only grows, through the engine's allocator, new room zeroed; elements the
-// caller does not write keep what they held. False when the array's element
-// type is unknown.
+// only grows, through the engine's allocator, new room zeroed (a string
+// element that holds no text yet gets the empty text); elements the caller
+// does not write keep what they held. False when the array's element type is
+// unknown.
 bool resizeArray (csnd::Csound* csound, ARRAYDAT& output, int count);
 
 // Resizes a string array output to the texts and fills it in order.
 bool setStringArray (csnd::Csound* csound, ARRAYDAT& output, const std::vector<std::string>& texts);
+
+// Element index of a string array; the array must hold that many.
+inline STRINGDAT& getStringElement (ARRAYDAT& array, int index)
+{
+    return *reinterpret_cast<STRINGDAT*> (reinterpret_cast<char*> (array.data)
+                                          + static_cast<size_t> (index) * static_cast<size_t> (array.arrayMemberSize));
+}
+
+// The number of elements along an input array's first dimension; 0 for an
+// array without dimensions or data.
+int getFirstSize (const ARRAYDAT& input);
+
+// The elements along an input array's first dimension.
+std::vector<double> getNumbers (const ARRAYDAT& input);
+std::vector<std::string> getStrings (const ARRAYDAT& input);
 
 //==============================================================================
 // Channels. A lookup creates a missing channel of the asked type and fails
@@ -174,6 +190,9 @@ int initError (csnd::Csound* csound, const juce::String& text);
 // A performance error: the engine stops the instance. Returns NOTOK.
 int perfError (csnd::Csound* csound, OPDS* opcode, const juce::String& text);
 
+// An init error (atInit) or a performance error. Returns NOTOK.
+int reportError (csnd::Csound* csound, OPDS* opcode, bool atInit, const juce::String& text);
+
 // The name the orchestra called the opcode by.
 juce::String getOpcodeName (const OPDS* opcode);
 
@@ -208,4 +227,13 @@ int guarded (csnd::Csound* csound, OPDS* opcode, bool atInit, Routine&& routine)
 // instance's document folder, never the process's working folder. False
 // when the name is relative and the instance has no document folder.
 bool resolveFile (csnd::Csound* csound, const std::string& name, std::filesystem::path& file);
+
+// Reads a whole file's bytes. False when it cannot be opened or read.
+bool readFile (const std::filesystem::path& file, std::string& bytes);
+
+// Replaces a file the user keeps with bytes, whole or not at all: they go to
+// a new file beside it, which is synced and renamed over it only when every
+// write succeeded. False, leaving any earlier file as it was, when that
+// fails, when the name is a folder or when the earlier file is read-only.
+bool writeFileWhole (const std::filesystem::path& file, const std::string& bytes);
 } // namespace VorristOpcodeSupport

@@ -6,6 +6,6 @@ int VorristOpcodeSupport::reportUnavailable (csnd::Csound* csound, OPDS* opcode,
     {
         const auto text = getOpcodeName (opcode) + " is not available in this build (opcode table row "
                           + juce::String (row) + ")";
-        return atInit ? initError (csound, text) : perfError (csound, opcode, text);
+        return reportError (csound, opcode, atInit, text);
     });
 }
