@@ -4,7 +4,17 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "DrawingTestHelpers.h"
+#include "ScreenCapture.h"
+#include "TestSupport.h"
+
 #include <cmath>
+
+namespace juce
+{
+// The framework's own step of its message loop on Linux.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -136,6 +146,17 @@ void expectTheExampleDucks (juce::AudioPluginInstance& plugin)
     EXPECT_GT (ducked, 0.0f);
 }
 
+// Runs the message loop for a while, as a host does between callbacks: a
+// hosted editor paints through it.
+void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (5);
+}
+
 // A hosted build of the example: MIDI both ways, the example's buses, and an
 // orchestra that processes and ducks.
 void expectTheExampleRuns (juce::AudioPluginInstance& plugin)
@@ -162,6 +183,50 @@ TEST (PluginHosting, Vst3BundleLoadsWithTheExampleBusesAndProcesses)
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+
+// The editor a user opens in a host: the example's form, 400 by 190, in its
+// colour up to every corner, and nothing of the framework's own drawn over it.
+TEST (PluginHosting, Vst3EditorShowsTheExampleFormAndNothingElse)
+{
+    TestSupport::ignoreXErrors();
+
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, VORRIST_VST3_BUNDLE);
+    ASSERT_NE (plugin, nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 400);
+    EXPECT_EQ (editor->getHeight(), 190);
+
+    // A window of the host at a known place on the screen, holding the editor.
+    juce::Component window;
+    window.setBounds (40, 30, editor->getWidth(), editor->getHeight());
+    window.addAndMakeVisible (*editor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    runMessageLoop (2000);
+
+    const auto shown = ScreenCapture::grabArea (editor->getScreenBounds());
+    ASSERT_TRUE (shown.isValid());
+    DrawingTest::keepSnapshot (shown, "hosted-vst3-editor");
+
+    const juce::Colour formColour (36, 40, 48);
+    const auto w = shown.getWidth() - 1;
+    const auto h = shown.getHeight() - 1;
+
+    for (const auto& corner : { juce::Point<int> (0, 0), { w, 0 }, { 0, h }, { w, h } })
+        EXPECT_TRUE (DrawingTest::near (shown.getPixelAt (corner.x, corner.y), formColour))
+            << corner.toString() << ": " << DrawingTest::describe (shown.getPixelAt (corner.x, corner.y));
+
+    // The bottom right is where a splash would be drawn: only the form there.
+    const auto corner = shown.getClippedImage (juce::Rectangle<int> (w - 60, h - 8, 50, 6));
+    EXPECT_EQ (DrawingTest::countPixels (corner, [&] (juce::Colour c) { return ! DrawingTest::near (c, formColour); }), 0);
+
+    window.removeChildComponent (editor.get());
+    editor.reset();
+    window.removeFromDesktop();
 }
 
 TEST (PluginHosting, Lv2BundleLoadsByItsUriWithTheExampleBusesAndProcesses)

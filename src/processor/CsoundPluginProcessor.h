@@ -93,6 +93,19 @@ public:
     // Writes the host transport into its channels after a control period.
     void sendHostDataToCsound();
 
+    // Channel writes of the editor and its widgets, made on the message
+    // thread. They hold the callback lock, so an engine that another thread
+    // replaces is never written while it goes. Nothing is written with an
+    // empty name, without an engine or, unless compiledOnly is false, while
+    // the document is not compiled. True when written.
+    bool writeWidgetChannel (const juce::String& name, double value, bool compiledOnly = true);
+    bool writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly = true);
+
+    // Takes a new latency setting (samples; 0 for one control period, -1 for
+    // none) and reports the resulting latency to the host. Not under the
+    // callback lock.
+    void setPreferredLatency (int samples);
+
     // What the engine printed since the last call (for the console).
     juce::String takeCsoundMessages();
 
@@ -220,6 +233,7 @@ private:
     void compileEncryptedSections (const juce::String& documentText);
     int runControlPeriod();
     void writeMidiFromEngine (const unsigned char* bytes, int count);
+    void reportLatency();
     void setStringChannel (const char* name, const juce::String& text);
 
     static void messageCallback (CSOUND* csound, int attributes, const char* format, va_list args);

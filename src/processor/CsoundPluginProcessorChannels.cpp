@@ -261,3 +261,25 @@ void CsoundPluginProcessor::setStringChannel (const char* name, const juce::Stri
 {
     csoundSetStringChannel (csound->GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
 }
+
+bool CsoundPluginProcessor::writeWidgetChannel (const juce::String& name, double value, bool compiledOnly)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (name.isEmpty() || csound == nullptr || (compiledOnly && csCompileResult != 0))
+        return false;
+
+    csound->SetControlChannel (name.toRawUTF8(), value);
+    return true;
+}
+
+bool CsoundPluginProcessor::writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (name.isEmpty() || csound == nullptr || (compiledOnly && csCompileResult != 0))
+        return false;
+
+    setStringChannel (name.toRawUTF8(), text);
+    return true;
+}

@@ -109,6 +109,17 @@ void CsoundPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     if (recompile)
         setupAndCompileCsound (csdFile, csdFolder, rate);
 
+    reportLatency();
+}
+
+void CsoundPluginProcessor::setPreferredLatency (int samples)
+{
+    preferredLatency = samples;
+    reportLatency();
+}
+
+void CsoundPluginProcessor::reportLatency()
+{
     int latency = preferredLatency;
 
     if (preferredLatency == -1)

@@ -165,7 +165,8 @@ public:
     int screenWidth = 0;
     int screenHeight = 0;
     juce::OwnedArray<VorristPluginParameter> vorristParameters;
-    juce::Font customFont;
+    // The document's typeface; a height of 999 marks that it names none.
+    juce::Font customFont { 999.0f };
     juce::String customFontFile;
 
     // The merged document handed to Csound when the form imports files.
