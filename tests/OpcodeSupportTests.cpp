@@ -72,3 +72,21 @@ TEST (OpcodeSupport, GlobalsAreFoundByNameAndTheHostNamesTheDocumentFolder)
     EXPECT_FALSE (resolveFile (csound, "x.txt", file));
     EXPECT_TRUE (resolveFile (csound, "/abs/x.txt", file));
 }
+
+// Files the orchestra names are read as the document is: a regular file
+// whole, a device or a FIFO not at all, and without waiting.
+TEST (OpcodeSupport, FilesAreReadOnlyWhenRegular)
+{
+    TestSupport::ScratchFolder scratch;
+    const auto text = scratch.folder.getChildFile ("notes.txt");
+    ASSERT_TRUE (text.replaceWithData ("one\ntwo\n", 8));
+    const auto fifo = TestSupport::makeFifo (scratch.folder.getChildFile ("pipe.txt"));
+    const auto zero = TestSupport::makeLink (scratch.folder.getChildFile ("zero.txt"), "/dev/zero");
+
+    std::string bytes;
+    ASSERT_TRUE (VorristOpcodeSupport::readFile (text.getFullPathName().toStdString(), bytes));
+    EXPECT_EQ (bytes, "one\ntwo\n");
+
+    for (const auto& refused : { fifo, zero, scratch.folder, scratch.folder.getChildFile ("missing.txt") })
+        EXPECT_FALSE (VorristOpcodeSupport::readFile (refused.getFullPathName().toStdString(), bytes)) << refused.getFullPathName();
+}

@@ -154,6 +154,23 @@ TEST (PictureCacheTest, KeepsABoundedNumberOfPictures)
     EXPECT_NE (cache.getDrawable (scratch.folder.getChildFile ("p0.svg")), nullptr);
 }
 
+// The XML reader recurses once per level: a picture nested far beyond any
+// drawing's needs is refused before it is parsed, one within the bound drawn.
+TEST (PictureCacheTest, DeeplyNestedSvgIsRefusedBeforeParsing)
+{
+    const auto nested = [] (int levels)
+    {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+               + juce::String::repeatedString ("<g>", levels) + "<rect width=\"10\" height=\"10\" fill=\"#ff0000\"/>"
+               + juce::String::repeatedString ("</g>", levels) + "</svg>";
+    };
+
+    // The svg element is one level, the rectangle opens none.
+    EXPECT_NE (VorristPictureCache::parseSvg (nested (BoundedFile::maxXmlDepth - 1)), nullptr);
+    EXPECT_EQ (VorristPictureCache::parseSvg (nested (BoundedFile::maxXmlDepth)), nullptr);
+    EXPECT_EQ (VorristPictureCache::parseSvg (nested (200000)), nullptr);
+}
+
 TEST (PictureCacheTest, SvgImagesOnlyFromEmbeddedData)
 {
     TestSupport::ScratchFolder scratch;

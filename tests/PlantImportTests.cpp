@@ -19,27 +19,6 @@ namespace
 {
 const juce::File plantFixtures { juce::File (VORRIST_TEST_FIXTURES).getChildFile ("plants") };
 
-// A plant file with the given name, namespace, widget lines and optional
-// Csound code and script.
-juce::String makePlant (const juce::String& name, const juce::String& plantNamespace, const juce::String& widgetLines,
-                        const juce::String& csoundCode = {}, const juce::String& script = {})
-{
-    juce::String text = "<plant>\n<name>" + name + "</name>\n";
-
-    if (plantNamespace.isNotEmpty())
-        text << "<namespace>" << plantNamespace << "</namespace>\n";
-
-    text << "<vorristcode>\n" << widgetLines << "\n</vorristcode>\n";
-
-    if (csoundCode.isNotEmpty())
-        text << "<csoundcode>\n" << csoundCode << "\n</csoundcode>\n";
-
-    if (script.isNotEmpty())
-        text << "<vorristcodescript>\n" << script << "\n</vorristcodescript>\n";
-
-    return text + "</plant>\n";
-}
-
 const juce::String knobLines { "image bounds(0, 0, 200, 200) {\n\trslider bounds(20, 20, 160, 160) channel(\"gain\")\n}" };
 
 // The document's lines after the import, the plant records in the processor.
@@ -446,6 +425,39 @@ TEST (PlainImport, NamesThatLeaveTheDocumentsFolderAreRefused)
     }
 }
 
+// The name may stay inside the folder while a link leads out of it: what
+// counts is where the link leads. Two names for one file import it once.
+TEST (PlainImport, LinksAreFollowedOnlyInsideTheDocumentsFolder)
+{
+    ScratchFolder outside;
+    outside.write ("secret.txt", "rslider channel(\"stolen\")");
+    ScratchFolder folder;
+    folder.write ("parts.txt", "rslider channel(\"linked\")");
+    LogCapture log;
+
+    ASSERT_TRUE (TestSupport::makeLink (folder.folder.getChildFile ("inside.txt"), "parts.txt").exists());
+    ASSERT_TRUE (TestSupport::makeLink (folder.folder.getChildFile ("outside.txt"), outside.folder.getChildFile ("secret.txt").getFullPathName()).exists());
+    ASSERT_TRUE (TestSupport::makeLink (folder.folder.getChildFile ("relative-outside.txt"), "../" + outside.folder.getFileName() + "/secret.txt").exists());
+
+    const auto document = folder.write ("Doc.csd", makeDocument ("form import(\"inside.txt\", \"outside.txt\", "
+                                                                 "\"relative-outside.txt\", \"parts.txt\")"));
+    auto processor = makeProcessor (document);
+    const auto text = importInto (*processor, document).joinIntoString ("\n");
+
+    EXPECT_FALSE (text.contains ("stolen"));
+    EXPECT_EQ (text.indexOf ("channel(\"linked\")"), text.lastIndexOf ("channel(\"linked\")"));
+    EXPECT_TRUE (text.contains ("channel(\"linked\")"));
+
+    for (const auto* name : { "outside.txt", "relative-outside.txt" })
+        EXPECT_TRUE (log.lines.contains ("The import file " + folder.folder.getChildFile (name).getFullPathName()
+                                         + " leads outside the document's folder; refused"))
+            << name << "\n" << log.text();
+
+    EXPECT_TRUE (log.lines.contains ("The import file " + folder.folder.getChildFile ("parts.txt").getFullPathName()
+                                     + " is already imported; skipped"))
+        << log.text();
+}
+
 TEST (PlainImport, AFileThatImportsItselfIsReadOnceAndTheLoadEnds)
 {
     ScratchFolder folder;
@@ -682,4 +694,42 @@ TEST (ScriptErrorAlerts, OnTheMessageThreadTheAlertTakesTheEditorsLookAndFeel)
     EXPECT_TRUE (dispatchUntil ([] { return openModalWindows() == 0; }));
 
     editor->setLookAndFeel (nullptr);
+}
+
+// The XML reader recurses once per level, so nesting is counted before the
+// plant file is parsed: up to 256 levels are read, deeper files refused.
+// Comments, CDATA sections and empty elements open no level.
+TEST (PlantImport, NestingBeyondTheBoundIsRefusedBeforeParsing)
+{
+    const auto repeated = [] (const juce::String& piece, int count) { return juce::String::repeatedString (piece, count); };
+
+    struct Case
+    {
+        const char* name;
+        juce::String body; // inside the root, after the name
+        bool imported;
+    };
+
+    const Case cases[] {
+        { "256 levels", repeated ("<a>", 255) + repeated ("</a>", 255), true },
+        { "257 levels", repeated ("<a>", 256) + repeated ("</a>", 256), false },
+        { "never closed", repeated ("<a>", 100000), false },
+        { "tags in a comment", "<!-- " + repeated ("<a>", 1000) + " -->", true },
+        { "tags in CDATA", "<junk><![CDATA[" + repeated ("<a>", 1000) + "]]></junk>", true },
+        { "empty elements", repeated ("<a x=\"/\"/>", 1000), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScratchFolder folder;
+        LogCapture log;
+        folder.write ("deep.plant", "<plant><name>deep</name>" + c.body + "</plant>");
+        const auto document = folder.write ("Doc.csd", makeDocument ("form import(\"deep.plant\")"));
+        auto processor = makeProcessor (document);
+        importInto (*processor, document);
+
+        EXPECT_EQ (processor->importedPlants.size(), c.imported ? 1 : 0) << c.name;
+        EXPECT_EQ (log.text().contains ("nests XML elements more than 256 levels deep; ignored"), ! c.imported)
+            << c.name << "\n" << log.text();
+    }
 }

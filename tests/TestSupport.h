@@ -6,6 +6,8 @@
 #include <juce_core/juce_core.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TestSupport
 {
@@ -45,6 +47,19 @@ struct ScratchFolder
 
     const juce::File folder;
 };
+
+// A symbolic link at `link` to target (a path, relative to the link's
+// folder unless absolute); an invalid File when it cannot be made.
+inline juce::File makeLink (const juce::File& link, const juce::String& target)
+{
+    return ::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0 ? link : juce::File();
+}
+
+// A FIFO at `file`; an invalid File when it cannot be made.
+inline juce::File makeFifo (const juce::File& file)
+{
+    return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0 ? file : juce::File();
+}
 
 // A plug-in's windows rely on the host's X error handler: without a window
 // manager some window properties name atoms that do not exist, and Xlib's

@@ -311,6 +311,33 @@ TEST (WidgetLineParser, AnUnclosedQuoteSwallowsTheRestAndIsLogged)
     EXPECT_TRUE (log.lines[0].contains ("quote")) << log.lines[0];
 }
 
+// Items past the line's limit are dropped at once, whatever they would cost:
+// here distinct own names, each of which would be another property.
+TEST (WidgetLineParser, ItemsPastTheLimitAreDroppedAndLogged)
+{
+    for (const auto count : { VorristWidgetData::maxItemsPerLine, VorristWidgetData::maxItemsPerLine + 1, 100000 })
+    {
+        CapturedLog log;
+        juce::MemoryOutputStream line;
+
+        for (int i = 0; i < count; ++i)
+            line << "my_" << i << "(" << i << ") ";
+
+        const auto items = VorristWidgetData::getSetofIdentifiersAndParameters (line.toString());
+        ASSERT_EQ (items.names.size(), juce::jmin (count, VorristWidgetData::maxItemsPerLine)) << count;
+        EXPECT_EQ (items.names[items.names.size() - 1], "my_" + juce::String (items.names.size() - 1));
+
+        const auto cut = count > VorristWidgetData::maxItemsPerLine;
+        ASSERT_EQ (log.lines.size(), cut ? 1 : 0) << count;
+        EXPECT_TRUE (! cut || log.lines[0].contains ("more than 1024 items")) << log.lines[0];
+
+        auto tree = makeWidget ("label");
+        VorristWidgetData::setCustomWidgetState (tree, line.toString());
+        EXPECT_TRUE (tree.hasProperty ("my_" + juce::String (VorristWidgetData::maxItemsPerLine - 1))) << count;
+        EXPECT_FALSE (tree.hasProperty ("my_" + juce::String (VorristWidgetData::maxItemsPerLine))) << count;
+    }
+}
+
 TEST (WidgetLineParser, WarningsGoToTheLatestLogSinkOfTheirThread)
 {
     const juce::String faulty = R"(caption("abc) alpha(0.5))";

@@ -1,11 +1,8 @@
 #include "VorristPictureCache.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace
 {
@@ -74,68 +71,17 @@ VorristPictureCache::~VorristPictureCache() = default;
 
 bool VorristPictureCache::readRegularFile (const juce::File& file, juce::MemoryBlock& content)
 {
-    content.reset();
-    const auto path = file.getFullPathName();
-
-    if (path.isEmpty())
-        return false;
-
-    // Non-blocking, so that opening a FIFO returns at once; fstat then refuses it.
-    const auto descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-
-    if (descriptor < 0)
-        return false;
-
-    struct stat info {};
-    auto ok = ::fstat (descriptor, &info) == 0 && isReadableRegularFile (info);
-
-    if (ok)
-    {
-        // Read to the end, never past the limit, even if the file grows meanwhile.
-        constexpr size_t chunk = 65536;
-        constexpr auto limit = static_cast<size_t> (maximumFileBytes) + 1;
-        size_t used = 0;
-        content.setSize (juce::jmin (static_cast<size_t> (info.st_size) + 1, limit));
-
-        for (;;)
-        {
-            if (used == content.getSize())
-                content.setSize (juce::jmin (used + chunk, limit));
-
-            const auto room = content.getSize() - used;
-
-            if (room == 0)
-            {
-                ok = false;
-                break;
-            }
-
-            const auto got = ::read (descriptor, static_cast<char*> (content.getData()) + used, room);
-
-            if (got < 0 && errno == EINTR)
-                continue;
-
-            if (got < 0)
-            {
-                ok = false;
-                break;
-            }
-
-            if (got == 0)
-                break;
-
-            used += static_cast<size_t> (got);
-        }
-
-        content.setSize (ok ? used : 0);
-    }
-
-    ::close (descriptor);
-    return ok;
+    juce::String reason;
+    auto read = BoundedFile::readBytes (file, maximumFileBytes, reason);
+    content = read.has_value() ? std::move (*read) : juce::MemoryBlock();
+    return read.has_value();
 }
 
 std::unique_ptr<juce::Drawable> VorristPictureCache::parseSvg (const juce::String& svgText)
 {
+    if (BoundedFile::nestsXmlTooDeeply (svgText))
+        return {};
+
     auto document = juce::XmlDocument::parse (svgText);
 
     if (document == nullptr)

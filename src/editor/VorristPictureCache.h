@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoundedFile.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -14,7 +16,7 @@
 class VorristPictureCache
 {
 public:
-    static constexpr juce::int64 maximumFileBytes = 64 * 1024 * 1024;
+    static constexpr juce::int64 maximumFileBytes = BoundedFile::mediaCap;
     static constexpr size_t maximumEntries = 32;
 
     VorristPictureCache();
@@ -34,6 +36,7 @@ public:
 
     // An SVG drawable from document text. Links of <image> elements to
     // outside files are dropped: only pictures embedded as data are drawn.
+    // Null for text nested more deeply than BoundedFile::maxXmlDepth.
     static std::unique_ptr<juce::Drawable> parseSvg (const juce::String& svgText);
 
 private:

@@ -1,5 +1,7 @@
 #include "VorristOpcodeSupport.h"
 
+#include "BoundedFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -273,26 +275,13 @@ bool resolveFile (csnd::Csound* csound, const std::string& name, std::filesystem
 
 bool readFile (const std::filesystem::path& file, std::string& bytes)
 {
-    struct Closer
-    {
-        void operator() (std::FILE* handle) const { std::fclose (handle); }
-    };
+    juce::String reason;
+    const auto read = BoundedFile::readBytes (juce::File (juce::String::fromUTF8 (file.c_str())), BoundedFile::textCap, reason);
 
-    std::unique_ptr<std::FILE, Closer> handle (std::fopen (file.c_str(), "rb"));
-
-    if (handle == nullptr)
+    if (! read.has_value())
         return false;
 
-    std::string read;
-    char buffer[8192];
-
-    for (size_t count; (count = std::fread (buffer, 1, sizeof (buffer), handle.get())) > 0;)
-        read.append (buffer, count);
-
-    if (std::ferror (handle.get()) != 0)
-        return false;
-
-    bytes = std::move (read);
+    bytes.assign (static_cast<const char*> (read->getData()), read->getSize());
     return true;
 }
 

@@ -228,7 +228,8 @@ int guarded (csnd::Csound* csound, OPDS* opcode, bool atInit, Routine&& routine)
 // when the name is relative and the instance has no document folder.
 bool resolveFile (csnd::Csound* csound, const std::string& name, std::filesystem::path& file);
 
-// Reads a whole file's bytes. False when it cannot be opened or read.
+// Reads a whole file's bytes. False when it cannot be opened or read, or is
+// no regular file or larger than BoundedFile::textCap (never waiting on a FIFO).
 bool readFile (const std::filesystem::path& file, std::string& bytes);
 
 // Replaces a file the user keeps with bytes, whole or not at all: they go to

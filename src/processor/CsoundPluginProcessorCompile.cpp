@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "BoundedFile.h"
 #include "VorristOpcodeTable.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
@@ -109,7 +110,11 @@ juce::StringArray CsoundPluginProcessor::getMacroOptions (const juce::StringArra
 bool CsoundPluginProcessor::setupAndCompileCsound (juce::File document, juce::File documentFolder, int sampleRate, bool)
 {
     // The document is read before the engine is touched, outside the lock.
-    const auto documentText = document.existsAsFile() ? document.loadFileAsString() : juce::String();
+    juce::String readError;
+    const auto documentText = BoundedFile::readText (document, BoundedFile::textCap, readError).value_or (juce::String());
+
+    if (readError.isNotEmpty())
+        logMessage ("Could not compile the document: " + readError);
     const auto lines = juce::StringArray::fromLines (documentText);
     const auto form = scanFormLines (lines);
     const auto macroOptions = getMacroOptions (lines);

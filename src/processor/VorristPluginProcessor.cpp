@@ -1,5 +1,6 @@
 #include "VorristPluginProcessor.h"
 
+#include "BoundedFile.h"
 #include "VorristPluginEditor.h"
 #include "VorristUtilities.h"
 
@@ -69,7 +70,11 @@ juce::AudioProcessor::BusesProperties VorristPluginProcessor::getBusesForDocumen
 std::unique_ptr<VorristPluginProcessor> VorristPluginProcessor::createForDocument (const juce::File& document)
 {
     const auto found = document.getFullPathName().isNotEmpty() && document.existsAsFile();
-    const auto text = found ? document.loadFileAsString() : juce::String();
+
+    // A document that cannot be read is reported by the load.
+    juce::String reason;
+    const auto text = found ? BoundedFile::readText (document, BoundedFile::textCap, reason).value_or (juce::String())
+                            : juce::String();
 
     auto processor = std::make_unique<VorristPluginProcessor> (document, getBusesForDocument (text));
 

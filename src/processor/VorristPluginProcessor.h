@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CsoundPluginProcessor.h"
+#include "MacroTable.h"
 #include "TemporaryDocument.h"
 #include "VorristPluginParameter.h"
 #include "XYPadAutomator.h"
@@ -74,8 +75,25 @@ public:
     void getMacros (const juce::StringArray& lines);
 
     // Replaces the whole macro references of one widget line in place and
-    // removes references to macros that do not exist.
+    // removes references to macros that do not exist. What the expansions
+    // after one getMacros add in all is bounded (macroExpansion): past that
+    // bound no further line is expanded, and that is logged. A reference
+    // longer than maxMacroReferenceLength is no reference.
     void expandMacroText (juce::String& line);
+
+    // How much the expansions after one getMacros may still add: the larger
+    // of minimum and factor times the size of the lines getMacros read.
+    struct MacroExpansion
+    {
+        static constexpr juce::int64 minimum = 16 * 1024 * 1024;
+        static constexpr juce::int64 factor = 64;
+
+        juce::int64 limit = minimum;
+        juce::int64 left = limit;
+        bool stopped = false;
+    };
+
+    static constexpr size_t maxMacroReferenceLength = 256;
 
     // Plant import (VorristPluginProcessorPlants.cpp). addImportFiles reads
     // the files that form lines import, resolved in the folder of
@@ -92,7 +110,8 @@ public:
     // with the instance's first channel in front of their channels.
     void insertPlantCode (juce::StringArray& lines);
 
-    // Runs a plant's script for at most scriptTimeLimit and appends what it
+    // Runs a plant's script for at most scriptTimeLimit (and within the
+    // memory and nesting bounds of PlantScriptThread) and appends what it
     // hands to Vorrist.print to the plant's widget lines, also when the
     // script fails; a failure is logged and shown with scriptErrorHandler.
     void generateVorristCodeFromJS (PlantImportStruct& plant, const juce::String& script);
@@ -101,6 +120,12 @@ public:
     class VorristJavaClass;
 
     static constexpr int maxImportDepth = 16;
+
+    // The most distinct warnings about widget lines that one load logs.
+    static constexpr int maxLineWarnings = 1000;
+
+    // The most widgets that the widget arrays of one document add in all.
+    static constexpr int maxWidgetArrayElements = 16384;
     static constexpr int maxScriptLines = 4096;
     static inline const juce::RelativeTime scriptTimeLimit = juce::RelativeTime::seconds (5.0);
 
@@ -131,9 +156,10 @@ public:
     int hostType = 0;
     juce::File currentCsdFile;
     int lineNumberOffset = 0;
-    juce::NamedValueSet macroText;
+    MacroTable macroText;
     juce::var macroNames;
     juce::var macroStrings;
+    MacroExpansion macroExpansion;
     juce::OwnedArray<XYPadAutomator> xyAutomators;
     int hostSampleRate = 44100;
     int screenWidth = 0;

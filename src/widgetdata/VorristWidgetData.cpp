@@ -430,16 +430,6 @@ size_t findQuotedSvgItemEnd (const std::string& text, size_t start)
     return std::string::npos;
 }
 
-juce::StringArray splitAtClosingParentheses (const std::string& text, bool& unclosedQuote)
-{
-    juce::StringArray pieces;
-
-    for (const auto& span : VorristLineParsing::findPieces (text, unclosedQuote))
-        pieces.add (juce::String::fromUTF8 (text.data() + span.begin, static_cast<int> (span.end - span.begin)));
-
-    return pieces;
-}
-
 juce::String withoutEnclosingQuotes (const juce::String& text)
 {
     const auto trimmed = text.trim();
@@ -528,13 +518,15 @@ VorristWidgetData::LineItems VorristWidgetData::getSetofIdentifiersAndParameters
     const auto text = line.substring (0, lastClose + 1).trimCharactersAtStart (") ,");
 
     bool unclosedQuote = false;
-    const auto pieces = splitAtClosingParentheses (text.toStdString(), unclosedQuote);
+    const auto utf8 = text.toStdString();
+    const auto pieces = findPieces (utf8, unclosedQuote);
 
     if (unclosedQuote)
         logMessage ("Widget line has an unclosed double quote; the rest of the line is read as one item: " + line);
 
-    for (auto p : pieces)
+    for (const auto& span : pieces)
     {
+        auto p = juce::String::fromUTF8 (utf8.data() + span.begin, static_cast<int> (span.end - span.begin));
         p = p.trim().trimCharactersAtStart (" ,") + ")";
 
         const auto open = p.indexOfChar ('(');
@@ -546,6 +538,13 @@ VorristWidgetData::LineItems VorristWidgetData::getSetofIdentifiersAndParameters
 
         if (name.trim().isEmpty())
             continue;
+
+        if (items.names.size() == maxItemsPerLine)
+        {
+            logMessage ("Widget line has more than " + juce::String (maxItemsPerLine)
+                        + " items; the rest of the line is ignored: " + line.substring (0, 200));
+            break;
+        }
 
         const auto arguments = p.substring (open + 1, p.length() - 1);
 

@@ -108,8 +108,11 @@ public:
     // blank lines and the widget section's own tags write nothing.
     static void setCustomWidgetState (juce::ValueTree tree, juce::String line);
 
-    // Splits a line without its type word into its items.
+    // Splits a line without its type word into its items: at most
+    // maxItemsPerLine of them, the rest is dropped and logged.
     static LineItems getSetofIdentifiersAndParameters (const juce::String& line);
+
+    static constexpr int maxItemsPerLine = 1024;
 
     // `channel`/`channels` write the channel list (with `xChannel`/`yChannel`
     // for two channels, and `name`); `widgetArray`/`channelArray` describe one
