@@ -102,10 +102,11 @@ bool VorristPluginProcessor::hasEditor() const { return true; }
 void VorristPluginProcessor::getStateInformation (juce::MemoryBlock&) {}
 void VorristPluginProcessor::setStateInformation (const void*, int) {}
 void VorristPluginProcessor::getIdentifierDataFromCsound() {}
-void VorristPluginProcessor::getChannelDataFromCsound() {}
 
 void VorristPluginProcessor::timerCallback()
 {
+    applyPendingParameterWrites();
+
     if (timerTicks == 0)
         reloadIfDocumentChanged();
 
