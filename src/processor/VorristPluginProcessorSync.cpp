@@ -6,6 +6,7 @@
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -190,8 +191,15 @@ void syncValue (Csound& csound, juce::ValueTree widget, bool reportToHost, std::
         W::setNumProp (widget, ids::value, *value);
 
         // A host parameter has no place for a value that is not a number.
+        // Several widgets on one channel make one report.
         if (reportToHost && std::isfinite (*value))
-            reports.push_back ({ channels[0], *value });
+        {
+            const auto same = std::find_if (reports.begin(), reports.end(), [&channels] (const HostReport& report)
+                                            { return report.channel == channels[0]; });
+
+            if (same == reports.end())
+                reports.push_back ({ channels[0], *value });
+        }
 
         return;
     }
