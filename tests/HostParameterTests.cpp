@@ -438,3 +438,28 @@ TEST (HostParameters, AutomationWaitsForNoLockAndReachesTheOrchestraInItsBlock)
     EXPECT_NEAR (channelValue (*processor, "gain"), 0.3, 1e-6);
     EXPECT_NEAR (channelValue (*processor, "seen"), 0.3, 1e-6);
 }
+
+TEST (HostParameters, HostValuesSurviveThePreparationForPlaying)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"gain\") range(0, 1, 0.5)\n"
+                                          "rslider channel(\"mix\") range(0, 1, 0.5)");
+    processor->prepareToPlay (44100.0, 64);
+
+    // The host sets one value while stopped, the orchestra another; the
+    // host then prepares again, once at the same rate and once at a new one
+    // (a new engine).
+    hostParameter (*processor, "gain").setValue (0.2f);
+    processor->csound->SetControlChannel ("mix", 0.9);
+
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        processor->prepareToPlay (rate, 64);
+
+        EXPECT_EQ (processor->samplingRate, static_cast<int> (rate));
+        EXPECT_NEAR (channelValue (*processor, "gain"), 0.2, 1e-6) << rate;
+        EXPECT_NEAR (channelValue (*processor, "mix"), 0.9, 1e-6) << rate;
+    }
+}

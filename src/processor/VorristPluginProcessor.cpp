@@ -86,8 +86,13 @@ std::unique_ptr<VorristPluginProcessor> VorristPluginProcessor::createForDocumen
 void VorristPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     hostSampleRate = static_cast<int> (sampleRate);
+
+    // What the host and the orchestra have set survives the channels'
+    // re-initialisation from the widget trees.
+    const auto parameterChannels = getParameterChannelValues();
     CsoundPluginProcessor::prepareToPlay (sampleRate, samplesPerBlock);
     initAllCsoundChannels (widgetTree);
+    setParameterChannelValues (parameterChannels);
 }
 
 void VorristPluginProcessor::releaseResources() {}

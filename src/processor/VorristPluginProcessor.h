@@ -8,6 +8,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class VorristWidgetIdentifiers;
 
@@ -152,6 +154,11 @@ public:
     // Applies the values host parameters left pending (channels, and widget
     // trees in "queue" GUI mode); called by the timer on the message thread.
     void applyPendingParameterWrites();
+
+    // The values of the host parameters' control channels in the running
+    // orchestra (none without a compiled one), and their writing back.
+    std::vector<std::pair<juce::String, double>> getParameterChannelValues();
+    void setParameterChannelValues (const std::vector<std::pair<juce::String, double>>& values);
 
     //==========================================================================
     juce::ValueTree widgetTree { "VorristWidgetData" };

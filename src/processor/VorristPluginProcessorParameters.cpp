@@ -224,6 +224,40 @@ void VorristPluginProcessor::applyPendingParameterWrites()
     }
 }
 
+std::vector<std::pair<juce::String, double>> VorristPluginProcessor::getParameterChannelValues()
+{
+    std::vector<std::pair<juce::String, double>> values;
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (csound == nullptr || csCompileResult != 0)
+        return values;
+
+    writePendingParameterChannels();
+
+    for (const auto* wrapper : vorristParameters)
+    {
+        const auto& channel = wrapper->hostParameter->channel;
+        int error = 0;
+        const auto value = csound->GetControlChannel (channel.toRawUTF8(), &error);
+
+        if (error == CSOUND_SUCCESS)
+            values.emplace_back (channel, value);
+    }
+
+    return values;
+}
+
+void VorristPluginProcessor::setParameterChannelValues (const std::vector<std::pair<juce::String, double>>& values)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (csound == nullptr || csCompileResult != 0)
+        return;
+
+    for (const auto& [channel, value] : values)
+        csound->SetControlChannel (channel.toRawUTF8(), value);
+}
+
 void VorristPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     writePendingParameterChannels();
