@@ -13,15 +13,6 @@ using W = VorristWidgetData;
 
 namespace
 {
-std::unique_ptr<VorristPluginProcessor> loadWidgets (const ScratchFolder& folder, const juce::String& widgetLines,
-                                                     const juce::String& instrument = "instr 1\nendin")
-{
-    const auto document = folder.write ("Sync.csd", makeDocument (widgetLines, instrument));
-    auto processor = makeProcessor (document);
-    processor->createCsound (document, true);
-    return processor;
-}
-
 void setControl (VorristPluginProcessor& processor, const char* name, double value)
 {
     processor.csound->SetControlChannel (name, value);

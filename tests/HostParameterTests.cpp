@@ -17,17 +17,6 @@ namespace ids = VorristIdentifierIds;
 
 namespace
 {
-// A processor that has loaded a document of these widget lines, with its
-// host parameters.
-std::unique_ptr<VorristPluginProcessor> loadWidgets (const ScratchFolder& folder, const juce::String& widgetLines,
-                                                     const juce::String& instrument = "instr 1\nendin")
-{
-    const auto document = folder.write ("Parameters.csd", makeDocument (widgetLines, instrument));
-    auto processor = makeProcessor (document);
-    processor->createCsound (document, true);
-    return processor;
-}
-
 VorristHostParameter& hostParameter (VorristPluginProcessor& processor, const juce::String& parameterId)
 {
     auto* wrapper = processor.findVorristParameter (parameterId);

@@ -76,36 +76,6 @@ float VorristHostParameter::getValueForText (const juce::String& text) const
 }
 
 //==============================================================================
-void VorristHostParameter::postTreeValue (float widgetValue) noexcept
-{
-    pendingTreeValue.store (widgetValue);
-    treeValuePending.store (true);
-}
-
-bool VorristHostParameter::takePendingTreeValue (float& widgetValue) noexcept
-{
-    if (! treeValuePending.exchange (false))
-        return false;
-
-    widgetValue = pendingTreeValue.load();
-    return true;
-}
-
-void VorristHostParameter::postChannelValue (float widgetValue) noexcept
-{
-    pendingChannelValue.store (widgetValue);
-    channelValuePending.store (true);
-}
-
-bool VorristHostParameter::takePendingChannelValue (float& widgetValue) noexcept
-{
-    if (! channelValuePending.exchange (false))
-        return false;
-
-    widgetValue = pendingChannelValue.load();
-    return true;
-}
-
 void VorristHostParameter::writeValueToTree (float widgetValue)
 {
     const auto type = VorristWidgetData::getStringProp (widgetTree, ids::type);

@@ -54,12 +54,35 @@ public:
     // or the widget tree, and the value is not clamped to the range.
     void holdEngineValue (float widgetValue) noexcept { currentValue.store (widgetValue); }
 
-    // Pending writes, set from any thread and taken by the processor. A take
-    // gives the latest value set since the last take, if any.
-    void postTreeValue (float widgetValue) noexcept;
-    bool takePendingTreeValue (float& widgetValue) noexcept;
-    void postChannelValue (float widgetValue) noexcept;
-    bool takePendingChannelValue (float& widgetValue) noexcept;
+    // A value left for the processor: posted from any thread, taken by the
+    // processor. A take gives the latest value posted since the last take.
+    class PendingValue
+    {
+    public:
+        void post (float widgetValue) noexcept
+        {
+            value.store (widgetValue);
+            pending.store (true);
+        }
+
+        bool take (float& widgetValue) noexcept
+        {
+            if (! pending.exchange (false))
+                return false;
+
+            widgetValue = value.load();
+            return true;
+        }
+
+    private:
+        std::atomic<float> value { 0.0f };
+        std::atomic<bool> pending { false };
+    };
+
+    // For the widget tree in "queue" GUI mode, and for the channel while
+    // another thread holds the processor's callback lock.
+    PendingValue pendingTreeValue;
+    PendingValue pendingChannelValue;
 
     // Writes the value into the property of widgetTree that shows this
     // parameter's channel: `valueX`/`valueY` of an XY pad, `minValue`/
@@ -83,10 +106,6 @@ private:
     const juce::String postfix;
 
     std::atomic<float> currentValue;
-    std::atomic<float> pendingTreeValue { 0.0f };
-    std::atomic<bool> treeValuePending { false };
-    std::atomic<float> pendingChannelValue { 0.0f };
-    std::atomic<bool> channelValuePending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristHostParameter)
 };

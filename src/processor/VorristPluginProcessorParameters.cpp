@@ -168,7 +168,7 @@ void VorristPluginProcessor::setVorristParameter (VorristHostParameter& paramete
 {
     if (guiUpdateMode == 0)
     {
-        parameter.postTreeValue (value);
+        parameter.pendingTreeValue.post (value);
         parameterTreesPending.store (true);
     }
 
@@ -177,14 +177,14 @@ void VorristPluginProcessor::setVorristParameter (VorristHostParameter& paramete
 
     if (! lock.isLocked())
     {
-        parameter.postChannelValue (value);
+        parameter.pendingChannelValue.post (value);
         parameterChannelsPending.store (true);
         return;
     }
 
     // An older pending value must not overwrite this one later.
     float older = 0.0f;
-    parameter.takePendingChannelValue (older);
+    parameter.pendingChannelValue.take (older);
 
     if (csound != nullptr)
         csound->SetControlChannel (parameter.channel.toRawUTF8(), value);
@@ -199,7 +199,7 @@ void VorristPluginProcessor::writePendingParameterChannels()
     {
         float value = 0.0f;
 
-        if (wrapper->hostParameter->takePendingChannelValue (value) && csound != nullptr)
+        if (wrapper->hostParameter->pendingChannelValue.take (value) && csound != nullptr)
             csound->SetControlChannel (wrapper->hostParameter->channel.toRawUTF8(), value);
     }
 }
@@ -219,7 +219,7 @@ void VorristPluginProcessor::applyPendingParameterWrites()
     {
         float value = 0.0f;
 
-        if (wrapper->hostParameter->takePendingTreeValue (value))
+        if (wrapper->hostParameter->pendingTreeValue.take (value))
             wrapper->hostParameter->writeValueToTree (value);
     }
 }
