@@ -23,16 +23,40 @@ void setString (VorristPluginProcessor& processor, const char* name, const juce:
     csoundSetStringChannel (processor.csound->GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
 }
 
-// What the host hears of one parameter.
+// What the host hears of one parameter. An event that comes while the
+// processor's callback lock is held (another thread cannot take it) is
+// marked, since hosts may wait on their audio thread meanwhile.
 struct HostRecorder : juce::AudioProcessorParameter::Listener
 {
-    explicit HostRecorder (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    HostRecorder (VorristPluginProcessor& processor, const juce::String& parameterId)
+        : parameter (*processor.findVorristParameter (parameterId)->hostParameter),
+          callbackLock (processor.getCallbackLock())
+    {
+        parameter.addListener (this);
+    }
+
     ~HostRecorder() override { parameter.removeListener (this); }
 
-    void parameterValueChanged (int, float value) override { events.add ("value " + juce::String (value, 3)); }
-    void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
+    void parameterValueChanged (int, float value) override { add ("value " + juce::String (value, 3)); }
+    void parameterGestureChanged (int, bool starting) override { add (starting ? "begin" : "end"); }
+
+    void add (const juce::String& event)
+    {
+        auto free = false;
+        std::thread ([this, &free]
+                     {
+                         free = callbackLock.tryEnter();
+
+                         if (free)
+                             callbackLock.exit();
+                     })
+            .join();
+
+        events.add (free ? event : event + " under the lock");
+    }
 
     juce::AudioProcessorParameter& parameter;
+    const juce::CriticalSection& callbackLock;
     juce::StringArray events;
 };
 
@@ -64,7 +88,7 @@ TEST (ChannelSync, OrchestraValuesReachTheWidgetsAndTheChannelKeepsThem)
     const auto gain = findWidget (processor->widgetTree, "gain");
     const auto loud = findWidget (processor->widgetTree, "loud");
     auto& loudParameter = *processor->findVorristParameter ("loud")->hostParameter;
-    HostRecorder host (loudParameter);
+    HostRecorder host (*processor, "loud");
 
     processor->getChannelDataFromCsound();
 
@@ -116,7 +140,7 @@ TEST (ChannelSync, TheGestureSwitchDecidesWhatTheHostHears)
         auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"gain\") range(0, 1, 0.5) automatable("
                                                   + juce::String (c.automatable ? 1 : 0) + ")");
         auto* wrapper = processor->findVorristParameter ("gain");
-        HostRecorder host (*wrapper->hostParameter);
+        HostRecorder host (*processor, "gain");
 
         setControl (*processor, "CSOUND_GESTURES", c.gestures);
         setControl (*processor, "gain", 0.3);
@@ -137,8 +161,8 @@ TEST (ChannelSync, EveryWrapperOfAChangedChannelIsReportedWithItsOwnGesture)
 
     auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"gain\") range(0, 1, 0.5)\n"
                                           "nslider channel(\"gain\") range(0, 2, 0.5) name(\"gainBox\")");
-    HostRecorder knob (*processor->findVorristParameter ("gain")->hostParameter);
-    HostRecorder box (*processor->findVorristParameter ("gainBox")->hostParameter);
+    HostRecorder knob (*processor, "gain");
+    HostRecorder box (*processor, "gainBox");
 
     setControl (*processor, "CSOUND_GESTURES", 1.0);
     setControl (*processor, "gain", 0.4);
@@ -159,7 +183,7 @@ TEST (ChannelSync, UnchangedValuesWriteNothingAndTellTheHostNothing)
                                           "xypad channel(\"x\", \"y\") rangeX(0, 1, 0.3) rangeY(0, 1, 0.9)");
     setControl (*processor, "CSOUND_GESTURES", 1.0);
 
-    HostRecorder host (*processor->findVorristParameter ("tenth")->hostParameter);
+    HostRecorder host (*processor, "tenth");
     TreeRecorder trees (processor->widgetTree);
 
     // The orchestra writes the double nearest 0.1 once; the widget keeps it
@@ -201,8 +225,8 @@ TEST (ChannelSync, ChannelListsDecideWhatIsSynchronised)
     setString (*processor, "file", "/some/file.snd");
     setString (*processor, "seqIdent", "visible(0)");
 
-    HostRecorder padHost (*processor->findVorristParameter ("x_x")->hostParameter);
-    HostRecorder rangeHost (*processor->findVorristParameter ("lo_min")->hostParameter);
+    HostRecorder padHost (*processor, "x_x");
+    HostRecorder rangeHost (*processor, "lo_min");
 
     processor->getChannelDataFromCsound();
 

@@ -69,10 +69,13 @@ TEST (HostParameters, ControlWidgetsGetWrappersAndOnlyAutomatableOnesReachTheHos
                                           "combobox channel(\"\") text(\"a\", \"b\")\n"
                                           "checkbox channel(\"on\")\n"
                                           "encoder channel(\"turn\")\n"
-                                          "rslider channel(\"cutoff\") name(\"knob\")");
+                                          "rslider channel(\"cutoff\") name(\"knob\")\n"
+                                          "xypad channel(\"solo\")\n"
+                                          "vrange channel(\"alone\")");
 
     // Every control widget value has a wrapper, in widget order, pairs in
-    // pair order; a list widget without a channel has none.
+    // pair order; a list widget without a channel has none, nor has a pair
+    // widget with one channel.
     EXPECT_EQ (wrapperIds (*processor), juce::StringArray ({ "gain@gain", "quiet@quiet", "x_x@x", "x_y@y", "lo_min@lo",
                                                              "lo_max@hi", "choice@choice", "on@on", "turn@turn",
                                                              "knob@cutoff" }));
