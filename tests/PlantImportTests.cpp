@@ -2,7 +2,6 @@
 
 #include "ScriptErrorAlert.h"
 
-#include <dlfcn.h>
 #include <thread>
 
 // JUCE's own step of its dispatch loop; the build allows no modal loops, so
@@ -131,14 +130,6 @@ struct ScriptRun
     juce::StringArray errors;
 };
 
-// A plug-in's windows rely on the host's X error handler: without a window
-// manager some window properties name atoms that do not exist, and Xlib's
-// own handler ends the process. Here the test binary is the host.
-int ignoreXError (void*, void*)
-{
-    return 0;
-}
-
 bool hasDisplay()
 {
     static const bool ready = []
@@ -146,13 +137,7 @@ bool hasDisplay()
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             return false;
 
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
-                setHandler (ignoreXError);
-
+        TestSupport::ignoreXErrors();
         return true;
     }();
 
@@ -305,14 +290,15 @@ TEST (PlantImport, ChannelListsIdentChannelsAndSurrogateLines)
     ScratchFolder folder;
     LogCapture quiet;
     folder.write ("pair.plant", makePlant ("pair", "", "groupbox bounds(0, 0, 100, 50) identChannel(\"look\") {\n"
-                                                       "xypad bounds(0, 0, 100, 50) channel(\"a\", \"b\")\n}"));
+                                                       "xypad bounds(0, 0, 100, 50) channel(\"a\", \"b\")\n"
+                                                       "checkbox bounds(0, 0, 10, 10) channel(\"cx\", \"cy\") channel(\"ch\")\n}"));
     const auto document = folder.write ("Doc.csd", "<Vorrist>\nform import(\"pair.plant\")\n"
                                                    "pair bounds(0, 0, 200, 100) channel(\"p\")\n"
                                                    "  pair bounds(0, 0, 200, 100) channel(\"q\")\n</Vorrist>\n");
     auto processor = makeProcessor (document);
     const auto lines = importInto (*processor, document);
 
-    juce::Array<juce::ValueTree> xypads, groups;
+    juce::Array<juce::ValueTree> xypads, groups, checkboxes;
 
     for (const auto& line : lines)
     {
@@ -320,14 +306,28 @@ TEST (PlantImport, ChannelListsIdentChannelsAndSurrogateLines)
             xypads.add (parse (line));
         else if (line.contains ("groupbox"))
             groups.add (parse (line));
+        else if (line.contains ("checkbox"))
+            checkboxes.add (parse (line));
     }
 
     ASSERT_EQ (xypads.size(), 2) << lines.joinIntoString ("\n");
     ASSERT_EQ (groups.size(), 2);
+    ASSERT_EQ (checkboxes.size(), 2);
     EXPECT_EQ (listed (channelsOf (xypads[0])), listed ({ "pa", "pb" }));
     EXPECT_EQ (listed (channelsOf (xypads[1])), listed ({ "qa", "qb" }));
     EXPECT_EQ (W::getStringProp (groups[0], ids::identchannel), "plook");
     EXPECT_EQ (W::getStringProp (groups[1], ids::identchannel), "qlook");
+
+    // Of repeated channel items the later is the widget's channel and the
+    // pair before it gives the axis channels: each one is prefixed.
+    for (const auto& [checkbox, prefix] : { std::pair { checkboxes[0], "p" }, std::pair { checkboxes[1], "q" } })
+    {
+        EXPECT_EQ (listed (channelsOf (checkbox)), listed ({ prefix + juce::String ("ch") })) << lines.joinIntoString ("\n");
+        EXPECT_EQ (W::getStringProp (checkbox, ids::xchannel), prefix + juce::String ("cx"));
+        EXPECT_EQ (W::getStringProp (checkbox, ids::ychannel), prefix + juce::String ("cy"));
+    }
+
+    EXPECT_FALSE (quiet.text().contains ("Widget code writer")) << quiet.text();
 
     // An indented instance line is no line of the document as written.
     EXPECT_EQ (W::getNumProp (xypads[0], ids::surrogatelinenumber), 2.0f);

@@ -1,9 +1,11 @@
 #pragma once
 
-// Small helpers shared by the test files: a capture of the framework's log
-// and a scratch folder.
+// Small helpers shared by the test files: a capture of the framework's log,
+// a scratch folder and the X error handler of a host.
 
 #include <juce_core/juce_core.h>
+
+#include <dlfcn.h>
 
 namespace TestSupport
 {
@@ -43,4 +45,18 @@ struct ScratchFolder
 
     const juce::File folder;
 };
+
+// A plug-in's windows rely on the host's X error handler: without a window
+// manager some window properties name atoms that do not exist, and Xlib's
+// own handler ends the process. The test binary is the host: this installs
+// a handler that ignores X errors.
+inline void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
 } // namespace TestSupport

@@ -7,6 +7,7 @@
 #include "CsoundMessageStore.h"
 #include "Encrypt.h"
 #include "MidiMessageQueue.h"
+#include "VorristOpcodeHost.h"
 #include "VorristWidgetIdentifiers.h"
 
 #include <memory>
@@ -176,11 +177,14 @@ public:
     // Objects the engine's global variables point at. The processor owns them
     // for its whole life, so a recompile never leaves a dangling pointer:
     // "vorristData" (the orchestra's JSON state as UTF-8 text),
-    // "vorristWidgetsValueTree" (a tree sharing the widget tree) and
-    // "vorristWidgetData" (the identifier-update queue).
+    // "vorristWidgetsValueTree" (a tree sharing the widget tree),
+    // "vorristWidgetData" (the identifier-update queue) and
+    // VorristOpcodeHost::globalName (the document folder and log the
+    // plug-in's opcodes use).
     std::string orchestraStateData;
     juce::ValueTree engineWidgetTree;
     VorristWidgetIdentifiers identifierUpdates;
+    VorristOpcodeHost opcodeHost;
 
     // Channel counts of the running engine: the interleave strides of its
     // input and output buffers.

@@ -263,7 +263,7 @@ void CsoundPluginProcessor::resetCsound()
         return;
 
     // The variables only point at objects the processor owns; nothing to free.
-    for (const auto* name : { stateDataVariable, identifierQueueVariable, widgetTreeVariable })
+    for (const auto* name : { stateDataVariable, identifierQueueVariable, widgetTreeVariable, VorristOpcodeHost::globalName })
         if (csound->QueryGlobalVariable (name) != nullptr)
             csound->DestroyGlobalVariable (name);
 
@@ -294,6 +294,16 @@ void CsoundPluginProcessor::publishGlobalVariables()
     publish (stateDataVariable, &orchestraStateData);
     publish (identifierQueueVariable, &identifierUpdates);
     publish (widgetTreeVariable, &engineWidgetTree);
+
+    // Opcodes report to this instance's log file only: the framework's
+    // logger is shared by every instance in the host.
+    opcodeHost.documentFolder = csdFolder;
+    opcodeHost.log = [this] (const juce::String& line)
+    {
+        if (fileLogger != nullptr)
+            fileLogger->logMessage (line);
+    };
+    publish (VorristOpcodeHost::globalName, &opcodeHost);
 }
 
 void CsoundPluginProcessor::loadOpcodeDirectory (const juce::String& opcodeDir)

@@ -135,11 +135,23 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
 
         const auto documentFolder = document.getParentDirectory();
         bool compiled = false;
+        bool importsPlants = false;
 
-        if (addImportFiles (lines))
+        // What the widget-line parser and the plant merger warn of belongs in
+        // this document's log, which parseCsdFile opens.
+        juce::StringArray lineWarnings;
+
         {
+            const W::ScopedLogSink sink ([&lineWarnings] (const juce::String& m) { lineWarnings.addIfNotAlreadyThere (m); });
+            importsPlants = addImportFiles (lines);
             parseCsdFile (lines);
+        }
 
+        for (const auto& warning : lineWarnings)
+            logMessage (warning);
+
+        if (importsPlants)
+        {
             const auto merged = lines.joinIntoString ("\n")
                                     .replace ("$lt;", "<")
                                     .replace ("&amp;", "&")
@@ -156,7 +168,6 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
         }
         else
         {
-            parseCsdFile (lines);
             compiled = setupAndCompileCsound (document, documentFolder, hostSampleRate, false);
         }
 

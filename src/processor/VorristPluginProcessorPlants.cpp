@@ -387,6 +387,11 @@ void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
                 if (const auto identChannel = W::getStringProp (widget, ids::identchannel); identChannel.isNotEmpty())
                     W::setProperty (widget, ids::identchannel, prefix + identChannel);
 
+                // An XY pad's channels, which an earlier channel pair can give apart from `channel`.
+                for (const auto& axis : { ids::xchannel, ids::ychannel })
+                    if (const auto axisChannel = W::getStringProp (widget, axis); axisChannel.isNotEmpty())
+                        W::setProperty (widget, axis, prefix + axisChannel);
+
                 W::setProperty (widget, ids::macronames, macroNames);
                 W::setProperty (widget, ids::macrostrings, macroStrings);
 
