@@ -12,6 +12,7 @@
 #include "VorristWidgetData.h"
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace EngineTest
@@ -104,4 +105,56 @@ inline void runSilentBlocks (juce::AudioProcessor& processor, int numBlocks, int
         processor.processBlock (buffer, midi);
     }
 }
+
+// What the host hears of one parameter. An event that comes while the
+// processor's callback lock is held (another thread cannot take it) is
+// marked, since hosts may wait on their audio thread meanwhile.
+struct HostRecorder : juce::AudioProcessorParameter::Listener
+{
+    HostRecorder (VorristPluginProcessor& processor, const juce::String& parameterId)
+        : parameter (*processor.findVorristParameter (parameterId)->hostParameter),
+          callbackLock (processor.getCallbackLock())
+    {
+        parameter.addListener (this);
+    }
+
+    ~HostRecorder() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float value) override { add ("value " + juce::String (value, 3)); }
+    void parameterGestureChanged (int, bool starting) override { add (starting ? "begin" : "end"); }
+
+    void add (const juce::String& event)
+    {
+        auto free = false;
+        std::thread ([this, &free]
+                     {
+                         free = callbackLock.tryEnter();
+
+                         if (free)
+                             callbackLock.exit();
+                     })
+            .join();
+
+        events.add (free ? event : event + " under the lock");
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    const juce::CriticalSection& callbackLock;
+    juce::StringArray events;
+};
+
+// The property changes a widget tree announces, as "name=value".
+struct TreeRecorder : juce::ValueTree::Listener
+{
+    explicit TreeRecorder (juce::ValueTree t) : tree (std::move (t)) { tree.addListener (this); }
+    ~TreeRecorder() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& name) override
+    {
+        changes.add (name.toString() + "=" + changed.getProperty (name).toString());
+    }
+
+    juce::ValueTree tree;
+    juce::StringArray changes;
+};
 } // namespace EngineTest

@@ -78,31 +78,50 @@ VorristPluginParameter::VorristPluginParameter (VorristPluginProcessor* processo
 
 VorristPluginParameter::~VorristPluginParameter() = default;
 
+namespace
+{
+// Marks the wrapper as changing and, when it tells the host, brackets the
+// change with a gesture; both end whatever happens in between.
+class ChangeInProgress
+{
+public:
+    explicit ChangeInProgress (VorristPluginParameter& w) : wrapper (w)
+    {
+        wrapper.isChanging = true;
+
+        if (wrapper.tellsHost())
+            wrapper.hostParameter->beginChangeGesture();
+    }
+
+    ~ChangeInProgress()
+    {
+        wrapper.isChanging = false;
+
+        if (wrapper.tellsHost())
+            wrapper.hostParameter->endChangeGesture();
+    }
+
+    ChangeInProgress (const ChangeInProgress&) = delete;
+    ChangeInProgress& operator= (const ChangeInProgress&) = delete;
+
+private:
+    VorristPluginParameter& wrapper;
+};
+} // namespace
+
 void VorristPluginParameter::reportEngineValue (float value)
 {
-    // Closes the gesture it opened whatever happens in between.
-    struct Gesture
-    {
-        explicit Gesture (VorristPluginParameter& w) : wrapper (w)
-        {
-            if (wrapper.tellsHost())
-                wrapper.hostParameter->beginChangeGesture();
-        }
-
-        ~Gesture()
-        {
-            wrapper.isChanging = false;
-
-            if (wrapper.tellsHost())
-                wrapper.hostParameter->endChangeGesture();
-        }
-
-        VorristPluginParameter& wrapper;
-    };
-
-    isChanging = true;
-    const Gesture gesture (*this);
+    const ChangeInProgress change (*this);
     hostParameter->holdEngineValue (value);
+
+    if (tellsHost())
+        hostParameter->sendValueChangedMessageToListeners (hostParameter->getValue());
+}
+
+void VorristPluginParameter::setWidgetValue (float value)
+{
+    const ChangeInProgress change (*this);
+    hostParameter->setWidgetValue (value);
 
     if (tellsHost())
         hostParameter->sendValueChangedMessageToListeners (hostParameter->getValue());

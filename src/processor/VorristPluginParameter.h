@@ -50,6 +50,12 @@ public:
     // the processor's callback lock.
     void reportEngineValue (float value);
 
+    // Sets a value in the widget's own units that a restore or a preset
+    // gives the widget: its host parameter takes it (clamped to the range)
+    // and writes the channel; the host is told, inside a gesture, when the
+    // widget tells the host. Call it without holding the callback lock.
+    void setWidgetValue (float value);
+
     // Set while a change through this wrapper is in progress (by the editor
     // and the GUI sync, on the message thread).
     std::atomic<bool> isChanging { false };

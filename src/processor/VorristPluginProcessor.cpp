@@ -109,8 +109,6 @@ juce::AudioProcessorEditor* VorristPluginProcessor::createEditor()
 
 bool VorristPluginProcessor::hasEditor() const { return true; }
 
-void VorristPluginProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VorristPluginProcessor::setStateInformation (const void*, int) {}
 void VorristPluginProcessor::getIdentifierDataFromCsound() {}
 
 void VorristPluginProcessor::timerCallback()

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -186,6 +188,86 @@ public:
     void setParameterChannelValues (const std::vector<std::pair<juce::String, double>>& values);
 
     //==========================================================================
+    // The plug-in state that the host keeps with its project
+    // (VorristPluginProcessorState.cpp). Both the state and the preset files
+    // store and give back the widget values through the routines below
+    // (VorristPluginProcessorWidgetValues.cpp).
+
+    // The state element "VORRIST_PRESETS": the orchestra's JSON data as
+    // "vorristJSONData", then one attribute per widget channel. A channel
+    // whose name is no XML name, or is "vorristJSONData", is kept as a child
+    // element "CHANNEL" with the attributes "name" and "value" instead.
+    // Changes nothing.
+    std::unique_ptr<juce::XmlElement> savePluginState();
+
+    // Applies a state element to the widget trees, the JSON data, the
+    // current preset name, the zoom and the host parameters. Null does
+    // nothing.
+    void setParametersFromXml (const juce::XmlElement* element);
+
+    // The name of the JSON data's attribute, and of the element that holds a
+    // channel whose name cannot be an attribute's.
+    static inline const juce::Identifier stateJsonAttribute { "vorristJSONData" };
+    static inline const juce::Identifier stateChannelElement { "CHANNEL" };
+
+    // What a value is collected or applied for: the state and the preset
+    // files store the same kinds of values, not for quite the same widgets.
+    enum class WidgetValueUse
+    {
+        state,
+        preset
+    };
+
+    // One collected value: a number (a single-precision widget value,
+    // widened) or a text.
+    struct WidgetValue
+    {
+        juce::String channel;
+        juce::var value;
+    };
+
+    // Appends the widgets' values in widget order to values, one per channel:
+    // a channel collected again keeps its place and takes the later value.
+    // Numbers are the ones the widgets are about to show: values the host
+    // left pending are applied first, and where the GUI sync carries channel
+    // values into the widgets, a number widget's value is its channel's.
+    // The caller holds the callback lock.
+    void collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values);
+
+    // One value read back from a state or a preset file: its text, and its
+    // number when it reads as one.
+    struct StoredValue
+    {
+        juce::String channel;
+        juce::String text;
+        std::optional<float> number;
+    };
+
+    // A host parameter value that applying stored values leaves to set.
+    struct ParameterWrite
+    {
+        juce::String parameterId;
+        float value;
+    };
+
+    // The texts of values that name an existing file (resolved in the
+    // document's folder), each with that file's name without extension.
+    // Reads the file system: call it without holding the callback lock.
+    std::map<juce::String, juce::String> findFileTitles (const std::vector<StoredValue>& values) const;
+
+    // Applies stored values to the widgets whose first channel they name, in
+    // their order; a range slider's or XY pad's second value is the one
+    // stored under its second channel. The caller holds the callback lock;
+    // the host parameters to set are appended to writes.
+    void applyWidgetValues (WidgetValueUse use, const std::vector<StoredValue>& values,
+                            const std::map<juce::String, juce::String>& fileTitles,
+                            std::vector<ParameterWrite>& writes);
+
+    // Sets every wrapper with the write's parameterId, each inside its own
+    // gesture. Call it without holding the callback lock.
+    void writeParameters (const std::vector<ParameterWrite>& writes);
+
+    //==========================================================================
     juce::ValueTree widgetTree { "VorristWidgetData" };
     VorristWidgetIdentifiers* identifierQueue = nullptr;
     int timerTicks = 0;
@@ -226,6 +308,10 @@ private:
     // Writes the pending channel values of the host parameters; the caller
     // holds the callback lock.
     void writePendingParameterChannels();
+
+    // Channels whose names the state has had to keep as child elements,
+    // each logged once.
+    juce::StringArray reportedStateChannels;
 
     std::atomic<bool> parameterChannelsPending { false };
     std::atomic<bool> parameterTreesPending { false };
