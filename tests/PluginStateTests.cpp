@@ -310,8 +310,10 @@ TEST (PluginState, BlobsThatAreNotWholeStatesNeverHalfApplyGarbage)
         EXPECT_FLOAT_EQ (property (*processor, "tone", ids::value), c.tone) << c.what;
 
         if (c.logged != nullptr)
+        {
             EXPECT_TRUE (log.text().contains ("The saved state is ignored: ") && log.text().contains (c.logged))
                 << c.what << "\n" << log.text();
+        }
     }
 }
 

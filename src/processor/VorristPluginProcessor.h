@@ -189,9 +189,7 @@ public:
 
     //==========================================================================
     // The plug-in state that the host keeps with its project
-    // (VorristPluginProcessorState.cpp). Both the state and the preset files
-    // store and give back the widget values through the routines below
-    // (VorristPluginProcessorWidgetValues.cpp).
+    // (VorristPluginProcessorState.cpp).
 
     // The state element "VORRIST_PRESETS": the orchestra's JSON data as
     // "vorristJSONData", then one attribute per widget channel. A channel
@@ -209,6 +207,42 @@ public:
     // channel whose name cannot be an attribute's.
     static inline const juce::Identifier stateJsonAttribute { "vorristJSONData" };
     static inline const juce::Identifier stateChannelElement { "CHANNEL" };
+
+    //==========================================================================
+    // Preset files (VorristPluginProcessorPresets.cpp): one JSON object of
+    // named presets, each an object of channel names and values, kept in the
+    // order they were first stored. A file name that is not a full path is
+    // taken in the document's folder.
+
+    // Stores the widget values as the preset presetName ("Preset n+1" when
+    // empty, n being the number of presets in the file), replacing what the
+    // preset held for the same channels, or, with remove, removes that
+    // preset. Sets the current preset name. The file is written whole or not
+    // at all, and a file that cannot be read or parsed is never written: such
+    // failures are logged and returned.
+    juce::Result addPluginPreset (juce::String presetName, const juce::String& fileName, bool remove);
+
+    // Sets the current preset name, then applies the preset's values to the
+    // widgets and host parameters in the file's order. A missing or broken
+    // file, or a value of a kind its widget cannot take, is logged (and the
+    // file's faults returned); a preset the file does not hold changes
+    // nothing else.
+    juce::Result restorePluginPreset (juce::String presetName, const juce::String& fileName);
+
+    // The preset file a name given to the two calls above stands for.
+    juce::File getPresetFile (const juce::String& fileName) const;
+
+    // The names of the presets a preset file holds, in file order; none when
+    // it is missing, empty or holds no table of presets.
+    static juce::StringArray getPresetNames (const juce::File& file);
+
+    // Sets the current preset name under the callback lock: the state may be
+    // saved on another thread.
+    void setCurrentPresetName (const juce::String& name);
+
+    //==========================================================================
+    // The widget values of the state and the preset files
+    // (VorristPluginProcessorWidgetValues.cpp).
 
     // What a value is collected or applied for: the state and the preset
     // files store the same kinds of values, not for quite the same widgets.

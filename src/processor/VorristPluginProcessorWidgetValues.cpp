@@ -267,10 +267,12 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
 
     const auto numberOf = [&] (const StoredValue& value) -> std::optional<float>
     {
-        if (! value.number.has_value())
-            logMessage (source + " holds no number for the channel \"" + value.channel + "\"; it is left as it is");
+        if (value.number.has_value() && std::isfinite (*value.number))
+            return value.number;
 
-        return value.number;
+        logMessage (source + " holds no usable number for the channel \"" + value.channel
+                    + "\"; the widget is left as it is");
+        return std::optional<float>();
     };
 
     const auto apply = [&] (juce::ValueTree widget, size_t index)
