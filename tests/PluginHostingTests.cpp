@@ -278,8 +278,12 @@ void expectTheStateComesBack (juce::AudioPluginFormat& format, const juce::Strin
     processBlocks (*opened, 2);
 
     for (const auto& [name, value] : values)
+    {
         if (auto* parameter = findParameter (*opened, name))
+        {
             EXPECT_NEAR (parameter->getValue(), value, 1e-4f) << name;
+        }
+    }
 
     juce::MemoryBlock reopenedState;
     opened->getStateInformation (reopenedState);

@@ -7,7 +7,6 @@
 #include "VorristJson.h"
 #include "VorristUtilities.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -228,9 +227,7 @@ TEST (PresetFiles, TheUsersPresetFolderIsMadeOnTheFirstStore)
     ScratchFolder folder;
     LogCapture quiet;
     const auto dataHome = folder.folder.getChildFile ("data");
-    const auto* previous = std::getenv ("XDG_DATA_HOME");
-    const std::string kept = previous != nullptr ? previous : "";
-    ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+    const TestSupport::ScopedEnvironment dataFolder ("XDG_DATA_HOME", dataHome.getFullPathName());
 
     EXPECT_EQ (VorristUtilities::getUserDataFolder(), dataHome);
     auto processor = loadWidgets (folder, slider);
@@ -242,13 +239,8 @@ TEST (PresetFiles, TheUsersPresetFolderIsMadeOnTheFirstStore)
     EXPECT_TRUE (presets.getChildFile ("Widgets.snaps").existsAsFile());
 
     // Without a full path in the variable: the data folder in the home folder.
-    ::setenv ("XDG_DATA_HOME", "relative/data", 1);
+    dataFolder.set ("relative/data");
     EXPECT_EQ (VorristUtilities::getUserDataFolder(), VorristUtilities::getRealUserHomeDirectory().getChildFile (".local/share"));
-
-    if (previous != nullptr)
-        ::setenv ("XDG_DATA_HOME", kept.c_str(), 1);
-    else
-        ::unsetenv ("XDG_DATA_HOME");
 }
 
 TEST (PresetFiles, RecallAppliesOnlyTheChosenPresetInItsOrder)
