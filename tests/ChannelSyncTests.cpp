@@ -2,12 +2,14 @@
 // the widget trees, and on to the host when the orchestra asks for it.
 
 #include "EngineTestHelpers.h"
+#include "HostRecorder.h"
 #include "LoadingTestHelpers.h"
 
 #include <atomic>
 #include <thread>
 
 using namespace LoadingTest;
+using HostTest::HostRecorder;
 namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 
@@ -22,43 +24,6 @@ void setString (VorristPluginProcessor& processor, const char* name, const juce:
 {
     csoundSetStringChannel (processor.csound->GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
 }
-
-// What the host hears of one parameter. An event that comes while the
-// processor's callback lock is held (another thread cannot take it) is
-// marked, since hosts may wait on their audio thread meanwhile.
-struct HostRecorder : juce::AudioProcessorParameter::Listener
-{
-    HostRecorder (VorristPluginProcessor& processor, const juce::String& parameterId)
-        : parameter (*processor.findVorristParameter (parameterId)->hostParameter),
-          callbackLock (processor.getCallbackLock())
-    {
-        parameter.addListener (this);
-    }
-
-    ~HostRecorder() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float value) override { add ("value " + juce::String (value, 3)); }
-    void parameterGestureChanged (int, bool starting) override { add (starting ? "begin" : "end"); }
-
-    void add (const juce::String& event)
-    {
-        auto free = false;
-        std::thread ([this, &free]
-                     {
-                         free = callbackLock.tryEnter();
-
-                         if (free)
-                             callbackLock.exit();
-                     })
-            .join();
-
-        events.add (free ? event : event + " under the lock");
-    }
-
-    juce::AudioProcessorParameter& parameter;
-    const juce::CriticalSection& callbackLock;
-    juce::StringArray events;
-};
 
 // The property changes a widget tree announces, as "name=value".
 struct TreeRecorder : juce::ValueTree::Listener
