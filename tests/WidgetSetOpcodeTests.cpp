@@ -2,6 +2,7 @@
 // queue, their triggers, their channel writes and how the queue stays bounded.
 
 #include "OpcodeTestHelpers.h"
+#include "VorristOpcodeSupport.h"
 #include "VorristWidgetIdentifiers.h"
 
 using OpcodeTest::BareEngine;
@@ -295,4 +296,33 @@ TEST (WidgetUpdateQueue, StaysBoundedWhetherOrNotAnythingDrainsIt)
         run.perform (periods);
         EXPECT_EQ (occurrences (run.processor->takeCsoundMessages().toStdString(), "the oldest ones are dropped"), 1);
     }
+}
+
+TEST (VorristSetValue, WithAControlRateNumberItRunsEveryPeriodWithTheTriggerOne)
+{
+    // An i-time number runs at initialisation; a control-rate one, with no
+    // trigger, from the first control period on.
+    BareEngine bare;
+    ASSERT_TRUE (runInstrument (bare, "vorristSetValue \"early\", 1\nkValue init 2\nvorristSetValue \"late\", kValue\n"
+                                      "chnset chnget:i(\"early\") + chnget:i(\"late\"), \"atInit\""));
+    EXPECT_EQ (bare.number ("atInit"), 1.0);
+    EXPECT_EQ (bare.number ("late"), 2.0);
+}
+
+TEST (VorristSet, CallsAtTheEnginesLimitKeepEveryValue)
+{
+    constexpr auto values = static_cast<int> (VorristOpcodeSupport::variadicInputSlots) - 1 - 3;
+    juce::StringArray numbers;
+
+    for (int i = 0; i < values; ++i)
+        numbers.add (juce::String (i));
+
+    OrchestraRun run;
+    run.load ("vorristSet 1, \"c\", \"i\", " + numbers.joinIntoString (",\n"), {},
+              [] (VorristPluginProcessor& processor) { processor.guiUpdateMode = 0; });
+
+    const auto& records = run.processor->identifierUpdates.records;
+    ASSERT_FALSE (records.empty());
+    ASSERT_EQ (records.front().args.size(), values);
+    EXPECT_EQ (static_cast<int> (records.front().args[values - 1]), values - 1);
 }
