@@ -11,18 +11,41 @@ namespace
 {
 using Queue = VorristWidgetIdentifiers;
 
-const juce::String tableNumber { "tableNumber" };
-const juce::String valueIdentifier { "value" };
 const juce::String notEnoughArguments { "Not enough arguments\n" };
 
+// The queue, made when the engine has none; null when the engine refuses
+// the global.
 Queue* getQueue (csnd::Csound* csound)
 {
     return findOrCreateGlobal<Queue> (csound, Queue::globalName);
 }
 
+// The queue when anything applies it; null otherwise. The records are built
+// only for a queue that takes them.
+Queue* takesRecords (Queue* queue)
+{
+    return queue != nullptr && queue->acceptsRecords() ? queue : nullptr;
+}
+
 int truncated (const MYFLT* trigger)
 {
     return VorristUtilities::truncateToInt (*trigger);
+}
+
+bool holdsString (const STRINGDAT& argument)
+{
+    return argument.size > 0 && argument.data != nullptr;
+}
+
+// The text of a string argument as the engine's calls take it.
+const char* nameOf (const STRINGDAT& argument)
+{
+    return holdsString (argument) ? argument.data : "";
+}
+
+STRINGDAT& stringAt (MYFLT* argument)
+{
+    return *reinterpret_cast<STRINGDAT*> (argument);
 }
 
 bool isStringArgument (csnd::Csound* csound, MYFLT* argument)
@@ -31,24 +54,22 @@ bool isStringArgument (csnd::Csound* csound, MYFLT* argument)
     return type != nullptr && type->varTypeName != nullptr && std::strcmp (type->varTypeName, "S") == 0;
 }
 
-juce::var textOf (MYFLT* argument)
-{
-    return getText (*reinterpret_cast<STRINGDAT*> (argument));
-}
-
 void reportOverflow (csnd::Csound* csound)
 {
     message (csound, "The widget-update queue holds " + juce::String (static_cast<int> (Queue::maxRecords))
                          + " records and nothing has applied them; the oldest ones are dropped");
 }
 
-// Appends the record; `tableNumber` is bracketed by `update` 1 and 0, so
-// that the widget sees the flag set while its table changes.
-void queueRecord (csnd::Csound* csound, Queue& queue, const IdentifierData& record)
+// Appends the record of identifier with args; a text record when isText.
+// `tableNumber` is bracketed by `update` 1 and 0, so that the widget sees
+// the flag set while its table changes.
+void queueRecord (csnd::Csound* csound, Queue& queue, const STRINGDAT& channel, const STRINGDAT& identifier, bool isText,
+                  juce::var args)
 {
+    const IdentifierData record { getText (identifier), getText (channel), isText, std::move (args), false };
     auto overflow = false;
 
-    if (record.identifier == tableNumber)
+    if (record.identifier == "tableNumber")
         overflow = queue.append ({ { "update", record.widgetChannel, false, 1, false },
                                    record,
                                    { "update", record.widgetChannel, false, 0, false } });
@@ -59,72 +80,52 @@ void queueRecord (csnd::Csound* csound, Queue& queue, const IdentifierData& reco
         reportOverflow (csound);
 }
 
-IdentifierData makeTextRecord (const juce::String& widgetChannel, const juce::String& text)
+// A text record: the identifier text goes to the widget-line parser.
+void queueText (csnd::Csound* csound, Queue& queue, const STRINGDAT& channel, const STRINGDAT& identifier)
 {
-    return { text, widgetChannel, true, text, false };
+    queueRecord (csound, queue, channel, identifier, true, getText (identifier));
 }
 
-IdentifierData makeRecord (const juce::String& widgetChannel, const juce::String& identifier, juce::var values)
+// The strings of arguments first to end.
+template <typename Arguments>
+juce::var getStrings (Arguments& arguments, uint32_t first, uint32_t end)
 {
-    return { identifier, widgetChannel, false, std::move (values), false };
+    juce::Array<juce::var> values;
+
+    for (auto i = first; i < end; ++i)
+        values.add (getText (arguments.str_data (static_cast<int> (i))));
+
+    return values;
 }
 
-// The numbers of the number forms: writes the first value of `value` into
-// the widget's control channel. A value that is no number writes nothing.
-void writeFirstValue (csnd::Csound* csound, const IdentifierData& record)
+// The number forms write the first value of `value` into the widget's
+// control channel as well, whether or not anything applies the queue.
+void writeValueChannel (csnd::Csound* csound, const STRINGDAT& channel, const STRINGDAT& identifier, const MYFLT* firstValue)
 {
-    if (record.isText || record.identifier != valueIdentifier)
+    if (firstValue == nullptr || ! holdsString (identifier) || std::strcmp (identifier.data, "value") != 0)
         return;
 
-    const auto* const values = record.args.getArray();
-
-    if (values == nullptr || values->isEmpty() || ! (values->getReference (0).isDouble() || values->getReference (0).isInt()))
-        return;
-
-    if (auto* const channel = findNumberChannel (csound, record.widgetChannel.toRawUTF8(), writeNumber))
-        *channel = static_cast<double> (values->getReference (0));
+    if (auto* const number = findNumberChannel (csound, nameOf (channel), writeNumber))
+        *number = *firstValue;
 }
 
-enum class Form
+// vorristSetValue once its trigger lets it act: the channel first (a
+// channel of the other kind is left alone), then the record.
+void setValue (csnd::Csound* csound, Queue* queue, const STRINGDAT& channel, const MYFLT* number, const STRINGDAT* text,
+               ChannelAccess textAccess)
 {
-    numbers,
-    strings
-};
+    if (text != nullptr)
+        writeTextChannel (csound, channel.data, nameOf (*text), textAccess);
+    else if (auto* const target = findNumberChannel (csound, channel.data, writeNumber))
+        *target = *number;
 
-// Queues the record while anything applies the queue; the number forms also
-// write the value channel, in every mode.
-int submit (csnd::Csound* csound, Queue* queue, const IdentifierData& record, Form form)
-{
-    if (queue != nullptr && queue->acceptsRecords())
-        queueRecord (csound, *queue, record);
-
-    if (form == Form::numbers)
-        writeFirstValue (csound, record);
-
-    return OK;
-}
-
-// vorristSetValue once the trigger has let it act: the channel first, then
-// the record.
-void setValue (csnd::Csound* csound, Queue* queue, const STRINGDAT& channel, const juce::var& value, ChannelAccess textAccess)
-{
-    const auto name = getBytes (channel);
-
-    if (value.isString())
-        writeTextChannel (csound, name.c_str(), value.toString().toStdString(), textAccess);
-    else if (auto* const number = findNumberChannel (csound, name.c_str(), writeNumber))
-        *number = static_cast<double> (value);
-
-    if (queue == nullptr || ! queue->acceptsRecords())
+    if (takesRecords (queue) == nullptr)
         return;
 
-    if (queue->setValue (juce::String::fromUTF8 (name.c_str()), value))
+    const auto value = text != nullptr ? juce::var (getText (*text)) : juce::var (static_cast<double> (*number));
+
+    if (queue->setValue (getText (channel), value))
         reportOverflow (csound);
-}
-
-bool holdsString (const STRINGDAT& argument)
-{
-    return argument.size > 0 && argument.data != nullptr;
 }
 } // namespace
 
@@ -137,19 +138,15 @@ int SetVorristIdentifierITimeSArgs::setAttribute()
         if (in_count() < 2)
             return initError (csound, notEnoughArguments);
 
-        auto* const queue = getQueue (csound);
-        const auto widgetChannel = getText (args.str_data (0));
-        const auto identifier = getText (args.str_data (1));
+        if (auto* const queue = takesRecords (getQueue (csound)))
+        {
+            if (in_count() == 2)
+                queueText (csound, *queue, args.str_data (0), args.str_data (1));
+            else
+                queueRecord (csound, *queue, args.str_data (0), args.str_data (1), false, getStrings (args, 2, in_count()));
+        }
 
-        if (in_count() == 2)
-            return submit (csound, queue, makeTextRecord (widgetChannel, identifier), Form::strings);
-
-        juce::Array<juce::var> values;
-
-        for (uint32_t i = 2; i < in_count(); ++i)
-            values.add (getText (args.str_data (static_cast<int> (i))));
-
-        return submit (csound, queue, makeRecord (widgetChannel, identifier, values), Form::strings);
+        return OK;
     });
 }
 
@@ -157,27 +154,36 @@ int SetVorristIdentifierITime::setAttribute()
 {
     return guarded (csound, this, true, [this]
     {
-        auto* const queue = getQueue (csound);
-        const auto widgetChannel = getText (args.str_data (0));
-        const auto identifier = getText (args.str_data (1));
+        auto* const queue = takesRecords (getQueue (csound));
 
         if (in_count() <= 2)
-            return submit (csound, queue, makeTextRecord (widgetChannel, identifier), Form::numbers);
-
-        // The row takes arguments of any type: a string stays a string.
-        juce::Array<juce::var> values;
-
-        for (uint32_t i = 2; i < in_count(); ++i)
         {
-            auto* const argument = args (static_cast<int> (i));
+            if (queue != nullptr)
+                queueText (csound, *queue, args.str_data (0), args.str_data (1));
 
-            if (isStringArgument (csound, argument))
-                values.add (textOf (argument));
-            else
-                values.add (static_cast<double> (*argument));
+            return OK;
         }
 
-        return submit (csound, queue, makeRecord (widgetChannel, identifier, values), Form::numbers);
+        // The row takes arguments of any type: a string stays a string.
+        if (queue != nullptr)
+        {
+            juce::Array<juce::var> values;
+
+            for (uint32_t i = 2; i < in_count(); ++i)
+            {
+                auto* const argument = args (static_cast<int> (i));
+
+                if (isStringArgument (csound, argument))
+                    values.add (getText (stringAt (argument)));
+                else
+                    values.add (static_cast<double> (*argument));
+            }
+
+            queueRecord (csound, *queue, args.str_data (0), args.str_data (1), false, values);
+        }
+
+        writeValueChannel (csound, args.str_data (0), args.str_data (1), isStringArgument (csound, args (2)) ? nullptr : args (2));
+        return OK;
     });
 }
 
@@ -191,19 +197,15 @@ int SetVorristIdentifierSArgs::setAttribute()
         if (in_count() < 3)
             return perfError (csound, this, notEnoughArguments);
 
-        auto* const queue = getQueue (csound);
-        const auto widgetChannel = getText (args.str_data (1));
-        const auto identifier = getText (args.str_data (2));
+        if (auto* const queue = takesRecords (getQueue (csound)))
+        {
+            if (in_count() == 3 || ! holdsString (args.str_data (2)) || *args.str_data (2).data == 0)
+                queueText (csound, *queue, args.str_data (1), args.str_data (2));
+            else
+                queueRecord (csound, *queue, args.str_data (1), args.str_data (2), false, getStrings (args, 3, in_count()));
+        }
 
-        if (in_count() == 3 || identifier.isEmpty())
-            return submit (csound, queue, makeTextRecord (widgetChannel, identifier), Form::strings);
-
-        juce::Array<juce::var> values;
-
-        for (uint32_t i = 3; i < in_count(); ++i)
-            values.add (getText (args.str_data (static_cast<int> (i))));
-
-        return submit (csound, queue, makeRecord (widgetChannel, identifier, values), Form::strings);
+        return OK;
     });
 }
 
@@ -216,23 +218,31 @@ int SetVorristIdentifier::setAttribute()
         if (trigger == 0)
             return OK;
 
-        auto* const queue = getQueue (csound);
+        auto* const queue = takesRecords (getQueue (csound));
 
         if (trigger != 1)
             return OK;
 
-        const auto widgetChannel = getText (args.str_data (1));
-        const auto identifier = getText (args.str_data (2));
-
         if (in_count() <= 3)
-            return submit (csound, queue, makeTextRecord (widgetChannel, identifier), Form::numbers);
+        {
+            if (queue != nullptr)
+                queueText (csound, *queue, args.str_data (1), args.str_data (2));
 
-        juce::Array<juce::var> values;
+            return OK;
+        }
 
-        for (uint32_t i = 3; i < in_count(); ++i)
-            values.add (static_cast<double> (args[static_cast<int> (i)]));
+        if (queue != nullptr)
+        {
+            juce::Array<juce::var> values;
 
-        return submit (csound, queue, makeRecord (widgetChannel, identifier, values), Form::numbers);
+            for (uint32_t i = 3; i < in_count(); ++i)
+                values.add (static_cast<double> (args[static_cast<int> (i)]));
+
+            queueRecord (csound, *queue, args.str_data (1), args.str_data (2), false, values);
+        }
+
+        writeValueChannel (csound, args.str_data (1), args.str_data (2), args (3));
+        return OK;
     });
 }
 
@@ -245,25 +255,33 @@ int SetVorristIdentifierArray::setAttribute()
         if (trigger == 0)
             return OK;
 
-        auto* const queue = getQueue (csound);
+        auto* const queue = takesRecords (getQueue (csound));
 
         if (trigger != 1)
             return OK;
 
-        juce::var values;
+        const auto& array = getArray (args (3));
+        const auto numbers = getNumbers (array);
 
-        if (const auto numbers = getNumbers (getArray (args (3))); ! numbers.empty())
+        if (queue != nullptr)
         {
-            juce::Array<juce::var> elements;
+            juce::var values;
 
-            for (const auto number : numbers)
-                elements.add (number);
+            if (! numbers.empty())
+            {
+                juce::Array<juce::var> elements;
 
-            values = elements;
+                for (const auto number : numbers)
+                    elements.add (number);
+
+                values = elements;
+            }
+
+            queueRecord (csound, *queue, args.str_data (1), args.str_data (2), false, values);
         }
 
-        return submit (csound, queue, makeRecord (getText (args.str_data (1)), getText (args.str_data (2)), values),
-                       Form::numbers);
+        writeValueChannel (csound, args.str_data (1), args.str_data (2), numbers.empty() ? nullptr : &numbers.front());
+        return OK;
     });
 }
 
@@ -273,7 +291,7 @@ int SetVorristValueIdentifierITime::setAttribute()
     return guarded (csound, this, true, [this]
     {
         if (holdsString (args.str_data (0)))
-            setValue (csound, getQueue (csound), args.str_data (0), static_cast<double> (args[1]), readText);
+            setValue (csound, getQueue (csound), args.str_data (0), args (1), nullptr, readText);
 
         return OK;
     });
@@ -291,7 +309,7 @@ int SetVorristValueIdentifier::setAttribute()
         auto* const queue = getQueue (csound);
 
         if (trigger == 1)
-            setValue (csound, queue, args.str_data (0), static_cast<double> (args[1]), writeText);
+            setValue (csound, queue, args.str_data (0), args (1), nullptr, writeText);
 
         return OK;
     });
@@ -302,7 +320,7 @@ int SetVorristValueIdentifierSArgsITime::setAttribute()
     return guarded (csound, this, true, [this]
     {
         if (holdsString (args.str_data (0)))
-            setValue (csound, getQueue (csound), args.str_data (0), getText (args.str_data (1)), readText);
+            setValue (csound, getQueue (csound), args.str_data (0), nullptr, &args.str_data (1), readText);
 
         return OK;
     });
@@ -320,7 +338,7 @@ int SetVorristValueIdentifierSArgs::setAttribute()
         auto* const queue = getQueue (csound);
 
         if (trigger == 1)
-            setValue (csound, queue, args.str_data (0), getText (args.str_data (1)), writeText);
+            setValue (csound, queue, args.str_data (0), nullptr, &args.str_data (1), writeText);
 
         return OK;
     });
