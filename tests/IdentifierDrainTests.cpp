@@ -7,9 +7,6 @@
 #include "HostRecorder.h"
 #include "LoadingTestHelpers.h"
 
-#include <atomic>
-#include <thread>
-
 using namespace LoadingTest;
 using HostTest::HostRecorder;
 namespace ids = VorristIdentifierIds;
@@ -296,23 +293,7 @@ TEST (IdentifierDrain, RacesWithTheAudioThreadStayConsistent)
     processor->prepareToPlay (44100.0, 64);
     ASSERT_EQ (processor->csCompileResult, 0) << quiet.text();
 
-    std::atomic<bool> running { true };
-
-    std::thread audio ([&]
-                       {
-                           for (int block = 0; block < 400; ++block)
-                           {
-                               const juce::ScopedLock lock (processor->getCallbackLock());
-                               EngineTest::runSilentBlocks (*processor, 1, 64);
-                           }
-
-                           running = false;
-                       });
-
-    while (running)
-        processor->timerCallback();
-
-    audio.join();
+    EngineTest::runBlocksOnAudioThread (*processor, 400, 64, [&] { processor->timerCallback(); });
     processor->timerCallback();
 
     // The last period's colour and value are what the widget holds.

@@ -7,6 +7,7 @@
 
 using OpcodeTest::BareEngine;
 using OpcodeTest::OrchestraRun;
+using OpcodeTest::occurrences;
 
 namespace
 {
@@ -46,16 +47,6 @@ bool runInstrument (BareEngine& bare, const juce::String& body, const juce::Stri
 
     csoundPerformKsmps (bare.engine);
     return true;
-}
-
-int occurrences (const std::string& text, const std::string& part)
-{
-    int count = 0;
-
-    for (auto at = text.find (part); at != std::string::npos; at = text.find (part, at + 1))
-        ++count;
-
-    return count;
 }
 } // namespace
 
@@ -170,7 +161,7 @@ TEST (VorristSet, CallsWithoutAnIdentifierAreErrorsAndQueueNothing)
     {
         BareEngine bare;
         ASSERT_TRUE (runInstrument (bare, "kT init 1\nvorristSet kT, \"c\""));
-        EXPECT_EQ (occurrences (bare.messages, "Not enough arguments"), 1) << bare.messages;
+        EXPECT_EQ (occurrences (juce::String (bare.messages), "Not enough arguments"), 1) << bare.messages;
         EXPECT_NE (bare.messages.find ("PERF ERROR"), std::string::npos);
         EXPECT_TRUE (queueOf (bare.engine) == nullptr || queueOf (bare.engine)->records.empty());
     }
@@ -286,7 +277,7 @@ TEST (WidgetUpdateQueue, StaysBoundedWhetherOrNotAnythingDrainsIt)
         ASSERT_EQ (static_cast<int> (queue.records.size()), bound);
         EXPECT_EQ (describe (queue.records.front()), "c.x = [" + juce::String (periods - bound + 1) + ".0]");
         EXPECT_EQ (describe (queue.records.back()), "c.x = [" + juce::String (periods) + ".0]");
-        EXPECT_EQ (occurrences (run.processor->takeCsoundMessages().toStdString(), "the oldest ones are dropped"), 1);
+        EXPECT_EQ (occurrences (run.processor->takeCsoundMessages(), "the oldest ones are dropped"), 1);
 
         EngineTest::LogCapture log;
         run.processor->getIdentifierDataFromCsound();
@@ -294,7 +285,7 @@ TEST (WidgetUpdateQueue, StaysBoundedWhetherOrNotAnythingDrainsIt)
         EXPECT_TRUE (log.text().contains (juce::String (periods - bound) + " widget updates")) << log.text();
 
         run.perform (periods);
-        EXPECT_EQ (occurrences (run.processor->takeCsoundMessages().toStdString(), "the oldest ones are dropped"), 1);
+        EXPECT_EQ (occurrences (run.processor->takeCsoundMessages(), "the oldest ones are dropped"), 1);
     }
 }
 

@@ -32,6 +32,19 @@ int truncated (const MYFLT* trigger)
     return VorristUtilities::truncateToInt (*trigger);
 }
 
+// The trigger of the number forms and of vorristSetValue: 0 does nothing,
+// any other value gets the queue, and only 1 acts.
+bool actsOnTriggerOne (csnd::Csound* csound, const MYFLT* trigger, Queue*& queue)
+{
+    const auto value = truncated (trigger);
+
+    if (value == 0)
+        return false;
+
+    queue = getQueue (csound);
+    return value == 1;
+}
+
 bool holdsString (const STRINGDAT& argument)
 {
     return argument.size > 0 && argument.data != nullptr;
@@ -213,15 +226,12 @@ int SetVorristIdentifier::setAttribute()
 {
     return guarded (csound, this, false, [this]
     {
-        const auto trigger = truncated (args (0));
+        Queue* queue = nullptr;
 
-        if (trigger == 0)
+        if (! actsOnTriggerOne (csound, args (0), queue))
             return OK;
 
-        auto* const queue = takesRecords (getQueue (csound));
-
-        if (trigger != 1)
-            return OK;
+        queue = takesRecords (queue);
 
         if (in_count() <= 3)
         {
@@ -250,15 +260,12 @@ int SetVorristIdentifierArray::setAttribute()
 {
     return guarded (csound, this, false, [this]
     {
-        const auto trigger = truncated (args (0));
+        Queue* queue = nullptr;
 
-        if (trigger == 0)
+        if (! actsOnTriggerOne (csound, args (0), queue))
             return OK;
 
-        auto* const queue = takesRecords (getQueue (csound));
-
-        if (trigger != 1)
-            return OK;
+        queue = takesRecords (queue);
 
         const auto& array = getArray (args (3));
         const auto numbers = getNumbers (array);
@@ -301,14 +308,9 @@ int SetVorristValueIdentifier::setAttribute()
 {
     return guarded (csound, this, false, [this]
     {
-        const auto trigger = truncated (args (2));
+        Queue* queue = nullptr;
 
-        if (trigger == 0 || ! holdsString (args.str_data (0)))
-            return OK;
-
-        auto* const queue = getQueue (csound);
-
-        if (trigger == 1)
+        if (holdsString (args.str_data (0)) && actsOnTriggerOne (csound, args (2), queue))
             setValue (csound, queue, args.str_data (0), args (1), nullptr, writeText);
 
         return OK;
@@ -330,14 +332,9 @@ int SetVorristValueIdentifierSArgs::setAttribute()
 {
     return guarded (csound, this, false, [this]
     {
-        const auto trigger = truncated (args (2));
+        Queue* queue = nullptr;
 
-        if (trigger == 0 || ! holdsString (args.str_data (0)))
-            return OK;
-
-        auto* const queue = getQueue (csound);
-
-        if (trigger == 1)
+        if (holdsString (args.str_data (0)) && actsOnTriggerOne (csound, args (2), queue))
             setValue (csound, queue, args.str_data (0), nullptr, &args.str_data (1), writeText);
 
         return OK;
