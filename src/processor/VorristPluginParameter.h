@@ -54,9 +54,6 @@ public:
     // this wrapper closes them before it begins its own.
     void reportEngineValue (float value, bool leaveGestureOpen = false);
 
-    // Whether a report left its gesture open.
-    bool hasGestureLeftOpen() const noexcept { return gestureLeftOpen; }
-
     // Set while a change through this wrapper is in progress (by the editor
     // and the GUI sync, on the message thread).
     std::atomic<bool> isChanging { false };

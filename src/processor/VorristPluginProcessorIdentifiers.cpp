@@ -54,13 +54,14 @@ void setRandom (juce::ValueTree& target, const juce::Identifier& name)
     W::setProperty (target, name, juce::Random::getSystemRandom().nextInt());
 }
 
-// Applies one record to its widget. True when it set the identifier `value`.
-bool applyRecord (juce::ValueTree& root, const IdentifierData& record, juce::ValueTree& target)
+// Applies one record to its widget. Returns the widget when the record set
+// its `value`, an invalid tree otherwise.
+juce::ValueTree applyRecord (const juce::ValueTree& root, const IdentifierData& record)
 {
-    target = findTarget (root, record.widgetChannel);
+    auto target = findTarget (root, record.widgetChannel);
 
     if (! target.isValid() || record.args.isVoid())
-        return false;
+        return {};
 
     if (record.isText)
     {
@@ -70,14 +71,14 @@ bool applyRecord (juce::ValueTree& root, const IdentifierData& record, juce::Val
         if (text.contains ("populate"))
             setRandom (target, ids::update);
 
-        return false;
+        return {};
     }
 
     const auto& name = record.identifier;
 
     // There is no such identifier.
     if (name.isEmpty())
-        return false;
+        return {};
 
     if (name.containsIgnoreCase ("colour"))
     {
@@ -105,7 +106,7 @@ bool applyRecord (juce::ValueTree& root, const IdentifierData& record, juce::Val
         W::setProperty (target, juce::Identifier (name), record.args);
     }
 
-    return name == ids::value.toString();
+    return name == ids::value.toString() ? target : juce::ValueTree();
 }
 } // namespace
 
@@ -136,9 +137,9 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
 
             for (const auto& record : queue.records)
             {
-                juce::ValueTree target;
+                const auto target = applyRecord (widgetTree, record);
 
-                if (! applyRecord (widgetTree, record, target) || ! reportToHost)
+                if (! target.isValid() || ! reportToHost)
                     continue;
 
                 const auto* channels = W::getProperty (target, ids::channel).getArray();
