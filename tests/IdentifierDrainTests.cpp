@@ -2,6 +2,7 @@
 // the widget trees and on to the host, the GUI modes, and the automatic
 // reload with what it must rebind.
 
+#include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
 #include "EngineTestHelpers.h"
 #include "HostRecorder.h"
@@ -307,11 +308,12 @@ TEST (IdentifierDrain, RacesWithTheAudioThreadStayConsistent)
 //==============================================================================
 namespace
 {
-juce::String reloadingDocument (const juce::String& extraWidget, const juce::String& instrument)
+// The widget lines of the reloading documents: an automatically updated
+// form in queue mode, the gain knob and extraWidget.
+juce::String reloadingWidgets (const juce::String& extraWidget = {})
 {
-    return makeDocument (queueForm.replace ("guiMode", "autoUpdate() guiMode") + "\n"
-                             "rslider bounds(10, 10, 60, 60) channel(\"gain\") range(0, 1, 0.5)\n" + extraWidget,
-                         instrument);
+    return queueForm.replace ("guiMode", "autoUpdate() guiMode") + "\n"
+           "rslider bounds(10, 10, 60, 60) channel(\"gain\") range(0, 1, 0.5)\n" + extraWidget;
 }
 
 // Ticks the timer until the gain widget's tree is replaced; the ticks it
@@ -336,9 +338,8 @@ TEST (AutomaticReload, ReloadsAChangedDocumentAndRebindsParametersAndTheEditor)
 {
     ScratchFolder folder;
     EngineTest::LogCapture quiet;
-    const auto document = folder.write ("Reload.csd", reloadingDocument ({}, "instr 1\n  chnset chnget:k(\"gain\") + 100, \"echo\"\nendin"));
-    auto processor = makeProcessor (document);
-    processor->createCsound (document, true);
+    auto processor = loadWidgets (folder, reloadingWidgets(), "instr 1\n  chnset chnget:k(\"gain\") + 100, \"echo\"\nendin");
+    const auto document = processor->currentCsdFile;
     ASSERT_EQ (processor->csCompileResult, 0) << quiet.text();
     ASSERT_TRUE (processor->autoUpdateEnabled);
 
@@ -350,8 +351,8 @@ TEST (AutomaticReload, ReloadsAChangedDocumentAndRebindsParametersAndTheEditor)
     ASSERT_EQ (ticksUntilReload (*processor, 3), -1);
 
     const auto modified = document.getLastModificationTime();
-    folder.write ("Reload.csd", reloadingDocument ("rslider bounds(80, 10, 60, 60) channel(\"extra\") range(0, 1, 0.5)",
-                                                   "instr 1\n  chnset chnget:k(\"gain\") + 200, \"echo\"\nendin\n"
+    const auto extra = reloadingWidgets ("rslider bounds(80, 10, 60, 60) channel(\"extra\") range(0, 1, 0.5)");
+    document.replaceWithText (makeDocument (extra, "instr 1\n  chnset chnget:k(\"gain\") + 200, \"echo\"\nendin\n"
                                                    "vorristSet \"gain\", \"colour\", 255, 0, 0, 255"));
     document.setLastModificationTime (modified + juce::RelativeTime::seconds (5));
 
@@ -389,11 +390,12 @@ TEST (AutomaticReload, ReloadsAChangedDocumentAndRebindsParametersAndTheEditor)
 
     // The widget shows the colour the new orchestra gave it.
     const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds());
+    DrawingTest::keepSnapshot (snapshot, "editor after an automatic reload");
     EXPECT_EQ (snapshot.getPixelAt (40, 40), juce::Colours::red);
 
     // A rewrite that keeps the modification time is not seen.
     const auto kept = document.getLastModificationTime();
-    folder.write ("Reload.csd", reloadingDocument ({}, "instr 1\nendin"));
+    document.replaceWithText (makeDocument (reloadingWidgets()));
     document.setLastModificationTime (kept);
     EXPECT_EQ (ticksUntilReload (*processor, 102), -1);
 
@@ -405,22 +407,21 @@ TEST (AutomaticReload, AMissingDocumentIsCheckedAgainUntilItReturns)
 {
     ScratchFolder folder;
     EngineTest::LogCapture quiet;
-    const auto document = folder.write ("Reload.csd", reloadingDocument ({}, "instr 1\nendin"));
-    auto processor = makeProcessor (document);
-    processor->createCsound (document, true);
+    auto processor = loadWidgets (folder, reloadingWidgets());
+    const auto document = processor->currentCsdFile;
     const auto text = document.loadFileAsString();
     const auto modified = document.getLastModificationTime();
 
     ASSERT_TRUE (document.deleteFile());
     EXPECT_EQ (ticksUntilReload (*processor, 102), -1);
 
-    folder.write ("Reload.csd", text);
+    document.replaceWithText (text);
     document.setLastModificationTime (modified + juce::RelativeTime::seconds (5));
     const auto ticks = ticksUntilReload (*processor, 51);
     EXPECT_GT (ticks, 0);
 
     // A widget gone from the reloaded document leaves its wrapper with no tree.
-    folder.write ("Reload.csd", makeDocument (queueForm.replace ("guiMode", "autoUpdate() guiMode"), "instr 1\nendin"));
+    document.replaceWithText (makeDocument (queueForm.replace ("guiMode", "autoUpdate() guiMode")));
     document.setLastModificationTime (modified + juce::RelativeTime::seconds (10));
     const auto* wrapper = processor->findVorristParameter ("gain");
     const auto before = wrapper->hostParameter->widgetTree;

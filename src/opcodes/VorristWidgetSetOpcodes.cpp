@@ -111,6 +111,28 @@ juce::var getStrings (Arguments& arguments, uint32_t first, uint32_t end)
     return values;
 }
 
+// The string forms of vorristSet once they act, the channel at argument
+// channelAt and the identifier after it: a text record when no string
+// follows the identifier (or, with emptyIsText, when the identifier is
+// empty); otherwise the record of the strings that follow.
+template <typename Arguments>
+void setStrings (csnd::Csound* csound, Arguments& arguments, uint32_t channelAt, uint32_t count, bool emptyIsText)
+{
+    auto* const queue = takesRecords (getQueue (csound));
+
+    if (queue == nullptr)
+        return;
+
+    const auto& channel = arguments.str_data (static_cast<int> (channelAt));
+    const auto& identifier = arguments.str_data (static_cast<int> (channelAt + 1));
+    const auto firstValue = channelAt + 2;
+
+    if (count <= firstValue || (emptyIsText && *nameOf (identifier) == 0))
+        queueText (csound, *queue, channel, identifier);
+    else
+        queueRecord (csound, *queue, channel, identifier, false, getStrings (arguments, firstValue, count));
+}
+
 // The number forms write the first value of `value` into the widget's
 // control channel as well, whether or not anything applies the queue.
 void writeValueChannel (csnd::Csound* csound, const STRINGDAT& channel, const STRINGDAT& identifier, const MYFLT* firstValue)
@@ -120,6 +142,28 @@ void writeValueChannel (csnd::Csound* csound, const STRINGDAT& channel, const ST
 
     if (auto* const number = findNumberChannel (csound, nameOf (channel), writeNumber))
         *number = *firstValue;
+}
+
+// The number forms of vorristSet once they act: without values after the
+// identifier a text record; otherwise the record of the values getValues
+// gives (built only for a queue that takes it) and, for `value`, the first
+// number into the widget's control channel.
+template <typename GetValues>
+void setValues (csnd::Csound* csound, Queue* queue, const STRINGDAT& channel, const STRINGDAT& identifier, bool hasValues,
+                const GetValues& getValues, const MYFLT* firstNumber)
+{
+    if (! hasValues)
+    {
+        if (queue != nullptr)
+            queueText (csound, *queue, channel, identifier);
+
+        return;
+    }
+
+    if (queue != nullptr)
+        queueRecord (csound, *queue, channel, identifier, false, getValues());
+
+    writeValueChannel (csound, channel, identifier, firstNumber);
 }
 
 // vorristSetValue once its trigger lets it act: the channel first (a
@@ -151,14 +195,7 @@ int SetVorristIdentifierITimeSArgs::setAttribute()
         if (in_count() < 2)
             return initError (csound, notEnoughArguments);
 
-        if (auto* const queue = takesRecords (getQueue (csound)))
-        {
-            if (in_count() == 2)
-                queueText (csound, *queue, args.str_data (0), args.str_data (1));
-            else
-                queueRecord (csound, *queue, args.str_data (0), args.str_data (1), false, getStrings (args, 2, in_count()));
-        }
-
+        setStrings (csound, args, 0, in_count(), false);
         return OK;
     });
 }
@@ -167,18 +204,10 @@ int SetVorristIdentifierITime::setAttribute()
 {
     return guarded (csound, this, true, [this]
     {
-        auto* const queue = takesRecords (getQueue (csound));
-
-        if (in_count() <= 2)
-        {
-            if (queue != nullptr)
-                queueText (csound, *queue, args.str_data (0), args.str_data (1));
-
-            return OK;
-        }
+        const auto hasValues = in_count() > 2;
 
         // The row takes arguments of any type: a string stays a string.
-        if (queue != nullptr)
+        const auto getValues = [this]
         {
             juce::Array<juce::var> values;
 
@@ -192,10 +221,12 @@ int SetVorristIdentifierITime::setAttribute()
                     values.add (static_cast<double> (*argument));
             }
 
-            queueRecord (csound, *queue, args.str_data (0), args.str_data (1), false, values);
-        }
+            return juce::var (values);
+        };
 
-        writeValueChannel (csound, args.str_data (0), args.str_data (1), isStringArgument (csound, args (2)) ? nullptr : args (2));
+        const auto* const firstNumber = hasValues && ! isStringArgument (csound, args (2)) ? args (2) : nullptr;
+        setValues (csound, takesRecords (getQueue (csound)), args.str_data (0), args.str_data (1), hasValues, getValues,
+                   firstNumber);
         return OK;
     });
 }
@@ -210,14 +241,7 @@ int SetVorristIdentifierSArgs::setAttribute()
         if (in_count() < 3)
             return perfError (csound, this, notEnoughArguments);
 
-        if (auto* const queue = takesRecords (getQueue (csound)))
-        {
-            if (in_count() == 3 || ! holdsString (args.str_data (2)) || *args.str_data (2).data == 0)
-                queueText (csound, *queue, args.str_data (1), args.str_data (2));
-            else
-                queueRecord (csound, *queue, args.str_data (1), args.str_data (2), false, getStrings (args, 3, in_count()));
-        }
-
+        setStrings (csound, args, 1, in_count(), true);
         return OK;
     });
 }
@@ -231,27 +255,20 @@ int SetVorristIdentifier::setAttribute()
         if (! actsOnTriggerOne (csound, args (0), queue))
             return OK;
 
-        queue = takesRecords (queue);
+        const auto hasValues = in_count() > 3;
 
-        if (in_count() <= 3)
-        {
-            if (queue != nullptr)
-                queueText (csound, *queue, args.str_data (1), args.str_data (2));
-
-            return OK;
-        }
-
-        if (queue != nullptr)
+        const auto getValues = [this]
         {
             juce::Array<juce::var> values;
 
             for (uint32_t i = 3; i < in_count(); ++i)
                 values.add (static_cast<double> (args[static_cast<int> (i)]));
 
-            queueRecord (csound, *queue, args.str_data (1), args.str_data (2), false, values);
-        }
+            return juce::var (values);
+        };
 
-        writeValueChannel (csound, args.str_data (1), args.str_data (2), args (3));
+        setValues (csound, takesRecords (queue), args.str_data (1), args.str_data (2), hasValues, getValues,
+                   hasValues ? args (3) : nullptr);
         return OK;
     });
 }
@@ -265,29 +282,24 @@ int SetVorristIdentifierArray::setAttribute()
         if (! actsOnTriggerOne (csound, args (0), queue))
             return OK;
 
-        queue = takesRecords (queue);
+        const auto numbers = getNumbers (getArray (args (3)));
 
-        const auto& array = getArray (args (3));
-        const auto numbers = getNumbers (array);
-
-        if (queue != nullptr)
+        // An empty array gives a record without a value.
+        const auto getValues = [&numbers]
         {
-            juce::var values;
+            if (numbers.empty())
+                return juce::var();
 
-            if (! numbers.empty())
-            {
-                juce::Array<juce::var> elements;
+            juce::Array<juce::var> elements;
 
-                for (const auto number : numbers)
-                    elements.add (number);
+            for (const auto number : numbers)
+                elements.add (number);
 
-                values = elements;
-            }
+            return juce::var (elements);
+        };
 
-            queueRecord (csound, *queue, args.str_data (1), args.str_data (2), false, values);
-        }
-
-        writeValueChannel (csound, args.str_data (1), args.str_data (2), numbers.empty() ? nullptr : &numbers.front());
+        setValues (csound, takesRecords (queue), args.str_data (1), args.str_data (2), true, getValues,
+                   numbers.empty() ? nullptr : &numbers.front());
         return OK;
     });
 }
