@@ -2,15 +2,16 @@
 // the widget trees, and on to the host when the orchestra asks for it.
 
 #include "EngineTestHelpers.h"
+#include "HostRecorder.h"
 #include "LoadingTestHelpers.h"
 
 #include <atomic>
 #include <thread>
 
 using namespace LoadingTest;
+using HostTest::HostRecorder;
 namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
-using EngineTest::HostRecorder;
 using EngineTest::TreeRecorder;
 
 namespace
@@ -317,17 +318,6 @@ TEST (ChannelSync, HostValuesRacingTheSyncAndTheAudioStayConsistent)
     // callback lock; the host and the message thread keep going meanwhile.
     std::atomic<bool> running { true };
 
-    std::thread audio ([&]
-                       {
-                           for (int block = 0; block < 400; ++block)
-                           {
-                               const juce::ScopedLock lock (processor->getCallbackLock());
-                               EngineTest::runSilentBlocks (*processor, 1, 64);
-                           }
-
-                           running = false;
-                       });
-
     std::thread host ([&]
                       {
                           for (int i = 0; running; ++i)
@@ -337,13 +327,12 @@ TEST (ChannelSync, HostValuesRacingTheSyncAndTheAudioStayConsistent)
                           }
                       });
 
-    while (running)
-    {
-        processor->getChannelDataFromCsound();
-        processor->applyPendingParameterWrites();
-    }
-
-    audio.join();
+    EngineTest::runBlocksOnAudioThread (*processor, 400, 64, [&]
+                                        {
+                                            processor->getChannelDataFromCsound();
+                                            processor->applyPendingParameterWrites();
+                                        });
+    running = false;
     host.join();
 
     // The host's last word reaches the orchestra, and the last text the widget.

@@ -11,6 +11,7 @@
 #include "VorristPluginProcessor.h"
 #include "VorristWidgetData.h"
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -106,42 +107,31 @@ inline void runSilentBlocks (juce::AudioProcessor& processor, int numBlocks, int
     }
 }
 
-// What the host hears of one parameter. An event that comes while the
-// processor's callback lock is held (another thread cannot take it) is
-// marked, since hosts may wait on their audio thread meanwhile.
-struct HostRecorder : juce::AudioProcessorParameter::Listener
+// Runs numBlocks silent blocks on an audio thread of its own, each under the
+// processor's callback lock as a plug-in wrapper runs them, while the calling
+// thread (the message thread) calls meanwhile over and over until the last
+// block is done.
+inline void runBlocksOnAudioThread (juce::AudioProcessor& processor, int numBlocks, int blockSize,
+                                    const std::function<void()>& meanwhile)
 {
-    HostRecorder (VorristPluginProcessor& processor, const juce::String& parameterId)
-        : parameter (*processor.findVorristParameter (parameterId)->hostParameter),
-          callbackLock (processor.getCallbackLock())
-    {
-        parameter.addListener (this);
-    }
+    std::atomic<bool> running { true };
 
-    ~HostRecorder() override { parameter.removeListener (this); }
+    std::thread audio ([&]
+                       {
+                           for (int block = 0; block < numBlocks; ++block)
+                           {
+                               const juce::ScopedLock lock (processor.getCallbackLock());
+                               runSilentBlocks (processor, 1, blockSize);
+                           }
 
-    void parameterValueChanged (int, float value) override { add ("value " + juce::String (value, 3)); }
-    void parameterGestureChanged (int, bool starting) override { add (starting ? "begin" : "end"); }
+                           running = false;
+                       });
 
-    void add (const juce::String& event)
-    {
-        auto free = false;
-        std::thread ([this, &free]
-                     {
-                         free = callbackLock.tryEnter();
+    while (running)
+        meanwhile();
 
-                         if (free)
-                             callbackLock.exit();
-                     })
-            .join();
-
-        events.add (free ? event : event + " under the lock");
-    }
-
-    juce::AudioProcessorParameter& parameter;
-    const juce::CriticalSection& callbackLock;
-    juce::StringArray events;
-};
+    audio.join();
+}
 
 // The property changes a widget tree announces, as "name=value".
 struct TreeRecorder : juce::ValueTree::Listener

@@ -3,12 +3,13 @@
 // blobs that are short, foreign, cut or corrupt.
 
 #include "EngineTestHelpers.h"
+#include "HostRecorder.h"
 #include "LoadingTestHelpers.h"
 
 #include <cstring>
 
 using namespace LoadingTest;
-using EngineTest::HostRecorder;
+using HostTest::HostRecorder;
 namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 

@@ -3,6 +3,7 @@
 // the recall of a preset into the widgets and the host parameters.
 
 #include "EngineTestHelpers.h"
+#include "HostRecorder.h"
 #include "LoadingTestHelpers.h"
 #include "VorristJson.h"
 #include "VorristUtilities.h"
@@ -11,7 +12,7 @@
 #include <sys/stat.h>
 
 using namespace LoadingTest;
-using EngineTest::HostRecorder;
+using HostTest::HostRecorder;
 using EngineTest::TreeRecorder;
 namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;

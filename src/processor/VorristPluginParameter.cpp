@@ -3,6 +3,7 @@
 #include "VorristPluginProcessor.h"
 
 #include <cmath>
+#include <exception>
 
 VorristControlWidgetStrings::VorristControlWidgetStrings()
     : juce::StringArray ({ "hslider", "eventsequencer", "hslider2", "hslider3", "rslider", "vslider", "vslider2",
@@ -78,50 +79,64 @@ VorristPluginParameter::VorristPluginParameter (VorristPluginProcessor* processo
 
 VorristPluginParameter::~VorristPluginParameter() = default;
 
-namespace
+void VorristPluginParameter::reportEngineValue (float value, bool leaveGestureOpen)
 {
-// Marks the wrapper as changing and, when it tells the host, brackets the
-// change with a gesture; both end whatever happens in between.
-class ChangeInProgress
-{
-public:
-    explicit ChangeInProgress (VorristPluginParameter& w) : wrapper (w)
-    {
-        wrapper.isChanging = true;
-
-        if (wrapper.tellsHost())
-            wrapper.hostParameter->beginChangeGesture();
-    }
-
-    ~ChangeInProgress()
-    {
-        wrapper.isChanging = false;
-
-        if (wrapper.tellsHost())
-            wrapper.hostParameter->endChangeGesture();
-    }
-
-    ChangeInProgress (const ChangeInProgress&) = delete;
-    ChangeInProgress& operator= (const ChangeInProgress&) = delete;
-
-private:
-    VorristPluginParameter& wrapper;
-};
-} // namespace
-
-void VorristPluginParameter::reportEngineValue (float value)
-{
-    const ChangeInProgress change (*this);
-    hostParameter->holdEngineValue (value);
-
-    if (tellsHost())
-        hostParameter->sendValueChangedMessageToListeners (hostParameter->getValue());
+    change (value, leaveGestureOpen, true);
 }
 
 void VorristPluginParameter::setWidgetValue (float value)
 {
-    const ChangeInProgress change (*this);
-    hostParameter->setWidgetValue (value);
+    change (value, false, false);
+}
+
+void VorristPluginParameter::change (float value, bool leaveGestureOpen, bool fromEngine)
+{
+    // Only a gesture this wrapper's own report opened is ended here: one the
+    // editor opened is the editor's to end.
+    if (gestureLeftOpen)
+    {
+        gestureLeftOpen = false;
+        isChanging = false;
+
+        if (tellsHost())
+            hostParameter->endChangeGesture();
+    }
+
+    // Closes the gesture it opened whatever happens in between, unless it is
+    // to stay open.
+    struct Gesture
+    {
+        Gesture (VorristPluginParameter& w, bool leaveOpen) : wrapper (w), leftOpen (leaveOpen)
+        {
+            if (wrapper.tellsHost())
+                wrapper.hostParameter->beginChangeGesture();
+        }
+
+        ~Gesture()
+        {
+            if (leftOpen && std::uncaught_exceptions() == 0)
+            {
+                wrapper.gestureLeftOpen = true;
+                return;
+            }
+
+            wrapper.isChanging = false;
+
+            if (wrapper.tellsHost())
+                wrapper.hostParameter->endChangeGesture();
+        }
+
+        VorristPluginParameter& wrapper;
+        const bool leftOpen;
+    };
+
+    isChanging = true;
+    const Gesture gesture (*this, leaveGestureOpen);
+
+    if (fromEngine)
+        hostParameter->holdEngineValue (value);
+    else
+        hostParameter->setWidgetValue (value);
 
     if (tellsHost())
         hostParameter->sendValueChangedMessageToListeners (hostParameter->getValue());
