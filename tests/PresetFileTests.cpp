@@ -382,3 +382,22 @@ TEST (PresetFiles, AStoredFileKeepsItsPermissions)
     EXPECT_EQ (status.st_mode & 0777, 0600u);
     EXPECT_EQ (VorristPluginProcessor::getPresetNames (file), juce::StringArray ({ "A", "B" }));
 }
+
+// Under Ableton Live the orchestra's value changes leave their gesture open
+// until the next change of the parameter; a recall is such a change.
+TEST (PresetFiles, RecallClosesAGestureTheOrchestraLeftOpen)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    auto processor = loadWidgets (folder, "rslider channel(\"gain\") range(0, 10, 5)");
+    const auto file = folder.write ("Widgets.snaps", R"({"P": {"gain": 2.5}})");
+    auto* wrapper = processor->findVorristParameter ("gain");
+    HostRecorder host (*processor, "gain");
+
+    wrapper->reportEngineValue (7.5f, true);
+    EXPECT_TRUE (wrapper->isChanging.load());
+
+    ASSERT_TRUE (processor->restorePluginPreset ("P", file.getFullPathName()).wasOk());
+    EXPECT_EQ (host.events.joinIntoString (", "), "begin, value 0.750, end, begin, value 0.250, end");
+    EXPECT_FALSE (wrapper->isChanging.load());
+}
