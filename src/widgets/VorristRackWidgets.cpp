@@ -1,5 +1,8 @@
 #include "VorristRackWidgets.h"
 
+#include "VorristLookAndFeelShared.h"
+#include "VorristPictureCache.h"
+
 #include <cmath>
 
 namespace
@@ -24,37 +27,12 @@ const char* const socketDocument = R"(<?xml version="1.0" encoding="UTF-8" stand
   <circle cx="4.17781" cy="4.17781" r="1.79972" fill="#000000" stroke="none"/>
 </svg>
 )";
-
-// The drawing of an SVG document; null when the text is no SVG.
-std::unique_ptr<juce::Drawable> parseDrawing (const char* svgDocument)
-{
-    const auto element = juce::XmlDocument::parse (juce::String::fromUTF8 (svgDocument));
-    return element != nullptr ? juce::Drawable::createFromSVG (*element) : nullptr;
-}
-
-// Draws the drawing with the bounds of its visible shapes stretched onto
-// (0, 0, width, height) when both are above 0, then transform on top.
-void drawFromSVG (juce::Graphics& g, const juce::Drawable* drawing, int width, int height,
-                  const juce::AffineTransform& transform)
-{
-    if (drawing == nullptr)
-        return;
-
-    auto placement = juce::AffineTransform();
-
-    if (width > 0 && height > 0)
-        placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
-                        .getTransformToFit (drawing->getDrawableBounds(),
-                                            { static_cast<float> (width), static_cast<float> (height) });
-
-    drawing->draw (g, 1.0f, placement.followedBy (transform));
-}
 } // namespace
 
 //==============================================================================
 VorristRackPicture::VorristRackPicture (juce::ValueTree widgetTree, VorristPluginEditor* editor, const char* svgDocument)
     : widgetData (std::move (widgetTree)),
-      drawing (parseDrawing (svgDocument))
+      drawing (VorristPictureCache::parseSvg (juce::String::fromUTF8 (svgDocument)))
 {
     owner = editor;
     widgetData.addListener (this);
@@ -69,7 +47,7 @@ VorristRackPicture::~VorristRackPicture()
 
 void VorristRackPicture::paint (juce::Graphics& g)
 {
-    drawFromSVG (g, drawing.get(), getWidth(), getHeight(), {});
+    VorristLookAndFeelShared::drawStretched (g, drawing.get(), getWidth(), getHeight(), {});
 }
 
 void VorristRackPicture::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)
