@@ -55,6 +55,17 @@ inline juce::String makePlant (const juce::String& name, const juce::String& pla
     return text + "</plant>\n";
 }
 
+// A processor that has loaded (first load, host parameters made) a document
+// of these widget lines and instrument, written into the folder.
+inline std::unique_ptr<VorristPluginProcessor> loadWidgets (const ScratchFolder& folder, const juce::String& widgetLines,
+                                                            const juce::String& instrument = "instr 1\nendin")
+{
+    const auto document = folder.write ("Widgets.csd", makeDocument (widgetLines, instrument));
+    auto processor = makeProcessor (document);
+    processor->createCsound (document, true);
+    return processor;
+}
+
 inline juce::StringArray linesOf (const juce::File& document)
 {
     juce::StringArray lines;

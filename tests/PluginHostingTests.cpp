@@ -157,8 +157,46 @@ void runMessageLoop (int milliseconds)
             juce::Thread::sleep (5);
 }
 
-// A hosted build of the example: MIDI both ways, the example's buses, and an
-// orchestra that processes and ducks.
+// The example's four sliders are the host's parameters, named after their
+// channels, and automating the depth changes how far the side input ducks.
+// (The formats add parameters of their own: a bypass, and for VST3 hidden
+// MIDI controller parameters that are not automatable.)
+void expectTheSlidersAreAutomatable (juce::AudioPluginInstance& plugin)
+{
+    juce::StringArray names;
+    juce::AudioProcessorParameter* depth = nullptr;
+
+    for (auto* parameter : plugin.getParameters())
+    {
+        const auto name = parameter->getName (100);
+
+        if (! parameter->isAutomatable() || name == "Bypass")
+            continue;
+
+        names.add (name);
+
+        if (name == "depth")
+            depth = parameter;
+    }
+
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (", "), "attack, depth, release, threshold");
+    ASSERT_NE (depth, nullptr);
+    EXPECT_NEAR (depth->getValue(), 0.8f, 1e-4f);
+
+    const auto defaultDepth = duckedPeak (plugin, 0.5f);
+
+    depth->setValue (0.0f);
+    EXPECT_NEAR (duckedPeak (plugin, 0.5f), 0.5f, 0.02f);
+
+    depth->setValue (1.0f);
+    EXPECT_LT (duckedPeak (plugin, 0.5f), 0.8f * defaultDepth);
+
+    depth->setValue (0.8f);
+}
+
+// A hosted build of the example: MIDI both ways, the example's buses, an
+// orchestra that processes and ducks, and its sliders as host parameters.
 void expectTheExampleRuns (juce::AudioPluginInstance& plugin)
 {
     EXPECT_TRUE (plugin.acceptsMidi());
@@ -166,6 +204,7 @@ void expectTheExampleRuns (juce::AudioPluginInstance& plugin)
     expectExampleBuses (plugin, true);
     processBlocks (plugin, 8);
     expectTheExampleDucks (plugin);
+    expectTheSlidersAreAutomatable (plugin);
 }
 } // namespace
 

@@ -91,8 +91,13 @@ std::unique_ptr<VorristPluginProcessor> VorristPluginProcessor::createForDocumen
 void VorristPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     hostSampleRate = static_cast<int> (sampleRate);
+
+    // What the host and the orchestra have set survives the channels'
+    // re-initialisation from the widget trees.
+    const auto parameterChannels = getParameterChannelValues();
     CsoundPluginProcessor::prepareToPlay (sampleRate, samplesPerBlock);
     initAllCsoundChannels (widgetTree);
+    setParameterChannelValues (parameterChannels);
 }
 
 void VorristPluginProcessor::releaseResources() {}
@@ -107,10 +112,11 @@ bool VorristPluginProcessor::hasEditor() const { return true; }
 void VorristPluginProcessor::getStateInformation (juce::MemoryBlock&) {}
 void VorristPluginProcessor::setStateInformation (const void*, int) {}
 void VorristPluginProcessor::getIdentifierDataFromCsound() {}
-void VorristPluginProcessor::getChannelDataFromCsound() {}
 
 void VorristPluginProcessor::timerCallback()
 {
+    applyPendingParameterWrites();
+
     if (timerTicks == 0)
         reloadIfDocumentChanged();
 
