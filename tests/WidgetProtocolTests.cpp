@@ -85,18 +85,21 @@ TEST (WidgetProtocol, EveryWidgetClassFollowsTheCommonProtocol)
     {
         SCOPED_TRACE (row.line);
         const juce::String line (row.line);
+        // The knob gives the processor a host parameter of its own.
         const LoadedDocument loaded ("form size(200, 200)\n"
+                                     "rslider bounds(150, 150, 40, 40) channel(\"knob\") range(0, 1, 0.3)\n"
                                      + line + " bounds(10, 10, 40, 40) channel(\"first\")\n"
                                      + line + " bounds(20, 20, 40, 40) channel(\"second\") active(0)");
         ASSERT_EQ (loaded.processor->csCompileResult, 0);
+        ASSERT_FALSE (loaded.processor->getParameters().isEmpty());
+        const auto firstTree = loaded.processor->widgetTree.getChild (2);
+        const auto secondTree = loaded.processor->widgetTree.getChild (3);
 
         auto editor = loaded.openStandardEditor();
-        ASSERT_EQ (editor->getWidgets().size(), 2);
-        auto* first = editor->getWidgets()[0];
-        auto* second = editor->getWidgets()[1];
-        const auto firstTree = loaded.findWidget (first->getName());
-        const auto secondTree = loaded.findWidget (second->getName());
-        ASSERT_TRUE (firstTree.isValid() && secondTree.isValid());
+        auto* first = EditorTest::findWidgetOf<juce::Component> (*editor, W::getStringProp (firstTree, ids::name));
+        auto* second = EditorTest::findWidgetOf<juce::Component> (*editor, W::getStringProp (secondTree, ids::name));
+        ASSERT_NE (first, nullptr);
+        ASSERT_NE (second, nullptr);
 
         EXPECT_TRUE (row.isExpectedClass (first));
         EXPECT_TRUE (row.isExpectedClass (second));
