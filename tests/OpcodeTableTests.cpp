@@ -88,7 +88,8 @@ TEST (OpcodeTable, CallsCompileToTheFirstRowThatFits)
     // Rows of opcodes this build lacks report their row when they run: at
     // i-time, which stops the instance before "after" is printed, or, on rows
     // that run only at control rate, in the first period after a complete
-    // initialisation.
+    // initialisation. The widget-reading rows are told apart by what they do
+    // (WidgetReadOpcodeTests.cpp).
     struct Case
     {
         const char* call;
@@ -97,8 +98,6 @@ TEST (OpcodeTable, CallsCompileToTheFirstRowThatFits)
     };
 
     const Case cases[] = {
-        { "iValue vorristGetValue \"a\"", 38, false },
-        { "kValue vorristGetValue \"a\"", 36, true },
         { "vorristSet \"c\", \"colour(1,2,3)\"", 26, false },
         { "vorristSet \"c\", \"colour(1,2,3)\", \"bounds(1,2,3,4)\"", 26, false },
         { "vorristSet \"c\", \"bounds\", 1, 2, 3, 4", 27, false },
@@ -106,11 +105,6 @@ TEST (OpcodeTable, CallsCompileToTheFirstRowThatFits)
         { "vorristSet 1, \"c\", \"bounds\", 1, 2", 29, true },
         { "vorristSetValue \"c\", 1", 32, false },
         { "kValue init 1\nvorristSetValue \"c\", kValue", 33, true },
-        { "SNames[] init 2\nSChanged, kTrigger vorristChanged SNames", 47, false },
-        { "SNames[] init 2\nkIndex, kTrigger vorristChanged SNames", 48, false },
-        { "SNames[] init 2\nkIndex, kTrigger vorristChanged SNames, 0.5", 49, false },
-        { "SNames[] init 2\nSChanged, kTrigger vorristChanged SNames, 0.5", 50, false },
-        { "SChannels[] vorristGetWidgetChannels \"a\", \"b\"", 67, false },
     };
 
     for (const auto& c : cases)
@@ -164,9 +158,9 @@ TEST (OpcodeTable, VariadicCallsAtTheEnginesLimitStayInsideTheirRecords)
         { "vorristSet \"c\", \"i\", " + numbers (maxInputs - 2), "row 27" },
         { "vorristSet 1, \"c\", \"i\", " + numbers (maxInputs - 3), "row 29" },
         { "vorristSet 1, \"c\", " + strings (maxInputs - 2), "row 31" },
-        { "SNames[] init 1\nkIndex, kTrigger vorristChanged SNames, 0.5, " + numbers (maxInputs - 2), "row 49" },
-        { "SNames[] init 1\nSChanged, kTrigger vorristChanged SNames, 0.5, " + numbers (maxInputs - 2), "row 50" },
-        { "SChannels[] vorristGetWidgetChannels " + strings (maxInputs), "row 67" },
+        { "SNames[] init 1\nkIndex, kTrigger vorristChanged SNames, 0.5, " + numbers (maxInputs - 2), "" },
+        { "SNames[] init 1\nSChanged, kTrigger vorristChanged SNames, 0.5, " + numbers (maxInputs - 2), "" },
+        { "SChannels[] vorristGetWidgetChannels " + strings (maxInputs), "" },
         { "SFound[] vorristFindFiles \"f\", " + strings (maxInputs - 1), "" },
         { "SFound[] vorristFindFiles 1, \"f\", " + strings (maxInputs - 2), "" },
         { "vorristCopyFile \"copies\", " + strings (maxInputs - 1), "vorristCopyFile - Warning" },

@@ -6,6 +6,8 @@
 
 using OpcodeTest::BareEngine;
 using OpcodeTest::OrchestraRun;
+using OpcodeTest::numbersOpcode;
+using OpcodeTest::occurrences;
 using OpcodeTest::quote;
 
 namespace
@@ -23,32 +25,6 @@ std::string stateOf (const OrchestraRun& run)
 
 const juce::String eAcute = juce::String::fromUTF8 ("\xc3\xa9");
 
-// An opcode joining a number array into one text: "1 2.5".
-const juce::String numbersOpcode = R"(
-opcode numbers, S, i[]
-  iItems[] xin
-  SText = ""
-  iIndex = 0
-  while iIndex < lenarray(iItems) do
-    if iIndex > 0 then
-      SText strcat SText, " "
-    endif
-    SText strcat SText, sprintf("%g", iItems[iIndex])
-    iIndex += 1
-  od
-  xout SText
-endop
-)";
-
-int occurrences (const juce::String& text, const juce::String& part)
-{
-    int count = 0;
-
-    for (auto at = text.indexOf (part); at >= 0; at = text.indexOf (at + 1, part))
-        ++count;
-
-    return count;
-}
 
 } // namespace
 
