@@ -335,6 +335,10 @@ TEST (VorristCreate, HeaderCodeSeesTheRealTreeAndLaterInstrumentsFindItsWidgets)
 
     check ("first load");
 
+    // Made before the host parameters, it has one like the document's slider.
+    EXPECT_NE (processor->findVorristParameter ("made"), nullptr);
+    EXPECT_NE (processor->findVorristParameter ("gain"), nullptr);
+
     // A reload rebuilds the tree from the document; the header adds the
     // widget again, once.
     processor->createCsound (document, false);
