@@ -198,16 +198,6 @@ void RememberedTexts::release (csnd::Csound* csound)
 }
 
 //==============================================================================
-int GetVorristValue::init()
-{
-    return guarded (csound, this, true, [this] { return read (true); });
-}
-
-int GetVorristValue::kperf()
-{
-    return guarded (csound, this, false, [this] { return read (false); });
-}
-
 int GetVorristValue::read (bool)
 {
     MYFLT value;
@@ -218,40 +208,27 @@ int GetVorristValue::read (bool)
     return OK;
 }
 
-int GetVorristValueArray::kperf()
+int GetVorristValueArray::read (bool)
 {
-    return guarded (csound, this, false, [this]
-    {
-        auto& names = getArray (inargs (0));
-        auto& values = getArray (outargs (0));
-        const auto count = getFirstSize (names);
+    auto& names = getArray (inargs (0));
+    auto& values = getArray (outargs (0));
+    const auto count = getFirstSize (names);
 
-        if (! resizeArray (csound, values, count))
-            return OK;
-
-        for (int p = 0; p < count; ++p)
-        {
-            MYFLT value;
-
-            if (readNumberChannel (csound, nameAt (names, p), value))
-                values.data[p] = value;
-        }
-
+    if (! resizeArray (csound, values, count))
         return OK;
-    });
+
+    for (int p = 0; p < count; ++p)
+    {
+        MYFLT value;
+
+        if (readNumberChannel (csound, nameAt (names, p), value))
+            values.data[p] = value;
+    }
+
+    return OK;
 }
 
-int GetVorristValueWithTrigger::init()
-{
-    return guarded (csound, this, true, [this] { return compare (true); });
-}
-
-int GetVorristValueWithTrigger::kperf()
-{
-    return guarded (csound, this, false, [this] { return compare (false); });
-}
-
-int GetVorristValueWithTrigger::compare (bool)
+int GetVorristValueWithTrigger::read (bool)
 {
     MYFLT value;
 
@@ -268,56 +245,43 @@ int GetVorristValueWithTrigger::compare (bool)
     return OK;
 }
 
-int GetVorristValueArrayWithTrigger::kperf()
+int GetVorristValueArrayWithTrigger::read (bool)
 {
-    return guarded (csound, this, false, [this]
+    auto& names = getArray (inargs (0));
+    auto& values = getArray (outargs (0));
+    auto& triggers = getArray (outargs (1));
+    const auto count = getFirstSize (names);
+
+    if (! resizeArray (csound, values, count) || ! resizeArray (csound, triggers, count))
+        return OK;
+
+    reportUnwatched (csound, this, overflowReported, count);
+
+    for (int p = 0; p < count; ++p)
     {
-        auto& names = getArray (inargs (0));
-        auto& values = getArray (outargs (0));
-        auto& triggers = getArray (outargs (1));
-        const auto count = getFirstSize (names);
+        MYFLT value;
 
-        if (! resizeArray (csound, values, count) || ! resizeArray (csound, triggers, count))
-            return OK;
+        if (! readNumberChannel (csound, nameAt (names, p), value))
+            continue;
 
-        reportUnwatched (csound, this, overflowReported, count);
+        auto changed = false;
 
-        for (int p = 0; p < count; ++p)
+        if (p < maxWatchedNames)
         {
-            MYFLT value;
+            changed = differs (value, remembered[p]);
 
-            if (! readNumberChannel (csound, nameAt (names, p), value))
-                continue;
-
-            auto changed = false;
-
-            if (p < maxWatchedNames)
-            {
-                changed = differs (value, remembered[p]);
-
-                if (changed)
-                    remembered[p] = value;
-            }
-
-            values.data[p] = value;
-            triggers.data[p] = changed ? 1.0 : 0.0;
+            if (changed)
+                remembered[p] = value;
         }
 
-        return OK;
-    });
+        values.data[p] = value;
+        triggers.data[p] = changed ? 1.0 : 0.0;
+    }
+
+    return OK;
 }
 
 //==============================================================================
-int GetVorristStringValue::init()
-{
-    return guarded (csound, this, true, [this] { return read (true); });
-}
-
-int GetVorristStringValue::kperf()
-{
-    return guarded (csound, this, false, [this] { return read (false); });
-}
-
 int GetVorristStringValue::read (bool)
 {
     std::string text;
@@ -326,16 +290,6 @@ int GetVorristStringValue::read (bool)
         setString (csound, outargs.str_data (0), text);
 
     return OK;
-}
-
-int GetVorristStringValueArray::init()
-{
-    return guarded (csound, this, true, [this] { return read (true); });
-}
-
-int GetVorristStringValueArray::kperf()
-{
-    return guarded (csound, this, false, [this] { return read (false); });
 }
 
 int GetVorristStringValueArray::read (bool)
@@ -358,28 +312,17 @@ int GetVorristStringValueArray::read (bool)
     return OK;
 }
 
-int GetVorristStringValueWithTrigger::init()
-{
-    return guarded (csound, this, true, [this]
-    {
-        csound->plugin_deinit (this);
-        return compare (true);
-    });
-}
-
-int GetVorristStringValueWithTrigger::kperf()
-{
-    return guarded (csound, this, false, [this] { return compare (false); });
-}
-
 int GetVorristStringValueWithTrigger::deinit()
 {
     forget (csound, remembered);
     return OK;
 }
 
-int GetVorristStringValueWithTrigger::compare (bool)
+int GetVorristStringValueWithTrigger::read (bool atInit)
 {
+    if (atInit)
+        csound->plugin_deinit (this);
+
     std::string text;
 
     if (! readTextChannel (csound, textOf (inargs.str_data (0)), text))
@@ -391,29 +334,22 @@ int GetVorristStringValueWithTrigger::compare (bool)
     return OK;
 }
 
-int GetVorristStringValueArrayWithTrigger::init()
-{
-    return guarded (csound, this, true, [this]
-    {
-        csound->plugin_deinit (this);
-        remembered.reserve (csound, getFirstSize (getArray (inargs (0))));
-        return OK;
-    });
-}
-
-int GetVorristStringValueArrayWithTrigger::kperf()
-{
-    return guarded (csound, this, false, [this] { return compare (false); });
-}
-
 int GetVorristStringValueArrayWithTrigger::deinit()
 {
     remembered.release (csound);
     return OK;
 }
 
-int GetVorristStringValueArrayWithTrigger::compare (bool)
+int GetVorristStringValueArrayWithTrigger::read (bool atInit)
 {
+    if (atInit)
+    {
+        // The i-time pass only makes room for the remembered texts.
+        csound->plugin_deinit (this);
+        remembered.reserve (csound, getFirstSize (getArray (inargs (0))));
+        return OK;
+    }
+
     auto& names = getArray (inargs (0));
     auto& texts = getArray (outargs (0));
     auto& triggers = getArray (outargs (1));
@@ -441,42 +377,34 @@ int GetVorristStringValueArrayWithTrigger::compare (bool)
 
 //==============================================================================
 template <bool ReportsIndex>
-int WatchChannels<ReportsIndex>::init()
-{
-    return guarded (csound, this, true, [this]
-    {
-        csound->plugin_deinit (this);
-        rememberedTexts.reserve (csound, juce::jmin (getFirstSize (getArray (inargs (0))), maxWatchedNames));
-        return OK;
-    });
-}
-
-template <bool ReportsIndex>
-int WatchChannels<ReportsIndex>::kperf()
-{
-    return guarded (csound, this, false, [this] { return getAttribute (false); });
-}
-
-template <bool ReportsIndex>
 int WatchChannels<ReportsIndex>::deinit()
 {
-    rememberedTexts.release (csound);
+    rememberedTexts.release (this->csound);
     return OK;
 }
 
 template <bool ReportsIndex>
-int WatchChannels<ReportsIndex>::getAttribute (bool)
+int WatchChannels<ReportsIndex>::read (bool atInit)
 {
-    auto& names = getArray (inargs (0));
+    auto& names = getArray (this->inargs (0));
     const auto count = getFirstSize (names);
     const auto watched = juce::jmin (count, maxWatchedNames);
+
+    if (atInit)
+    {
+        // The i-time pass only makes room for the remembered texts.
+        this->csound->plugin_deinit (this);
+        rememberedTexts.reserve (this->csound, watched);
+        return OK;
+    }
+
     const auto inputs = this->in_count();
     const auto hasThreshold = inputs >= 2;
-    const auto threshold = hasThreshold ? inargs[1] : 0.0;
-    const auto mode = inputs >= 3 ? VorristUtilities::truncateToInt (inargs[2]) : 2;
+    const auto threshold = hasThreshold ? this->inargs[1] : 0.0;
+    const auto mode = inputs >= 3 ? VorristUtilities::truncateToInt (this->inargs[2]) : 2;
 
-    reportUnwatched (csound, this, overflowReported, count);
-    rememberedTexts.reserve (csound, watched);
+    reportUnwatched (this->csound, this, overflowReported, count);
+    rememberedTexts.reserve (this->csound, watched);
 
     auto reported = -1;
 
@@ -484,7 +412,7 @@ int WatchChannels<ReportsIndex>::getAttribute (bool)
     {
         const auto* const name = nameAt (names, p);
 
-        if (const auto* const channel = findNumberChannel (csound, name, readNumber))
+        if (const auto* const channel = findNumberChannel (this->csound, name, readNumber))
         {
             const auto value = loadChannelValue (channel);
             auto& last = rememberedNumbers[p];
@@ -498,19 +426,19 @@ int WatchChannels<ReportsIndex>::getAttribute (bool)
 
         std::string text;
 
-        if (readTextChannel (csound, name, text) && rememberChange (csound, rememberedTexts.entries[p], text))
+        if (readTextChannel (this->csound, name, text) && rememberChange (this->csound, rememberedTexts.entries[p], text))
             reported = p;
     }
 
     if (reported >= 0)
     {
         if constexpr (ReportsIndex)
-            outargs[0] = reported;
+            this->outargs[0] = reported;
         else
-            setString (csound, outargs.str_data (0), nameAt (names, reported));
+            setString (this->csound, this->outargs.str_data (0), nameAt (names, reported));
     }
 
-    outargs[1] = reported >= 0 ? 1.0 : 0.0;
+    this->outargs[1] = reported >= 0 ? 1.0 : 0.0;
     return OK;
 }
 
@@ -518,17 +446,7 @@ template struct WatchChannels<false>;
 template struct WatchChannels<true>;
 
 //==============================================================================
-int GetVorristIdentifierSingle::init()
-{
-    return guarded (csound, this, true, [this] { return getAttribute (true); });
-}
-
-int GetVorristIdentifierSingle::kperf()
-{
-    return guarded (csound, this, false, [this] { return getAttribute (false); });
-}
-
-int GetVorristIdentifierSingle::getAttribute (bool)
+int GetVorristIdentifierSingle::read (bool)
 {
     const auto* const channel = textOf (inargs.str_data (0));
     const auto* const identifier = textOf (inargs.str_data (1));
@@ -548,17 +466,7 @@ int GetVorristIdentifierSingle::getAttribute (bool)
     return OK;
 }
 
-int GetVorristStringIdentifierSingle::init()
-{
-    return guarded (csound, this, true, [this] { return getAttribute (true); });
-}
-
-int GetVorristStringIdentifierSingle::kperf()
-{
-    return guarded (csound, this, false, [this] { return getAttribute (false); });
-}
-
-int GetVorristStringIdentifierSingle::getAttribute (bool)
+int GetVorristStringIdentifierSingle::read (bool)
 {
     const auto* const channel = textOf (inargs.str_data (0));
     const auto* const identifier = textOf (inargs.str_data (1));
@@ -578,17 +486,7 @@ int GetVorristStringIdentifierSingle::getAttribute (bool)
     return OK;
 }
 
-int GetVorristIdentifierArray::init()
-{
-    return guarded (csound, this, true, [this] { return getAttribute (true); });
-}
-
-int GetVorristIdentifierArray::kperf()
-{
-    return guarded (csound, this, false, [this] { return getAttribute (false); });
-}
-
-int GetVorristIdentifierArray::getAttribute (bool)
+int GetVorristIdentifierArray::read (bool)
 {
     const auto* const channel = textOf (inargs.str_data (0));
     const auto* const identifier = textOf (inargs.str_data (1));
@@ -612,17 +510,7 @@ int GetVorristIdentifierArray::getAttribute (bool)
     return OK;
 }
 
-int GetVorristStringIdentifierArray::init()
-{
-    return guarded (csound, this, true, [this] { return getAttribute (true); });
-}
-
-int GetVorristStringIdentifierArray::kperf()
-{
-    return guarded (csound, this, false, [this] { return getAttribute (false); });
-}
-
-int GetVorristStringIdentifierArray::getAttribute (bool)
+int GetVorristStringIdentifierArray::read (bool)
 {
     const auto* const channel = textOf (inargs.str_data (0));
     const auto* const identifier = textOf (inargs.str_data (1));

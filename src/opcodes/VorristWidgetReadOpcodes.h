@@ -32,32 +32,45 @@ struct RememberedTexts
     void release (csnd::Csound* csound);
 };
 
+// The record of a reader whose i-time and control-rate routines both run its
+// `read (atInit)` under the exception guard. A row that runs only at control
+// rate never calls the i-time routine.
+template <typename Reader, std::size_t Outputs, std::size_t Inputs>
+struct Reading : VorristOpcodeSupport::Record<Outputs, Inputs>
+{
+    int init() { return run (true); }
+    int kperf() { return run (false); }
+
+private:
+    int run (bool atInit)
+    {
+        return VorristOpcodeSupport::guarded (this->csound, this, atInit,
+                                              [this, atInit] { return static_cast<Reader*> (this)->read (atInit); });
+    }
+};
+
 //==============================================================================
 // vorristGetValue / vorristGet channel: its number (rows 36, 38 and 58).
-struct GetVorristValue : VorristOpcodeSupport::Record<1, 1>
+struct GetVorristValue : Reading<GetVorristValue, 1, 1>
 {
-    int init();
-    int kperf();
     int read (bool atInit);
 };
 
 using GetVorristReservedChannelData = GetVorristValue;
 
 // vorristGetValue channel array: a number per name (control rate only).
-struct GetVorristValueArray : VorristOpcodeSupport::Record<1, 1>
+struct GetVorristValueArray : Reading<GetVorristValueArray, 1, 1>
 {
-    int kperf();
+    int read (bool atInit);
 };
 
 // vorristGetValue / vorristGet channel: the number and a trigger that is 1
 // when it differs from the one remembered (a NaN always differs). Row 39
 // runs only at control rate and so starts from 0; row 57 also reads at
 // i-time, so its first period reports only a change since the note began.
-struct GetVorristValueWithTrigger : VorristOpcodeSupport::Record<2, 1>
+struct GetVorristValueWithTrigger : Reading<GetVorristValueWithTrigger, 2, 1>
 {
-    int init();
-    int kperf();
-    int compare (bool atInit);
+    int read (bool atInit);
 
     MYFLT remembered;
 };
@@ -67,41 +80,35 @@ using GetVorristReservedChannelDataWithTrigger = GetVorristValueWithTrigger;
 // vorristGetValue channel array: numbers and triggers per name, compared as
 // the single form does (control rate only, starting from 0); names past
 // maxWatchedNames get their number and a trigger of 0.
-struct GetVorristValueArrayWithTrigger : VorristOpcodeSupport::Record<2, 1>
+struct GetVorristValueArrayWithTrigger : Reading<GetVorristValueArrayWithTrigger, 2, 1>
 {
-    int kperf();
+    int read (bool atInit);
 
     MYFLT remembered[VorristWidgetReading::maxWatchedNames];
     bool overflowReported;
 };
 
 // vorristGetValue / vorristGet channel: its text (rows 41 and 56).
-struct GetVorristStringValue : VorristOpcodeSupport::Record<1, 1>
+struct GetVorristStringValue : Reading<GetVorristStringValue, 1, 1>
 {
-    int init();
-    int kperf();
     int read (bool atInit);
 };
 
 using GetVorristReservedChannelString = GetVorristStringValue;
 
 // vorristGetValue channel array: a text per name.
-struct GetVorristStringValueArray : VorristOpcodeSupport::Record<1, 1>
+struct GetVorristStringValueArray : Reading<GetVorristStringValueArray, 1, 1>
 {
-    int init();
-    int kperf();
     int read (bool atInit);
 };
 
 // vorristGetValue / vorristGet channel: the text and a trigger that is 1 when
 // it differs byte for byte from the one remembered. The first reading
 // remembers the text and so reports nothing.
-struct GetVorristStringValueWithTrigger : VorristOpcodeSupport::Record<2, 1>
+struct GetVorristStringValueWithTrigger : Reading<GetVorristStringValueWithTrigger, 2, 1>
 {
-    int init();
-    int kperf();
+    int read (bool atInit);
     int deinit();
-    int compare (bool atInit);
 
     STRINGDAT remembered;
 };
@@ -110,12 +117,10 @@ using GetVorristReservedChannelStringWithTrigger = GetVorristStringValueWithTrig
 
 // vorristGetValue channel array: texts and triggers per name, compared as the
 // single form does. Its i-time pass only makes room for the remembered texts.
-struct GetVorristStringValueArrayWithTrigger : VorristOpcodeSupport::Record<2, 1>
+struct GetVorristStringValueArrayWithTrigger : Reading<GetVorristStringValueArrayWithTrigger, 2, 1>
 {
-    int init();
-    int kperf();
+    int read (bool atInit);
     int deinit();
-    int compare (bool atInit);
 
     RememberedTexts remembered;
 };
@@ -130,12 +135,10 @@ struct GetVorristStringValueArrayWithTrigger : VorristOpcodeSupport::Record<2, 1
 // first reading only remembers it. Only the first maxWatchedNames names are
 // watched; further mode arguments are ignored.
 template <bool ReportsIndex>
-struct WatchChannels : VorristOpcodeSupport::Record<2, VorristOpcodeSupport::variadicInputSlots>
+struct WatchChannels : Reading<WatchChannels<ReportsIndex>, 2, VorristOpcodeSupport::variadicInputSlots>
 {
-    int init();
-    int kperf();
+    int read (bool atInit);
     int deinit();
-    int getAttribute (bool atInit);
 
     MYFLT rememberedNumbers[VorristWidgetReading::maxWatchedNames];
     RememberedTexts rememberedTexts;
@@ -152,40 +155,32 @@ using VorristValueChangedIndex = WatchChannels<true>;
 
 // As a number: an array's first element, or the value itself (a text gives
 // its numeric reading). Nothing happens when either text is empty.
-struct GetVorristIdentifierSingle : VorristOpcodeSupport::Record<1, 2>
+struct GetVorristIdentifierSingle : Reading<GetVorristIdentifierSingle, 1, 2>
 {
-    int init();
-    int kperf();
-    int getAttribute (bool atInit);
+    int read (bool atInit);
 };
 
 using GetVorristIdentifierSingleITime = GetVorristIdentifierSingle;
 
 // As a text, the same way.
-struct GetVorristStringIdentifierSingle : VorristOpcodeSupport::Record<1, 2>
+struct GetVorristStringIdentifierSingle : Reading<GetVorristStringIdentifierSingle, 1, 2>
 {
-    int init();
-    int kperf();
-    int getAttribute (bool atInit);
+    int read (bool atInit);
 };
 
 // As numbers: `bounds` gives left, top, width and height; `range` min, max,
 // value, sliderSkew and increment; an identifier holding "colour" in any
 // case gives the stored colour's red, green, blue and alpha (0 to 255).
 // Other identifiers, and empty texts, leave the output as it is.
-struct GetVorristIdentifierArray : VorristOpcodeSupport::Record<1, 2>
+struct GetVorristIdentifierArray : Reading<GetVorristIdentifierArray, 1, 2>
 {
-    int init();
-    int kperf();
-    int getAttribute (bool atInit);
+    int read (bool atInit);
 };
 
 // As texts: only `text` and `items`, one element per element of the stored
 // array (none when the value is no array); other identifiers leave the
 // output as it is.
-struct GetVorristStringIdentifierArray : VorristOpcodeSupport::Record<1, 2>
+struct GetVorristStringIdentifierArray : Reading<GetVorristStringIdentifierArray, 1, 2>
 {
-    int init();
-    int kperf();
-    int getAttribute (bool atInit);
+    int read (bool atInit);
 };
