@@ -345,10 +345,10 @@ TEST (VorristCreate, HeaderCodeSeesTheRealTreeAndLaterInstrumentsFindItsWidgets)
     check ("reload");
 }
 
-TEST (VorristCreate, AnEngineWithoutAWidgetTreeHasNoWidgetsAndGetsNone)
+TEST (VorristCreate, AnEngineWithoutAWidgetTreeGetsNoWidgetButTheChannelValue)
 {
     BareEngine engine;
-    ASSERT_TRUE (engine.start ("vorristCreate \"rslider\", \"channel(\\\"made\\\")\"\n"
+    ASSERT_TRUE (engine.start ("vorristCreate \"rslider\", \"channel(\\\"made\\\") range(0, 1, 0.3)\"\n"
                                "giWidth vorristGet \"made\", \"width\"\n"
                                "instr 1\n"
                                "SChannels[] vorristGetWidgetChannels\n"
@@ -362,7 +362,7 @@ TEST (VorristCreate, AnEngineWithoutAWidgetTreeHasNoWidgetsAndGetsNone)
     EXPECT_EQ (engine.number ("width"), 0.0);
     EXPECT_EQ (engine.number ("channels"), 0.0);
     EXPECT_EQ (csoundQueryGlobalVariable (engine.engine, "vorristWidgetsValueTree"), nullptr) << "never made by an opcode";
-    EXPECT_FALSE (channelExists (engine.engine, "made"));
+    EXPECT_EQ (engine.number ("made"), static_cast<double> (0.3f)) << "the control widget's value is written all the same";
 }
 
 //==============================================================================

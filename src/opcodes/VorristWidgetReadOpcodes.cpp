@@ -97,25 +97,47 @@ bool crosses (MYFLT from, MYFLT to, MYFLT threshold, int mode)
 }
 
 //==============================================================================
-// Identifier values: an array stands for its first element.
-const juce::var& firstOf (const juce::var& value)
+// Sizes each output to the number of names, then calls visit (p, name) for
+// each position in order; nothing more when an output cannot be resized.
+template <typename Visit>
+void forEachName (csnd::Csound* csound, ARRAYDAT& names, std::initializer_list<ARRAYDAT*> outputs, Visit&& visit)
 {
-    static const juce::var none;
+    const auto count = getFirstSize (names);
 
-    if (const auto* const array = value.getArray())
-        return array->isEmpty() ? none : array->getReference (0);
+    for (auto* const output : outputs)
+        if (! resizeArray (csound, *output, count))
+            return;
 
-    return value;
+    for (int p = 0; p < count; ++p)
+        visit (p, nameAt (names, p));
 }
 
+//==============================================================================
+// Identifier values: an array stands for its first element.
 MYFLT toNumber (const juce::var& value)
 {
-    return static_cast<double> (firstOf (value));
+    return static_cast<double> (WidgetTreeAccess::firstElement (value));
 }
 
 std::string toText (const juce::var& value)
 {
-    return firstOf (value).toString().toStdString();
+    return WidgetTreeAccess::firstElement (value).toString().toStdString();
+}
+
+// Runs read (widget, identifier) under the tree's lock on the widget whose
+// type is the channel text. False, reading nothing, when either text is empty.
+template <typename Read>
+bool readIdentifier (csnd::Csound* csound, const STRINGDAT& channel, const STRINGDAT& identifier, Read&& read)
+{
+    const auto* const type = textOf (channel);
+    const auto* const name = textOf (identifier);
+
+    if (*type == 0 || *name == 0)
+        return false;
+
+    const WidgetTreeAccess access (csound);
+    read (access.findWidget (type), name);
+    return true;
 }
 
 // Whether text holds "colour" in any capitalisation.
@@ -160,7 +182,7 @@ Numbers readNumbers (const juce::ValueTree& widget, const char* identifier)
     else if (namesColour (identifier))
     {
         // Trees keep colours as ARGB hexadecimal text.
-        const auto& stored = firstOf (WidgetTreeAccess::findProperty (widget, identifier));
+        const auto& stored = WidgetTreeAccess::firstElement (WidgetTreeAccess::findProperty (widget, identifier));
         const juce::Colour colour (static_cast<juce::uint32> (stored.toString().getHexValue32()));
         numbers.add (colour.getRed());
         numbers.add (colour.getGreen());
@@ -210,20 +232,15 @@ int GetVorristValue::read (bool)
 
 int GetVorristValueArray::read (bool)
 {
-    auto& names = getArray (inargs (0));
     auto& values = getArray (outargs (0));
-    const auto count = getFirstSize (names);
 
-    if (! resizeArray (csound, values, count))
-        return OK;
-
-    for (int p = 0; p < count; ++p)
+    forEachName (csound, getArray (inargs (0)), { &values }, [&] (int p, const char* name)
     {
         MYFLT value;
 
-        if (readNumberChannel (csound, nameAt (names, p), value))
+        if (readNumberChannel (csound, name, value))
             values.data[p] = value;
-    }
+    });
 
     return OK;
 }
@@ -250,19 +267,15 @@ int GetVorristValueArrayWithTrigger::read (bool)
     auto& names = getArray (inargs (0));
     auto& values = getArray (outargs (0));
     auto& triggers = getArray (outargs (1));
-    const auto count = getFirstSize (names);
 
-    if (! resizeArray (csound, values, count) || ! resizeArray (csound, triggers, count))
-        return OK;
+    reportUnwatched (csound, this, overflowReported, getFirstSize (names));
 
-    reportUnwatched (csound, this, overflowReported, count);
-
-    for (int p = 0; p < count; ++p)
+    forEachName (csound, names, { &values, &triggers }, [&] (int p, const char* name)
     {
         MYFLT value;
 
-        if (! readNumberChannel (csound, nameAt (names, p), value))
-            continue;
+        if (! readNumberChannel (csound, name, value))
+            return;
 
         auto changed = false;
 
@@ -276,7 +289,7 @@ int GetVorristValueArrayWithTrigger::read (bool)
 
         values.data[p] = value;
         triggers.data[p] = changed ? 1.0 : 0.0;
-    }
+    });
 
     return OK;
 }
@@ -294,20 +307,15 @@ int GetVorristStringValue::read (bool)
 
 int GetVorristStringValueArray::read (bool)
 {
-    auto& names = getArray (inargs (0));
     auto& texts = getArray (outargs (0));
-    const auto count = getFirstSize (names);
 
-    if (! resizeArray (csound, texts, count))
-        return OK;
-
-    for (int p = 0; p < count; ++p)
+    forEachName (csound, getArray (inargs (0)), { &texts }, [&] (int p, const char* name)
     {
         std::string text;
 
-        if (readTextChannel (csound, nameAt (names, p), text))
+        if (readTextChannel (csound, name, text))
             setString (csound, getStringElement (texts, p), text);
-    }
+    });
 
     return OK;
 }
@@ -353,24 +361,20 @@ int GetVorristStringValueArrayWithTrigger::read (bool atInit)
     auto& names = getArray (inargs (0));
     auto& texts = getArray (outargs (0));
     auto& triggers = getArray (outargs (1));
-    const auto count = getFirstSize (names);
 
-    remembered.reserve (csound, count);
+    remembered.reserve (csound, getFirstSize (names));
 
-    if (! resizeArray (csound, texts, count) || ! resizeArray (csound, triggers, count))
-        return OK;
-
-    for (int p = 0; p < count; ++p)
+    forEachName (csound, names, { &texts, &triggers }, [&] (int p, const char* name)
     {
         std::string text;
 
-        if (! readTextChannel (csound, nameAt (names, p), text))
-            continue;
+        if (! readTextChannel (csound, name, text))
+            return;
 
         const auto changed = rememberChange (csound, remembered.entries[p], text);
         setString (csound, getStringElement (texts, p), remembered.entries[p].data);
         triggers.data[p] = changed ? 1.0 : 0.0;
-    }
+    });
 
     return OK;
 }
@@ -448,58 +452,32 @@ template struct WatchChannels<true>;
 //==============================================================================
 int GetVorristIdentifierSingle::read (bool)
 {
-    const auto* const channel = textOf (inargs.str_data (0));
-    const auto* const identifier = textOf (inargs.str_data (1));
-
-    if (*channel == 0 || *identifier == 0)
-        return OK;
-
     MYFLT value;
 
-    {
-        WidgetTreeAccess access (csound);
-        const auto widget = access.findWidget (channel);
-        value = toNumber (WidgetTreeAccess::findProperty (widget, identifier));
-    }
+    if (readIdentifier (csound, inargs.str_data (0), inargs.str_data (1), [&] (const juce::ValueTree& widget, const char* name)
+                        { value = toNumber (WidgetTreeAccess::findProperty (widget, name)); }))
+        outargs[0] = value;
 
-    outargs[0] = value;
     return OK;
 }
 
 int GetVorristStringIdentifierSingle::read (bool)
 {
-    const auto* const channel = textOf (inargs.str_data (0));
-    const auto* const identifier = textOf (inargs.str_data (1));
-
-    if (*channel == 0 || *identifier == 0)
-        return OK;
-
     std::string text;
 
-    {
-        WidgetTreeAccess access (csound);
-        const auto widget = access.findWidget (channel);
-        text = toText (WidgetTreeAccess::findProperty (widget, identifier));
-    }
+    if (readIdentifier (csound, inargs.str_data (0), inargs.str_data (1), [&] (const juce::ValueTree& widget, const char* name)
+                        { text = toText (WidgetTreeAccess::findProperty (widget, name)); }))
+        setString (csound, outargs.str_data (0), text);
 
-    setString (csound, outargs.str_data (0), text);
     return OK;
 }
 
 int GetVorristIdentifierArray::read (bool)
 {
-    const auto* const channel = textOf (inargs.str_data (0));
-    const auto* const identifier = textOf (inargs.str_data (1));
-
-    if (*channel == 0 || *identifier == 0)
-        return OK;
-
     Numbers numbers;
 
-    {
-        WidgetTreeAccess access (csound);
-        numbers = readNumbers (access.findWidget (channel), identifier);
-    }
+    readIdentifier (csound, inargs.str_data (0), inargs.str_data (1), [&] (const juce::ValueTree& widget, const char* name)
+                    { numbers = readNumbers (widget, name); });
 
     auto& output = getArray (outargs (0));
 

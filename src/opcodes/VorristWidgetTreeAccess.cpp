@@ -4,6 +4,8 @@
 
 namespace
 {
+const juce::var none;
+
 bool hasName (const juce::Identifier& identifier, const char* name)
 {
     return std::strcmp (identifier.getCharPointer().getAddress(), name) == 0;
@@ -47,8 +49,6 @@ juce::ValueTree WidgetTreeAccess::findWidget (const char* type) const
 
 const juce::var& WidgetTreeAccess::findProperty (const juce::ValueTree& widget, const char* name)
 {
-    static const juce::var none;
-
     for (int i = 0; i < widget.getNumProperties(); ++i)
     {
         const auto identifier = widget.getPropertyName (i);
@@ -58,4 +58,12 @@ const juce::var& WidgetTreeAccess::findProperty (const juce::ValueTree& widget, 
     }
 
     return none;
+}
+
+const juce::var& WidgetTreeAccess::firstElement (const juce::var& value)
+{
+    if (const auto* const array = value.getArray())
+        return array->isEmpty() ? none : array->getReference (0);
+
+    return value;
 }

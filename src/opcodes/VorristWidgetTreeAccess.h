@@ -41,6 +41,10 @@ public:
     // reference stays valid while the access lives and the widget is kept.
     static const juce::var& findProperty (const juce::ValueTree& widget, const char* name);
 
+    // What a value stands for where one is wanted: an array's first element
+    // (a void value for an empty array), or the value itself.
+    static const juce::var& firstElement (const juce::var& value);
+
 private:
     const juce::CriticalSection* lock = nullptr;
     juce::ValueTree tree;

@@ -15,10 +15,7 @@ namespace ids = VorristIdentifierIds;
 // A value as text: an array's first element, the empty text for an empty one.
 juce::String textOf (const juce::var& value)
 {
-    if (const auto* const array = value.getArray())
-        return array->isEmpty() ? juce::String() : array->getReference (0).toString();
-
-    return value.toString();
+    return WidgetTreeAccess::firstElement (value).toString();
 }
 
 // The widget's channel names: each element of an array, or the value itself
@@ -99,10 +96,6 @@ int CreateVorristWidget::createWidget()
 
     {
         WidgetTreeAccess access (csound);
-
-        if (! access.getTree().isValid())
-            return OK;
-
         count = access.getTree().getNumChildren();
     }
 
@@ -122,15 +115,13 @@ int CreateVorristWidget::createWidget()
         WidgetTreeAccess access (csound);
         auto& tree = access.getTree();
 
-        if (! tree.isValid())
-            return OK;
-
         if (channel.isNotEmpty())
             for (const auto& existing : tree)
                 if (VorristWidgetData::getStringProp (existing, ids::channel) == channel)
                     return OK;
 
-        tree.appendChild (widget, nullptr);
+        if (tree.isValid())
+            tree.appendChild (widget, nullptr);
     }
 
     static const VorristControlWidgetStrings controlTypes;

@@ -9,8 +9,8 @@
 // the last widget, with its first channel name as its tree type
 // ("TempWidget" when it has none). A control widget's value goes into its
 // channel. A widget whose non-empty first channel name a widget of the tree
-// already has is not added. An empty part fails the call; without a widget
-// tree nothing happens.
+// already has is not added. An empty part fails the call. An engine without
+// a widget tree gets no widget, but a control widget's channel is still set.
 struct CreateVorristWidget : VorristOpcodeSupport::Record<0, 2>
 {
     int init();
