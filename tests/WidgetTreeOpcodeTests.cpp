@@ -200,7 +200,7 @@ TEST (VorristGetIdentifier, ReadsOnAnEngineThreadRaceNoTreeChange)
     // The engine runs on one thread without the callback lock while this
     // thread rebuilds widgets and their arrays under it, as the message
     // thread does. Every read sees a whole widget: without the tree's lock a
-    // sanitizer build reports the race.
+    // thread-sanitizer build reports the race.
     TreeRun run ("SItems[] vorristGet \"wave\", \"text\"\n"
                  "kBounds[] vorristGet \"gain\", \"bounds\"\n"
                  "kCount = lenarray:k(SItems)\n"
