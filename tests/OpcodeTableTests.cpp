@@ -1,6 +1,5 @@
 // The opcode table as an orchestra sees it: the names and type strings the
-// engine knows, which row a call compiles to, and calls with as many
-// arguments as the engine accepts.
+// engine knows, and calls with as many arguments as the engine accepts.
 
 #include "OpcodeTestHelpers.h"
 
@@ -83,43 +82,6 @@ TEST (OpcodeTable, TheEngineKnowsEveryNameAndTypePair)
     EXPECT_EQ (registered, expected);
 }
 
-TEST (OpcodeTable, CallsCompileToTheFirstRowThatFits)
-{
-    // Rows of opcodes this build lacks report their row when they run: at
-    // i-time, which stops the instance before "after" is printed, or, on rows
-    // that run only at control rate, in the first period after a complete
-    // initialisation. The widget-reading rows are told apart by what they do
-    // (WidgetReadOpcodeTests.cpp).
-    struct Case
-    {
-        const char* call;
-        int row;
-        bool initialisationGoesOn;
-    };
-
-    const Case cases[] = {
-        { "vorristSet \"c\", \"colour(1,2,3)\"", 26, false },
-        { "vorristSet \"c\", \"colour(1,2,3)\", \"bounds(1,2,3,4)\"", 26, false },
-        { "vorristSet \"c\", \"bounds\", 1, 2, 3, 4", 27, false },
-        { "vorristSet 1, \"c\", \"colour(1,2,3)\"", 28, true },
-        { "vorristSet 1, \"c\", \"bounds\", 1, 2", 29, true },
-        { "vorristSetValue \"c\", 1", 32, false },
-        { "kValue init 1\nvorristSetValue \"c\", kValue", 33, true },
-    };
-
-    for (const auto& c : cases)
-    {
-        OrchestraRun run;
-        run.load (juce::String (c.call) + "\nprints \"after\\n\"");
-        run.perform (1);
-        const auto messages = run.processor->takeCsoundMessages();
-
-        EXPECT_TRUE (messages.contains ("is not available in this build (opcode table row " + juce::String (c.row) + ")"))
-            << c.call << "\n" << messages;
-        EXPECT_EQ (messages.contains ("after\n"), c.initialisationGoesOn) << c.call;
-    }
-}
-
 TEST (OpcodeTable, VariadicCallsAtTheEnginesLimitStayInsideTheirRecords)
 {
     // The engine accepts up to 1998 inputs and writes a pointer for each into
@@ -154,10 +116,10 @@ TEST (OpcodeTable, VariadicCallsAtTheEnginesLimitStayInsideTheirRecords)
     };
 
     const Case cases[] = {
-        { "vorristSet \"c\", " + strings (maxInputs - 1), "row 26" },
-        { "vorristSet \"c\", \"i\", " + numbers (maxInputs - 2), "row 27" },
-        { "vorristSet 1, \"c\", \"i\", " + numbers (maxInputs - 3), "row 29" },
-        { "vorristSet 1, \"c\", " + strings (maxInputs - 2), "row 31" },
+        { "vorristSet \"c\", " + strings (maxInputs - 1), "" },
+        { "vorristSet \"c\", \"i\", " + numbers (maxInputs - 2), "" },
+        { "vorristSet 1, \"c\", \"i\", " + numbers (maxInputs - 3), "" },
+        { "vorristSet 1, \"c\", " + strings (maxInputs - 2), "" },
         { "SNames[] init 1\nkIndex, kTrigger vorristChanged SNames, 0.5, " + numbers (maxInputs - 2), "" },
         { "SNames[] init 1\nSChanged, kTrigger vorristChanged SNames, 0.5, " + numbers (maxInputs - 2), "" },
         { "SChannels[] vorristGetWidgetChannels " + strings (maxInputs), "" },

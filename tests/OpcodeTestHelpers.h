@@ -87,7 +87,7 @@ inline juce::StringArray splitJoined (const juce::String& joined)
     return items;
 }
 
-// How often part occurs in text (overlapping occurrences counted).
+// How often part occurs in text, overlaps counted.
 inline int occurrences (const juce::String& text, const juce::String& part)
 {
     int count = 0;

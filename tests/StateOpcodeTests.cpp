@@ -5,9 +5,9 @@
 #include "OpcodeTestHelpers.h"
 
 using OpcodeTest::BareEngine;
-using OpcodeTest::OrchestraRun;
 using OpcodeTest::numbersOpcode;
 using OpcodeTest::occurrences;
+using OpcodeTest::OrchestraRun;
 using OpcodeTest::quote;
 
 namespace
@@ -24,8 +24,6 @@ std::string stateOf (const OrchestraRun& run)
 }
 
 const juce::String eAcute = juce::String::fromUTF8 ("\xc3\xa9");
-
-
 } // namespace
 
 TEST (VorristWriteStateData, MergesOrReplacesInCompactSortedForm)

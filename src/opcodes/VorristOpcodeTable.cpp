@@ -4,8 +4,8 @@
 #include "VorristFileOpcodes.h"
 #include "VorristStateOpcodes.h"
 #include "VorristStringOpcodes.h"
-#include "VorristUnavailableOpcode.h"
 #include "VorristWidgetReadOpcodes.h"
+#include "VorristWidgetSetOpcodes.h"
 #include "VorristWidgetTreeOpcodes.h"
 
 namespace
@@ -34,14 +34,9 @@ Entry makeEntry (const char* name, int threads, const char* outputs, const char*
 }
 } // namespace
 
-// OPCODE (class, name, threads, outputs, inputs) registers a class;
-// UNAVAILABLE (row, ...) registers the stand-in of a row whose class this
-// build does not have yet.
+// OPCODE (class, name, threads, outputs, inputs) registers a class.
 #define OPCODE(Opcode, name, threads, outputs, inputs) \
     makeEntry<Opcode, countSlots (outputs), countSlots (inputs)> (name, threads, outputs, inputs)
-#define UNAVAILABLE(row, name, threads, outputs, inputs)                                                    \
-    makeEntry<VorristUnavailableOpcode<row, countSlots (outputs), countSlots (inputs)>, countSlots (outputs), \
-              countSlots (inputs)> (name, threads, outputs, inputs)
 
 const std::vector<VorristOpcodeTable::Entry>& VorristOpcodeTable::getEntries()
 {
@@ -74,16 +69,16 @@ const std::vector<VorristOpcodeTable::Entry>& VorristOpcodeTable::getEntries()
         /* 23 */ OPCODE (SetStateStringData, "vorristSetStateValue.s", both, "", "SS"),
         /* 24 */ OPCODE (SetStateStringArrayData, "vorristSetStateValue.s", iTime, "", "SS[]"),
         /* 25 */ OPCODE (SetStateStringArrayData, "vorristSetStateValue.s", both, "", "SS[]"),
-        /* 26 */ UNAVAILABLE (26, "vorristSet", iTime, "", "SW"),
-        /* 27 */ UNAVAILABLE (27, "vorristSet", iTime, "", "SSN"),
-        /* 28 */ UNAVAILABLE (28, "vorristSet", kRate, "", "kSS"),
-        /* 29 */ UNAVAILABLE (29, "vorristSet", kRate, "", "kSSM"),
-        /* 30 */ UNAVAILABLE (30, "vorristSet", kRate, "", "kSSk[]"),
-        /* 31 */ UNAVAILABLE (31, "vorristSet", kRate, "", "kSW"),
-        /* 32 */ UNAVAILABLE (32, "vorristSetValue", iTime, "", "Si"),
-        /* 33 */ UNAVAILABLE (33, "vorristSetValue", kRate, "", "SkP"),
-        /* 34 */ UNAVAILABLE (34, "vorristSetValue", iTime, "", "SS"),
-        /* 35 */ UNAVAILABLE (35, "vorristSetValue", kRate, "", "SSk"),
+        /* 26 */ OPCODE (SetVorristIdentifierITimeSArgs, "vorristSet", iTime, "", "SW"),
+        /* 27 */ OPCODE (SetVorristIdentifierITime, "vorristSet", iTime, "", "SSN"),
+        /* 28 */ OPCODE (SetVorristIdentifierSArgs, "vorristSet", kRate, "", "kSS"),
+        /* 29 */ OPCODE (SetVorristIdentifier, "vorristSet", kRate, "", "kSSM"),
+        /* 30 */ OPCODE (SetVorristIdentifierArray, "vorristSet", kRate, "", "kSSk[]"),
+        /* 31 */ OPCODE (SetVorristIdentifierSArgs, "vorristSet", kRate, "", "kSW"),
+        /* 32 */ OPCODE (SetVorristValueIdentifierITime, "vorristSetValue", iTime, "", "Si"),
+        /* 33 */ OPCODE (SetVorristValueIdentifier, "vorristSetValue", kRate, "", "SkP"),
+        /* 34 */ OPCODE (SetVorristValueIdentifierSArgsITime, "vorristSetValue", iTime, "", "SS"),
+        /* 35 */ OPCODE (SetVorristValueIdentifierSArgs, "vorristSetValue", kRate, "", "SSk"),
         /* 36 */ OPCODE (GetVorristValue, "vorristGetValue", kRate, "k", "S"),
         /* 37 */ OPCODE (GetVorristValueArray, "vorristGetValue", kRate, "k[]", "S[]"),
         /* 38 */ OPCODE (GetVorristValue, "vorristGetValue", iTime, "i", "S"),
@@ -122,7 +117,6 @@ const std::vector<VorristOpcodeTable::Entry>& VorristOpcodeTable::getEntries()
 }
 
 #undef OPCODE
-#undef UNAVAILABLE
 
 juce::StringArray VorristOpcodeTable::appendTo (CSOUND* csound, const std::vector<Entry>& entries)
 {
