@@ -1,5 +1,6 @@
 // Block processing: audio, MIDI and host transport through the engine.
 
+#include "CsoundEngineSlot.h"
 #include "EngineTestHelpers.h"
 
 #include <cmath>
@@ -77,10 +78,13 @@ std::string text (const juce::StringArray& lines)
     return lines.joinIntoString (" | ").toStdString();
 }
 
-// A processor without buses, for the MIDI callbacks alone.
+// A processor without buses, for the MIDI callbacks alone, and the slot of a
+// running engine that the callbacks are given.
 struct BareProcessor : CsoundPluginProcessor
 {
-    BareProcessor() : CsoundPluginProcessor (juce::File(), BusesProperties()) {}
+    BareProcessor() : CsoundPluginProcessor (juce::File(), BusesProperties()) { slot.live = true; }
+
+    EngineSlot slot { *this };
 };
 
 // Stereo in, mono main out.
@@ -416,7 +420,7 @@ TEST (BlockProcessing, TheEngineReadsWholeMessagesOfTheirTrueLengthAndNothingIsL
     const auto read = [&processor] (int maxBytes)
     {
         std::vector<unsigned char> bytes (static_cast<size_t> (maxBytes) + 4, 0xee);
-        const auto count = CsoundPluginProcessor::readMidiData (nullptr, &processor, bytes.data(), maxBytes);
+        const auto count = CsoundPluginProcessor::readMidiData (nullptr, &processor.slot, bytes.data(), maxBytes);
         EXPECT_EQ (bytes[static_cast<size_t> (maxBytes)], 0xee) << "nothing written past maxBytes";
         bytes.resize (static_cast<size_t> (juce::jmax (0, count)));
         return juce::String::toHexString (bytes.data(), static_cast<int> (bytes.size()));
@@ -436,7 +440,7 @@ TEST (BlockProcessing, EachMessageTheEngineWritesBecomesOneHostEvent)
         0x90, 60, 100, 0x80, 60, 0, 0xf8, 0xc0, 5, 0xf0, 1, 2, 0xf7, 0x90, 61, 100, 62, 90, 0xe0,
     };
 
-    EXPECT_EQ (CsoundPluginProcessor::writeMidiData (nullptr, &processor, bytes, static_cast<int> (sizeof (bytes))),
+    EXPECT_EQ (CsoundPluginProcessor::writeMidiData (nullptr, &processor.slot, bytes, static_cast<int> (sizeof (bytes))),
                static_cast<int> (sizeof (bytes)));
 
     EXPECT_EQ (text (describe (processor.midiOutputBuffer)),
@@ -474,7 +478,7 @@ TEST (BlockProcessing, TheHostTransportReachesItsChannelsAfterEachControlPeriod)
     const auto document = documents.write ("Transport.csd", makeDocument (form, passThrough (1.0), "i1 0 z"));
 
     auto processor = load (document);
-    EXPECT_EQ (getControl (*processor, "HOST_BPM"), 0.0) << "no play head while loading";
+    EXPECT_EQ (getControl (*processor, "HOST_BPM"), 120.0) << "the framework's defaults before the first block";
 
     MockPlayHead playHead;
     processor->setPlayHead (&playHead);
@@ -497,12 +501,22 @@ TEST (BlockProcessing, TheHostTransportReachesItsChannelsAfterEachControlPeriod)
     runSilentBlocks (*processor, 1, 64);
     EXPECT_EQ (getControl (*processor, "HOST_BPM"), 90.0);
 
-    // The channel initialisation reads the play head too.
+    // The channel initialisation takes what the last block read, without
+    // asking the play head outside a block; a block without one leaves the
+    // channels alone there too.
     playHead.answers = true;
     processor->setPlayHead (&playHead);
+    runSilentBlocks (*processor, 1, 64);
+    playHead.bpm = 100.0;
     processor->initAllCsoundChannels (processor->widgetTree);
     EXPECT_EQ (getControl (*processor, "HOST_BPM"), 140.0);
     EXPECT_EQ (processor->hostInfo.bpm, 140.0);
+
+    processor->setPlayHead (nullptr);
+    runSilentBlocks (*processor, 1, 64);
+    processor->csound->SetControlChannel ("HOST_BPM", 77.0);
+    processor->initAllCsoundChannels (processor->widgetTree);
+    EXPECT_EQ (getControl (*processor, "HOST_BPM"), 77.0);
 }
 
 TEST (BlockProcessing, AFailedCompileGivesSilenceAndNoMidi)
@@ -559,24 +573,24 @@ TEST (BlockProcessing, GuiUpdatesAreRequestedEveryRefreshPlusTwoPeriodsExceptInQ
     const auto document = documents.write ("Gui.csd", makeDocument (form, passThrough (1.0), "i1 0 z"));
 
     auto processor = load (document);
-    processor->cancelPendingUpdate();
+    processor->takeGuiUpdateRequest();
 
-    // One control period per 32-sample block.
+    // One control period per 32-sample block. The audio thread only raises
+    // a flag: it posts no message.
     runSilentBlocks (*processor, 129, 32);
-    EXPECT_FALSE (processor->isUpdatePending());
+    EXPECT_FALSE (processor->takeGuiUpdateRequest());
     runSilentBlocks (*processor, 1, 32);
-    EXPECT_TRUE (processor->isUpdatePending());
+    EXPECT_FALSE (processor->isUpdatePending());
+    EXPECT_TRUE (processor->takeGuiUpdateRequest());
 
-    processor->cancelPendingUpdate();
     runSilentBlocks (*processor, 129, 32);
-    EXPECT_FALSE (processor->isUpdatePending());
+    EXPECT_FALSE (processor->takeGuiUpdateRequest());
     runSilentBlocks (*processor, 1, 32);
-    EXPECT_TRUE (processor->isUpdatePending());
-    processor->cancelPendingUpdate();
+    EXPECT_TRUE (processor->takeGuiUpdateRequest());
 
     processor->guiUpdateMode = 0;
     runSilentBlocks (*processor, 300, 32);
-    EXPECT_FALSE (processor->isUpdatePending());
+    EXPECT_FALSE (processor->takeGuiUpdateRequest());
 }
 
 TEST (BlockProcessing, ABypassedBlockIsLeftAsItCameAndRunsNoControlPeriod)

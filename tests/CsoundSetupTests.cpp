@@ -7,6 +7,7 @@
 
 #include <plugin.h>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace EngineTest;
@@ -73,8 +74,16 @@ TEST (CsoundSetup, CompilesAtTheHostRateWhateverTheHeaderSays)
 
     ASSERT_EQ (processor->csCompileResult, 0);
     EXPECT_EQ (processor->csound->GetSr(), 44100.0);
-    EXPECT_TRUE (log.text().contains ("sr = 48000")) << log.text();
-    EXPECT_TRUE (log.text().contains ("44100")) << log.text();
+    EXPECT_FALSE (log.text().contains ("sr = 48000")) << "no host has given its rate yet: " << log.text();
+
+    // Said once the rate is the host's, once for each rate, with the header's
+    // number as written.
+    processor->prepareToPlay (96000.0, 512);
+    processor->prepareToPlay (96000.0, 256);
+    EXPECT_EQ (processor->csound->GetSr(), 96000.0);
+    const auto notices = std::count (log.lines.begin(), log.lines.end(),
+                                     "The orchestra asks for sr = 48000; compiling at the host's rate, 96000");
+    EXPECT_EQ (notices, 1) << log.text();
 
     processor = load (silent, 96000);
     ASSERT_EQ (processor->csCompileResult, 0);

@@ -9,8 +9,14 @@
 #include "MidiMessageQueue.h"
 #include "VorristWidgetIdentifiers.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+class KeyboardNoteBridge;
 
 // One event-sequencer widget's matrix: its channel and its rows of cell texts.
 // The editor creates and fills the records; the processor owns them.
@@ -74,10 +80,17 @@ public:
     virtual void initAllCsoundChannels (juce::ValueTree widgetData);
 
     // Builds a new engine, compiles the document with it at sampleRate and
-    // caches its buffers; true when the compile succeeded. A successful
-    // compile resumes processing, a failed one suspends it. Holds the
-    // callback lock throughout. The last argument is unused.
+    // swaps it in for the running one; true when the compile succeeded. A
+    // successful compile resumes processing, a failed one suspends it. The
+    // engine is created and compiled off the callback lock, which is only
+    // held for the swap; the old engine is destroyed after it. The last
+    // argument is unused.
     bool setupAndCompileCsound (juce::File csdFile, juce::File csdFolder, int sampleRate, bool = false);
+
+    // The same, and the new engine's channels are initialised from the tree
+    // and its first control periods run before it is swapped in, so that
+    // block processing goes on undisturbed while a document is reloaded.
+    bool compileAndInitialiseCsound (juce::File csdFile, juce::File csdFolder, int sampleRate, juce::ValueTree widgetData);
 
     // Tears down what belongs to the current engine instance: its global
     // variables and parameter record. The engine object itself stays.
@@ -94,6 +107,16 @@ public:
 
     // What the engine printed since the last call (for the console).
     juce::String takeCsoundMessages();
+
+    // Message-thread side of what the audio thread asks for: the GUI update
+    // it requested, log lines about a performance that stopped or about
+    // samples replaced, and on-screen keyboard state. A timer calls it while
+    // the processor is prepared; tests call it directly.
+    void serviceAudioThreadRequests();
+
+    // Whether block processing asked for a GUI update since the last call;
+    // clears the request.
+    bool takeGuiUpdateRequest() noexcept { return guiUpdateRequested.exchange (false); }
 
     // The widget tree that the engine's global "vorristWidgetsValueTree"
     // shares, published before the orchestra's header code runs. The base
@@ -151,7 +174,7 @@ public:
     MidiMessageQueue midiBuffer { midiQueueCapacity };
     juce::String csoundOutput;
     std::unique_ptr<CSOUND_PARAMS> csoundParams;
-    int csCompileResult = -1;
+    std::atomic<int> csCompileResult { -1 };
     int numCsoundOutputChannels = 0;
     int numCsoundInputChannels = 0;
     int bufferPosition = 0;
@@ -159,15 +182,15 @@ public:
     double zeroDbfs = 0.0;
     MYFLT* csoundInputBuffer = nullptr;
     MYFLT* csoundOutputBuffer = nullptr;
-    int samplingRate = 44100;
+    std::atomic<int> samplingRate { 44100 };
     int sampleIndex = 0;
-    int csoundKsmps = 0;
+    std::atomic<int> csoundKsmps { 0 };
     juce::File csdFile;
     juce::File csdFolder;
     std::unique_ptr<Csound> csound;
     std::unique_ptr<juce::FileLogger> fileLogger;
-    bool performanceFailed = false;
-    int preferredLatency = 32;
+    std::atomic<bool> performanceFailed { false };
+    std::atomic<int> preferredLatency { 32 };
 
     // The key of the document's encrypted sections: the build's own unless a
     // test gives another before compiling.
@@ -190,11 +213,52 @@ public:
     // Room for MIDI waiting in either direction; what does not fit is dropped.
     static constexpr int midiQueueCapacity = 1 << 15;
 
+    // Bytes of engine MIDI handed to the host per block, beyond what the
+    // host's buffer already held: as much as the plug-in wrappers reserve,
+    // so that the host's buffer never grows on the audio thread. The rest
+    // waits for the next block.
+    static constexpr int hostMidiBytesPerBlock = 2048;
+
+    // Header values beyond this are taken as a mistake: the engine would
+    // allocate its buffers for them.
+    static constexpr int maxKsmps = 65536;
+
     // "HOST_BPM", "TIME_IN_SECONDS", "IS_PLAYING", "IS_RECORDING",
     // "HOST_PPQ_POS", "TIME_IN_SAMPLES", "TIME_SIG_DENOM", "TIME_SIG_NUM".
     static constexpr int numTransportChannels = 8;
 
+protected:
+    // What VorristPluginProcessor::prepareToPlay adds to the base: with a
+    // tree, a recompile also initialises the new engine's channels before
+    // it is swapped in. True when the engine was rebuilt.
+    bool prepareEngine (double sampleRate, int samplesPerBlock, const juce::ValueTree* widgetData);
+
+    // Message-thread work of this instance (its timers) runs through here.
+    // Once stopMessageThreadWork has returned, no such work runs or starts:
+    // destructors call it first, on whatever thread the host releases the
+    // plug-in, and it waits for work that already runs.
+    template <typename Work>
+    void runMessageThreadWork (Work&& work)
+    {
+        const juce::ScopedLock lock (messageThreadWorkLock);
+
+        if (! messageThreadWorkStopped)
+            work();
+    }
+
+    void stopMessageThreadWork();
+
+    // Set once a host has given its sample rate (prepareToPlay).
+    std::atomic<bool> hostRateKnown { false };
+
+public:
+    // Defined in CsoundEngineSlot.h, for the processor's own source files.
+    struct EngineSlot;
+    struct ChannelPlan;
+
 private:
+    class RequestTimer;
+
     // Both expect the lock of `signalArrays` to be held.
     SignalDisplay* findSignalDisplayWithCaption (const juce::String& caption) const;
     void setSignalDisplayUpdate (const juce::String& variableName, bool updated);
@@ -205,22 +269,55 @@ private:
     template <typename Sample>
     void processSamples (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midiMessages);
 
-    void publishGlobalVariables();
-    void cacheTransportChannels();
-    void writeTransportChannels (const juce::AudioPlayHead::CurrentPositionInfo& info);
-    void storeTransportValues (const MYFLT (&values)[numTransportChannels]);
+    // Engine building: compile off the callback lock, optionally initialise,
+    // then swap in under it. Callers hold engineBuildLock.
+    std::unique_ptr<EngineSlot> compileEngine (const juce::File& document, const juce::File& documentFolder, int sampleRate);
+    bool installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData);
+    void retireEngine (std::unique_ptr<EngineSlot> slot) noexcept;
+    void configureEngine (EngineSlot& slot, const juce::String& documentText, const juce::StringArray& lines);
+    void chooseControlPeriod (EngineSlot& slot, const juce::String& documentText, int sampleRate);
+
+    // Channel initialisation: read under the callback lock, written into an
+    // engine, committed under the lock.
+    ChannelPlan planChannels (const juce::ValueTree& tree, const juce::File& documentFolder, int ksmps);
+    void writeChannels (EngineSlot& slot, ChannelPlan& plan);
+    void commitChannels (const ChannelPlan& plan, const juce::ValueTree& tree);
+
+    void publishGlobalVariables (EngineSlot& slot);
+    void cacheTransportChannels (EngineSlot& slot);
+    void writeTransportChannels (EngineSlot& slot, const juce::AudioPlayHead::CurrentPositionInfo& info);
+    void storeTransportValues (EngineSlot& slot, const MYFLT (&values)[numTransportChannels]);
     static void getTransportValues (const juce::AudioPlayHead::CurrentPositionInfo& info,
                                     MYFLT (&values)[numTransportChannels]);
     bool readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info);
-    void loadOpcodeDirectory (const juce::String& opcodeDir);
-    void compileEncryptedSections (const juce::String& documentText);
+    void publishBlockTransport (bool valid) noexcept;
+    std::optional<juce::AudioPlayHead::CurrentPositionInfo> getLastBlockTransport() const;
+    void loadOpcodeDirectory (EngineSlot& slot, const juce::String& opcodeDir);
+    void compileEncryptedSections (EngineSlot& slot, const juce::String& documentText);
     int runControlPeriod();
-    void writeMidiFromEngine (const unsigned char* bytes, int count);
-    void setStringChannel (const char* name, const juce::String& text);
+    // One control period of the slot's engine; adds Notice bits for a stop
+    // or for samples replaced. Non-zero when the performance stopped.
+    int performControlPeriod (EngineSlot& slot, int& notices);
+    bool replaceNonFiniteOutput (EngineSlot& slot) noexcept;
+    void writeMidiFromEngine (EngineSlot& slot, const unsigned char* bytes, int count);
+    void handMidiToHost (juce::MidiBuffer& midiMessages, int bytesTheHostHeld) noexcept;
+    static void setStringChannel (Csound& engine, const char* name, const juce::String& text);
+    void logNotices (int notices);
+    void startRequestTimer();
 
+    static EngineSlot* slotOf (CSOUND* csound);
     static void messageCallback (CSOUND* csound, int attributes, const char* format, va_list args);
-    void storeEngineMessage (int attributes, const char* text, int length) noexcept;
+    void storeEngineMessage (EngineSlot* slot, int attributes, const char* text, int length) noexcept;
 
+    // The running engine's state besides `csound`; swapped with it.
+    std::unique_ptr<EngineSlot> runningEngine;
+
+    // Serialises engine builds (reloads, recompiles in prepareToPlay). Never
+    // taken on the audio thread, and always before the callback lock.
+    juce::CriticalSection engineBuildLock;
+
+    // The host transport the audio thread last read, for the channel
+    // initialisation (which may not ask the play head itself).
     enum class TransportState
     {
         unread,
@@ -228,16 +325,37 @@ private:
         absent
     };
 
-    bool midiInputOpen = false;
-    MYFLT* transportChannels[numTransportChannels] {};
     MYFLT blockTransportValues[numTransportChannels] {};
     TransportState blockTransport = TransportState::unread;
-    CsoundMessageStore csoundMessages;
+    std::atomic<std::uint32_t> lastTransportVersion { 0 };
+    std::atomic<double> lastTransportValues[numTransportChannels] {};
+    std::atomic<int> lastTransportState { static_cast<int> (TransportState::unread) };
 
-    // Set while the engine runs deciphered code: the statement an init or
-    // performance error quotes is then withheld from the console.
-    bool decipheredCodeCompiled = false;
-    bool withholdingQuotedStatement = false;
+    // Requests of the audio thread, taken on the message thread.
+    enum Notice
+    {
+        scoreEnded = 1 << 0,
+        orchestraExited = 1 << 1,
+        orchestraFailed = 1 << 2,
+        controlPeriodFailed = 1 << 3,
+        nonFiniteSamples = 1 << 4
+    };
+
+    std::atomic<bool> guiUpdateRequested { false };
+    std::atomic<int> pendingNotices { 0 };
+    std::atomic<int> lastStopStatus { 0 };
+    std::atomic<int> droppedMidiMessages { 0 };
+
+    // Engine MIDI that waits for the next block when the host's buffer has
+    // no more room; swapped with midiOutputBuffer.
+    juce::MidiBuffer midiOutputSpare;
+
+    CsoundMessageStore csoundMessages;
+    std::unique_ptr<KeyboardNoteBridge> keyboardBridge;
+    std::unique_ptr<RequestTimer> requestTimer;
+    juce::CriticalSection messageThreadWorkLock;
+    bool messageThreadWorkStopped = false;
+    juce::String lastRateNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CsoundPluginProcessor)
 };

@@ -32,7 +32,9 @@ VorristPluginProcessor::VorristPluginProcessor (const juce::File& document, cons
 VorristPluginProcessor::~VorristPluginProcessor()
 {
     // Neither the timer nor a pending update may run once destruction starts,
-    // whatever thread the host releases the plug-in on.
+    // whatever thread the host releases the plug-in on: a timer callback that
+    // already runs is waited for.
+    stopMessageThreadWork();
     stopTimer();
     cancelPendingUpdate();
 
@@ -49,6 +51,10 @@ juce::AudioProcessor::BusesProperties VorristPluginProcessor::getBusesForDocumen
 {
     const auto outputs = clampChannelCount ("nchnls", VorristUtilities::getHeaderInfo (documentText, "nchnls"));
     auto inputs = VorristUtilities::getHeaderInfo (documentText, "nchnls_i");
+
+    if (outputs <= 0)
+        juce::Logger::writeToLog ("nchnls = " + VorristUtilities::getHeaderText (documentText, "nchnls")
+                                  + ": the plug-in has no audio outputs");
 
     if (inputs == -1 || inputs == 0)
         inputs = outputs;
@@ -86,8 +92,10 @@ std::unique_ptr<VorristPluginProcessor> VorristPluginProcessor::createForDocumen
 void VorristPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     hostSampleRate = static_cast<int> (sampleRate);
-    CsoundPluginProcessor::prepareToPlay (sampleRate, samplesPerBlock);
-    initAllCsoundChannels (widgetTree);
+
+    // A recompile initialises the new engine before it is swapped in.
+    if (! prepareEngine (sampleRate, samplesPerBlock, &widgetTree))
+        initAllCsoundChannels (widgetTree);
 }
 
 void VorristPluginProcessor::releaseResources() {}
@@ -106,13 +114,16 @@ void VorristPluginProcessor::getChannelDataFromCsound() {}
 
 void VorristPluginProcessor::timerCallback()
 {
-    if (timerTicks == 0)
-        reloadIfDocumentChanged();
+    runMessageThreadWork ([this]
+    {
+        if (timerTicks == 0)
+            reloadIfDocumentChanged();
 
-    if (guiUpdateMode == 0)
-        getIdentifierDataFromCsound();
+        if (guiUpdateMode == 0)
+            getIdentifierDataFromCsound();
 
-    timerTicks = timerTicks >= 50 ? 0 : timerTicks + 1;
+        timerTicks = timerTicks >= 50 ? 0 : timerTicks + 1;
+    });
 }
 
 bool VorristPluginProcessor::reloadIfDocumentChanged()

@@ -152,19 +152,18 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
             if (mergedFile == juce::File())
                 logMessage ("Could not write the merged copy of " + document.getFullPathName() + ": " + error);
             else
-                compiled = setupAndCompileCsound (mergedFile, documentFolder, hostSampleRate, false);
+                compiled = compileAndInitialiseCsound (mergedFile, documentFolder, hostSampleRate, widgetTree);
         }
         else
         {
             parseCsdFile (lines);
-            compiled = setupAndCompileCsound (document, documentFolder, hostSampleRate, false);
+            compiled = compileAndInitialiseCsound (document, documentFolder, hostSampleRate, widgetTree);
         }
 
         // Silent until a later load compiles (the compile resumes processing).
+        // The new engine was initialised before it replaced the running one.
         if (! compiled)
             suspendProcessing (true);
-
-        initAllCsoundChannels (widgetTree);
 
         if (firstLoad)
             createVorristParameters();
