@@ -276,6 +276,7 @@ private:
     void retireEngine (std::unique_ptr<EngineSlot> slot) noexcept;
     void configureEngine (EngineSlot& slot, const juce::String& documentText, const juce::StringArray& lines);
     void chooseControlPeriod (EngineSlot& slot, const juce::String& documentText, int sampleRate);
+    void sayRateNotice();
 
     // Channel initialisation: read under the callback lock, written into an
     // engine, committed under the lock.
@@ -355,6 +356,9 @@ private:
     std::unique_ptr<RequestTimer> requestTimer;
     juce::CriticalSection messageThreadWorkLock;
     bool messageThreadWorkStopped = false;
+    // The notice that the engine runs at another rate than the header's: kept
+    // until a host has given its rate (under engineBuildLock).
+    juce::String pendingRateNotice;
     juce::String lastRateNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CsoundPluginProcessor)

@@ -284,17 +284,16 @@ void CsoundPluginProcessor::configureEngine (EngineSlot& slot, const juce::Strin
 
     // The engine always runs at the host's rate: at any other rate pitch and
     // tempo would be wrong without a word. Said once the rate is the host's.
+    pendingRateNotice = {};
+
     if (const auto headerRate = VorristUtilities::getHeaderText (documentText, "sr");
-        headerRate.isNotEmpty() && VorristUtilities::getHeaderInfo (documentText, "sr") != slot.sampleRate && hostRateKnown)
+        headerRate.isNotEmpty() && VorristUtilities::getHeaderInfo (documentText, "sr") != slot.sampleRate)
     {
-        const auto notice = "The orchestra asks for sr = " + headerRate + "; compiling at the host's rate, "
+        pendingRateNotice = "The orchestra asks for sr = " + headerRate + "; compiling at the host's rate, "
                             + juce::String (slot.sampleRate);
 
-        if (notice != lastRateNotice)
-        {
-            lastRateNotice = notice;
-            logMessage (notice);
-        }
+        if (hostRateKnown)
+            sayRateNotice();
     }
 
     slot.params->sample_rate_override = static_cast<MYFLT> (juce::jmax (0, slot.sampleRate));
@@ -303,6 +302,15 @@ void CsoundPluginProcessor::configureEngine (EngineSlot& slot, const juce::Strin
     // The shared objects are published before the orchestra's header code
     // runs, so that identifier reads at i-time already see them.
     publishGlobalVariables (slot);
+}
+
+void CsoundPluginProcessor::sayRateNotice()
+{
+    if (pendingRateNotice.isNotEmpty() && pendingRateNotice != lastRateNotice)
+        logMessage (pendingRateNotice);
+
+    lastRateNotice = pendingRateNotice;
+    pendingRateNotice = {};
 }
 
 void CsoundPluginProcessor::chooseControlPeriod (EngineSlot& slot, const juce::String& documentText, int sampleRate)

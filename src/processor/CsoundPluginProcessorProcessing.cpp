@@ -131,6 +131,11 @@ bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBloc
             installEngine (compileEngine (document, documentFolder, rate), widgetData);
             rebuilt = true;
         }
+        else
+        {
+            // The engine already runs at the host's rate.
+            sayRateNotice();
+        }
     }
 
     int latency = preferredLatency;

@@ -1,6 +1,8 @@
 /* A Csound plug-in library for the tests that load opcodes from a
    document's folder. vorristTestGlobalSet returns 1 when the named Csound
-   global variable exists and holds a non-null pointer, else 0. */
+   global variable exists and holds a non-null pointer, else 0.
+   vorristTestDie stops the performance with a fatal error in its first
+   control period, as some of Csound's own opcodes do. */
 
 #include <csdl.h>
 
@@ -18,8 +20,21 @@ static int32_t globalSet (CSOUND* csound, GLOBAL_SET* p)
     return OK;
 }
 
+typedef struct
+{
+    OPDS h;
+} DIE;
+
+static int32_t die (CSOUND* csound, DIE* p)
+{
+    (void) p;
+    csound->Die (csound, "%s", "vorristTestDie: a fatal error");
+    return OK;
+}
+
 static OENTRY localops[] = {
     { "vorristTestGlobalSet", sizeof (GLOBAL_SET), 0, 1, "i", "S", (SUBR) globalSet, NULL, NULL },
+    { "vorristTestDie", sizeof (DIE), 0, 2, "", "", NULL, (SUBR) die, NULL },
 };
 
 LINKAGE
