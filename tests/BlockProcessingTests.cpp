@@ -450,6 +450,70 @@ TEST (BlockProcessing, EachMessageTheEngineWritesBecomesOneHostEvent)
     EXPECT_EQ (CsoundPluginProcessor::writeMidiData (nullptr, nullptr, bytes, 3), 0);
 }
 
+TEST (BlockProcessing, OnScreenKeyboardNotesReachTheOrchestraAndHostNotesLightItsKeys)
+{
+    ScratchFolder documents;
+    const auto document = documents.write ("Keys.csd", makeDocument (form, noteCounter, "f0 z", "-M0"));
+    auto processor = load (document);
+    ASSERT_EQ (processor->csCompileResult, 0);
+
+    // A key played on the message thread: the next block hands it over.
+    processor->keyboardState.noteOn (1, 67, 0.5f);
+    processMidi (*processor, {}, 64);
+    processMidi (*processor, {}, 64);
+    EXPECT_EQ (getControl (*processor, "count"), 1.0);
+    EXPECT_EQ (getControl (*processor, "note"), 67.0);
+
+    // A host note lights its key once the message thread takes it, and does
+    // not come back to the orchestra as a keyboard note.
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::noteOn (1, 72, 0.5f), 0);
+    processMidi (*processor, host, 64);
+    EXPECT_FALSE (processor->keyboardState.isNoteOn (1, 72));
+    processor->serviceAudioThreadRequests();
+    EXPECT_TRUE (processor->keyboardState.isNoteOn (1, 72));
+
+    processMidi (*processor, {}, 64);
+    processMidi (*processor, {}, 64);
+    EXPECT_EQ (getControl (*processor, "count"), 2.0);
+    EXPECT_EQ (getControl (*processor, "note"), 72.0);
+}
+
+TEST (BlockProcessing, OrchestraMidiFitsTheHostsBufferAndTheRestFollowsInOrder)
+{
+    // Five hundred notes at once: more than the 2048 bytes a host wrapper
+    // reserves for a block.
+    ScratchFolder documents;
+    const auto document = documents.write (
+        "Burst.csd",
+        makeDocument (form, "ksmps = 32\nnchnls = 2\ninstr 1\niNote = 0\nwhile iNote < 500 do\n"
+                            "noteon 1 + int(iNote / 128), iNote % 128, 100\niNote += 1\nod\nendin",
+                      "i1 0.01 0.01\nf0 z", "-Q0"));
+
+    auto processor = load (document);
+    ASSERT_EQ (processor->csCompileResult, 0);
+
+    std::vector<int> received;
+    int largestBlock = 0;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        juce::MidiBuffer host;
+        host.ensureSize (2048);
+        const auto output = processMidi (*processor, host, 512);
+        largestBlock = juce::jmax (largestBlock, output.data.size());
+
+        for (const auto event : output)
+            received.push_back ((event.data[0] & 0x0f) * 128 + event.data[1]);
+    }
+
+    EXPECT_LE (largestBlock, CsoundPluginProcessor::hostMidiBytesPerBlock);
+    ASSERT_EQ (received.size(), 500u);
+
+    for (int k = 0; k < 500; ++k)
+        ASSERT_EQ (received[static_cast<size_t> (k)], k) << "in the order the orchestra sent them";
+}
+
 TEST (BlockProcessing, OrchestraNotesReachTheHostAndHostNotesDoNot)
 {
     ScratchFolder documents;

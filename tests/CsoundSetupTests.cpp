@@ -298,6 +298,24 @@ TEST (CsoundSetup, AFailedCompileLeavesChannelsAloneAndAFixedDocumentSoundsAgain
     EXPECT_EQ (processor->csoundOutputBuffer[1], 0.25);
 }
 
+TEST (CsoundSetup, AFailedCompileLogsCsoundsOwnErrorLines)
+{
+    ScratchFolder documents;
+    const auto document = documents.write (
+        "Typo.csd", makeDocument ("form size(100, 100)", "instr 1\naOut nosuchopcode 440\nouts aOut, aOut\nendin"));
+
+    LogCapture log;
+    auto processor = load (document);
+    ASSERT_NE (processor->csCompileResult, 0);
+
+    ASSERT_TRUE (log.text().contains ("Csound could not compile " + document.getFullPathName())) << log.text();
+
+    // The error names the word and its line of the document, as Csound
+    // prints it.
+    EXPECT_TRUE (log.text().contains ("(token \"nosuchopcode\")")) << log.text();
+    EXPECT_TRUE (log.text().contains ("line 10:")) << log.text();
+}
+
 TEST (CsoundSetup, ADocumentWithoutCsoundSectionsIsNotCompiled)
 {
     ScratchFolder documents;

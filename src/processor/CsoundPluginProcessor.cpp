@@ -110,8 +110,19 @@ void CsoundPluginProcessor::logNotices (int notices)
                     "zero); they are replaced with silence");
 }
 
+void CsoundPluginProcessor::setFileLogger (std::unique_ptr<juce::FileLogger> logger)
+{
+    // The old writer is closed outside the lock.
+    {
+        const juce::ScopedLock lock (logLock);
+        std::swap (fileLogger, logger);
+    }
+}
+
 void CsoundPluginProcessor::logMessage (const juce::String& message)
 {
+    const juce::ScopedLock lock (logLock);
+
     if (fileLogger != nullptr)
         fileLogger->logMessage (message);
     else

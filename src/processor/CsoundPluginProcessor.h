@@ -139,6 +139,10 @@ public:
     // none is installed).
     void logMessage (const juce::String& message);
 
+    // Replaces this instance's log file writer; loggers of any thread see
+    // either the old one or the new one.
+    void setFileLogger (std::unique_ptr<juce::FileLogger> logger);
+
     //==========================================================================
     // Signal capture. The graph callbacks above find the processor through
     // the engine's host data: make captures a graph as a record of
@@ -355,6 +359,7 @@ private:
     std::unique_ptr<KeyboardNoteBridge> keyboardBridge;
     std::unique_ptr<RequestTimer> requestTimer;
     juce::CriticalSection messageThreadWorkLock;
+    juce::CriticalSection logLock;
     bool messageThreadWorkStopped = false;
     // The notice that the engine runs at another rate than the header's: kept
     // until a host has given its rate (under engineBuildLock).

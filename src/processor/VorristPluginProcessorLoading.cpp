@@ -374,8 +374,8 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
             guiRefreshRate = form.refreshRate;
             preCycleCount = form.preCycles;
         }
-
-        if (newLogger != nullptr)
-            std::swap (fileLogger, newLogger);
     }
+
+    if (newLogger != nullptr)
+        setFileLogger (std::move (newLogger));
 }
