@@ -10,7 +10,6 @@
 #include "VorristWidgetIdentifiers.h"
 
 #include <atomic>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -332,9 +331,9 @@ private:
 
     MYFLT blockTransportValues[numTransportChannels] {};
     TransportState blockTransport = TransportState::unread;
-    std::atomic<std::uint32_t> lastTransportVersion { 0 };
-    std::atomic<double> lastTransportValues[numTransportChannels] {};
-    std::atomic<int> lastTransportState { static_cast<int> (TransportState::unread) };
+    mutable juce::SpinLock lastTransportLock;
+    MYFLT lastTransportValues[numTransportChannels] {};
+    TransportState lastTransportState = TransportState::unread;
 
     // Requests of the audio thread, taken on the message thread.
     enum Notice

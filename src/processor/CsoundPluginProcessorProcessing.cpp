@@ -5,6 +5,8 @@
 #include "CsoundEngineSlot.h"
 #include "KeyboardNoteBridge.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace

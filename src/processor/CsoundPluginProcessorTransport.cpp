@@ -4,7 +4,6 @@
 
 #include "VorristIdentifiers.h"
 
-#include <thread>
 
 namespace
 {
@@ -47,19 +46,17 @@ void CsoundPluginProcessor::sendHostDataToCsound()
 
 void CsoundPluginProcessor::publishBlockTransport (bool valid) noexcept
 {
-    // A sequence count that is odd while the values change: a reader that
-    // sees it change reads again.
-    const auto version = lastTransportVersion.load (std::memory_order_relaxed);
-    lastTransportVersion.store (version + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
+    // The audio thread never waits: while a reader holds the lock, this
+    // block's values are not kept (the next block's will be).
+    const juce::SpinLock::ScopedTryLockType lock (lastTransportLock);
+
+    if (! lock.isLocked())
+        return;
 
     if (valid)
-        for (int i = 0; i < numTransportChannels; ++i)
-            lastTransportValues[i].store (blockTransportValues[i], std::memory_order_relaxed);
+        std::copy (std::begin (blockTransportValues), std::end (blockTransportValues), std::begin (lastTransportValues));
 
-    lastTransportState.store (static_cast<int> (valid ? TransportState::valid : TransportState::absent),
-                              std::memory_order_relaxed);
-    lastTransportVersion.store (version + 2, std::memory_order_release);
+    lastTransportState = valid ? TransportState::valid : TransportState::absent;
 }
 
 std::optional<juce::AudioPlayHead::CurrentPositionInfo> CsoundPluginProcessor::getLastBlockTransport() const
@@ -67,25 +64,10 @@ std::optional<juce::AudioPlayHead::CurrentPositionInfo> CsoundPluginProcessor::g
     MYFLT values[numTransportChannels] {};
     auto state = TransportState::unread;
 
-    for (;;)
     {
-        const auto before = lastTransportVersion.load (std::memory_order_acquire);
-
-        if ((before & 1) != 0)
-        {
-            std::this_thread::yield();
-            continue;
-        }
-
-        state = static_cast<TransportState> (lastTransportState.load (std::memory_order_relaxed));
-
-        for (int i = 0; i < numTransportChannels; ++i)
-            values[i] = lastTransportValues[i].load (std::memory_order_relaxed);
-
-        std::atomic_thread_fence (std::memory_order_acquire);
-
-        if (lastTransportVersion.load (std::memory_order_relaxed) == before)
-            break;
+        const juce::SpinLock::ScopedLockType lock (lastTransportLock);
+        std::copy (std::begin (lastTransportValues), std::end (lastTransportValues), std::begin (values));
+        state = lastTransportState;
     }
 
     // Before the first block: the framework's defaults. A host without a
