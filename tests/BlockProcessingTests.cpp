@@ -22,36 +22,6 @@ juce::String passThrough (double zeroDbfs)
 const juce::String noteCounter = "ksmps = 32\nnchnls = 2\nmassign 0, 2\ninstr 2\niCount chnget \"count\"\n"
                                  "chnset iCount + 1, \"count\"\nchnset notnum(), \"note\"\nendin";
 
-// Runs numBlocks blocks of blockSize samples; input sample i of the whole run
-// is input (channel, i); returns every output channel over the whole run.
-template <typename Sample>
-std::vector<std::vector<Sample>> run (juce::AudioProcessor& processor, int numBlocks, int blockSize,
-                                      std::function<Sample (int channel, int index)> input)
-{
-    const auto numChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
-    std::vector<std::vector<Sample>> output (static_cast<size_t> (processor.getTotalNumOutputChannels()));
-    juce::AudioBuffer<Sample> buffer (numChannels, blockSize);
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < numBlocks; ++block)
-    {
-        buffer.clear();
-
-        for (int channel = 0; channel < processor.getTotalNumInputChannels(); ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (channel, i, input (channel, block * blockSize + i));
-
-        midi.clear();
-        processor.processBlock (buffer, midi);
-
-        for (size_t channel = 0; channel < output.size(); ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                output[channel].push_back (buffer.getSample (static_cast<int> (channel), i));
-    }
-
-    return output;
-}
-
 // Processes one block of silence with the given MIDI; returns what comes out.
 juce::MidiBuffer processMidi (juce::AudioProcessor& processor, juce::MidiBuffer midi, int blockSize)
 {
@@ -131,11 +101,11 @@ TEST (BlockProcessing, AnImpulseComesOutOneControlPeriodLaterAtItsLevel)
         ASSERT_EQ (processor->csCompileResult, 0);
 
         const auto impulse = [] (int channel, int index) { return index == 0 ? (channel == 0 ? 1.0 : 0.5) : 0.0; };
-        const auto inSingle = run<float> (*processor, 3, 100, [&] (int c, int i) { return static_cast<float> (impulse (c, i)); });
+        const auto inSingle = renderBlocks<float> (*processor, 3, 100, [&] (int c, int i) { return static_cast<float> (impulse (c, i)); });
         const auto inDouble = [&]
         {
             auto second = load (document);
-            return run<double> (*second, 3, 100, impulse);
+            return renderBlocks<double> (*second, 3, 100, impulse);
         }();
 
         for (int i = 0; i < 300; ++i)
@@ -161,7 +131,7 @@ TEST (BlockProcessing, ControlPeriodsStartWhereTheRunningSampleIndexReachesKsmps
 
     // Each control period writes its own count, so the output changes
     // exactly where a period ran.
-    const auto output = run<float> (*processor, 2, 100, [] (int, int) { return 0.0f; })[0];
+    const auto output = renderBlocks<float> (*processor, 2, 100, [] (int, int) { return 0.0f; })[0];
     std::vector<int> firstBlock, secondBlock;
 
     for (int i = 0; i < 200; ++i)
@@ -184,7 +154,7 @@ TEST (BlockProcessing, LatencyMinusOneRunsAControlPeriodEverySample)
     processor->prepareToPlay (44100.0, 64);
     EXPECT_EQ (processor->getLatencySamples(), 0);
 
-    const auto output = run<float> (*processor, 2, 64, [] (int, int i) { return i == 10 ? 0.75f : 0.0f; })[0];
+    const auto output = renderBlocks<float> (*processor, 2, 64, [] (int, int i) { return i == 10 ? 0.75f : 0.0f; })[0];
 
     for (int i = 0; i < 128; ++i)
         EXPECT_EQ (output[static_cast<size_t> (i)], i == 11 ? 0.75f : 0.0f) << "sample " << i;
@@ -293,7 +263,7 @@ TEST (BlockProcessing, PrepareToPlayRecompilesOnlyForANewRateOrChannelCount)
     mono->prepareToPlay (44100.0, 512);
     EXPECT_EQ (mono->csound.get(), monoEngine);
 
-    const auto output = run<float> (*mono, 1, 100, [] (int channel, int i) { return i == 0 ? (channel == 0 ? 0.5f : 0.25f) : 0.0f; })[0];
+    const auto output = renderBlocks<float> (*mono, 1, 100, [] (int channel, int i) { return i == 0 ? (channel == 0 ? 0.5f : 0.25f) : 0.0f; })[0];
     EXPECT_EQ (output[32], 0.5f) << "only the first input channel reaches the engine";
 }
 
@@ -316,7 +286,7 @@ TEST (BlockProcessing, FramesUseTheEngineChannelCountAsStride)
     ASSERT_EQ (processor->getTotalNumInputChannels(), 2);
 
     const auto input = [] (int channel, int i) { return static_cast<float> (channel == 0 ? i + 1 : -(i + 1)) / 1024.0f; };
-    const auto output = run<float> (*processor, 2, 100, input);
+    const auto output = renderBlocks<float> (*processor, 2, 100, input);
 
     for (int i = 32; i < 200; ++i)
     {
@@ -618,7 +588,7 @@ TEST (BlockProcessing, TheEndOfTheScoreStopsPerformingUntilTheNextSuccessfulComp
     auto processor = load (document);
     ASSERT_EQ (processor->csCompileResult, 0);
 
-    const auto output = run<float> (*processor, 10, 512, [] (int, int) { return 0.0f; })[0];
+    const auto output = renderBlocks<float> (*processor, 10, 512, [] (int, int) { return 0.0f; })[0];
     EXPECT_EQ (output[100], 0.5f);
     EXPECT_TRUE (processor->performanceFailed);
 
@@ -628,7 +598,7 @@ TEST (BlockProcessing, TheEndOfTheScoreStopsPerformingUntilTheNextSuccessfulComp
     ASSERT_TRUE (processor->setupAndCompileCsound (document, documents.folder, 44100));
     processor->initAllCsoundChannels (processor->widgetTree);
     EXPECT_FALSE (processor->performanceFailed);
-    EXPECT_EQ ((run<float> (*processor, 1, 512, [] (int, int) { return 0.0f; })[0][100]), 0.5f);
+    EXPECT_EQ ((renderBlocks<float> (*processor, 1, 512, [] (int, int) { return 0.0f; })[0][100]), 0.5f);
 }
 
 TEST (BlockProcessing, GuiUpdatesAreRequestedEveryRefreshPlusTwoPeriodsExceptInQueueMode)
@@ -688,7 +658,7 @@ TEST (BlockProcessing, TheExampleDucksItsMainInputBySideInputLevel)
         processor->prepareToPlay (44100.0, 512);
 
         const auto main = [] (int index) { return 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * static_cast<float> (index) / 44100.0f); };
-        const auto output = ::run<float> (*processor, 86, 512, [&] (int channel, int index)
+        const auto output = renderBlocks<float> (*processor, 86, 512, [&] (int channel, int index)
         {
             return channel < 2 ? main (index) : sideLevel * std::sin (2.0f * juce::MathConstants<float>::pi * 100.0f * static_cast<float> (index) / 44100.0f);
         });

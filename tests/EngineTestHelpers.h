@@ -90,6 +90,37 @@ inline juce::String getString (CsoundPluginProcessor& processor, const char* nam
     return juce::String::fromUTF8 (text.data());
 }
 
+// Runs numBlocks blocks of blockSize samples; input sample i of the whole run
+// is input (channel, i); returns every output channel over the whole run.
+template <typename Sample>
+inline
+std::vector<std::vector<Sample>> renderBlocks (juce::AudioProcessor& processor, int numBlocks, int blockSize,
+                                      std::function<Sample (int channel, int index)> input)
+{
+    const auto numChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    std::vector<std::vector<Sample>> output (static_cast<size_t> (processor.getTotalNumOutputChannels()));
+    juce::AudioBuffer<Sample> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        buffer.clear();
+
+        for (int channel = 0; channel < processor.getTotalNumInputChannels(); ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, input (channel, block * blockSize + i));
+
+        midi.clear();
+        processor.processBlock (buffer, midi);
+
+        for (size_t channel = 0; channel < output.size(); ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                output[channel].push_back (buffer.getSample (static_cast<int> (channel), i));
+    }
+
+    return output;
+}
+
 // Runs numBlocks blocks of blockSize samples of silence with no MIDI.
 inline void runSilentBlocks (juce::AudioProcessor& processor, int numBlocks, int blockSize)
 {

@@ -44,26 +44,11 @@ juce::File copyFixture (const ScratchFolder& folder, const juce::String& name, b
     return document;
 }
 
-// Every output channel over `seconds` of blocks.
+// Every output channel over `seconds` of blocks of silence.
 std::vector<std::vector<float>> render (juce::AudioProcessor& processor, double seconds)
 {
-    const auto numChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels(), 1);
-    std::vector<std::vector<float>> output (static_cast<size_t> (processor.getTotalNumOutputChannels()));
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < static_cast<int> (seconds * sampleRate / blockSize); ++block)
-    {
-        buffer.clear();
-        midi.clear();
-        processor.processBlock (buffer, midi);
-
-        for (size_t channel = 0; channel < output.size(); ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                output[channel].push_back (buffer.getSample (static_cast<int> (channel), i));
-    }
-
-    return output;
+    return renderBlocks<float> (processor, static_cast<int> (seconds * sampleRate / blockSize), blockSize,
+                                [] (int, int) { return 0.0f; });
 }
 
 float sampleAt (const std::vector<float>& channel, double seconds)
