@@ -259,7 +259,9 @@ Measurement runBareCsound (const juce::File& document, int blockSize, int numBlo
         csound.PerformKsmps();
 
     const auto seconds = threadSeconds() - start;
-    return { seconds, CountingAllocator::stop() };
+    const auto allocations = CountingAllocator::stop();
+    csound.DestroyMessageBuffer();
+    return { seconds, allocations };
 }
 struct ReloadMeasurement
 {
@@ -356,6 +358,7 @@ int main (int argc, char** argv)
     {
         Csound probe;
         probe.CreateMessageBuffer (0);
+        probe.DestroyMessageBuffer();
     }
     const auto csounds = CountingAllocator::stop();
 

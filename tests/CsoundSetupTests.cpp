@@ -516,9 +516,8 @@ TEST (CsoundSetup, TheOpcodeTableRegistersEachEntryWithTheEngine)
     };
 
     csoundInitialize (CSOUNDINIT_NO_SIGNAL_HANDLER | CSOUNDINIT_NO_ATEXIT);
-    Csound engine;
+    QuietCsound engine;
     engine.SetHostImplementedAudioIO (1, 0);
-    engine.CreateMessageBuffer (0);
 
     const auto refused = VorristOpcodeTable::appendTo (engine.GetCsound(), entries);
     EXPECT_TRUE (refused.isEmpty()) << refused.joinIntoString (", ");

@@ -19,6 +19,14 @@ namespace EngineTest
 using TestSupport::LogCapture;
 using TestSupport::ScratchFolder;
 
+// A bare engine whose messages go to a buffer of its own rather than to the
+// console; the buffer goes with it.
+struct QuietCsound : Csound
+{
+    QuietCsound() { CreateMessageBuffer (0); }
+    ~QuietCsound() override { DestroyMessageBuffer(); }
+};
+
 // A document made of a widget section, options, an orchestra and a score.
 inline juce::String makeDocument (const juce::String& widgets, const juce::String& orchestra,
                                   const juce::String& score = "f0 z", const juce::String& options = {})

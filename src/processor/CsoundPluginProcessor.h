@@ -204,6 +204,12 @@ public:
     // "vorristData" (the orchestra's JSON state as UTF-8 text),
     // "vorristWidgetsValueTree" (a tree sharing the widget tree) and
     // "vorristWidgetData" (the identifier-update queue).
+    // Every engine of the processor shares them: while a reload builds a new
+    // engine, its header code and first control periods run on the loading
+    // thread without the callback lock, beside the running engine on the
+    // audio thread. Opcodes reach them under the callback lock (which the
+    // audio thread already holds) or a lock of the object's own, and act on
+    // the engine they are called with, never on `csound`.
     std::string orchestraStateData;
     juce::ValueTree engineWidgetTree;
     VorristWidgetIdentifiers identifierUpdates;

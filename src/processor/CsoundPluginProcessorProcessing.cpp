@@ -130,8 +130,17 @@ bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBloc
         // Built and compiled off the callback lock; only the swap takes it.
         if (recompile)
         {
-            installEngine (compileEngine (document, documentFolder, rate), widgetData);
             rebuilt = true;
+
+            try
+            {
+                installEngine (compileEngine (document, documentFolder, rate), widgetData);
+            }
+            catch (const std::exception& e)
+            {
+                suspendProcessing (true);
+                logMessage ("Could not compile " + document.getFullPathName() + " again: " + juce::String::fromUTF8 (e.what()));
+            }
         }
         else
         {
