@@ -76,6 +76,11 @@ public:
     virtual void sendChannelDataToCsound();
     virtual void getIdentifierDataFromCsound();
     virtual void getChannelDataFromCsound();
+    // The running engine's channels from the widget tree, its reserved
+    // channels and the transport the last block read (defaults before the
+    // first block), then its first control periods: under the callback lock,
+    // since the engine plays. A new engine is initialised before it is
+    // swapped in instead (compileAndInitialiseCsound).
     virtual void initAllCsoundChannels (juce::ValueTree widgetData);
 
     // Builds a new engine, compiles the document with it at sampleRate and

@@ -9,13 +9,15 @@ namespace
 // mistake: every further channel would cost the host a bus.
 constexpr int maxChannelsPerDirection = 128;
 
-int clampChannelCount (const char* headerName, int count)
+int clampChannelCount (const juce::String& documentText, const char* headerName, int count)
 {
     if (count <= maxChannelsPerDirection)
         return count;
 
-    juce::Logger::writeToLog (juce::String (headerName) + " = " + juce::String (count) + " is more than "
-                              + juce::String (maxChannelsPerDirection) + " channels; using "
+    // The header's number as written; the count it stands for otherwise.
+    const auto written = VorristUtilities::getHeaderText (documentText, headerName);
+    juce::Logger::writeToLog (juce::String (headerName) + " = " + (written.isNotEmpty() ? written : juce::String (count))
+                              + " is more than " + juce::String (maxChannelsPerDirection) + " channels; using "
                               + juce::String (maxChannelsPerDirection));
     return maxChannelsPerDirection;
 }
@@ -49,7 +51,7 @@ VorristPluginProcessor::~VorristPluginProcessor()
 
 juce::AudioProcessor::BusesProperties VorristPluginProcessor::getBusesForDocument (const juce::String& documentText)
 {
-    const auto outputs = clampChannelCount ("nchnls", VorristUtilities::getHeaderInfo (documentText, "nchnls"));
+    const auto outputs = clampChannelCount (documentText, "nchnls", VorristUtilities::getHeaderInfo (documentText, "nchnls"));
     auto inputs = VorristUtilities::getHeaderInfo (documentText, "nchnls_i");
 
     if (outputs <= 0)
@@ -59,7 +61,7 @@ juce::AudioProcessor::BusesProperties VorristPluginProcessor::getBusesForDocumen
     if (inputs == -1 || inputs == 0)
         inputs = outputs;
 
-    inputs = clampChannelCount ("nchnls_i", inputs);
+    inputs = clampChannelCount (documentText, "nchnls_i", inputs);
 
     BusesProperties buses;
 
