@@ -509,8 +509,6 @@ TEST (CsoundSetup, TheOpcodeTableRegistersEachEntryWithTheEngine)
 
     const auto init = reinterpret_cast<int (*) (CSOUND*, void*)> (&csnd::init<Seven>);
 
-    EXPECT_TRUE (VorristOpcodeTable::getEntries().empty());
-
     const std::vector<VorristOpcodeTable::Entry> entries = {
         { "vorristTestSeven.i", static_cast<int> (sizeof (Seven)), 1, "i", "", init, nullptr },
     };

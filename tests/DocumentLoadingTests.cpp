@@ -1,6 +1,5 @@
 #include "LoadingTestHelpers.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +11,6 @@ namespace
 {
 // An orchestra that no engine compiles.
 const juce::String brokenInstrument { "instr 1\n  this is not an opcode\nendin" };
-
-const juce::String noParametersLine { "This build creates no host parameters yet" };
 
 // Rewrites a document with a modification time one minute later than before.
 void rewrite (const juce::File& document, const juce::String& text)
@@ -64,7 +61,7 @@ TEST (DocumentLoading, AMissingDocumentOrAFolderChangesNothing)
 TEST (DocumentLoading, AFailedCompileSuspendsButTheLoadIsKept)
 {
     ScratchFolder folder;
-    LogCapture log;
+    LogCapture quiet;
 
     const auto document = folder.write ("Broken.csd", makeDocument ("form size(300, 200)\nrslider channel(\"gain\")",
                                                                    brokenInstrument));
@@ -84,7 +81,8 @@ TEST (DocumentLoading, AFailedCompileSuspendsButTheLoadIsKept)
 
     // Host parameters come with the first load only.
     processor->createCsound (document, false);
-    EXPECT_EQ (std::count (log.lines.begin(), log.lines.end(), noParametersLine), 1);
+    EXPECT_EQ (processor->vorristParameters.size(), 1);
+    EXPECT_EQ (processor->getParameters().size(), 1);
 }
 
 TEST (DocumentLoading, EachLoadStartsWithoutTheLastLoadsPlants)
@@ -340,7 +338,7 @@ TEST (DocumentLoading, AMergedCopyCompilesBesideTheDocumentAndReloadsFollowTheDo
 TEST (DocumentLoading, AFailedLoadStaysSilentUntilTheCorrectedDocumentIsLoaded)
 {
     ScratchFolder folder;
-    LogCapture log;
+    LogCapture quiet;
 
     const auto document = folder.write ("Fixed.csd", makeDocument ("form autoUpdate()\nhslider channel(\"level\") value(0.3)",
                                                                   brokenInstrument));
@@ -359,5 +357,6 @@ TEST (DocumentLoading, AFailedLoadStaysSilentUntilTheCorrectedDocumentIsLoaded)
     ASSERT_EQ (processor->csCompileResult, 0);
     EXPECT_FALSE (processor->isSuspended());
     EXPECT_NEAR (runBlocks (*processor, 4), 0.3f, 1e-6f);
-    EXPECT_EQ (std::count (log.lines.begin(), log.lines.end(), noParametersLine), 1);
+    EXPECT_EQ (processor->vorristParameters.size(), 1);
+    EXPECT_EQ (processor->getParameters().size(), 1);
 }

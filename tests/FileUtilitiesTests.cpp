@@ -141,3 +141,36 @@ TEST (DocumentLocator, LooksBesideTheBinarysFolderOrInsideAnLv2Bundle)
         EXPECT_EQ (VorristUtilities::getPluginName (juce::File (c.binary)), c.name) << c.binary;
     }
 }
+
+// One pass over the text gives what the framework's replace gives.
+TEST (ReplaceAll, ReplacesAsTheFrameworkDoes)
+{
+    struct Case
+    {
+        const char* text;
+        const char* target;
+        const char* replacement;
+    };
+
+    const Case cases[] {
+        { "a&b&&c", "&", "&amp;" },
+        { "aaaa", "aa", "b" },
+        { "aaa", "a", "aa" },
+        { "$quote;x$quote;", "$quote;", "\"" },
+        { "no match", "zz", "y" },
+        { "", "a", "b" },
+        { "\xc3\xa9t\xc3\xa9", "\xc3\xa9", "e" },
+        { "abc", "abc", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String::fromUTF8 (c.text);
+        const auto target = juce::String::fromUTF8 (c.target);
+        const auto replacement = juce::String::fromUTF8 (c.replacement);
+        EXPECT_EQ (VorristUtilities::replaceAll (text, target, replacement), text.replace (target, replacement)) << c.text;
+    }
+
+    EXPECT_EQ (VorristUtilities::replaceAll ("abc", {}, "x"), "abc");
+    EXPECT_EQ (VorristUtilities::decodeCodeEscapes ("if (a $lt; b &amp;&amp; $quote;c$quote; $gt; d)"), "if (a < b && \"c\" > d)");
+}

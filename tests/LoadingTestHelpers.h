@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BoundedFile.h"
 #include "TestSupport.h"
 #include "VorristPluginProcessor.h"
 #include "VorristWidgetData.h"
@@ -24,10 +25,45 @@ inline juce::String makeDocument (const juce::String& widgetLines, const juce::S
            + "\n</CsInstruments>\n<CsScore>\ni 1 0 z\n</CsScore>\n</CsoundSynthesizer>\n";
 }
 
-// A processor for the document that has loaded nothing yet.
+// A processor for the document that has loaded nothing yet. The document
+// may be a link to a device or a FIFO: it is read as the plug-in reads it.
 inline std::unique_ptr<VorristPluginProcessor> makeProcessor (const juce::File& document)
 {
-    return std::make_unique<VorristPluginProcessor> (document, VorristPluginProcessor::getBusesForDocument (document.loadFileAsString()));
+    juce::String reason;
+    const auto text = BoundedFile::readText (document, BoundedFile::textCap, reason).value_or (juce::String());
+    return std::make_unique<VorristPluginProcessor> (document, VorristPluginProcessor::getBusesForDocument (text));
+}
+
+// A plant file with the given name, namespace, widget lines and optional
+// Csound code and script.
+inline juce::String makePlant (const juce::String& name, const juce::String& plantNamespace, const juce::String& widgetLines,
+                               const juce::String& csoundCode = {}, const juce::String& script = {})
+{
+    juce::String text = "<plant>\n<name>" + name + "</name>\n";
+
+    if (plantNamespace.isNotEmpty())
+        text << "<namespace>" << plantNamespace << "</namespace>\n";
+
+    text << "<vorristcode>\n" << widgetLines << "\n</vorristcode>\n";
+
+    if (csoundCode.isNotEmpty())
+        text << "<csoundcode>\n" << csoundCode << "\n</csoundcode>\n";
+
+    if (script.isNotEmpty())
+        text << "<vorristcodescript>\n" << script << "\n</vorristcodescript>\n";
+
+    return text + "</plant>\n";
+}
+
+// A processor that has loaded (first load, host parameters made) a document
+// of these widget lines and instrument, written into the folder.
+inline std::unique_ptr<VorristPluginProcessor> loadWidgets (const ScratchFolder& folder, const juce::String& widgetLines,
+                                                            const juce::String& instrument = "instr 1\nendin")
+{
+    const auto document = folder.write ("Widgets.csd", makeDocument (widgetLines, instrument));
+    auto processor = makeProcessor (document);
+    processor->createCsound (document, true);
+    return processor;
 }
 
 inline juce::StringArray linesOf (const juce::File& document)

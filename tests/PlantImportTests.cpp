@@ -2,7 +2,6 @@
 
 #include "ScriptErrorAlert.h"
 
-#include <dlfcn.h>
 #include <thread>
 
 // JUCE's own step of its dispatch loop; the build allows no modal loops, so
@@ -19,27 +18,6 @@ using W = VorristWidgetData;
 namespace
 {
 const juce::File plantFixtures { juce::File (VORRIST_TEST_FIXTURES).getChildFile ("plants") };
-
-// A plant file with the given name, namespace, widget lines and optional
-// Csound code and script.
-juce::String makePlant (const juce::String& name, const juce::String& plantNamespace, const juce::String& widgetLines,
-                        const juce::String& csoundCode = {}, const juce::String& script = {})
-{
-    juce::String text = "<plant>\n<name>" + name + "</name>\n";
-
-    if (plantNamespace.isNotEmpty())
-        text << "<namespace>" << plantNamespace << "</namespace>\n";
-
-    text << "<vorristcode>\n" << widgetLines << "\n</vorristcode>\n";
-
-    if (csoundCode.isNotEmpty())
-        text << "<csoundcode>\n" << csoundCode << "\n</csoundcode>\n";
-
-    if (script.isNotEmpty())
-        text << "<vorristcodescript>\n" << script << "\n</vorristcodescript>\n";
-
-    return text + "</plant>\n";
-}
 
 const juce::String knobLines { "image bounds(0, 0, 200, 200) {\n\trslider bounds(20, 20, 160, 160) channel(\"gain\")\n}" };
 
@@ -131,14 +109,6 @@ struct ScriptRun
     juce::StringArray errors;
 };
 
-// A plug-in's windows rely on the host's X error handler: without a window
-// manager some window properties name atoms that do not exist, and Xlib's
-// own handler ends the process. Here the test binary is the host.
-int ignoreXError (void*, void*)
-{
-    return 0;
-}
-
 bool hasDisplay()
 {
     static const bool ready = []
@@ -146,13 +116,7 @@ bool hasDisplay()
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             return false;
 
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
-                setHandler (ignoreXError);
-
+        TestSupport::ignoreXErrors();
         return true;
     }();
 
@@ -305,14 +269,15 @@ TEST (PlantImport, ChannelListsIdentChannelsAndSurrogateLines)
     ScratchFolder folder;
     LogCapture quiet;
     folder.write ("pair.plant", makePlant ("pair", "", "groupbox bounds(0, 0, 100, 50) identChannel(\"look\") {\n"
-                                                       "xypad bounds(0, 0, 100, 50) channel(\"a\", \"b\")\n}"));
+                                                       "xypad bounds(0, 0, 100, 50) channel(\"a\", \"b\")\n"
+                                                       "checkbox bounds(0, 0, 10, 10) channel(\"cx\", \"cy\") channel(\"ch\")\n}"));
     const auto document = folder.write ("Doc.csd", "<Vorrist>\nform import(\"pair.plant\")\n"
                                                    "pair bounds(0, 0, 200, 100) channel(\"p\")\n"
                                                    "  pair bounds(0, 0, 200, 100) channel(\"q\")\n</Vorrist>\n");
     auto processor = makeProcessor (document);
     const auto lines = importInto (*processor, document);
 
-    juce::Array<juce::ValueTree> xypads, groups;
+    juce::Array<juce::ValueTree> xypads, groups, checkboxes;
 
     for (const auto& line : lines)
     {
@@ -320,14 +285,28 @@ TEST (PlantImport, ChannelListsIdentChannelsAndSurrogateLines)
             xypads.add (parse (line));
         else if (line.contains ("groupbox"))
             groups.add (parse (line));
+        else if (line.contains ("checkbox"))
+            checkboxes.add (parse (line));
     }
 
     ASSERT_EQ (xypads.size(), 2) << lines.joinIntoString ("\n");
     ASSERT_EQ (groups.size(), 2);
+    ASSERT_EQ (checkboxes.size(), 2);
     EXPECT_EQ (listed (channelsOf (xypads[0])), listed ({ "pa", "pb" }));
     EXPECT_EQ (listed (channelsOf (xypads[1])), listed ({ "qa", "qb" }));
     EXPECT_EQ (W::getStringProp (groups[0], ids::identchannel), "plook");
     EXPECT_EQ (W::getStringProp (groups[1], ids::identchannel), "qlook");
+
+    // Of repeated channel items the later is the widget's channel and the
+    // pair before it gives the axis channels: each one is prefixed.
+    for (const auto& [checkbox, prefix] : { std::pair { checkboxes[0], "p" }, std::pair { checkboxes[1], "q" } })
+    {
+        EXPECT_EQ (listed (channelsOf (checkbox)), listed ({ prefix + juce::String ("ch") })) << lines.joinIntoString ("\n");
+        EXPECT_EQ (W::getStringProp (checkbox, ids::xchannel), prefix + juce::String ("cx"));
+        EXPECT_EQ (W::getStringProp (checkbox, ids::ychannel), prefix + juce::String ("cy"));
+    }
+
+    EXPECT_FALSE (quiet.text().contains ("Widget code writer")) << quiet.text();
 
     // An indented instance line is no line of the document as written.
     EXPECT_EQ (W::getNumProp (xypads[0], ids::surrogatelinenumber), 2.0f);
@@ -444,6 +423,39 @@ TEST (PlainImport, NamesThatLeaveTheDocumentsFolderAreRefused)
         EXPECT_TRUE (log.lines.contains ("The import file name \"" + name + "\" leaves the document's folder; refused"))
             << name << "\n" << log.lines.joinIntoString ("\n");
     }
+}
+
+// The name may stay inside the folder while a link leads out of it: what
+// counts is where the link leads. Two names for one file import it once.
+TEST (PlainImport, LinksAreFollowedOnlyInsideTheDocumentsFolder)
+{
+    ScratchFolder outside;
+    outside.write ("secret.txt", "rslider channel(\"stolen\")");
+    ScratchFolder folder;
+    folder.write ("parts.txt", "rslider channel(\"linked\")");
+    LogCapture log;
+
+    ASSERT_TRUE (TestSupport::makeLink (folder.folder.getChildFile ("inside.txt"), "parts.txt").exists());
+    ASSERT_TRUE (TestSupport::makeLink (folder.folder.getChildFile ("outside.txt"), outside.folder.getChildFile ("secret.txt").getFullPathName()).exists());
+    ASSERT_TRUE (TestSupport::makeLink (folder.folder.getChildFile ("relative-outside.txt"), "../" + outside.folder.getFileName() + "/secret.txt").exists());
+
+    const auto document = folder.write ("Doc.csd", makeDocument ("form import(\"inside.txt\", \"outside.txt\", "
+                                                                 "\"relative-outside.txt\", \"parts.txt\")"));
+    auto processor = makeProcessor (document);
+    const auto text = importInto (*processor, document).joinIntoString ("\n");
+
+    EXPECT_FALSE (text.contains ("stolen"));
+    EXPECT_EQ (text.indexOf ("channel(\"linked\")"), text.lastIndexOf ("channel(\"linked\")"));
+    EXPECT_TRUE (text.contains ("channel(\"linked\")"));
+
+    for (const auto* name : { "outside.txt", "relative-outside.txt" })
+        EXPECT_TRUE (log.lines.contains ("The import file " + folder.folder.getChildFile (name).getFullPathName()
+                                         + " leads outside the document's folder; refused"))
+            << name << "\n" << log.text();
+
+    EXPECT_TRUE (log.lines.contains ("The import file " + folder.folder.getChildFile ("parts.txt").getFullPathName()
+                                     + " is already imported; skipped"))
+        << log.text();
 }
 
 TEST (PlainImport, AFileThatImportsItselfIsReadOnceAndTheLoadEnds)
@@ -682,4 +694,42 @@ TEST (ScriptErrorAlerts, OnTheMessageThreadTheAlertTakesTheEditorsLookAndFeel)
     EXPECT_TRUE (dispatchUntil ([] { return openModalWindows() == 0; }));
 
     editor->setLookAndFeel (nullptr);
+}
+
+// The XML reader recurses once per level, so nesting is counted before the
+// plant file is parsed: up to 256 levels are read, deeper files refused.
+// Comments, CDATA sections and empty elements open no level.
+TEST (PlantImport, NestingBeyondTheBoundIsRefusedBeforeParsing)
+{
+    const auto repeated = [] (const juce::String& piece, int count) { return juce::String::repeatedString (piece, count); };
+
+    struct Case
+    {
+        const char* name;
+        juce::String body; // inside the root, after the name
+        bool imported;
+    };
+
+    const Case cases[] {
+        { "256 levels", repeated ("<a>", 255) + repeated ("</a>", 255), true },
+        { "257 levels", repeated ("<a>", 256) + repeated ("</a>", 256), false },
+        { "never closed", repeated ("<a>", 100000), false },
+        { "tags in a comment", "<!-- " + repeated ("<a>", 1000) + " -->", true },
+        { "tags in CDATA", "<junk><![CDATA[" + repeated ("<a>", 1000) + "]]></junk>", true },
+        { "empty elements", repeated ("<a x=\"/\"/>", 1000), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScratchFolder folder;
+        LogCapture log;
+        folder.write ("deep.plant", "<plant><name>deep</name>" + c.body + "</plant>");
+        const auto document = folder.write ("Doc.csd", makeDocument ("form import(\"deep.plant\")"));
+        auto processor = makeProcessor (document);
+        importInto (*processor, document);
+
+        EXPECT_EQ (processor->importedPlants.size(), c.imported ? 1 : 0) << c.name;
+        EXPECT_EQ (log.text().contains ("nests XML elements more than 256 levels deep; ignored"), ! c.imported)
+            << c.name << "\n" << log.text();
+    }
 }

@@ -4,7 +4,17 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "DrawingTestHelpers.h"
+#include "ScreenCapture.h"
+#include "TestSupport.h"
+
 #include <cmath>
+
+namespace juce
+{
+// The framework's own step of its message loop on Linux.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -136,8 +146,57 @@ void expectTheExampleDucks (juce::AudioPluginInstance& plugin)
     EXPECT_GT (ducked, 0.0f);
 }
 
-// A hosted build of the example: MIDI both ways, the example's buses, and an
-// orchestra that processes and ducks.
+// Runs the message loop for a while, as a host does between callbacks: a
+// hosted editor paints through it.
+void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (5);
+}
+
+// The example's four sliders are the host's parameters, named after their
+// channels, and automating the depth changes how far the side input ducks.
+// (The formats add parameters of their own: a bypass, and for VST3 hidden
+// MIDI controller parameters that are not automatable.)
+void expectTheSlidersAreAutomatable (juce::AudioPluginInstance& plugin)
+{
+    juce::StringArray names;
+    juce::AudioProcessorParameter* depth = nullptr;
+
+    for (auto* parameter : plugin.getParameters())
+    {
+        const auto name = parameter->getName (100);
+
+        if (! parameter->isAutomatable() || name == "Bypass")
+            continue;
+
+        names.add (name);
+
+        if (name == "depth")
+            depth = parameter;
+    }
+
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (", "), "attack, depth, release, threshold");
+    ASSERT_NE (depth, nullptr);
+    EXPECT_NEAR (depth->getValue(), 0.8f, 1e-4f);
+
+    const auto defaultDepth = duckedPeak (plugin, 0.5f);
+
+    depth->setValue (0.0f);
+    EXPECT_NEAR (duckedPeak (plugin, 0.5f), 0.5f, 0.02f);
+
+    depth->setValue (1.0f);
+    EXPECT_LT (duckedPeak (plugin, 0.5f), 0.8f * defaultDepth);
+
+    depth->setValue (0.8f);
+}
+
+// A hosted build of the example: MIDI both ways, the example's buses, an
+// orchestra that processes and ducks, and its sliders as host parameters.
 void expectTheExampleRuns (juce::AudioPluginInstance& plugin)
 {
     EXPECT_TRUE (plugin.acceptsMidi());
@@ -145,6 +204,7 @@ void expectTheExampleRuns (juce::AudioPluginInstance& plugin)
     expectExampleBuses (plugin, true);
     processBlocks (plugin, 8);
     expectTheExampleDucks (plugin);
+    expectTheSlidersAreAutomatable (plugin);
 }
 } // namespace
 
@@ -207,6 +267,50 @@ TEST (PluginHosting, Vst3OfAnOrchestraThatExitsRendersSilenceAndTheHostGoesOn)
     EXPECT_NEAR (peakBefore, 0.25f, 1.0e-6f) << "the orchestra played until it exited";
     EXPECT_EQ (peakAfter, 0.0f) << "then silence";
     folder.getFile().deleteRecursively();
+}
+
+// The editor a user opens in a host: the example's form, 400 by 190, in its
+// colour up to every corner, and nothing of the framework's own drawn over it.
+TEST (PluginHosting, Vst3EditorShowsTheExampleFormAndNothingElse)
+{
+    TestSupport::ignoreXErrors();
+
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, VORRIST_VST3_BUNDLE);
+    ASSERT_NE (plugin, nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 400);
+    EXPECT_EQ (editor->getHeight(), 190);
+
+    // A window of the host at a known place on the screen, holding the editor.
+    juce::Component window;
+    window.setBounds (40, 30, editor->getWidth(), editor->getHeight());
+    window.addAndMakeVisible (*editor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    runMessageLoop (2000);
+
+    const auto shown = ScreenCapture::grabArea (editor->getScreenBounds());
+    ASSERT_TRUE (shown.isValid());
+    DrawingTest::keepSnapshot (shown, "hosted-vst3-editor");
+
+    const juce::Colour formColour (36, 40, 48);
+    const auto w = shown.getWidth() - 1;
+    const auto h = shown.getHeight() - 1;
+
+    for (const auto& corner : { juce::Point<int> (0, 0), { w, 0 }, { 0, h }, { w, h } })
+        EXPECT_TRUE (DrawingTest::near (shown.getPixelAt (corner.x, corner.y), formColour))
+            << corner.toString() << ": " << DrawingTest::describe (shown.getPixelAt (corner.x, corner.y));
+
+    // The bottom right is where a splash would be drawn: only the form there.
+    const auto corner = shown.getClippedImage (juce::Rectangle<int> (w - 60, h - 8, 50, 6));
+    EXPECT_EQ (DrawingTest::countPixels (corner, [&] (juce::Colour c) { return ! DrawingTest::near (c, formColour); }), 0);
+
+    window.removeChildComponent (editor.get());
+    editor.reset();
+    window.removeFromDesktop();
 }
 
 TEST (PluginHosting, Lv2BundleLoadsByItsUriWithTheExampleBusesAndProcesses)

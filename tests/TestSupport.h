@@ -1,9 +1,13 @@
 #pragma once
 
-// Small helpers shared by the test files: a capture of the framework's log
-// and a scratch folder.
+// Small helpers shared by the test files: a capture of the framework's log,
+// a scratch folder and the X error handler of a host.
 
 #include <juce_core/juce_core.h>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TestSupport
 {
@@ -55,4 +59,31 @@ struct ScratchFolder
 
     const juce::File folder;
 };
+
+// A symbolic link at `link` to target (a path, relative to the link's
+// folder unless absolute); an invalid File when it cannot be made.
+inline juce::File makeLink (const juce::File& link, const juce::String& target)
+{
+    return ::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0 ? link : juce::File();
+}
+
+// A FIFO at `file`; an invalid File when it cannot be made.
+inline juce::File makeFifo (const juce::File& file)
+{
+    return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0 ? file : juce::File();
+}
+
+// A plug-in's windows rely on the host's X error handler: without a window
+// manager some window properties name atoms that do not exist, and Xlib's
+// own handler ends the process. The test binary is the host: this installs
+// a handler that ignores X errors.
+inline void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
 } // namespace TestSupport

@@ -1,5 +1,9 @@
 #include "WidgetLineTestHelpers.h"
 
+#include <functional>
+#include <limits>
+#include <random>
+
 using namespace WidgetLineTest;
 namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
@@ -178,6 +182,16 @@ TEST (WidgetCodeWriter, UnchangedTreesKeepTheirLine)
         { R"~(hslider bounds(1, 2, 3, 4) $RED channel("x"))~", R"~(hslider bounds(1, 2, 3, 4) $RED channel("x"))~" },
         { "hslider", "hslider bounds(10, 10, 150, 50)" },
         { "", "" },
+        // A line that begins with no type word is not the writer's to edit.
+        { "; note", "; note" },
+        { "  ;indented note", "  ;indented note" },
+        { "hslider(1)", "hslider(1)" },
+        { R"~(bounds(0, 0, 10, 10) channel("x"))~", R"~(bounds(0, 0, 10, 10) channel("x"))~" },
+        { R"~(knob bounds(0, 0, 10, 10) channel("x"))~", R"~(knob bounds(0, 0, 10, 10) channel("x"))~" },
+        // A type(...) item changes the tree's type; the line keeps its own
+        // type word, whose defaults the line builds on.
+        { R"~(button bounds(0, 0, 80, 40) type("knob"))~", R"~(button bounds(0, 0, 80, 40) type("knob"))~" },
+        { R"~(button bounds(0, 0, 80, 40) text("a") type("image"))~", R"~(button bounds(0, 0, 80, 40) text("a") type("image"))~" },
     };
 
     for (const auto& c : cases)
@@ -240,6 +254,12 @@ TEST (WidgetCodeWriter, ChangedPropertiesAreEditedInPlace)
         { R"~(hslider channel("x"))~", "alpha", 0.3, R"~(hslider channel("x") alpha(0.3) bounds(10, 10, 150, 50))~" },
         // A tree changed in parts gets the closest form.
         { R"~(hslider range(0, 1, 0.5))~", "min", 0.1, R"~(hslider range(0.1, 1, 0.5) bounds(10, 10, 150, 50))~" },
+        // Of repeated items the later one reads back: it is edited, and the
+        // earlier one stays for the xChannel and yChannel it gives.
+        { R"~(button bounds(0, 0, 80, 40) channel("cx", "cy") channel("ch"))~", "channel", array ({ "p_ch" }),
+          R"~(button bounds(0, 0, 80, 40) channel("cx", "cy") channel("p_ch"))~" },
+        { R"~(hslider visible(0) alpha(0.5) visible(1))~", "visible", 0, R"~(hslider visible(0) alpha(0.5) bounds(10, 10, 150, 50))~" },
+        { R"~(button bounds(0, 0, 80, 40) type("knob"))~", "left", 5, R"~(button bounds(5, 0, 80, 40) type("knob"))~" },
     };
 
     for (const auto& c : cases)
@@ -355,6 +375,52 @@ TEST (WidgetCodeWriter, OneChangedPropertyGivesExactlyItsItem)
     }
 }
 
+TEST (WidgetCodeWriter, NumbersAreTheShortestTextsThatReadBackAsTheirValues)
+{
+    // Neither a fixed number of digits (six, as %g gives) nor all of a
+    // double's digits passes every case.
+    struct Case
+    {
+        const char* line;
+        const char* property;
+        double value;
+        const char* spelling;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        // Read back in single precision: the float's shortest digits.
+        { "image", "alpha", 1.0 / 3.0, "alpha", "alpha(0.33333334)" },
+        { "image", "alpha", static_cast<double> (0.1f), "alpha", "alpha(0.1)" },
+        { "image", "alpha", 1.0e-7, "alpha", "alpha(1e-07)" },
+        { "image", "alpha", 123456.789, "alpha", "alpha(123456.79)" },
+        { "image", "alpha", 1.0e-40, "alpha", "alpha(1e-40)" },
+        // A range's ends are read back at full precision: the double's digits.
+        { "hslider range(0, 1, 0.5)", "min", 1.0 / 3.0, "range", "range(0.3333333333333333, 1, 0.5)" },
+        { "hslider range(0, 1, 0.5)", "min", static_cast<double> (0.1f), "range", "range(0.10000000149011612, 1, 0.5)" },
+        { "hslider range(0, 1, 0.5)", "min", 123456.789, "range", "range(123456.789, 1, 0.5)" },
+        // No reader takes inf or nan: the largest float stands in.
+        { "image", "alpha", std::numeric_limits<double>::infinity(), "alpha", "alpha(3.4028235e+38)" },
+        { "hslider range(0, 1, 0.5)", "max", -1.0e300, "range", "range(0, -3.4028234663852886e+38, 0.5)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto tree = parse (c.line);
+        W::setProperty (tree, juce::Identifier (c.property), c.value);
+        EXPECT_EQ (W::getVorristCodeForIdentifier (tree, c.spelling), juce::String (c.text)) << c.line << " / " << c.value;
+
+        // What is written reads back as the value in the reading's precision.
+        const auto readBack = parse (juce::String (c.line).upToFirstOccurrenceOf (" ", false, false) + " " + c.text);
+        const auto expected = juce::String (c.spelling) == "alpha" ? static_cast<double> (static_cast<float> (c.value)) : c.value;
+
+        if (std::isfinite (c.value) && std::abs (c.value) < 1.0e38 && std::abs (c.value) > 1.0e-30)
+        {
+            EXPECT_EQ (static_cast<double> (readBack[juce::Identifier (c.property)]), expected) << c.text;
+        }
+    }
+}
+
 TEST (WidgetCodeWriter, IdentifierTexts)
 {
     struct Case
@@ -460,18 +526,210 @@ TEST (WidgetCodeWriter, IdentifierTexts)
     EXPECT_EQ (W::getImagesTextAsVorristCode (parse (R"~(groupbox imgFile("a.png"))~"), R"~(imgFile("a.png"))~"), "");
 }
 
-TEST (WidgetCodeWriter, TheParsersMessagesAreNotRepeated)
+TEST (WidgetCodeWriter, TheParsersMessagesAreNotRepeatedAndEditsThatCannotBeMadeAreLogged)
 {
-    // The caller has parsed the line, and heard of its faults, already.
-    const juce::String lines[] = { R"~(label text("unclosed) colour(1, 2, 3))~", R"~(hslider widgetArray("w", 5000) visible(0))~" };
-
-    for (const auto& line : lines)
+    // The caller has parsed the line, and heard of its faults, already. An
+    // edit the line cannot take (an item behind an unclosed quote would be
+    // read as quoted text) is logged with the line and what it keeps.
+    struct Case
     {
-        const auto tree = parse (line);
+        const char* line;
+        const char* written;
+        const char* logged;
+    };
+
+    const Case cases[] = {
+        { R"~(label text("unclosed) colour(1, 2, 3))~", R"~(label text("unclosed) colour(1, 2, 3))~", "left" },
+        { R"~(hslider widgetArray("w", 5000) visible(0))~", R"~(hslider widgetArray("w", 5000) visible(0) bounds(50, 10, 150, 50))~", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto tree = parse (c.line);
         W::setProperty (tree, ids::left, 50);
 
         CapturedLog log;
-        write (tree, line);
-        EXPECT_TRUE (log.lines.isEmpty()) << line << "\n" << log.lines.joinIntoString ("\n");
+        EXPECT_EQ (write (tree, c.line), juce::String (c.written));
+
+        if (c.logged == nullptr)
+        {
+            EXPECT_TRUE (log.lines.isEmpty()) << c.line << "\n" << log.text();
+        }
+        else
+        {
+            ASSERT_EQ (log.lines.size(), 1) << c.line << "\n" << log.text();
+            EXPECT_TRUE (log.lines[0].contains (c.logged) && log.lines[0].contains (c.line)) << log.lines[0];
+        }
+    }
+}
+
+namespace
+{
+// Widget lines made from a fixed seed: every type word, items of every
+// family with numbers, texts and colours of many forms, type(...) items,
+// repeated channel items, unknown items, comments and trailing text.
+class LineGenerator
+{
+public:
+    juce::String next()
+    {
+        if (pick (12) == 0)
+            return pickFrom ({ "; a comment", "  ;indented comment", ";", "}", "{" });
+
+        juce::StringArray types (VorristWidgetTypes::all);
+        types.add (VorristWidgetTypes::stepper);
+        types.addArray (VorristWidgetTypes::hostData);
+
+        juce::String line = pick (8) == 0 ? "  " : "";
+        line << types[pick (types.size())];
+
+        for (int n = pick (7); --n >= 0;)
+            line << (line.endsWith (")") ? pickFrom ({ " ", ", ", "  " }) : pickFrom ({ " ", "  " })) << item();
+
+        return line + pickFrom ({ "", "", " {", " ; note", "   " });
+    }
+
+private:
+    int pick (int count) { return static_cast<int> (random() % static_cast<unsigned> (count)); }
+
+    juce::String pickFrom (std::initializer_list<const char*> choices)
+    {
+        return *(choices.begin() + pick (static_cast<int> (choices.size())));
+    }
+
+    juce::String number()
+    {
+        switch (pick (6))
+        {
+            case 0: return juce::String (pick (400) - 100);
+            case 1: return pickFrom ({ "0.1", "0.5", "0.333", "1e-3", "2.5e+20", "-0.25", "1e300", "0.0100", "123456.789" });
+            case 2: return juce::String (pick (1000)) + "." + juce::String (pick (1000));
+            default: return juce::String (pick (2));
+        }
+    }
+
+    juce::String text()
+    {
+        return "\"" + juce::String (pickFrom ({ "a", "Gain", "x y", "b, c", "", "semi; colon", "a)b", "Hz" })) + "\"";
+    }
+
+    juce::String colour()
+    {
+        juce::StringArray parts;
+
+        for (int n = 3 + pick (2); --n >= 0;)
+            parts.add (juce::String (pick (256)));
+
+        return pick (6) == 0 ? juce::String ("\"red\"") : parts.joinIntoString (", ");
+    }
+
+    juce::String item()
+    {
+        const auto numbers = [this] (int count)
+        {
+            juce::StringArray parts;
+
+            while (--count >= 0)
+                parts.add (number());
+
+            return parts.joinIntoString (", ");
+        };
+
+        switch (pick (30))
+        {
+            case 0: return "bounds(" + juce::String (pick (300)) + ", " + juce::String (pick (300)) + ", " + juce::String (pick (300))
+                           + ", " + juce::String (pick (300)) + ")";
+            case 1: return "channel(" + text() + ")";
+            case 2: return "channel(" + text() + ", " + text() + ") channel(" + text() + ")";
+            case 3: return pickFrom ({ "channel", "channels" }) + juce::String ("(\"p\", \"q\", \"r\")");
+            case 4: return pickFrom ({ "text", "items" }) + juce::String ("(") + text() + (pick (2) == 0 ? ", " + text() : juce::String()) + ")";
+            case 5: return pickFrom ({ "text:1", "items:2", "text:Group" }) + juce::String ("(\"T\", ") + text() + ")";
+            case 6: return pickFrom ({ "value", "alpha", "visible", "active", "increment", "min", "max", "corners", "fontSize",
+                                       "latched", "velocity", "zoom", "fill", "sort", "outlineThickness", "trackerStart" })
+                         + juce::String ("(") + number() + ")";
+            case 7: return "range(" + numbers (3 + pick (3)) + ")";
+            case 8: return "range(0, 100, 20:80" + juce::String (pick (2) == 0 ? ", 1, 0.5" : "") + ")";
+            case 9: return pickFrom ({ "rangeX", "rangeY" }) + juce::String ("(") + numbers (3 + pick (2)) + ")";
+            case 10: return pickFrom ({ "colour", "colour:0", "colour:1", "fontColour", "fontColour:0", "fontColour:1",
+                                        "outlineColour", "trackerColour", "textColour", "backgroundColour", "menuColour" })
+                          + juce::String ("(") + colour() + ")";
+            case 11: return pickFrom ({ "tableColour:", "meterColour:" }) + juce::String (pick (4)) + "(" + colour() + ")";
+            case 12: return pickFrom ({ "identChannel", "popupText", "align", "shape", "style", "file", "radioGroup", "plant",
+                                        "mode", "channelType", "caption", "typeface" })
+                          + juce::String ("(") + text() + ")";
+            case 13: return pickFrom ({ "valuePrefix", "valuePostfix", "popupPrefix", "popupPostfix" }) + juce::String ("(") + text() + ")";
+            case 14: return "tableNumber(" + juce::String (pick (5)) + (pick (2) == 0 ? ", 2:3" : "") + ")";
+            case 15: return "ampRange(" + numbers (3 + pick (2)) + ")";
+            case 16: return pickFrom ({ "sampleRange", "scrubberPosition" }) + juce::String ("(") + numbers (1 + pick (2)) + ")";
+            case 17: return "rotate(" + numbers (1 + pick (3)) + ")";
+            case 18: return "imgFile(" + juce::String (pickFrom ({ "\"On\", ", "\"Off\", ", "\"Slider\", ", "\"Background\", ", "" }))
+                          + "\"pic.png\")";
+            case 19: return "filmstrip(\"k.png\", " + juce::String (pick (40)) + (pick (2) == 0 ? ", 1, 2" : "") + ")";
+            case 20: return "widgetArray(\"w\", " + juce::String (pick (5)) + ")";
+            case 21: return "populate(\"*.wav\", \"dir\")";
+            case 22: return "type(\"" + VorristWidgetTypes::all[pick (VorristWidgetTypes::all.size())] + "\")";
+            case 23: return pickFrom ({ "fileType(\"x\")", "_custom(1, 2)", "my_flag(a)", "orientation(\"v\")", "latency(64)",
+                                        "kind(\"k\")", "svgElement(\"<g/>\")" });
+            case 24: return pickFrom ({ "pos", "size" }) + juce::String ("(") + numbers (2) + ")";
+            case 25: return "sliderBounds(" + numbers (4) + ")";
+            case 26: return "fontStyle(" + juce::String (pickFrom ({ "\"bold\"", "\"italic\"", "\"plain\"" })) + ")";
+            case 27: return "visible(0) visible(1)";
+            case 28: return "crop(" + numbers (4) + ")";
+            default: return "keyPressed(1, 2)";
+        }
+    }
+
+    std::mt19937 random { 20240519u };
+};
+} // namespace
+
+TEST (WidgetCodeWriter, GeneratedLinesRoundTripAndWritingIsIdempotent)
+{
+    LineGenerator generator;
+    CapturedLog quiet;
+    int failures = 0;
+
+    for (int i = 0; i < 10000 && failures < 10; ++i)
+    {
+        const auto line = generator.next();
+        const auto first = parse (line);
+        const auto written = write (first, line);
+        const auto second = parse (written);
+        const auto again = write (second, written);
+
+        const auto differences = treeDifferences (first, second);
+
+        if (differences.isNotEmpty() || again != written)
+        {
+            ++failures;
+            ADD_FAILURE() << "line " << i << ": " << line << "\n  written: " << written << "\n  again:   " << again
+                          << "\n  differences: " << differences;
+        }
+
+        // What the plant merger does: every channel prefixed, new bounds.
+        if (! VorristWidgetTypes::all.contains (line.trim().upToFirstOccurrenceOf (" ", false, false)))
+            continue;
+
+        auto merged = first.createCopy();
+        W::setBounds (merged, { 1, 2, 3, 4 });
+
+        if (const auto* channels = merged[ids::channel].getArray())
+        {
+            juce::Array<juce::var> prefixed;
+
+            for (const auto& channel : *channels)
+                prefixed.add ("p_" + channel.toString());
+
+            W::setProperty (merged, ids::channel, prefixed);
+        }
+
+        const auto mergedLine = write (merged, line);
+        const auto readBack = parse (mergedLine);
+
+        if (describe (readBack[ids::channel]) != describe (merged[ids::channel]) || W::getBounds (readBack) != W::getBounds (merged))
+        {
+            ++failures;
+            ADD_FAILURE() << "line " << i << ": " << line << "\n  merged: " << mergedLine << "\n  channel: " << describe (readBack[ids::channel]);
+        }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "WidgetLineTestHelpers.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 using namespace WidgetLineTest;
 namespace ids = VorristIdentifierIds;
 
@@ -81,12 +83,23 @@ TEST (WidgetLineGeometry, DecimalPlacesFollowTheIncrement)
         { "1.25e1", 1 }, { "1e-40", 40 }, { "1e-50", 0 },
     };
 
-    for (const auto& [increment, places] : cases)
+    const auto read = [] (const char* increment)
     {
         auto tree = makeWidget ("hslider");
         VorristWidgetData::setCustomWidgetState (tree, juce::String ("range(0, 1, 0, 1, ") + increment + ")");
+        return tree;
+    };
+
+    for (const auto& [increment, places] : cases)
+    {
+        const auto tree = read (increment);
         EXPECT_TRUE (describe (tree[ids::decimalplaces]) == "i" + juce::String (places))
             << "increment " << increment << " gives " << describe (tree[ids::decimalplaces]);
+
+        // A thread that flushes subnormal numbers to zero (as audio code
+        // often leaves it) reads the same increment and decimal places.
+        const juce::ScopedNoDenormals flushToZero;
+        EXPECT_EQ (describeProperties (read (increment)), describeProperties (tree)) << "increment " << increment;
     }
 }
 

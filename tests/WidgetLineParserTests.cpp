@@ -1,5 +1,7 @@
 #include "WidgetLineTestHelpers.h"
 
+#include <thread>
+
 using namespace WidgetLineTest;
 namespace ids = VorristIdentifierIds;
 
@@ -91,7 +93,6 @@ TEST (WidgetLineParser, PlainValueKinds)
         { "hslider", {}, "value()", "value=d0" },
         { "hslider", {}, "visible(abc)", "visible=d0" },
         { "hslider", {}, "velocity(5)", "velocity=d5" },
-        { "hslider", {}, "value(1e300)", "value=dinf" },
         // On a string channel the number family keeps the text.
         { "texteditor", { { "channelType", "string" } }, "visible(0)", "channelType='string'; visible='0'" },
         { "combobox", {}, R"(channelType("string") value("saw"))", "channelType='string'; value='saw'" },
@@ -114,6 +115,45 @@ TEST (WidgetLineParser, PlainValueKinds)
     auto tree = makeWidget ("hslider");
     VorristWidgetData::setCustomWidgetState (tree, R"(type("rslider"))");
     EXPECT_EQ (tree.getProperty (ids::type).toString(), "rslider");
+}
+
+TEST (WidgetLineParser, NumbersStayFiniteWithinTheFloatRange)
+{
+    // Widgets read their numbers as floats: beyond the largest one they would
+    // be infinite, and no reader takes the inf or nan a writer would give.
+    struct Case
+    {
+        const char* type;
+        const char* line;
+        const char* expected;
+        int warnings;
+    };
+
+    const Case cases[] {
+        { "hslider", "value(1e300)", "value=d3.4028234663852886e+38", 1 },
+        { "hslider", "value(-1e39)", "value=d-3.4028234663852886e+38", 1 },
+        { "hslider", "alpha(inf)", "alpha=d3.4028234663852886e+38", 1 },
+        { "hslider", "alpha(nan)", "alpha=d0", 1 },
+        { "hslider", "value(3.4028235e38)", "value=d3.4028234663852886e+38", 0 },
+        { "hslider", "value(1e-50)", "value=d0", 0 },
+        { "hslider", "range(-1e300, 1e300, 0)",
+          "min=d-3.4028234663852886e+38; max=d3.4028234663852886e+38; value=d0; decimalplaces=i2; range=d6.8056469327705772e+38", 2 },
+        { "xypad", "rangeX(-1e300, 1e300, 1e300)",
+          "minxX=d-3.4028234663852886e+38; maxX=d3.4028234663852886e+38; valueX=d3.4028234663852886e+38; "
+          "rangeX=d3.4028234663852886e+38; decimalplaces=d0", 3 },
+        { "gentable", "ampRange(0, 1e40, 1)", "ampRange=[d0, d3.4028234663852886e+38, d1]; amprange_min=d0; "
+                                             "amprange_max=d3.4028234663852886e+38; amprange_tablenumber=d1", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        CapturedLog log;
+        auto tree = makeWidget (c.type);
+        VorristWidgetData::setCustomWidgetState (tree, c.line);
+
+        EXPECT_EQ (describeProperties (tree), c.expected) << c.line;
+        EXPECT_EQ (log.lines.size(), c.warnings) << c.line << "\n" << log.text();
+    }
 }
 
 TEST (WidgetLineParser, UnknownIdentifiers)
@@ -205,6 +245,24 @@ TEST (WidgetLineParser, ItemTexts)
           "text=['subM:Waves', 'sine', 'saw', 'subM:Noise', 'white']; comborange=i5" },
         { "combobox", {}, R"(items:1(" Waves ", " sine"))", "text=['subM:Waves', 'sine']; comborange=i2" },
         { "combobox", {}, R"(text:1("A", "x") text("p", "q") text:2("B", "y"))", "text=['subM:B', 'y']; comborange=i2" },
+        // Two groups of one line with the same title stay two groups.
+        { "combobox", {}, R"(text:1("A", "x") text:2("A", "y"))", "text=['subM:A', 'x', 'subM:A', 'y']; comborange=i4" },
+    });
+}
+
+TEST (WidgetLineParser, SubMenuGroupsSentAtRunTimeAddToTheWidgetsGroups)
+{
+    const Presets twoGroups { { "text", array ({ "subM:A", "x", "subM:B", "y" }) } };
+
+    expectCases ({
+        // A new title is added after the groups the widget holds.
+        { "combobox", twoGroups, R"(text:3("C", "z"))", "text=['subM:A', 'x', 'subM:B', 'y', 'subM:C', 'z']; comborange=i6" },
+        { "combobox", twoGroups, R"(items:3("C", "z") items:4("D"))",
+          "text=['subM:A', 'x', 'subM:B', 'y', 'subM:C', 'z', 'subM:D']; comborange=i7" },
+        // A title the widget holds has its items replaced where it stands.
+        { "combobox", twoGroups, R"(text:1("A", "w", "v"))", "text=['subM:A', 'w', 'v', 'subM:B', 'y']; comborange=i5" },
+        // A plain list sent with the groups starts them afresh.
+        { "combobox", twoGroups, R"(text("p") text:3("C", "z"))", "text=['subM:C', 'z']; comborange=i2" },
     });
 }
 
@@ -222,6 +280,7 @@ TEST (WidgetLineParser, ParsingALineAgainChangesNothing)
 {
     const char* const lines[] = {
         R"(combobox text:1("Waves", "sine", "saw") text:2("Noise", "white") channel("wave") value(2))",
+        R"(combobox text:1("A", "x") text:2("A", "y") text:3("B"))",
         R"(rslider widgetArray("osc", 3) channel("x", "y") fontSize(12) caption("Osc") my_flag(1, 2))",
         R"(gentable tableNumber(1, 2:3) text("a", "b") alpha(0.1))",
         R"(fftdisplay channel("sig") identChannel("sigIdent"))",
@@ -250,4 +309,74 @@ TEST (WidgetLineParser, AnUnclosedQuoteSwallowsTheRestAndIsLogged)
     EXPECT_EQ (describeProperties (tree), "caption='abc) alpha(0.5)'");
     ASSERT_EQ (log.lines.size(), 1);
     EXPECT_TRUE (log.lines[0].contains ("quote")) << log.lines[0];
+}
+
+// Items past the line's limit are dropped at once, whatever they would cost:
+// here distinct own names, each of which would be another property.
+TEST (WidgetLineParser, ItemsPastTheLimitAreDroppedAndLogged)
+{
+    for (const auto count : { VorristWidgetData::maxItemsPerLine, VorristWidgetData::maxItemsPerLine + 1, 100000 })
+    {
+        CapturedLog log;
+        juce::MemoryOutputStream line;
+
+        for (int i = 0; i < count; ++i)
+            line << "my_" << i << "(" << i << ") ";
+
+        const auto items = VorristWidgetData::getSetofIdentifiersAndParameters (line.toString());
+        ASSERT_EQ (items.names.size(), juce::jmin (count, VorristWidgetData::maxItemsPerLine)) << count;
+        EXPECT_EQ (items.names[items.names.size() - 1], "my_" + juce::String (items.names.size() - 1));
+
+        const auto cut = count > VorristWidgetData::maxItemsPerLine;
+        ASSERT_EQ (log.lines.size(), cut ? 1 : 0) << count;
+        EXPECT_TRUE (! cut || log.lines[0].contains ("more than 1024 items")) << log.lines[0];
+
+        auto tree = makeWidget ("label");
+        VorristWidgetData::setCustomWidgetState (tree, line.toString());
+        EXPECT_TRUE (tree.hasProperty ("my_" + juce::String (VorristWidgetData::maxItemsPerLine - 1))) << count;
+        EXPECT_FALSE (tree.hasProperty ("my_" + juce::String (VorristWidgetData::maxItemsPerLine))) << count;
+    }
+}
+
+TEST (WidgetLineParser, WarningsGoToTheLatestLogSinkOfTheirThread)
+{
+    const juce::String faulty = R"(caption("abc) alpha(0.5))";
+    CapturedLog global;
+    juce::StringArray outer, inner, elsewhere;
+
+    {
+        const VorristWidgetData::ScopedLogSink outerSink ([&outer] (const juce::String& m) { outer.add (m); });
+
+        {
+            const VorristWidgetData::ScopedLogSink innerSink ([&inner] (const juce::String& m) { inner.add (m); });
+            VorristWidgetData::setCustomWidgetState (makeWidget ("label"), faulty);
+
+            // The code writer's own warnings take the same way.
+            auto tree = makeWidget ("label");
+            VorristWidgetData::setProperty (tree, ids::popuptext, "a\"b");
+            VorristWidgetData::getVorristCodeForIdentifier (tree, "popupText");
+
+            // A sink belongs to its thread: another instance's thread logs as before.
+            std::thread other ([&faulty, &elsewhere]
+                               {
+                                   const VorristWidgetData::ScopedLogSink sink ([&elsewhere] (const juce::String& m) { elsewhere.add (m); });
+                                   VorristWidgetData::setCustomWidgetState (makeWidget ("label"), faulty);
+                               });
+            other.join();
+        }
+
+        VorristWidgetData::setCustomWidgetState (makeWidget ("label"), "alpha(1e300)");
+    }
+
+    VorristWidgetData::setCustomWidgetState (makeWidget ("label"), "alpha(-1e300)");
+
+    ASSERT_EQ (inner.size(), 2) << inner.joinIntoString ("\n");
+    EXPECT_TRUE (inner[0].contains ("unclosed double quote")) << inner[0];
+    EXPECT_TRUE (inner[1].contains ("popupText") && inner[1].contains ("a\"b")) << inner[1];
+    ASSERT_EQ (elsewhere.size(), 1) << elsewhere.joinIntoString ("\n");
+    EXPECT_TRUE (elsewhere[0].contains ("unclosed double quote"));
+    ASSERT_EQ (outer.size(), 1) << outer.joinIntoString ("\n");
+    EXPECT_TRUE (outer[0].contains ("1e300"));
+    ASSERT_EQ (global.lines.size(), 1) << global.text();
+    EXPECT_TRUE (global.lines[0].contains ("-1e300"));
 }

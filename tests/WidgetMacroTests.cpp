@@ -49,12 +49,12 @@ TEST (WidgetMacros, DefinesFromEveryLineOfTheDocument)
     });
 
     const auto& table = macros.processor->macroText;
-    EXPECT_EQ (table["$SIZE"].toString(), "  7 ");
-    EXPECT_EQ (table["$GREY"].toString(), "  ");
-    EXPECT_EQ (table["$TITLE"].toString(), "  text(\"a; b\") ");
-    EXPECT_EQ (table["$FREQ"].toString(), "  #440# ");
-    EXPECT_EQ (table["$SCREEN_WIDTH"].toString(), "400");
-    EXPECT_EQ (table["$SCREEN_HEIGHT"].toString(), "300");
+    EXPECT_EQ (table["$SIZE"], "  7 ");
+    EXPECT_EQ (table["$GREY"], "  ");
+    EXPECT_EQ (table["$TITLE"], "  text(\"a; b\") ");
+    EXPECT_EQ (table["$FREQ"], "  #440# ");
+    EXPECT_EQ (table["$SCREEN_WIDTH"], "400");
+    EXPECT_EQ (table["$SCREEN_HEIGHT"], "300");
     EXPECT_EQ (table.size(), 6);
 
     EXPECT_EQ (toStrings (macros.processor->macroNames),
@@ -133,4 +133,61 @@ TEST (WidgetMacros, ScreenSizeComesFromTheLastFormLineOfTheSection)
     other->createCsound (formless, true);
     EXPECT_EQ (other->screenWidth, 0);
     EXPECT_EQ (other->screenHeight, 0);
+}
+
+// What the expansions after one reading of the macros add is bounded: the
+// lines past the bound keep their references, and that is said once.
+TEST (WidgetMacros, ExpansionStopsAtTheDocumentsBound)
+{
+    LogCapture log;
+    const auto big = juce::String::repeatedString ("alpha(1) ", 8000);
+    MacroProcessor macros (juce::StringArray { "#define BIG " + big });
+
+    using Expansion = VorristPluginProcessor::MacroExpansion;
+    ASSERT_EQ (macros.processor->macroExpansion.limit, Expansion::minimum);
+
+    const juce::String line ("label $BIG");
+    const auto growth = static_cast<juce::int64> (macros.expand (line).length() - line.length());
+    const auto fitting = static_cast<int> ((Expansion::minimum - growth) / growth);
+
+    int expanded = 1;
+
+    for (int i = 0; i < fitting + 10; ++i)
+        if (macros.expand (line) != line)
+            ++expanded;
+
+    EXPECT_EQ (expanded, fitting + 1);
+    EXPECT_EQ (macros.expand ("label $SCREEN_WIDTH"), "label $SCREEN_WIDTH");
+
+    EXPECT_EQ (log.text().indexOf ("macros expand to more than 16 MB"), log.text().lastIndexOf ("macros expand to more than 16 MB"));
+    EXPECT_TRUE (log.text().contains ("macros expand to more than 16 MB")) << log.text();
+
+    // Reading the macros again starts a new bound; a large document gets a
+    // larger one.
+    macros.processor->getMacros ({ "#define BIG " + big });
+    EXPECT_NE (macros.expand (line), line);
+
+    juce::StringArray large;
+
+    for (int i = 0; i < 100; ++i)
+        large.add (big);
+
+    macros.processor->getMacros (large);
+    EXPECT_GE (macros.processor->macroExpansion.limit, Expansion::factor * 100 * big.length());
+}
+
+// A reference is at most so long; a longer "$" word is no reference and
+// stays where it stands.
+TEST (WidgetMacros, AnOverlongReferenceIsLeftAsItStands)
+{
+    LogCapture log;
+    MacroProcessor macros ({ "#define A 1" });
+    const auto longest = "$" + juce::String::repeatedString ("x", static_cast<int> (VorristPluginProcessor::maxMacroReferenceLength) - 1);
+
+    EXPECT_EQ (macros.expand ("label " + longest + " alpha($A)"), "label  alpha(  1 )");
+    EXPECT_TRUE (log.lines.isEmpty()) << log.text();
+
+    EXPECT_EQ (macros.expand ("label " + longest + "y alpha($A)"), "label " + longest + "y alpha(  1 )");
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_TRUE (log.lines[0].contains ("longer than 256 characters")) << log.lines[0];
 }

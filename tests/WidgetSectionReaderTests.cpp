@@ -156,6 +156,27 @@ TEST (WidgetSectionReader, LoggerOneWritesALogBesideTheDocument)
     EXPECT_FALSE (global.lines.contains ("into the file"));
 }
 
+TEST (WidgetSectionReader, WidgetLineWarningsGoToTheLogOfTheDocumentThatHasThem)
+{
+    ScratchFolder folder;
+    const auto faulty = folder.write ("Faulty.csd", makeDocument ("form logger(1)\nlabel bounds(0, 0, 80, 16) text(\"unclosed) channel(\"l\")"));
+    const auto sound = folder.write ("Sound.csd", makeDocument ("form logger(1)\nlabel bounds(0, 0, 80, 16) channel(\"l\")"));
+
+    LogCapture global;
+    auto first = makeProcessor (faulty);
+    auto second = makeProcessor (sound);
+    first->createCsound (faulty, true);
+    second->createCsound (sound, true);
+
+    const auto faultyLog = folder.folder.getChildFile ("Faulty_Log.txt").loadFileAsString();
+    const auto soundLog = folder.folder.getChildFile ("Sound_Log.txt").loadFileAsString();
+
+    EXPECT_EQ (faultyLog.indexOf ("unclosed double quote"), faultyLog.lastIndexOf ("unclosed double quote")) << "logged once";
+    EXPECT_TRUE (faultyLog.contains ("unclosed double quote") && faultyLog.contains ("text(\"unclosed)")) << faultyLog;
+    EXPECT_FALSE (soundLog.contains ("unclosed")) << soundLog;
+    EXPECT_FALSE (global.text().contains ("unclosed")) << global.text();
+}
+
 TEST (WidgetSectionReader, ContinuationOnlyOnATrailingBlankAndBackslash)
 {
     ScratchFolder folder;

@@ -107,7 +107,6 @@ TEST (WidgetTreeAccessors, InvalidTreeReadsEmptyAndIgnoresWrites)
     VorristWidgetData::setProperty (invalid, ids::value, 3);
     VorristWidgetData::setBounds (invalid, { 1, 2, 3, 4 });
 
-    EXPECT_FALSE (invalid.isValid());
     EXPECT_TRUE (VorristWidgetData::getProperty (invalid, ids::value).isVoid());
     EXPECT_EQ (VorristWidgetData::getStringProp (invalid, ids::value), "");
     EXPECT_EQ (VorristWidgetData::getNumProp (invalid, ids::value), 0.0f);

@@ -1,21 +1,269 @@
 #include "VorristPluginEditor.h"
 
 #include "VorristPluginProcessor.h"
+#include "VorristUtilities.h"
 
-VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner)
-    : juce::AudioProcessorEditor (owner),
-      vorristProcessor (owner)
+#include <algorithm>
+#include <iterator>
+
+namespace
 {
+namespace ids = VorristIdentifierIds;
+namespace types = VorristWidgetTypes;
+using W = VorristWidgetData;
+
+const juce::String editorOpenChannel { "IS_EDITOR_OPEN" };
+const juce::String screenWidthChannel { "SCREEN_WIDTH" };
+const juce::String screenHeightChannel { "SCREEN_HEIGHT" };
+} // namespace
+
+VorristPluginEditor::ViewportContainer::ViewportContainer()
+    : juce::Component ("VorristViewportComponent")
+{
+    setInterceptsMouseClicks (false, true);
+}
+
+//==============================================================================
+VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const VorristWidgetFactory& factory)
+    : juce::AudioProcessorEditor (owner),
+      vorristProcessor (owner),
+      widgetFactory (factory)
+{
+    setName ("PluginEditor");
     vorristProcessor.editorIsOpen = true;
-    setSize (400, 300);
+    setLookAndFeel (&lookAndFeel);
+
+    customFont = vorristProcessor.customFont;
+
+    if (juce::File::isAbsolutePath (vorristProcessor.customFontFile))
+        customFontFile = juce::File (vorristProcessor.customFontFile);
+
+    addAndMakeVisible (viewportContainer);
+    viewportContainer.addAndMakeVisible (mainForm);
+
+    addAndMakeVisible (viewport);
+    viewport.setViewedComponent (&viewportContainer, false);
+    viewport.setScrollBarsShown (false, false, false, false);
+
+    mainForm.setInterceptsMouseClicks (true, true);
+    mainForm.addMouseListener (this, false);
+    setSize (50, 50);
+    setWantsKeyboardFocus (false);
+
+    // The children are copied under the lock, since the orchestra may add
+    // widgets during a control period; widgets are built outside it.
+    juce::Array<juce::ValueTree> children;
+
+    {
+        const juce::ScopedLock lock (getWidgetTreeLock());
+
+        for (const auto& child : vorristProcessor.widgetTree)
+            children.add (child);
+    }
+
+    for (const auto& child : children)
+    {
+        if (W::getStringProp (child, ids::type) == types::form)
+            applyFormSettings (child);
+        else
+            insertWidget (child);
+    }
+
+    sendLookAndFeelChange();
+    resized();
+    tooltipWindow->setLookAndFeel (&lookAndFeel);
+
+    vorristProcessor.writeWidgetChannel (editorOpenChannel, 1.0, false);
+    applyZoom();
+}
+
+void VorristPluginEditor::applyFormSettings (const juce::ValueTree& form)
+{
+    caption = W::getStringProp (form, ids::caption);
+    setName (caption);
+
+    const auto width = W::getNumProp (form, ids::width);
+    const auto height = W::getNumProp (form, ids::height);
+    showScrollbars = W::getNumProp (form, ids::scrollbars) != 0.0f;
+
+    const auto colourText = W::getStringProp (form, ids::colour);
+    const auto titleBarColourText = W::getStringProp (form, ids::titlebarcolour);
+    const auto fontColourText = W::getStringProp (form, ids::fontcolour);
+    titleBarGradient = W::getNumProp (form, ids::titlebargradient);
+
+    mainForm.widgetData = form;
+    mainForm.setName (W::getStringProp (form, ids::name));
+    formStyle = W::getStringProp (form, ids::style);
+
+    formColour = juce::Colour::fromString (colourText);
+    titleBarColour = juce::Colour::fromString (titleBarColourText);
+    fontColour = juce::Colour::fromString (fontColourText);
+
+    if (fontColourText.isNotEmpty())
+        defaultFontColour = false;
+
+    lookAndFeel.setColour (juce::ScrollBar::backgroundColourId, formColour);
+    mainForm.fillColour = formColour;
+
+    contentWidth = VorristUtilities::truncateToInt (width);
+    contentHeight = VorristUtilities::truncateToInt (height);
+    setSize (contentWidth, contentHeight);
+
+    if (VorristWidgetBase::getIntProp (form, ids::openGL) == 1)
+        enableOpenGL();
+
+    repaint();
+}
+
+void VorristPluginEditor::applyZoom()
+{
+    const auto id = vorristProcessor.currentZoomId;
+
+    if (id < 1 || id > static_cast<int> (std::size (zoomFactors)))
+        return;
+
+    setScaleFactor (zoomFactors[id - 1]);
+    resized();
 }
 
 VorristPluginEditor::~VorristPluginEditor()
 {
+    // A gesture left open would leave the host's control held.
+    endOpenGestures();
+
+    setLookAndFeel (nullptr);
+
+    // The tooltip window outlives this editor when another one still holds it.
+    if (&tooltipWindow->getLookAndFeel() == &lookAndFeel)
+        tooltipWindow->setLookAndFeel (nullptr);
+
+    popupPlants.clear();
+    components.clear();
+
     vorristProcessor.editorIsOpen = false;
+    setCachedComponentImage (nullptr);
+    openGLContext.detach();
+    vorristProcessor.writeWidgetChannel (editorOpenChannel, 0.0, false);
 }
 
-void VorristPluginEditor::paint (juce::Graphics& g)
+//==============================================================================
+void VorristPluginEditor::paint (juce::Graphics&) {}
+
+void VorristPluginEditor::resized()
 {
-    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+    vorristProcessor.writeWidgetChannel (screenWidthChannel, getWidth());
+    vorristProcessor.writeWidgetChannel (screenHeightChannel, getHeight());
+
+    viewportContainer.setBounds (0, 0, contentWidth, contentHeight);
+    mainForm.setBounds (0, 0, contentWidth, contentHeight);
+    viewport.setBounds (getLocalBounds());
+
+    if (! showScrollbars)
+    {
+        viewport.setScrollBarsShown (false, false, false, false);
+        return;
+    }
+
+    const auto wider = contentWidth > viewport.getWidth();
+    const auto taller = contentHeight > viewport.getHeight();
+
+    if (wider || taller)
+        viewport.setScrollBarsShown (taller, wider, false, false);
+}
+
+juce::ValueTree VorristPluginEditor::getValueTreeForComponent (const juce::String& widgetName)
+{
+    const auto bearsName = widgetName == "form"
+                           || std::any_of (components.begin(), components.end(),
+                                           [&] (const juce::Component* c) { return c->getName() == widgetName; });
+
+    if (! bearsName)
+        return {};
+
+    const juce::ScopedLock lock (getWidgetTreeLock());
+    return W::getValueTreeForComponent (vorristProcessor.widgetTree, widgetName, false);
+}
+
+const juce::CriticalSection& VorristPluginEditor::getWidgetTreeLock() const
+{
+    return vorristProcessor.getCallbackLock();
+}
+
+//==============================================================================
+void VorristPluginEditor::enableOpenGL()
+{
+    if (getCachedComponentImage() == nullptr)
+        setBufferedToImage (true);
+
+    openGLContext.setContinuousRepainting (true);
+    openGLContext.setMultisamplingEnabled (true);
+    openGLContext.attachTo (*getTopLevelComponent());
+    openGLContext.setImageCacheSize (64);
+    repaint();
+}
+
+void VorristPluginEditor::disableOpenGL()
+{
+    setCachedComponentImage (nullptr);
+    openGLContext.detach();
+}
+
+//==============================================================================
+juce::HostedAudioProcessorParameter* VorristPluginEditor::findHostParameter (const juce::String& parameterId) const
+{
+    for (auto* parameter : vorristProcessor.getParameters())
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (hosted->getParameterID() == parameterId)
+                return hosted;
+
+    return nullptr;
+}
+
+void VorristPluginEditor::beginParameterGesture (const juce::String& parameterId)
+{
+    auto* parameter = findHostParameter (parameterId);
+
+    if (parameter == nullptr || openGestures.contains (parameterId))
+        return;
+
+    openGestures.add (parameterId);
+    parameter->beginChangeGesture();
+}
+
+void VorristPluginEditor::endParameterGesture (const juce::String& parameterId)
+{
+    if (! openGestures.contains (parameterId))
+        return;
+
+    openGestures.removeString (parameterId);
+
+    if (auto* parameter = findHostParameter (parameterId))
+        parameter->endChangeGesture();
+}
+
+bool VorristPluginEditor::isGestureOpen (const juce::String& parameterId) const
+{
+    return openGestures.contains (parameterId);
+}
+
+void VorristPluginEditor::endOpenGestures()
+{
+    // Copied out first: ending a gesture removes its id from the list.
+    const auto open = openGestures;
+
+    for (const auto& parameterId : open)
+        endParameterGesture (parameterId);
+}
+
+int VorristPluginEditor::getRadioGroupId (const juce::String& groupName)
+{
+    if (groupName.isEmpty())
+        return 0;
+
+    if (const auto* id = radioGroups.getVarPointer (groupName))
+        return static_cast<int> (*id);
+
+    const auto id = 100 + radioGroups.size();
+    radioGroups.set (groupName, id);
+    return id;
 }

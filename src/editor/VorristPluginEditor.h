@@ -1,17 +1,113 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include "VorristForm.h"
+#include "VorristLookAndFeel2.h"
+#include "VorristWidgetFactory.h"
 
 class VorristPluginProcessor;
 
-// The plug-in's editor. While it exists the processor's `editorIsOpen` is set.
-class VorristPluginEditor : public juce::AudioProcessorEditor
+// The plug-in's editor: one per open window of a processor, which outlives
+// any number of them. The constructor builds the whole interface from the
+// processor's widget tree: the "form" child sets the caption, size, colours,
+// style, scroll bars and OpenGL; every other child goes to the widget
+// factory. The editor owns every widget and popup window it makes, tells
+// the orchestra that it is open ("IS_EDITOR_OPEN"), applies the processor's
+// zoom, and tears down in a fixed order. Message thread only.
+class VorristPluginEditor : public juce::AudioProcessorEditor,
+                            public juce::ChangeBroadcaster,
+                            public juce::ActionBroadcaster
 {
 public:
-    explicit VorristPluginEditor (VorristPluginProcessor& owner);
+    // Builds the editor with the widget classes the factory knows; tests may
+    // hand a factory of their own.
+    explicit VorristPluginEditor (VorristPluginProcessor& owner,
+                                  const VorristWidgetFactory& factory = VorristWidgetFactory::createStandard());
     ~VorristPluginEditor() override;
 
     void paint (juce::Graphics& g) override;
+
+    // Writes "SCREEN_WIDTH" and "SCREEN_HEIGHT" (unscaled) and lays out the
+    // viewport, its container and the form at the content size.
+    void resized() override;
+
+    // The widget tree of a component of this editor, looked up by name in
+    // the processor's tree under its callback lock: "form" gives the form's
+    // tree; a name no widget bears gives an invalid tree.
+    juce::ValueTree getValueTreeForComponent (const juce::String& widgetName);
+
+    // The guard of the widget trees that the orchestra shares: hold it while
+    // changing or walking them on the message thread.
+    const juce::CriticalSection& getWidgetTreeLock() const;
+
+    //==========================================================================
+    // Widget factory (VorristPluginEditorFactory.cpp).
+
+    // Builds, keeps and places the widget of one widget tree; returns it, or
+    // null for a type that builds nothing here (and for a second keyboard or
+    // console).
+    juce::Component* insertWidget (const juce::ValueTree& widgetTree);
+
+    // Adds the component to the widget named by the tree's `parent`, or to
+    // the form, and grows the content size to hold it.
+    void addToEditorAndMakeVisible (juce::Component* component, juce::ValueTree widgetTree);
+
+    // Makes the editor a mouse listener of the component and its children and
+    // shows it exactly when `visible` is 1.
+    void addMouseListenerAndSetVisibility (juce::Component* component, juce::ValueTree widgetTree);
+
+    // When `popup` is 1, puts the component into a new, hidden window titled
+    // with the tree's `text` (the tree's `name` is its component ID).
+    void addPlantToPopupPlantsArray (const juce::ValueTree& widgetTree, juce::Component* component);
+
+    // Places the widget named widgetName right behind the one named
+    // otherWidgetName when both exist and share a parent.
+    void moveBehind (const juce::String& widgetName, const juce::String& otherWidgetName);
+
+    // The window of one popup plant. Closing it hides it and sets the plant's
+    // `visible` to 0. The plant widget listens to its change broadcaster.
+    class PopupDocumentWindow : public juce::DocumentWindow,
+                                public juce::ChangeBroadcaster
+    {
+    public:
+        PopupDocumentWindow (VorristPluginEditor& editor, const juce::String& title, juce::Colour background,
+                             juce::ValueTree plantTree);
+        ~PopupDocumentWindow() override;
+
+        void paint (juce::Graphics& g) override;
+        void closeButtonPressed() override;
+
+        juce::Colour backgroundColour;
+        juce::ValueTree plantTree;
+
+    private:
+        VorristPluginEditor& editor;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PopupDocumentWindow)
+    };
+
+    //==========================================================================
+    // Services to widgets and the form.
+
+    // OpenGL rendering of the editor: on buffers the editor to an image and
+    // attaches the context (continuous repainting, multisampling, a 64-byte
+    // image cache) to the top-level component; off undoes both.
+    void enableOpenGL();
+    void disableOpenGL();
+
+    // Host change gestures begun through the editor, by parameter id. Every
+    // gesture still open when the editor goes is ended then. Only
+    // parameters the host knows take part.
+    void beginParameterGesture (const juce::String& parameterId);
+    void endParameterGesture (const juce::String& parameterId);
+    bool isGestureOpen (const juce::String& parameterId) const;
+
+    // The radio group number of a group name: the first name asked for gets
+    // 100, the next 101, and so on, for the editor's life; 0 (no group) for
+    // the empty name.
+    int getRadioGroupId (const juce::String& groupName);
 
     // For the signal displays: a copy of the samples captured for a variable
     // ("waveform", "lissajous", "spectroscope" or "spectrogram"), empty when
@@ -21,8 +117,77 @@ public:
                                                                         const juce::String& displayType) const;
     bool shouldUpdateSignalDisplay (const juce::String& variableName);
 
-private:
+    //==========================================================================
+    // Read by widgets and the form.
+    juce::Colour formColour;
+    juce::Colour titleBarColour;
+    juce::Colour fontColour;
+    juce::String formStyle;
+    bool defaultFontColour = true;
+    float titleBarGradient = 0.0f;
+
+    // The document's typeface at 14 points; a height above 900 means none.
+    juce::Font customFont;
+    juce::File customFontFile;
+
+    // The folder a file dialog showed last; empty after a cancelled one.
+    juce::String lastOpenedDirectory;
+
     VorristPluginProcessor& vorristProcessor;
+    const juce::PluginHostType hostType;
+
+    VorristLookAndFeel2& getVorristLookAndFeel() noexcept { return lookAndFeel; }
+    VorristForm& getMainForm() noexcept { return mainForm; }
+
+    // Every widget the factory built, in creation order, and the popup windows.
+    const juce::OwnedArray<juce::Component>& getWidgets() const noexcept { return components; }
+    const juce::OwnedArray<PopupDocumentWindow>& getPopupPlants() const noexcept { return popupPlants; }
+
+    juce::TooltipWindow& getTooltipWindow() noexcept { return *tooltipWindow; }
+    juce::OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+    juce::Point<int> getContentSize() const noexcept { return { contentWidth, contentHeight }; }
+    bool showsScrollbars() const noexcept { return showScrollbars; }
+
+    // Scale of zoom item ids 1 to 7.
+    static constexpr float zoomFactors[] { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f };
+
+private:
+    // Holds the form; passes clicks to its children and draws nothing.
+    class ViewportContainer : public juce::Component
+    {
+    public:
+        ViewportContainer();
+        void paint (juce::Graphics&) override {}
+    };
+
+    // The first widget of that name other than except; null for the empty name.
+    juce::Component* findWidget (const juce::String& name, const juce::Component* except = nullptr) const;
+
+    void applyFormSettings (const juce::ValueTree& form);
+    void applyZoom();
+    void endOpenGestures();
+    juce::HostedAudioProcessorParameter* findHostParameter (const juce::String& parameterId) const;
+
+    VorristLookAndFeel2 lookAndFeel;
+    juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+    juce::OpenGLContext openGLContext;
+    VorristForm mainForm { this };
+    ViewportContainer viewportContainer;
+    juce::Viewport viewport;
+
+    const VorristWidgetFactory widgetFactory;
+    juce::OwnedArray<juce::Component> components;
+    juce::OwnedArray<PopupDocumentWindow> popupPlants;
+
+    juce::String caption;
+    int contentWidth = 0;
+    int contentHeight = 0;
+    int keyboardCount = 0;
+    int consoleCount = 0;
+    bool showScrollbars = false;
+    juce::StringArray openGestures;
+    juce::NamedValueSet radioGroups;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPluginEditor)
 };

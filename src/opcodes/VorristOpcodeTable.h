@@ -26,8 +26,9 @@ public:
         int (*perform) (CSOUND*, void*);
     };
 
-    // The plug-in's own opcodes. New opcodes are added to the table in
-    // VorristOpcodeTable.cpp; it is empty until the script-side opcodes exist.
+    // The plug-in's own opcodes, 67 rows under 23 names. Rows whose opcode
+    // this build lacks register a stand-in that compiles and then reports
+    // that it is not available (VorristUnavailableOpcode.h).
     static const std::vector<Entry>& getEntries();
 
     // Appends every entry to the engine, in table order, with flags 0 and no

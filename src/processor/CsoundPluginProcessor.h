@@ -7,6 +7,7 @@
 #include "CsoundMessageStore.h"
 #include "Encrypt.h"
 #include "MidiMessageQueue.h"
+#include "VorristOpcodeHost.h"
 #include "VorristWidgetIdentifiers.h"
 
 #include <atomic>
@@ -109,6 +110,19 @@ public:
     // Writes the host transport into its channels after a control period.
     void sendHostDataToCsound();
 
+    // Channel writes of the editor and its widgets, made on the message
+    // thread. They hold the callback lock, so an engine that another thread
+    // replaces is never written while it goes. Nothing is written with an
+    // empty name, without an engine or, unless compiledOnly is false, while
+    // the document is not compiled. True when written.
+    bool writeWidgetChannel (const juce::String& name, double value, bool compiledOnly = true);
+    bool writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly = true);
+
+    // Takes a new latency setting (samples; 0 for one control period, -1 for
+    // none) and reports the resulting latency to the host. Not under the
+    // callback lock.
+    void setPreferredLatency (int samples);
+
     // What the engine printed since the last call (for the console).
     juce::String takeCsoundMessages();
 
@@ -207,8 +221,10 @@ public:
     // Objects the engine's global variables point at. The processor owns them
     // for its whole life, so a recompile never leaves a dangling pointer:
     // "vorristData" (the orchestra's JSON state as UTF-8 text),
-    // "vorristWidgetsValueTree" (a tree sharing the widget tree) and
-    // "vorristWidgetData" (the identifier-update queue).
+    // "vorristWidgetsValueTree" (a tree sharing the widget tree),
+    // "vorristWidgetData" (the identifier-update queue) and
+    // VorristOpcodeHost::globalName (the document folder and log the
+    // plug-in's opcodes use).
     // Every engine of the processor shares them: while a reload builds a new
     // engine, its header code and first control periods run on the loading
     // thread without the callback lock, beside the running engine on the
@@ -218,6 +234,7 @@ public:
     std::string orchestraStateData;
     juce::ValueTree engineWidgetTree;
     VorristWidgetIdentifiers identifierUpdates;
+    VorristOpcodeHost opcodeHost;
 
     // Channel counts of the running engine: the interleave strides of its
     // input and output buffers.
@@ -316,6 +333,7 @@ private:
     bool replaceNonFiniteOutput (EngineSlot& slot) noexcept;
     void writeMidiFromEngine (EngineSlot& slot, const unsigned char* bytes, int count);
     void handMidiToHost (juce::MidiBuffer& midiMessages, int bytesTheHostHeld) noexcept;
+    void reportLatency();
     static void setStringChannel (Csound& engine, const char* name, const juce::String& text);
     void logNotices (int notices);
     void startRequestTimer();

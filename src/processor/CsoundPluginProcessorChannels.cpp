@@ -363,3 +363,25 @@ void CsoundPluginProcessor::setStringChannel (Csound& engine, const char* name, 
 {
     csoundSetStringChannel (engine.GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
 }
+
+bool CsoundPluginProcessor::writeWidgetChannel (const juce::String& name, double value, bool compiledOnly)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (name.isEmpty() || csound == nullptr || (compiledOnly && csCompileResult != 0))
+        return false;
+
+    csound->SetControlChannel (name.toRawUTF8(), value);
+    return true;
+}
+
+bool CsoundPluginProcessor::writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (name.isEmpty() || csound == nullptr || (compiledOnly && csCompileResult != 0))
+        return false;
+
+    setStringChannel (*csound, name.toRawUTF8(), text);
+    return true;
+}

@@ -3,6 +3,7 @@
 #include "CsoundEngineCalls.h"
 #include "CsoundEngineSlot.h"
 
+#include "BoundedFile.h"
 #include "VorristOpcodeTable.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
@@ -130,7 +131,12 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
 {
     // The document is read and the engine made without the callback lock:
     // the running engine goes on playing meanwhile and is not touched.
-    const auto documentText = document.existsAsFile() ? document.loadFileAsString() : juce::String();
+    juce::String readError;
+    const auto documentText = BoundedFile::readText (document, BoundedFile::textCap, readError).value_or (juce::String());
+
+    if (readError.isNotEmpty())
+        logMessage ("Could not compile the document: " + readError);
+
     const auto lines = juce::StringArray::fromLines (documentText);
 
     auto slot = std::make_unique<EngineSlot> (*this);
@@ -147,6 +153,17 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
         slot->hostInputs = getTotalNumInputChannels();
         slot->preferredLatency = preferredLatency;
         engineWidgetTree = getWidgetTreeForEngine();
+
+        // Opcodes report to this instance's log file only: the framework's
+        // logger is shared by every instance in the host.
+        opcodeHost.documentFolder = documentFolder;
+        opcodeHost.log = [this] (const juce::String& line)
+        {
+            const juce::ScopedLock logged (logLock);
+
+            if (fileLogger != nullptr)
+                fileLogger->logMessage (line);
+        };
     }
 
     logMessage ("Resetting csound ...");
@@ -379,7 +396,7 @@ void CsoundPluginProcessor::resetCsound()
         return;
 
     // The variables only point at objects the processor owns; nothing to free.
-    for (const auto* name : { stateDataVariable, identifierQueueVariable, widgetTreeVariable })
+    for (const auto* name : { stateDataVariable, identifierQueueVariable, widgetTreeVariable, VorristOpcodeHost::globalName })
         if (csound->QueryGlobalVariable (name) != nullptr)
             csound->DestroyGlobalVariable (name);
 
@@ -520,6 +537,7 @@ void CsoundPluginProcessor::publishGlobalVariables (EngineSlot& slot)
     publish (stateDataVariable, &orchestraStateData);
     publish (identifierQueueVariable, &identifierUpdates);
     publish (widgetTreeVariable, &engineWidgetTree);
+    publish (VorristOpcodeHost::globalName, &opcodeHost);
 }
 
 void CsoundPluginProcessor::loadOpcodeDirectory (EngineSlot& slot, const juce::String& opcodeDir)

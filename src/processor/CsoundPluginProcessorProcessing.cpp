@@ -149,6 +149,18 @@ bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBloc
         }
     }
 
+    reportLatency();
+    return rebuilt;
+}
+
+void CsoundPluginProcessor::setPreferredLatency (int samples)
+{
+    preferredLatency = samples;
+    reportLatency();
+}
+
+void CsoundPluginProcessor::reportLatency()
+{
     int latency = preferredLatency;
 
     if (latency == -1)
@@ -158,7 +170,6 @@ bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBloc
 
     // A changed latency is reported to the host at once: never under a lock.
     setLatencySamples (juce::jmax (0, latency));
-    return rebuilt;
 }
 
 template <typename Sample>

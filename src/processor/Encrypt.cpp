@@ -1,5 +1,7 @@
 #include "Encrypt.h"
 
+#include "BoundedFile.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 #include "VorristEncryptionKey.h"
@@ -96,7 +98,19 @@ juce::String Encrypt::decode (const juce::File& document, const juce::String& se
 juce::String Encrypt::decode (const juce::File& document, const juce::String& section,
                               const juce::MemoryBlock& key, juce::String& error)
 {
-    return decodeText (document.loadFileAsString(), section, key, error, document.getFileName());
+    // A missing document holds no section; one that cannot be read is a fault.
+    if (! document.exists())
+    {
+        error.clear();
+        return {};
+    }
+
+    const auto text = BoundedFile::readText (document, BoundedFile::textCap, error);
+
+    if (! text.has_value())
+        return {};
+
+    return decodeText (*text, section, key, error, document.getFileName());
 }
 
 juce::String Encrypt::decodeText (const juce::String& documentText, const juce::String& section,

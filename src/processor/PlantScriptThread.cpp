@@ -1,6 +1,7 @@
 #include "PlantScriptThread.h"
 
 #include <cstdint>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,21 +15,49 @@ PlantScriptThread::PlantScriptThread (juce::JavascriptEngine& scriptEngine, cons
         pageSize = static_cast<size_t> (size);
 }
 
-juce::Result PlantScriptThread::execute (juce::JavascriptEngine& engine, const juce::String& code, bool& tooDeep)
+namespace
 {
-    tooDeep = false;
+// The bytes the process's heap has handed out and not taken back. Memory a
+// script takes from free space the heap already holds counts too, which the
+// process's resident size would not show.
+size_t heapBytesInUse()
+{
+    const auto info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+} // namespace
+
+juce::Result PlantScriptThread::execute (juce::JavascriptEngine& engine, const juce::String& code, Stop& stop)
+{
+    stop = Stop::none;
     PlantScriptThread thread (engine, code);
+    const auto memoryAtStart = heapBytesInUse();
 
     if (! thread.startThread())
         return engine.execute (code);
 
+    // Asking the heap walks its free lists under its locks: it is asked at
+    // most a tenth of the time, however large the host's heap is.
+    auto nextMemoryCheck = 0.0;
+
     while (! thread.waitForThreadToExit (1))
     {
-        if (! tooDeep && thread.guardReached())
+        if (stop != Stop::none)
+            continue;
+
+        if (thread.guardReached())
+            stop = Stop::tooDeep;
+
+        if (const auto now = juce::Time::getMillisecondCounterHiRes(); stop == Stop::none && now >= nextMemoryCheck)
         {
-            tooDeep = true;
-            engine.stop();
+            if (heapBytesInUse() > memoryAtStart + memoryLimit)
+                stop = Stop::tooMuchMemory;
+
+            nextMemoryCheck = now + juce::jmax (1.0, 10.0 * (juce::Time::getMillisecondCounterHiRes() - now));
         }
+
+        if (stop != Stop::none)
+            engine.stop();
     }
 
     return thread.result;

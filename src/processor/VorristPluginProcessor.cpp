@@ -1,5 +1,6 @@
 #include "VorristPluginProcessor.h"
 
+#include "BoundedFile.h"
 #include "VorristPluginEditor.h"
 #include "VorristUtilities.h"
 
@@ -77,7 +78,11 @@ juce::AudioProcessor::BusesProperties VorristPluginProcessor::getBusesForDocumen
 std::unique_ptr<VorristPluginProcessor> VorristPluginProcessor::createForDocument (const juce::File& document)
 {
     const auto found = document.getFullPathName().isNotEmpty() && document.existsAsFile();
-    const auto text = found ? document.loadFileAsString() : juce::String();
+
+    // A document that cannot be read is reported by the load.
+    juce::String reason;
+    const auto text = found ? BoundedFile::readText (document, BoundedFile::textCap, reason).value_or (juce::String())
+                            : juce::String();
 
     auto processor = std::make_unique<VorristPluginProcessor> (document, getBusesForDocument (text));
 
@@ -95,9 +100,15 @@ void VorristPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 {
     hostSampleRate = static_cast<int> (sampleRate);
 
-    // A recompile initialises the new engine before it is swapped in.
+    // What the host and the orchestra have set survives the channels'
+    // re-initialisation from the widget trees. A recompile initialises the
+    // new engine before it is swapped in.
+    const auto parameterChannels = getParameterChannelValues();
+
     if (! prepareEngine (sampleRate, samplesPerBlock, &widgetTree))
         initAllCsoundChannels (widgetTree);
+
+    setParameterChannelValues (parameterChannels);
 }
 
 void VorristPluginProcessor::releaseResources() {}
@@ -112,12 +123,13 @@ bool VorristPluginProcessor::hasEditor() const { return true; }
 void VorristPluginProcessor::getStateInformation (juce::MemoryBlock&) {}
 void VorristPluginProcessor::setStateInformation (const void*, int) {}
 void VorristPluginProcessor::getIdentifierDataFromCsound() {}
-void VorristPluginProcessor::getChannelDataFromCsound() {}
 
 void VorristPluginProcessor::timerCallback()
 {
     runMessageThreadWork ([this]
     {
+        applyPendingParameterWrites();
+
         if (timerTicks == 0)
             reloadIfDocumentChanged();
 

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "CsoundPluginProcessor.h"
+#include "MacroTable.h"
 #include "TemporaryDocument.h"
 #include "VorristPluginParameter.h"
 #include "XYPadAutomator.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class VorristWidgetIdentifiers;
 
@@ -41,16 +45,29 @@ public:
     //==========================================================================
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
+
+    // Both first write the host parameter values that are still waiting for
+    // their channels, so that automation reaches the orchestra in the block
+    // it arrives in.
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages) override;
+
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     void getIdentifierDataFromCsound() override;
+
+    // The GUI sync, on the message thread: carries the orchestra's channel
+    // values and ident-channel texts into the widget trees and, when the
+    // channel "CSOUND_GESTURES" is 1, reports changed values to the host
+    // (VorristPluginProcessorSync.cpp).
     void getChannelDataFromCsound() override;
     juce::ValueTree getWidgetTreeForEngine() override;
 
-    // Every 51st tick checks the document for changes; in "queue" mode
-    // every tick applies the queued identifier updates.
+    // Every tick applies the values host parameters left pending; every 51st
+    // tick checks the document for changes; in "queue" mode every tick
+    // applies the queued identifier updates.
     void timerCallback() override;
 
     // Reloads the document when the form asks for automatic updates and the
@@ -74,8 +91,25 @@ public:
     void getMacros (const juce::StringArray& lines);
 
     // Replaces the whole macro references of one widget line in place and
-    // removes references to macros that do not exist.
+    // removes references to macros that do not exist. What the expansions
+    // after one getMacros add in all is bounded (macroExpansion): past that
+    // bound no further line is expanded, and that is logged. A reference
+    // longer than maxMacroReferenceLength is no reference.
     void expandMacroText (juce::String& line);
+
+    // How much the expansions after one getMacros may still add: the larger
+    // of minimum and factor times the size of the lines getMacros read.
+    struct MacroExpansion
+    {
+        static constexpr juce::int64 minimum = 16 * 1024 * 1024;
+        static constexpr juce::int64 factor = 64;
+
+        juce::int64 limit = minimum;
+        juce::int64 left = limit;
+        bool stopped = false;
+    };
+
+    static constexpr size_t maxMacroReferenceLength = 256;
 
     // Plant import (VorristPluginProcessorPlants.cpp). addImportFiles reads
     // the files that form lines import, resolved in the folder of
@@ -92,7 +126,8 @@ public:
     // with the instance's first channel in front of their channels.
     void insertPlantCode (juce::StringArray& lines);
 
-    // Runs a plant's script for at most scriptTimeLimit and appends what it
+    // Runs a plant's script for at most scriptTimeLimit (and within the
+    // memory and nesting bounds of PlantScriptThread) and appends what it
     // hands to Vorrist.print to the plant's widget lines, also when the
     // script fails; a failure is logged and shown with scriptErrorHandler.
     void generateVorristCodeFromJS (PlantImportStruct& plant, const juce::String& script);
@@ -101,6 +136,12 @@ public:
     class VorristJavaClass;
 
     static constexpr int maxImportDepth = 16;
+
+    // The most distinct warnings about widget lines that one load logs.
+    static constexpr int maxLineWarnings = 1000;
+
+    // The most widgets that the widget arrays of one document add in all.
+    static constexpr int maxWidgetArrayElements = 16384;
     static constexpr int maxScriptLines = 4096;
     static inline const juce::RelativeTime scriptTimeLimit = juce::RelativeTime::seconds (5.0);
 
@@ -114,8 +155,35 @@ public:
     // look-and-feel when called on the message thread while one is open.
     void postScriptErrorAlert (const juce::String& message);
 
-    // Host parameters for the control widgets of widgetTree.
+    //==========================================================================
+    // Host parameters (VorristPluginProcessorParameters.cpp).
+
+    // One wrapper per control widget value of widgetTree, in widget order;
+    // the host parameters of automatable widgets go to the host. Runs once:
+    // later calls (reloads) keep the wrappers there are.
     void createVorristParameters();
+
+    // Keeps the wrapper; registers its host parameter with the host when the
+    // widget is automatable.
+    void addVorristParameter (std::unique_ptr<VorristPluginParameter> wrapper);
+
+    // The processor's half of VorristHostParameter::setValue, safe on any
+    // thread: in "queue" GUI mode the value is posted for the widget tree,
+    // and it is written into the parameter's channel now, or, while another
+    // thread holds the callback lock, before the next block or timer tick.
+    void setVorristParameter (VorristHostParameter& parameter, float value);
+
+    // The first wrapper whose parameterId is exactly the given text, or null.
+    VorristPluginParameter* findVorristParameter (const juce::String& parameterId) const;
+
+    // Applies the values host parameters left pending (channels, and widget
+    // trees in "queue" GUI mode); called by the timer on the message thread.
+    void applyPendingParameterWrites();
+
+    // The values of the host parameters' control channels in the running
+    // orchestra (none without a compiled one), and their writing back.
+    std::vector<std::pair<juce::String, double>> getParameterChannelValues();
+    void setParameterChannelValues (const std::vector<std::pair<juce::String, double>>& values);
 
     //==========================================================================
     juce::ValueTree widgetTree { "VorristWidgetData" };
@@ -131,20 +199,36 @@ public:
     int hostType = 0;
     juce::File currentCsdFile;
     int lineNumberOffset = 0;
-    juce::NamedValueSet macroText;
+    MacroTable macroText;
     juce::var macroNames;
     juce::var macroStrings;
+    MacroExpansion macroExpansion;
     juce::OwnedArray<XYPadAutomator> xyAutomators;
     std::atomic<int> hostSampleRate { 44100 };
     int screenWidth = 0;
     int screenHeight = 0;
     juce::OwnedArray<VorristPluginParameter> vorristParameters;
-    juce::Font customFont;
+
+    // Under Ableton Live the identifier drain and single-value sliders leave
+    // a gesture open until the next change of the same parameter. Asked of
+    // the framework by name: its numbering of host types changes between
+    // versions.
+    const bool hostIsAbletonLive = juce::PluginHostType().isAbletonLive();
+
+    // The document's typeface; a height of 999 marks that it names none.
+    juce::Font customFont { 999.0f };
     juce::String customFontFile;
 
     // The merged document handed to Csound when the form imports files.
     TemporaryDocument temporaryDocument;
 
 private:
+    // Writes the pending channel values of the host parameters; the caller
+    // holds the callback lock.
+    void writePendingParameterChannels();
+
+    std::atomic<bool> parameterChannelsPending { false };
+    std::atomic<bool> parameterTreesPending { false };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPluginProcessor)
 };

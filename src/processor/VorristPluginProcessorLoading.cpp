@@ -1,7 +1,14 @@
 #include "VorristPluginProcessor.h"
 
+#include "BoundedFile.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
+
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -13,6 +20,7 @@ const juce::Identifier precedingCharacters { "precedingCharacters" };
 const juce::Identifier csdFileProperty { ids::csdfile };
 const juce::String endTag { "</Vorrist>" };
 const juce::String resizeComboChannel { "PluginResizerCombBox" };
+const juce::Identifier pendingType { "WidgetFromLine" };
 
 int getTruncatedInt (const juce::ValueTree& tree, const juce::Identifier& name)
 {
@@ -52,27 +60,79 @@ bool continues (const juce::String& text)
 // The first blank-separated word of the text and where it starts.
 juce::String getFirstWord (const juce::String& text, int& start)
 {
+    auto p = text.getCharPointer();
     start = 0;
 
-    while (start < text.length() && (text[start] == ' ' || text[start] == '\t'))
+    for (; *p == ' ' || *p == '\t'; ++p)
         ++start;
 
-    auto end = start;
+    auto end = p;
 
-    while (end < text.length() && text[end] != ' ' && text[end] != '\t')
+    while (! end.isEmpty() && *end != ' ' && *end != '\t')
         ++end;
 
-    return text.substring (start, end);
+    return juce::String (p, end);
 }
 
-// Copies every property; arrays are copied, not shared.
+// Lists that are read only and may be long: every widget of a document
+// shares its macro lists, every widget of a widget array the array's
+// channel lists.
+bool isSharedList (const juce::Identifier& name)
+{
+    return name == ids::macronames || name == ids::macrostrings || name == ids::widgetarray || name == ids::identchannelarray;
+}
+
+// Copies every property; arrays are copied, not shared, except the shared lists.
 void copyProperties (const juce::ValueTree& source, juce::ValueTree& target)
 {
     for (int i = 0; i < source.getNumProperties(); ++i)
     {
         const auto name = source.getPropertyName (i);
-        W::setProperty (target, name, source.getProperty (name));
+
+        if (isSharedList (name))
+            target.setProperty (name, source.getProperty (name), nullptr);
+        else
+            W::setProperty (target, name, source.getProperty (name));
     }
+}
+
+// A widget whose tree type is known only once its line is read. Its
+// properties wait in a tree of a common type: every type is a name in the
+// process's identifier pool, and the pool takes new names fastest in order.
+struct PendingWidget
+{
+    juce::String type;
+    juce::ValueTree properties;
+};
+
+juce::Array<juce::ValueTree> makeWidgets (const std::vector<PendingWidget>& pending)
+{
+    juce::StringArray types;
+    types.ensureStorageAllocated (static_cast<int> (pending.size()));
+
+    for (const auto& widget : pending)
+        types.add (widget.type);
+
+    types.sort (false);
+
+    std::vector<juce::Identifier> pooled;
+    pooled.reserve (static_cast<size_t> (types.size()));
+
+    for (const auto& type : types)
+        if (pooled.empty() || pooled.back().toString() != type)
+            pooled.emplace_back (type);
+
+    juce::Array<juce::ValueTree> widgets;
+    widgets.ensureStorageAllocated (static_cast<int> (pending.size()));
+
+    for (const auto& widget : pending)
+    {
+        juce::ValueTree tree { juce::Identifier (widget.type) };
+        tree.copyPropertiesFrom (widget.properties, nullptr);
+        widgets.add (tree);
+    }
+
+    return widgets;
 }
 
 // The form settings that the processor keeps, read while the widgets are built
@@ -110,8 +170,17 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
         // seen by the next check.
         const auto modified = document.getLastModificationTime();
 
+        juce::String reason;
+        const auto text = BoundedFile::readText (document, BoundedFile::textCap, reason);
+
+        if (! text.has_value())
+        {
+            logMessage ("Could not load the document: " + reason);
+            return;
+        }
+
         juce::StringArray lines;
-        lines.addLines (document.loadFileAsString());
+        lines.addLines (*text);
 
         // The last form line gives the screen-size macros.
         for (const auto& line : lines)
@@ -135,28 +204,51 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
 
         const auto documentFolder = document.getParentDirectory();
         bool compiled = false;
+        bool importsPlants = false;
 
-        if (addImportFiles (lines))
+        // What the widget-line parser and the plant merger warn of belongs in
+        // this document's log, which parseCsdFile opens: each warning once,
+        // and no more than maxLineWarnings of them.
+        juce::StringArray lineWarnings;
+        std::unordered_set<std::string> seenWarnings;
+        int furtherWarnings = 0;
+
         {
+            const W::ScopedLogSink sink ([&] (const juce::String& message)
+                                         {
+                                             if (lineWarnings.size() == maxLineWarnings)
+                                                 ++furtherWarnings;
+                                             else if (seenWarnings.insert (message.toStdString()).second)
+                                                 lineWarnings.add (message);
+                                         });
+            importsPlants = addImportFiles (lines);
             parseCsdFile (lines);
+        }
 
-            const auto merged = lines.joinIntoString ("\n")
-                                    .replace ("$lt;", "<")
-                                    .replace ("&amp;", "&")
-                                    .replace ("$quote;", "\"")
-                                    .replace ("$gt;", ">");
+        for (const auto& warning : lineWarnings)
+            logMessage (warning);
 
+        if (furtherWarnings > 0)
+            logMessage (juce::String (furtherWarnings) + " further warnings about widget lines are not shown");
+
+        if (importsPlants)
+        {
+            const auto merged = VorristUtilities::decodeCodeEscapes (lines.joinIntoString ("\n"));
+
+            // Written with "\r\n" line ends, and read back as any document is.
+            const auto mergedSize = static_cast<juce::int64> (merged.getNumBytesAsUTF8()) + lines.size();
             juce::String error;
-            const auto mergedFile = temporaryDocument.write (document, merged, error);
 
-            if (mergedFile == juce::File())
+            if (mergedSize > BoundedFile::textCap)
+                logMessage ("The document with its imports is larger than " + BoundedFile::describeSize (BoundedFile::textCap)
+                            + "; it is not compiled");
+            else if (const auto mergedFile = temporaryDocument.write (document, merged, error); mergedFile == juce::File())
                 logMessage ("Could not write the merged copy of " + document.getFullPathName() + ": " + error);
             else
                 compiled = compileAndInitialiseCsound (mergedFile, documentFolder, hostSampleRate, widgetTree);
         }
         else
         {
-            parseCsdFile (lines);
             compiled = compileAndInitialiseCsound (document, documentFolder, hostSampleRate, widgetTree);
         }
 
@@ -188,7 +280,9 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
     const auto documentFolder = currentCsdFile.getParentDirectory();
 
     // Pass 1: automatic update and typeface from every form line; the last
-    // one wins.
+    // one wins. A font file named again is not read again.
+    std::map<juce::String, juce::Typeface::Ptr> fonts;
+
     for (const auto& line : lines)
     {
         const auto tree = VorristUtilities::readFormLine (line);
@@ -207,7 +301,12 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
 
             if (fontFile.existsAsFile())
             {
-                if (auto loaded = VorristUtilities::getFontFromFile (fontFile))
+                const auto path = fontFile.getFullPathName();
+
+                if (fonts.count (path) == 0)
+                    fonts[path] = VorristUtilities::getFontFromFile (fontFile);
+
+                if (auto loaded = fonts[path])
                 {
                     customFont = juce::Font (loaded);
                     customFontFile = fontFile.getFullPathName();
@@ -222,9 +321,16 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
     getMacros (lines);
 
     const auto documentPath = currentCsdFile.getFullPathName();
-    juce::Array<juce::ValueTree> widgets;
+    std::vector<PendingWidget> pending;
     juce::StringArray parents;
     FormSettings form;
+    int arrayElementsLeft = maxWidgetArrayElements;
+
+    // What the plants of each name add before their instances.
+    std::unordered_map<std::string, int> plantLineCounts;
+
+    for (const auto& plant : importedPlants)
+        plantLineCounts[plant.plantName.toStdString()] += plant.widgetLines.size() + 1;
 
     for (int i = 0; i < lines.size(); ++i)
     {
@@ -254,7 +360,7 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
         expandMacroText (text);
         text = withoutComment (text);
 
-        juce::ValueTree working ("WidgetFromLine_" + juce::String (first));
+        juce::ValueTree working (pendingType);
 
         if (opensBlock (text))
             working.setProperty (ids::containsOpeningCurlyBracket, 1, nullptr);
@@ -272,8 +378,7 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
         W::setWidgetState (working, text.trimCharactersAtStart (" \t"), first);
 
         const auto channel = W::getStringProp (working, ids::channel);
-        juce::ValueTree widget (channel.isNotEmpty() ? juce::Identifier (channel) : working.getType());
-        copyProperties (working, widget);
+        auto& widget = working;
 
         if (closesBlock (codeAsRead) && ! parents.isEmpty())
             parents.remove (parents.size() - 1);
@@ -283,14 +388,13 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
 
         widget.setProperty (ids::linenumber, static_cast<double> (first - lineNumberOffset), nullptr);
         widget.setProperty (csdFileProperty, documentPath, nullptr);
-        W::setProperty (widget, ids::macronames, macroNames);
-        W::setProperty (widget, ids::macrostrings, macroStrings);
+        widget.setProperty (ids::macronames, macroNames, nullptr);
+        widget.setProperty (ids::macrostrings, macroStrings, nullptr);
 
         const auto type = W::getStringProp (widget, ids::type);
 
-        for (const auto& plant : importedPlants)
-            if (plant.plantName == type)
-                lineNumberOffset += plant.widgetLines.size() + 1;
+        if (const auto plantLines = plantLineCounts.find (type.toStdString()); plantLines != plantLineCounts.end())
+            lineNumberOffset += plantLines->second;
 
         if (type == types::form)
         {
@@ -315,7 +419,7 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
         const auto added = name.isNotEmpty();
 
         if (added)
-            widgets.add (widget);
+            pending.push_back ({ channel.isNotEmpty() ? channel : "WidgetFromLine_" + juce::String (first), widget });
 
         if ((opensBlock (codeAsRead) || beginsWithBrace (lines[i + 1])) && ! beginsWithBrace (asRead))
         {
@@ -331,7 +435,16 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
 
         if (arrayChannels.isArray() && identChannels.isArray())
         {
-            const auto count = juce::jmin (arrayChannels.size(), identChannels.size());
+            auto count = juce::jmin (arrayChannels.size(), identChannels.size());
+
+            if (count > arrayElementsLeft)
+            {
+                logMessage ("The widget arrays of the document ask for more than " + juce::String (maxWidgetArrayElements)
+                            + " widgets in all; the array of \"" + name + "\" gets " + juce::String (arrayElementsLeft));
+                count = arrayElementsLeft;
+            }
+
+            arrayElementsLeft -= count;
 
             for (int k = 0; k < count; ++k)
             {
@@ -340,15 +453,18 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
                 if (identChannel.isEmpty())
                     continue;
 
-                juce::ValueTree element { juce::Identifier (identChannel) };
+                juce::ValueTree element { pendingType };
                 copyProperties (widget, element);
                 element.setProperty (ids::name, name + juce::String (k + 9999), nullptr);
                 element.setProperty (ids::channel, arrayChannels[k].toString(), nullptr);
                 element.setProperty (ids::identchannel, identChannel, nullptr);
-                widgets.add (element);
+                pending.push_back ({ identChannel, element });
             }
         }
     }
+
+    const auto widgets = makeWidgets (pending);
+    pending.clear();
 
     // The log file is opened before the lock is taken.
     std::unique_ptr<juce::FileLogger> newLogger;

@@ -1,7 +1,271 @@
+// Host parameters: one wrapper per control widget value, the channel writes
+// of the host parameters and the values they leave pending.
+
 #include "VorristPluginProcessor.h"
 
-// Placeholder until host parameters are built.
+#include "VorristUtilities.h"
+#include "VorristWidgetData.h"
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+namespace types = VorristWidgetTypes;
+using W = VorristWidgetData;
+
+// Element `index` of a list property as text; a plain value counts as a
+// list of one element. Empty where the element is missing.
+juce::String getElement (const juce::ValueTree& widget, const juce::Identifier& name, int index)
+{
+    const auto value = W::getProperty (widget, name);
+
+    if (const auto* elements = value.getArray())
+        return juce::isPositiveAndBelow (index, elements->size()) ? elements->getReference (index).toString()
+                                                                  : juce::String();
+
+    return index == 0 ? value.toString() : juce::String();
+}
+
+// How many files a string-valued list widget lists from its folder.
+int countListedFiles (const juce::ValueTree& widget, const juce::File& documentFolder)
+{
+    const auto fileType = W::getStringProp (widget, ids::filetype);
+    juce::Array<juce::File> files;
+    juce::StringArray names;
+    int count = 0;
+    VorristUtilities::searchDirectoryForFiles (W::getStringProp (widget, ids::currentdir),
+                                               fileType.isEmpty() ? "*" : fileType, files, names, count,
+                                               documentFolder);
+    return count;
+}
+} // namespace
+
 void VorristPluginProcessor::createVorristParameters()
 {
-    logMessage ("This build creates no host parameters yet");
+    // Hosts cannot take parameters back: a reload keeps the ones there are.
+    if (! vorristParameters.isEmpty())
+        return;
+
+    const VorristControlWidgetStrings controlTypes;
+    const auto documentFolder = currentCsdFile.getParentDirectory();
+
+    for (int i = 0; i < widgetTree.getNumChildren(); ++i)
+    {
+        const auto widget = widgetTree.getChild (i);
+        const auto type = W::getStringProp (widget, ids::type);
+
+        if (! controlTypes.contains (type))
+            continue;
+
+        const auto automatable = W::getNumProp (widget, ids::automatable) != 0.0f;
+        auto prefix = W::getStringProp (widget, ids::valueprefix);
+        auto postfix = W::getStringProp (widget, ids::valuepostfix);
+        const auto name = widget.getProperty (ids::name).toString();
+        const auto channel = W::getStringProp (widget, ids::channel);
+        const auto number = [&widget] (const juce::Identifier& property) { return W::getNumProp (widget, property); };
+
+        const auto make = [&] (const juce::String& channelName, const juce::String& suffix, float min, float max,
+                               float value, float increment, float skew, const juce::String& valuePrefix,
+                               const juce::String& valuePostfix, bool isCombo)
+        {
+            return std::make_unique<VorristPluginParameter> (this, widget, channelName, name + suffix, min, max, value,
+                                                             increment, skew, automatable, valuePrefix, valuePostfix,
+                                                             isCombo);
+        };
+
+        if (type == types::xypad || type.contains ("range"))
+        {
+            const auto channels = W::getProperty (widget, ids::channel);
+
+            if (! channels.isArray() || channels.size() < 2)
+                continue;
+
+            const auto first = channels[0].toString();
+            const auto second = channels[1].toString();
+            std::unique_ptr<VorristPluginParameter> low, high;
+
+            // Both start at the values the widget shows.
+            if (type == types::xypad)
+            {
+                low = make (first, "_x", number (ids::minx), number (ids::maxx), number (ids::valuex),
+                            number (ids::increment), 1.0f, getElement (widget, ids::valueprefix, 0),
+                            getElement (widget, ids::valuepostfix, 0), false);
+                high = make (second, "_y", number (ids::miny), number (ids::maxy), number (ids::valuey),
+                             number (ids::increment), 1.0f, getElement (widget, ids::valueprefix, 1),
+                             getElement (widget, ids::valuepostfix, 1), false);
+            }
+            else
+            {
+                low = make (first, "_min", number (ids::min), number (ids::max), number (ids::minvalue),
+                            number (ids::increment), number (ids::sliderskew), prefix, postfix, false);
+                high = make (second, "_max", number (ids::min), number (ids::max), number (ids::maxvalue),
+                             number (ids::increment), number (ids::sliderskew), prefix, postfix, false);
+            }
+
+            addVorristParameter (std::move (low));
+            addVorristParameter (std::move (high));
+        }
+        else if ((type == types::combobox || type == types::optionbutton) && channel.isNotEmpty())
+        {
+            if (W::getStringProp (widget, ids::channeltype) == "string")
+            {
+                const auto files = countListedFiles (widget, documentFolder);
+                addVorristParameter (make (channel, {}, number (ids::min), static_cast<float> (files > 0 ? files : 1),
+                                           number (ids::value), 1.0f, 1.0f, {}, {}, false));
+            }
+            else
+            {
+                addVorristParameter (make (channel, {}, number (ids::min), number (ids::comborange),
+                                           number (ids::value), 1.0f, 1.0f, {}, {}, true));
+            }
+        }
+        else if (type.contains ("slider") && channel.isNotEmpty())
+        {
+            addVorristParameter (make (channel, {}, number (ids::min), number (ids::max), number (ids::value),
+                                       number (ids::increment), number (ids::sliderskew), prefix, postfix, false));
+        }
+        else
+        {
+            if (type.contains ("button") || type.contains ("checkbox"))
+                prefix = postfix = {};
+
+            if (channel.isNotEmpty())
+                addVorristParameter (make (channel, {}, 0.0f, 1.0f, number (ids::value), 1.0f, 1.0f, prefix, postfix,
+                                           false));
+        }
+    }
+}
+
+void VorristPluginProcessor::addVorristParameter (std::unique_ptr<VorristPluginParameter> wrapper)
+{
+    if (wrapper == nullptr)
+        return;
+
+    if (wrapper->isAutomatable)
+    {
+        for (const auto* earlier : vorristParameters)
+            if (earlier->ownedByProcessor && earlier->parameterId == wrapper->parameterId)
+                logMessage ("Two automatable widgets give the host parameter \"" + wrapper->parameterId
+                            + "\"; hosts may reach only the first. Give one of them another channel.");
+
+        wrapper->ownedByProcessor = true;
+        addParameter (wrapper->ownedHostParameter.release());
+    }
+
+    vorristParameters.add (wrapper.release());
+}
+
+VorristPluginParameter* VorristPluginProcessor::findVorristParameter (const juce::String& parameterId) const
+{
+    for (auto* wrapper : vorristParameters)
+        if (wrapper->parameterId == parameterId)
+            return wrapper;
+
+    return nullptr;
+}
+
+//==============================================================================
+void VorristPluginProcessor::setVorristParameter (VorristHostParameter& parameter, float value)
+{
+    if (guiUpdateMode == 0)
+    {
+        parameter.pendingTreeValue.post (value);
+        parameterTreesPending.store (true);
+    }
+
+    // Never waits: a busy lock leaves the value for the next block or tick.
+    const juce::ScopedTryLock lock (getCallbackLock());
+
+    if (! lock.isLocked())
+    {
+        parameter.pendingChannelValue.post (value);
+        parameterChannelsPending.store (true);
+        return;
+    }
+
+    // An older pending value must not overwrite this one later.
+    float older = 0.0f;
+    parameter.pendingChannelValue.take (older);
+
+    if (csound != nullptr)
+        csound->SetControlChannel (parameter.channel.toRawUTF8(), value);
+}
+
+void VorristPluginProcessor::writePendingParameterChannels()
+{
+    if (! parameterChannelsPending.exchange (false))
+        return;
+
+    for (auto* wrapper : vorristParameters)
+    {
+        float value = 0.0f;
+
+        if (wrapper->hostParameter->pendingChannelValue.take (value) && csound != nullptr)
+            csound->SetControlChannel (wrapper->hostParameter->channel.toRawUTF8(), value);
+    }
+}
+
+void VorristPluginProcessor::applyPendingParameterWrites()
+{
+    if (! parameterChannelsPending.load() && ! parameterTreesPending.load())
+        return;
+
+    const juce::ScopedLock lock (getCallbackLock());
+    writePendingParameterChannels();
+
+    if (! parameterTreesPending.exchange (false))
+        return;
+
+    for (auto* wrapper : vorristParameters)
+    {
+        float value = 0.0f;
+
+        if (wrapper->hostParameter->pendingTreeValue.take (value))
+            wrapper->hostParameter->writeValueToTree (value);
+    }
+}
+
+std::vector<std::pair<juce::String, double>> VorristPluginProcessor::getParameterChannelValues()
+{
+    std::vector<std::pair<juce::String, double>> values;
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (csound == nullptr || csCompileResult != 0)
+        return values;
+
+    writePendingParameterChannels();
+
+    for (const auto* wrapper : vorristParameters)
+    {
+        const auto& channel = wrapper->hostParameter->channel;
+        int error = 0;
+        const auto value = csound->GetControlChannel (channel.toRawUTF8(), &error);
+
+        if (error == CSOUND_SUCCESS)
+            values.emplace_back (channel, value);
+    }
+
+    return values;
+}
+
+void VorristPluginProcessor::setParameterChannelValues (const std::vector<std::pair<juce::String, double>>& values)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (csound == nullptr || csCompileResult != 0)
+        return;
+
+    for (const auto& [channel, value] : values)
+        csound->SetControlChannel (channel.toRawUTF8(), value);
+}
+
+void VorristPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    writePendingParameterChannels();
+    CsoundPluginProcessor::processBlock (buffer, midiMessages);
+}
+
+void VorristPluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
+{
+    writePendingParameterChannels();
+    CsoundPluginProcessor::processBlock (buffer, midiMessages);
 }

@@ -1,5 +1,6 @@
 #include "VorristPluginProcessor.h"
 
+#include "BoundedFile.h"
 #include "PlantScriptThread.h"
 #include "ScriptErrorAlert.h"
 #include "VorristUtilities.h"
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -32,11 +35,13 @@ bool closesCode (const juce::String& line)
 // "$quote;" is ours: the readers of the code turn it back.
 juce::String escapeCode (const juce::String& line)
 {
-    return line.replace ("&", "&amp;")
-        .replace ("<", "&lt;")
-        .replace (">", "&gt;")
-        .replace ("\"", "$quote;")
-        .replace ("'", "&apos;");
+    auto escaped = line;
+
+    for (const auto& [character, escape] : { std::pair { "&", "&amp;" }, { "<", "&lt;" }, { ">", "&gt;" },
+                                              { "\"", "$quote;" }, { "'", "&apos;" } })
+        escaped = VorristUtilities::replaceAll (escaped, character, escape);
+
+    return escaped;
 }
 
 juce::String escapeCodeSections (const juce::StringArray& raw)
@@ -80,9 +85,7 @@ struct ImportState
 
     void insert (int index, const juce::StringArray& newLines, int depth)
     {
-        for (int k = 0; k < newLines.size(); ++k)
-            lines.insert (index + k, newLines[k]);
-
+        lines.strings.insertArray (index, newLines.begin(), newLines.size());
         depths.insert (depths.begin() + index, static_cast<size_t> (newLines.size()), depth);
     }
 };
@@ -144,8 +147,17 @@ namespace
 // are inserted above it.
 void importFile (VorristPluginProcessor& processor, const juce::File& file, ImportState& state, int& insertAt, int depth)
 {
+    juce::String reason;
+    const auto fileText = BoundedFile::readText (file, BoundedFile::textCap, reason);
+
+    if (! fileText.has_value())
+    {
+        processor.logMessage ("Could not import a file: " + reason);
+        return;
+    }
+
     juce::StringArray raw;
-    raw.addLines (file.loadFileAsString());
+    raw.addLines (*fileText);
 
     const auto text = escapeCodeSections (raw);
 
@@ -154,6 +166,14 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
     if (text.containsIgnoreCase ("<!ENTITY"))
     {
         processor.logMessage ("The import file " + file.getFullPathName() + " declares XML entities; ignored");
+        return;
+    }
+
+    // The framework's XML reader recurses once per level of nesting.
+    if (BoundedFile::nestsXmlTooDeeply (text))
+    {
+        processor.logMessage ("The import file " + file.getFullPathName() + " nests XML elements more than "
+                              + juce::String (BoundedFile::maxXmlDepth) + " levels deep; ignored");
         return;
     }
 
@@ -185,7 +205,7 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
         else if (tag == "name")
             plant.plantName = child->getAllSubText();
         else if (tag == "csoundcode")
-            plant.csoundCode = child->getAllSubText().replace ("$quote;", "\"");
+            plant.csoundCode = VorristUtilities::replaceAll (child->getAllSubText(), "$quote;", "\"");
         else if (tag == "vorristcode")
             plant.widgetLines.addLines (child->getAllSubText().replaceCharacter ('\t', ' ').trim());
         else if (tag == "vorristcodescript")
@@ -221,7 +241,7 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
 
     const auto folder = currentCsdFile.getParentDirectory();
     ImportState state { lines, std::vector<int> (static_cast<size_t> (lines.size()), 0), {} };
-    state.importedFiles.add (currentCsdFile.getFullPathName());
+    state.importedFiles.add (BoundedFile::getResolvedPath (currentCsdFile));
 
     bool namesImports = false;
 
@@ -269,7 +289,14 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
                 continue;
             }
 
-            if (state.importedFiles.contains (file.getFullPathName()))
+            // A link may lead anywhere: what it leads to must be inside too.
+            if (! BoundedFile::liesInside (file, folder))
+            {
+                logMessage ("The import file " + file.getFullPathName() + " leads outside the document's folder; refused");
+                continue;
+            }
+
+            if (state.importedFiles.contains (BoundedFile::getResolvedPath (file)))
             {
                 logMessage ("The import file " + file.getFullPathName() + " is already imported; skipped");
                 continue;
@@ -282,7 +309,7 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
                 continue;
             }
 
-            state.importedFiles.add (file.getFullPathName());
+            state.importedFiles.add (BoundedFile::getResolvedPath (file));
             importFile (*this, file, state, i, depth);
         }
     }
@@ -300,47 +327,82 @@ void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
     if (importedPlants.isEmpty())
         return;
 
-    const auto snapshot = lines;
+    // The plants by trimmed name, in import order, and the first index of
+    // each line of the document as it stands now.
+    std::unordered_map<std::string, std::vector<const PlantImportStruct*>> plantsByName;
 
-    for (int i = 0; i < lines.size(); ++i)
+    for (const auto& plant : importedPlants)
+        plantsByName[plant.plantName.trim().toStdString()].push_back (&plant);
+
+    std::unordered_map<std::string, int> firstIndexOf;
+
+    for (int k = lines.size(); --k >= 0;)
+        firstIndexOf[lines[k].toStdString()] = k;
+
+    // The instances' lines come out in a new list: inserting into the old
+    // one would move every later line once per instance.
+    juce::StringArray merged;
+    merged.ensureStorageAllocated (lines.size());
+
+    // The document with its plants, written with "\r\n" line ends, must stay
+    // a document that can be read.
+    const auto bytesOf = [] (const juce::String& line) { return static_cast<juce::int64> (line.getNumBytesAsUTF8()) + 2; };
+    auto room = BoundedFile::textCap;
+
+    for (const auto& line : lines)
+        room -= bytesOf (line);
+
+    bool boundReached = false;
+    int i = 0;
+
+    for (; i < lines.size(); ++i)
     {
         auto line = lines[i];
 
         if (line.trim().startsWith ("</Vorrist>"))
             break;
 
-        if (line.isEmpty() || line[0] == ';')
+        merged.add (lines[i]);
+
+        if (line.isEmpty() || line[0] == ';' || boundReached)
             continue;
 
         expandMacroText (line);
         line = line.trim();
 
         juce::ValueTree instance ("temp");
-        W::setWidgetState (instance, line, i);
+        W::setWidgetState (instance, line, merged.size() - 1);
 
         const auto type = W::getStringProp (instance, ids::type);
         const auto instanceNamespace = W::getStringProp (instance, namespaceId);
-        const auto isInstanceOf = [&] (const PlantImportStruct& plant)
-        {
-            return plant.plantName.trim() == type && plant.plantNamespace.trim() == instanceNamespace;
-        };
+        const auto named = plantsByName.find (type.toStdString());
 
-        if (std::none_of (importedPlants.begin(), importedPlants.end(), isInstanceOf))
+        if (named == plantsByName.end())
+            continue;
+
+        std::vector<const PlantImportStruct*> plants;
+
+        for (const auto* plant : named->second)
+            if (plant->plantNamespace.trim() == instanceNamespace)
+                plants.push_back (plant);
+
+        if (plants.empty())
             continue;
 
         const auto prefix = W::getStringProp (instance, ids::channel);
-        const auto surrogateLine = snapshot.indexOf (line);
+        const auto surrogate = firstIndexOf.find (line.toStdString());
+        const auto surrogateLine = surrogate == firstIndexOf.end() ? -1 : surrogate->second;
+
+        // The instance line itself comes after what its plants add.
+        merged.remove (merged.size() - 1);
 
         juce::StringArray newLines { juce::String() };
         bool firstLine = true;
         float scaleX = 1.0f, scaleY = 1.0f;
 
-        for (const auto& plant : importedPlants)
+        for (const auto* plant : plants)
         {
-            if (! isInstanceOf (plant))
-                continue;
-
-            for (const auto& element : plant.widgetLines)
+            for (const auto& element : plant->widgetLines)
             {
                 if (element.isEmpty())
                     continue;
@@ -358,7 +420,7 @@ void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
                 juce::ValueTree widget ("temp1");
                 W::setWidgetState (widget, copy.trim(), -99);
 
-                W::setProperty (widget, ids::plant, plant.widgetLines.size() + 2);
+                W::setProperty (widget, ids::plant, plant->widgetLines.size() + 2);
                 W::setProperty (widget, ids::surrogatelinenumber, surrogateLine);
 
                 if (firstLine)
@@ -392,21 +454,42 @@ void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
                 if (const auto identChannel = W::getStringProp (widget, ids::identchannel); identChannel.isNotEmpty())
                     W::setProperty (widget, ids::identchannel, prefix + identChannel);
 
-                W::setProperty (widget, ids::macronames, macroNames);
-                W::setProperty (widget, ids::macrostrings, macroStrings);
+                // An XY pad's channels, which an earlier channel pair can give apart from `channel`.
+                for (const auto& axis : { ids::xchannel, ids::ychannel })
+                    if (const auto axisChannel = W::getStringProp (widget, axis); axisChannel.isNotEmpty())
+                        W::setProperty (widget, axis, prefix + axisChannel);
+
+                // Shared, as every widget of the document shares them.
+                widget.setProperty (ids::macronames, macroNames, nullptr);
+                widget.setProperty (ids::macrostrings, macroStrings, nullptr);
 
                 // The writer keeps the line's own "{" where it stands.
                 newLines.add (W::getVorristCodeFromIdentifiers (widget, copy));
                 firstLine = false;
             }
 
-            for (int k = 0; k < newLines.size(); ++k)
-                lines.insert (i + k, newLines[k]);
+            for (const auto& newLine : newLines)
+                room -= bytesOf (newLine);
 
-            i += newLines.size();
+            if (room < 0)
+            {
+                boundReached = true;
+                logMessage ("The plant instances would make the document larger than " + BoundedFile::describeSize (BoundedFile::textCap)
+                            + "; no later instance is expanded: " + line.substring (0, 200));
+                break;
+            }
+
+            merged.addArray (newLines);
             newLines.clear();
         }
+
+        merged.add (lines[i]);
     }
+
+    for (; i < lines.size(); ++i)
+        merged.add (lines[i]);
+
+    lines.swapWith (merged);
 }
 
 //==============================================================================
@@ -420,9 +503,9 @@ void VorristPluginProcessor::generateVorristCodeFromJS (PlantImportStruct& plant
     const juce::ReferenceCountedObjectPtr<VorristJavaClass> vorrist (new VorristJavaClass (*this, engine));
     engine.registerNativeObject ("Vorrist", vorrist.get());
 
-    const auto text = script.replace ("$lt;", "<").replace ("&amp;", "&").replace ("$quote;", "\"").replace ("$gt;", ">");
-    bool tooDeep = false;
-    const auto result = PlantScriptThread::execute (engine, text, tooDeep);
+    const auto text = VorristUtilities::decodeCodeEscapes (script);
+    auto stop = PlantScriptThread::Stop::none;
+    const auto result = PlantScriptThread::execute (engine, text, stop);
 
     // What was printed before a failure counts.
     plant.widgetLines.addLines (scriptWidgetLines.joinIntoString ("\n"));
@@ -438,8 +521,10 @@ void VorristPluginProcessor::generateVorristCodeFromJS (PlantImportStruct& plant
 
     if (vorrist->tooManyLines)
         message << " (the script printed more than " << maxScriptLines << " lines)";
-    else if (tooDeep)
+    else if (stop == PlantScriptThread::Stop::tooDeep)
         message << " (the script's calls nested too deeply)";
+    else if (stop == PlantScriptThread::Stop::tooMuchMemory)
+        message << " (the script used more than " << BoundedFile::describeSize (PlantScriptThread::memoryLimit) << " of memory)";
 
     logMessage (message);
 

@@ -1,5 +1,6 @@
 #include "VorristUtilities.h"
 
+#include "BoundedFile.h"
 #include "VorristWidgetData.h"
 
 #include <pwd.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <ft2build.h>
@@ -16,25 +18,37 @@
 
 namespace
 {
-juce::String removeBlockComments (juce::String text)
+// Drops every "/*" comment up to its "*/", and every "*/" that closes none;
+// an unclosed comment stays. One pass over the text: the next mark of each
+// kind is looked for again only once the pass has gone beyond it.
+juce::String removeBlockComments (const juce::String& text)
 {
-    for (;;)
+    const auto source = text.toStdString();
+    std::string kept;
+    kept.reserve (source.size());
+
+    auto open = source.find ("/*");
+    auto close = source.find ("*/");
+
+    for (size_t i = 0; i < source.size();)
     {
-        const auto open = text.indexOf ("/*");
-        const auto close = text.indexOf ("*/");
+        if (open != std::string::npos && open < i)
+            open = source.find ("/*", i);
 
-        if (open < 0 || close < 0)
-            return text;
+        if (close != std::string::npos && close < i)
+            close = source.find ("*/", i);
 
-        // A stray closing mark before the first comment is dropped on its own.
-        if (close < open)
+        if (open == std::string::npos || close == std::string::npos)
         {
-            text = text.substring (0, close) + text.substring (close + 2);
-            continue;
+            kept.append (source, i, std::string::npos);
+            break;
         }
 
-        text = text.replace (text.substring (open, close + 2), {});
+        kept.append (source, i, juce::jmin (open, close) - i);
+        i = close + 2;
     }
+
+    return juce::String::fromUTF8 (kept.data(), static_cast<int> (kept.size()));
 }
 
 juce::String trimLeadingWhitespace (const juce::String& line)
@@ -86,7 +100,44 @@ bool isInsideLv2Bundle (const juce::File& binary)
 
 juce::String VorristUtilities::convertWhitespaceEscapeChars (const juce::String& text)
 {
-    return text.replace ("\\n", "\n").replace ("\\t", "\t");
+    return replaceAll (replaceAll (text, "\\n", "\n"), "\\t", "\t");
+}
+
+juce::String VorristUtilities::replaceAll (const juce::String& text, const juce::String& target, const juce::String& replacement)
+{
+    if (target.isEmpty())
+        return text;
+
+    const auto source = text.toStdString();
+    const auto find = target.toStdString();
+    const auto insert = replacement.toStdString();
+    auto found = source.find (find);
+
+    if (found == std::string::npos)
+        return text;
+
+    std::string result;
+    result.reserve (source.size());
+    size_t from = 0;
+
+    for (; found != std::string::npos; found = source.find (find, from))
+    {
+        result.append (source, from, found - from).append (insert);
+        from = found + find.size();
+    }
+
+    result.append (source, from, std::string::npos);
+    return juce::String::fromUTF8 (result.data(), static_cast<int> (result.size()));
+}
+
+juce::String VorristUtilities::decodeCodeEscapes (const juce::String& text)
+{
+    auto decoded = text;
+
+    for (const auto& [escape, character] : { std::pair { "$lt;", "<" }, { "&amp;", "&" }, { "$quote;", "\"" }, { "$gt;", ">" } })
+        decoded = replaceAll (decoded, escape, character);
+
+    return decoded;
 }
 
 int VorristUtilities::indexOfUnquoted (const juce::String& text, juce::juce_wchar character)
@@ -180,15 +231,22 @@ juce::Typeface::Ptr VorristUtilities::getFontFromFile (const juce::File& file)
     if (! file.existsAsFile())
         return nullptr;
 
-    juce::MemoryBlock data;
+    juce::String reason;
+    const auto data = BoundedFile::readBytes (file, BoundedFile::mediaCap, reason);
 
-    if (! file.loadFileAsData (data) || ! isUsableFontData (data))
+    if (! data.has_value())
+    {
+        juce::Logger::writeToLog ("Could not read a font: " + reason);
+        return nullptr;
+    }
+
+    if (! isUsableFontData (*data))
     {
         juce::Logger::writeToLog ("Could not read a font from " + file.getFullPathName());
         return nullptr;
     }
 
-    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
+    return juce::Typeface::createSystemTypefaceFor (data->getData(), data->getSize());
 }
 
 juce::File VorristUtilities::getDocumentForBinary (const juce::File& binary)
@@ -237,4 +295,16 @@ juce::File VorristUtilities::getRealUserHomeDirectory()
         return {};
 
     return juce::File (juce::String::fromUTF8 (found->pw_dir));
+}
+
+juce::String VorristUtilities::vorristString (const juce::String& text, const juce::Font& font, float maxWidth)
+{
+    const auto textWidth = juce::jmax (1.0f, font.getStringWidthFloat (text));
+
+    if (! (textWidth > maxWidth))
+        return text;
+
+    const auto characters = juce::jmax (1, text.length());
+    const auto keep = truncateToInt (maxWidth / (textWidth / (float) characters) + 0.5 - 2.0);
+    return text.substring (0, juce::jmax (0, keep)) + "..";
 }

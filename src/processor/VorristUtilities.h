@@ -13,6 +13,15 @@ public:
     // Turns the two-character escapes \n and \t into a newline and a tab.
     static juce::String convertWhitespaceEscapeChars (const juce::String& text);
 
+    // Every occurrence of target replaced from left to right, as
+    // String::replace does, but in one pass: String::replace searches from
+    // the start again after each replacement.
+    static juce::String replaceAll (const juce::String& text, const juce::String& target, const juce::String& replacement);
+
+    // Code escaped for a plant file read back: "$lt;", "&amp;", "$quote;"
+    // and "$gt;" become "<", "&", a double quote and ">", in this order.
+    static juce::String decodeCodeEscapes (const juce::String& text);
+
     // Index of the first `character` outside double quotes, or -1.
     static int indexOfUnquoted (const juce::String& text, juce::juce_wchar character);
 
@@ -47,7 +56,8 @@ public:
                                          const juce::File& baseFolder);
 
     // A typeface made from the bytes of a font file; null when the file does
-    // not exist, is a folder, or holds no font that FreeType can open (logged).
+    // not exist, is a folder, is no regular file or larger than
+    // BoundedFile::mediaCap, or holds no font that FreeType can open (logged).
     static juce::Typeface::Ptr getFontFromFile (const juce::File& file);
 
     // Where the document of a plug-in binary lives: beside the folder that
@@ -69,4 +79,8 @@ public:
     // The plug-in's name for a binary: the binary's name without extension,
     // or the bundle's for a binary inside an LV2 bundle.
     static juce::String getPluginName (const juce::File& binary);
+
+    // text when it fits maxWidth in font; otherwise as many leading characters
+    // as the average character width lets fit, less two, followed by "..".
+    static juce::String vorristString (const juce::String& text, const juce::Font& font, float maxWidth);
 };

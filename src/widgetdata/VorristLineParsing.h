@@ -15,7 +15,11 @@ namespace VorristLineParsing
     // State of one setCustomWidgetState call, shared by its items.
     struct CallState
     {
+        // Sub-menu groups: the item list the call's first group found, and
+        // the call's groups so far, each its title entry and its items.
         bool subMenuGroupSeen = false;
+        juce::Array<juce::var> listBeforeGroups;
+        std::vector<juce::Array<juce::var>> groups;
     };
 
     // One item of a widget line as a handler sees it.
@@ -44,8 +48,13 @@ namespace VorristLineParsing
     // The trimmed text's leading number, rounded through single precision.
     double asNumber (const juce::String& text);
 
-    // The trimmed text's leading number at full precision.
+    // The trimmed text's leading number at full precision. Numbers beyond the
+    // largest float are clamped to it, and "nan" reads as 0, with a warning.
     double asFullPrecisionNumber (const juce::String& text);
+
+    // The value rounded to single precision, clamped to the largest float;
+    // the same in every thread, whatever its flush-to-zero mode.
+    double toSingle (double value);
 
     // Leading white space, optional sign, decimal digits; 0 without digits.
     // Values outside the int range are clamped to it.
@@ -53,7 +62,7 @@ namespace VorristLineParsing
 
     // The shortest decimal that reads back as the finite value's magnitude:
     // its significant digits without sign or point, and the power of ten of
-    // the first digit (0.0025f gives "25" and -3, 150.0f "15" and 2). A value
+    // the first digit (0.0025 gives "25" and -3, 150.0 "15" and 2). A value
     // that is not finite gives no digits.
     struct ShortestDecimal
     {
@@ -61,8 +70,12 @@ namespace VorristLineParsing
         int exponent = 0;
     };
 
-    ShortestDecimal shortestDecimal (float value);
     ShortestDecimal shortestDecimal (double value);
+
+    // The shortest decimal that the parser's single-precision reading gives
+    // back as the value's float (toSingle), subnormal floats included,
+    // whatever the thread's flush-to-zero mode.
+    ShortestDecimal shortestSingleDecimal (double value);
 
     // The value as an int by the framework's rule (doubles truncate toward
     // zero), with doubles beyond the int range clamped to it and NaN read as
@@ -79,12 +92,14 @@ namespace VorristLineParsing
     // An array's elements, or a single value as a list of one; void gives none.
     juce::Array<juce::var> asList (const juce::var& value);
 
-    // Writes to the log; the parser's only report of input it had to cut.
+    // The parser's only report of input it had to cut: to the thread's log
+    // sink (VorristWidgetData::ScopedLogSink) or the framework's logger.
     void logMessage (const juce::String& message);
 
     // While one lives on a thread, logMessage writes nothing on that thread:
     // the code writer reads its caller's line again and again, and the caller
-    // has heard about that line's faults already.
+    // has heard about that line's faults already. The code writer's own
+    // warnings go to VorristWidgetData::ScopedLogSink::deliver.
     struct QuietLog
     {
         QuietLog();
@@ -116,6 +131,9 @@ namespace VorristLineParsing
 
     //==========================================================================
     // Rules by widget type, shared with the code writer.
+
+    // Words that may start a widget line.
+    bool isTypeWord (const juce::String& word);
 
     // Check boxes and buttons: "colour" names their on colour, and imgFile
     // chooses among their on, off and over images.

@@ -3,6 +3,8 @@
 #include "VorristLineParsing.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -21,23 +23,58 @@ juce::String asText (const juce::StringArray& arguments)
     return piece (arguments, 0).trim();
 }
 
+namespace
+{
+constexpr double largestFloat = std::numeric_limits<float>::max();
+constexpr double smallestNormalFloat = std::numeric_limits<float>::min();
+} // namespace
+
+double toSingle (double value)
+{
+    // Below the smallest normal float the conversion would flush to zero in
+    // a thread whose flush-to-zero mode is on; the subnormal step, 2^-149,
+    // is rounded to in double precision instead, where that value is normal.
+    if (std::abs (value) < smallestNormalFloat)
+        return std::nearbyint (value * 0x1p149) * 0x1p-149;
+
+    if (std::abs (value) > largestFloat)
+        return std::copysign (largestFloat, value);
+
+    return static_cast<double> (static_cast<float> (value));
+}
+
 double asFullPrecisionNumber (const juce::String& text)
 {
-    return text.trim().getDoubleValue();
+    const auto value = text.trim().getDoubleValue();
+
+    // Widgets read their numbers in single precision: a value beyond the
+    // largest float would be infinite there, and no reader takes inf or nan.
+    if (std::isnan (value))
+    {
+        logMessage ("Widget line: \"" + text.trim() + "\" is not a number; 0 is used instead");
+        return 0.0;
+    }
+
+    // Up to half a float step above the largest float, a value rounds to it.
+    constexpr double overflow = 0x1.ffffffp+127;
+
+    if (std::abs (value) > largestFloat)
+    {
+        const auto clamped = std::copysign (largestFloat, value);
+
+        if (std::abs (value) >= overflow)
+            logMessage ("Widget line: " + text.trim() + " is beyond the largest number a widget holds; "
+                        + juce::String (clamped) + " is used instead");
+
+        return clamped;
+    }
+
+    return value;
 }
 
 double asNumber (const juce::String& text)
 {
-    const auto value = asFullPrecisionNumber (text);
-
-    // Beyond the largest float plus half a step the conversion would be
-    // undefined; IEEE rounding makes such values infinite.
-    constexpr double overflow = 0x1.ffffffp+127;
-
-    if (std::isfinite (value) && std::abs (value) >= overflow)
-        return std::copysign (std::numeric_limits<double>::infinity(), value);
-
-    return static_cast<double> (static_cast<float> (value));
+    return toSingle (asFullPrecisionNumber (text));
 }
 
 int asInteger (const juce::String& text)
@@ -83,19 +120,12 @@ int toInt (const juce::var& value)
 
 namespace
 {
-// Read off the scientific form std::to_chars gives, so no locale can change
-// the decimal point.
-template <typename Number>
-ShortestDecimal shortestDecimalOf (Number value)
+// The digits and exponent of a scientific form std::to_chars wrote, so that
+// no locale can change the decimal point.
+ShortestDecimal readScientific (const char* begin, const char* end)
 {
     ShortestDecimal decimal;
-    char text[64];
-    const auto result = std::to_chars (text, text + sizeof (text), std::abs (value), std::chars_format::scientific);
-
-    if (! std::isfinite (value) || result.ec != std::errc())
-        return decimal;
-
-    const std::string written (text, result.ptr);
+    const std::string written (begin, end);
     const auto exponentAt = written.find ('e');
 
     for (size_t i = 0; i < exponentAt; ++i)
@@ -105,16 +135,62 @@ ShortestDecimal shortestDecimalOf (Number value)
     decimal.exponent = std::atoi (written.c_str() + exponentAt + 1);
     return decimal;
 }
-} // namespace
 
-ShortestDecimal shortestDecimal (float value)
+template <typename Number>
+ShortestDecimal shortestDecimalOf (Number value)
 {
-    return shortestDecimalOf (value);
+    char text[64];
+
+    if (! std::isfinite (value))
+        return {};
+
+    const auto result = std::to_chars (text, text + sizeof (text), std::abs (value), std::chars_format::scientific);
+    return result.ec == std::errc() ? readScientific (text, result.ptr) : ShortestDecimal {};
 }
+} // namespace
 
 ShortestDecimal shortestDecimal (double value)
 {
     return shortestDecimalOf (value);
+}
+
+ShortestDecimal shortestSingleDecimal (double value)
+{
+    const auto magnitude = toSingle (std::abs (value));
+
+    if (magnitude == 0.0 || ! std::isfinite (magnitude))
+        return shortestDecimalOf (magnitude);
+
+    // The parser reads a number in double precision and then rounds it to a
+    // float, so a text is only good when it comes back through both steps.
+    char text[64];
+
+    const auto readsBack = [magnitude, &text] (const char* end)
+    {
+        double readBack = 0.0;
+        std::from_chars (text, end, readBack);
+        return toSingle (readBack) == magnitude;
+    };
+
+    // A subnormal float would be flushed to zero by the conversion, or read
+    // as zero, in a thread whose flush-to-zero mode is on.
+    if (magnitude >= smallestNormalFloat)
+    {
+        const auto written = std::to_chars (text, text + sizeof (text), static_cast<float> (magnitude), std::chars_format::scientific);
+
+        if (written.ec == std::errc() && readsBack (written.ptr))
+            return readScientific (text, written.ptr);
+    }
+
+    // Otherwise the fewest correctly rounded digits of the value that read
+    // back as it.
+    for (int precision = 0;; ++precision)
+    {
+        const auto written = std::to_chars (text, text + sizeof (text), magnitude, std::chars_format::scientific, precision);
+
+        if (readsBack (written.ptr) || precision >= std::numeric_limits<float>::max_digits10)
+            return readScientific (text, written.ptr);
+    }
 }
 
 juce::var toArray (const juce::StringArray& strings)
@@ -149,27 +225,6 @@ juce::Array<juce::var> asList (const juce::var& value)
         list.add (value);
 
     return list;
-}
-
-namespace
-{
-thread_local int quietLogDepth = 0;
-}
-
-void logMessage (const juce::String& message)
-{
-    if (quietLogDepth == 0)
-        juce::Logger::writeToLog (message);
-}
-
-QuietLog::QuietLog()
-{
-    ++quietLogDepth;
-}
-
-QuietLog::~QuietLog()
-{
-    --quietLogDepth;
 }
 
 //==============================================================================
@@ -304,13 +359,6 @@ const DispatchTable& getDispatchTable()
     return table;
 }
 
-// Type words that may start a widget line.
-bool isTypeWord (const juce::String& word)
-{
-    return VorristWidgetTypes::all.contains (word) || word == VorristWidgetTypes::stepper
-        || VorristWidgetTypes::hostData.contains (word);
-}
-
 // Removes the line's leading word when it is a whole type word: the tree's
 // own type, or any type word (an fftdisplay line is stored as signaldisplay).
 juce::String removeLeadingTypeWord (const juce::String& text, const juce::String& typeWord)
@@ -382,16 +430,6 @@ size_t findQuotedSvgItemEnd (const std::string& text, size_t start)
     return std::string::npos;
 }
 
-juce::StringArray splitAtClosingParentheses (const std::string& text, bool& unclosedQuote)
-{
-    juce::StringArray pieces;
-
-    for (const auto& span : VorristLineParsing::findPieces (text, unclosedQuote))
-        pieces.add (juce::String::fromUTF8 (text.data() + span.begin, static_cast<int> (span.end - span.begin)));
-
-    return pieces;
-}
-
 juce::String withoutEnclosingQuotes (const juce::String& text)
 {
     const auto trimmed = text.trim();
@@ -403,6 +441,12 @@ juce::String withoutEnclosingQuotes (const juce::String& text)
 }
 
 } // namespace
+
+bool VorristLineParsing::isTypeWord (const juce::String& word)
+{
+    return VorristWidgetTypes::all.contains (word) || word == VorristWidgetTypes::stepper
+        || VorristWidgetTypes::hostData.contains (word);
+}
 
 int VorristLineParsing::findCommentStart (const juce::String& line)
 {
@@ -474,13 +518,15 @@ VorristWidgetData::LineItems VorristWidgetData::getSetofIdentifiersAndParameters
     const auto text = line.substring (0, lastClose + 1).trimCharactersAtStart (") ,");
 
     bool unclosedQuote = false;
-    const auto pieces = splitAtClosingParentheses (text.toStdString(), unclosedQuote);
+    const auto utf8 = text.toStdString();
+    const auto pieces = findPieces (utf8, unclosedQuote);
 
     if (unclosedQuote)
         logMessage ("Widget line has an unclosed double quote; the rest of the line is read as one item: " + line);
 
-    for (auto p : pieces)
+    for (const auto& span : pieces)
     {
+        auto p = juce::String::fromUTF8 (utf8.data() + span.begin, static_cast<int> (span.end - span.begin));
         p = p.trim().trimCharactersAtStart (" ,") + ")";
 
         const auto open = p.indexOfChar ('(');
@@ -492,6 +538,13 @@ VorristWidgetData::LineItems VorristWidgetData::getSetofIdentifiersAndParameters
 
         if (name.trim().isEmpty())
             continue;
+
+        if (items.names.size() == maxItemsPerLine)
+        {
+            logMessage ("Widget line has more than " + juce::String (maxItemsPerLine)
+                        + " items; the rest of the line is ignored: " + line.substring (0, 200));
+            break;
+        }
 
         const auto arguments = p.substring (open + 1, p.length() - 1);
 

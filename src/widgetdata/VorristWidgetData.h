@@ -6,12 +6,40 @@
 #include "VorristIdentifierHash.h"
 #include "VorristIdentifiers.h"
 
+#include <functional>
+
 // Static helpers around the widget trees: one ValueTree per widget, children
 // of the processor's root tree. Never instantiated.
 class VorristWidgetData
 {
 public:
     VorristWidgetData() = delete;
+
+    //==========================================================================
+    // Warnings of the parser and the code writer about input they had to cut
+    // or change. While a sink lives, those given on its thread go to its
+    // receiver instead of the framework's process-wide logger, so that the
+    // instance that reads a document hears of that document's faults. Sinks
+    // nest: the latest one on the thread receives.
+    class ScopedLogSink
+    {
+    public:
+        using Receiver = std::function<void (const juce::String&)>;
+
+        explicit ScopedLogSink (Receiver receiver);
+        ~ScopedLogSink();
+
+        ScopedLogSink (const ScopedLogSink&) = delete;
+        ScopedLogSink& operator= (const ScopedLogSink&) = delete;
+
+        // Passes the message to the thread's latest sink, or to the
+        // framework's logger when the thread has none.
+        static void deliver (const juce::String& message);
+
+    private:
+        Receiver receiver;
+        ScopedLogSink* previous;
+    };
 
     //==========================================================================
     // Typed accessors. None of them takes a lock or an undo manager.
@@ -80,8 +108,11 @@ public:
     // blank lines and the widget section's own tags write nothing.
     static void setCustomWidgetState (juce::ValueTree tree, juce::String line);
 
-    // Splits a line without its type word into its items.
+    // Splits a line without its type word into its items: at most
+    // maxItemsPerLine of them, the rest is dropped and logged.
     static LineItems getSetofIdentifiersAndParameters (const juce::String& line);
+
+    static constexpr int maxItemsPerLine = 1024;
 
     // `channel`/`channels` write the channel list (with `xChannel`/`yChannel`
     // for two channels, and `name`); `widgetArray`/`channelArray` describe one
@@ -170,12 +201,17 @@ public:
 
     // The widget line of the tree, made by editing currentLine (the line the
     // tree was parsed from, or empty) so that it reads back to the tree:
-    // leading white space is kept; items the writer does not know, items
-    // whose names begin with "_" and macro references stay as written; known
-    // items whose values are back at their defaults drop out; a changed item
-    // is rewritten where it stands, and its repeats by name go; what the line
-    // lacks is appended after its last item, before any trailing text such as
-    // " {" or a comment. The bounds are always present. Never fails.
+    // leading white space and the line's own type word are kept; items the
+    // writer does not know, items whose names begin with "_" and macro
+    // references stay as written; known items whose values are back at their
+    // defaults drop out; a changed item is rewritten where it stands, and its
+    // repeats go, or, where the earlier ones give more than the later one
+    // (a channel pair's xChannel and yChannel), the later one is rewritten;
+    // what the line lacks is appended after its last item, before any
+    // trailing text such as " {" or a comment. The bounds are always present.
+    // A line that begins with no type word (a comment, items alone) comes back
+    // unchanged. What no edit can give as the tree holds it stays as the line
+    // says, with a warning. Never fails.
     static juce::String getVorristCodeFromIdentifiers (juce::ValueTree widgetTree, juce::String currentLine);
 
     // The widget-line text of one identifier spelling (exact letter case):

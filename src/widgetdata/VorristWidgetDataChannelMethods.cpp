@@ -2,6 +2,8 @@
 
 #include "VorristLineParsing.h"
 
+#include <algorithm>
+
 namespace ids = VorristIdentifierIds;
 
 void VorristWidgetData::setChannelArrays (juce::StringArray arguments, juce::ValueTree tree, const juce::String& identifier)
@@ -56,14 +58,71 @@ namespace VorristLineParsing
 {
 namespace
 {
+bool isSubMenuTitle (const juce::var& entry)
+{
+    return entry.toString().contains ("subM");
+}
+
 bool holdsSubMenu (const juce::var& value)
 {
     if (const auto* entries = value.getArray())
-        for (const auto& entry : *entries)
-            if (entry.toString().contains ("subM"))
-                return true;
+        return std::any_of (entries->begin(), entries->end(), isSubMenuTitle);
 
     return false;
+}
+
+// The list cut into groups, each starting at a title; entries in front of
+// the first title form a group of their own.
+std::vector<juce::Array<juce::var>> splitIntoGroups (const juce::Array<juce::var>& list)
+{
+    std::vector<juce::Array<juce::var>> groups;
+
+    for (const auto& entry : list)
+    {
+        if (groups.empty() || isSubMenuTitle (entry))
+            groups.emplace_back();
+
+        groups.back().add (entry);
+    }
+
+    return groups;
+}
+
+// The list the groups of one call leave: the n-th group of the call with a
+// title takes the place of the n-th group of the list with that title, and
+// groups the list lacks are added at its end. A line read again so gives the
+// same list, and a group sent alone adds to the groups a widget holds.
+juce::Array<juce::var> mergeGroups (const juce::Array<juce::var>& list, const std::vector<juce::Array<juce::var>>& callGroups)
+{
+    auto groups = splitIntoGroups (list);
+    std::vector<bool> replaced (groups.size(), false);
+    juce::Array<juce::var> added;
+
+    for (const auto& group : callGroups)
+    {
+        const auto title = group.getFirst().toString();
+        bool placed = false;
+
+        for (size_t i = 0; i < groups.size() && ! placed; ++i)
+        {
+            if (! replaced[i] && isSubMenuTitle (groups[i].getFirst()) && groups[i].getFirst().toString() == title)
+            {
+                groups[i] = group;
+                replaced[i] = placed = true;
+            }
+        }
+
+        if (! placed)
+            added.addArray (group);
+    }
+
+    juce::Array<juce::var> merged;
+
+    for (const auto& group : groups)
+        merged.addArray (group);
+
+    merged.addArray (added);
+    return merged;
 }
 } // namespace
 
@@ -87,29 +146,33 @@ void handleItemList (const Item& item)
 
     VorristWidgetData::setProperty (item.tree, ids::text, toArrayOrVoid (entries));
     VorristWidgetData::setProperty (item.tree, ids::comborange, item.arguments.size());
+
+    // A sub-menu group after this list starts from it.
+    item.call.subMenuGroupSeen = false;
 }
 
 void handleSubMenuGroup (const Item& item)
 {
-    // The first group of a call replaces the item list, later groups of the
-    // same call add to it: parsing a line again gives the same list.
-    juce::Array<juce::var> entries;
+    auto& call = item.call;
 
-    if (item.call.subMenuGroupSeen)
+    // Plain items give way to the first group; groups a widget holds stay.
+    if (! call.subMenuGroupSeen)
     {
         const auto present = VorristWidgetData::getProperty (item.tree, ids::text);
-
-        if (holdsSubMenu (present))
-            entries.addArray (*present.getArray());
+        call.listBeforeGroups = holdsSubMenu (present) ? *present.getArray() : juce::Array<juce::var>();
+        call.groups.clear();
+        call.subMenuGroupSeen = true;
     }
 
-    item.call.subMenuGroupSeen = true;
-
-    entries.add ("subM:" + piece (item.arguments, 0).trim());
+    juce::Array<juce::var> group;
+    group.add ("subM:" + piece (item.arguments, 0).trim());
 
     for (int i = 1; i < item.arguments.size(); ++i)
-        entries.add (item.arguments[i].trim());
+        group.add (item.arguments[i].trim());
 
+    call.groups.push_back (group);
+
+    const auto entries = mergeGroups (call.listBeforeGroups, call.groups);
     VorristWidgetData::setProperty (item.tree, ids::text, juce::var (entries));
     VorristWidgetData::setProperty (item.tree, ids::comborange, entries.size());
 }

@@ -28,23 +28,27 @@ bool isWrittenWithExponent (const juce::String& text)
 
 // The places after the decimal point of the shortest decimal text that gives
 // back the single-precision value: 0.001f gives 3, 0.0025f gives 4, 150.0f 0.
-int decimalPlacesOfValue (float value)
+int decimalPlacesOfValue (double singleValue)
 {
-    if (! std::isfinite (value) || value == 0.0f)
+    if (! std::isfinite (singleValue) || singleValue == 0.0)
         return 0;
 
-    const auto decimal = shortestDecimal (value);
+    const auto decimal = shortestSingleDecimal (singleValue);
     return juce::jmax (0, static_cast<int> (decimal.digits.size()) - 1 - decimal.exponent);
 }
 
-// Decimal places shown for a `range` increment, from its text as written.
-int decimalPlacesOfIncrement (const juce::String& incrementText)
+// Decimal places shown for a `range` increment, from its text as written and
+// the value read from it.
+int decimalPlacesOfIncrement (const juce::String& incrementText, double increment)
 {
     const auto t = incrementText.trim();
-    const auto f = std::abs (static_cast<float> (asFullPrecisionNumber (t)));
+    const auto single = std::abs (increment);
 
     if (isWrittenWithExponent (t))
-        return decimalPlacesOfValue (f);
+        return decimalPlacesOfValue (single);
+
+    // A subnormal increment has no fraction digit to count in any mode.
+    const auto f = static_cast<float> (single);
 
     // Counts the fraction's digits in single precision, limited by the digits
     // written after the point within the text's first ten characters.
@@ -100,8 +104,9 @@ void setFullRange (const juce::StringArray& arguments, juce::ValueTree tree)
 
     if (arguments.size() >= 5)
     {
-        VorristWidgetData::setProperty (tree, ids::increment, asNumber (piece (arguments, 4)));
-        decimalPlaces = decimalPlacesOfIncrement (piece (arguments, 4));
+        const auto increment = asNumber (piece (arguments, 4));
+        VorristWidgetData::setProperty (tree, ids::increment, increment);
+        decimalPlaces = decimalPlacesOfIncrement (piece (arguments, 4), increment);
     }
 
     VorristWidgetData::setProperty (tree, ids::decimalplaces, decimalPlaces);
@@ -117,8 +122,10 @@ void setAxisRange (const juce::StringArray& arguments, juce::ValueTree tree, boo
     VorristWidgetData::setProperty (tree, isX ? ids::maxx : ids::maxy, hi);
     VorristWidgetData::setProperty (tree, isX ? ids::valuex : ids::valuey, asFullPrecisionNumber (piece (arguments, 2)));
 
-    const auto span = static_cast<float> (hi) - static_cast<float> (lo);
-    VorristWidgetData::setProperty (tree, isX ? ids::rangex : ids::rangey, static_cast<double> (span));
+    // Each end is a float, so their difference in double precision is the
+    // float difference before its rounding; it may exceed the float range.
+    const auto span = toSingle (toSingle (hi) - toSingle (lo));
+    VorristWidgetData::setProperty (tree, isX ? ids::rangex : ids::rangey, span);
     VorristWidgetData::setProperty (tree, ids::decimalplaces, asFullPrecisionNumber (piece (arguments, 3)));
 }
 } // namespace

@@ -49,19 +49,14 @@ enum class Reading
     full
 };
 
-// The shortest decimal that reads back as the value, written in general
-// notation: fixed for exponents from -4 up to the digit count, else with an
-// exponent of at least two digits (0.001, 0.0001, 1e-05, 2.5e+20).
-template <typename Number>
-juce::String generalNotation (Number value)
+// The shortest decimal of a value, written in general notation: fixed for
+// exponents from -4 up to the digit count, else with an exponent of at least
+// two digits (0.001, 0.0001, 1e-05, 2.5e+20).
+juce::String generalNotation (const VorristLineParsing::ShortestDecimal& decimal, bool negative)
 {
-    const auto [digits, exponent] = VorristLineParsing::shortestDecimal (value);
-
-    if (digits.empty())
-        return juce::String (static_cast<double> (value));
-
+    const auto& [digits, exponent] = decimal;
+    std::string written = negative ? "-" : "";
     const auto count = static_cast<int> (digits.size());
-    std::string written = std::signbit (value) ? "-" : "";
 
     if (exponent < -4 || exponent >= count)
     {
@@ -84,33 +79,6 @@ juce::String generalNotation (Number value)
     }
 
     return juce::String (written);
-}
-
-// The shortest text that the parser reads back as the same value: whole
-// numbers without a point, others in the precision they are read back in.
-juce::String numberText (double value, Reading reading)
-{
-    if (std::isnan (value))
-        return "nan";
-
-    if (std::isinf (value))
-        return value > 0 ? "inf" : "-inf";
-
-    if (value == std::trunc (value) && std::abs (value) < 1.0e15)
-        return juce::String (static_cast<juce::int64> (value));
-
-    if (reading == Reading::single && static_cast<double> (static_cast<float> (value)) == value)
-        return generalNotation (static_cast<float> (value));
-
-    return generalNotation (value);
-}
-
-juce::String numberText (const juce::var& value, Reading reading)
-{
-    if (value.isInt() || value.isInt64() || value.isBool())
-        return juce::String (static_cast<juce::int64> (value));
-
-    return numberText (static_cast<double> (value), reading);
 }
 
 // How a text is written between double quotes.
@@ -204,14 +172,26 @@ struct Context
     bool differs (const juce::Identifier& name) const { return ! same (value (name), defaultValue (name)); }
 };
 
-Context makeContext (const juce::ValueTree& tree, const juce::String& lineSuffix)
+// The defaults are those of the type word the line gives: the tree's own
+// type unless a line's type(...) item changed it.
+Context makeContext (const juce::ValueTree& tree, const juce::String& lineSuffix, const juce::String& typeWord = {})
 {
     Context context;
     context.tree = tree;
     context.type = VorristWidgetData::getStringProp (tree, ids::type);
     context.twoState = VorristLineParsing::isTwoStateType (context.type);
-    context.defaults = parseLine (context.type + " " + lineSuffix, lineNumberOf (tree));
+    context.defaults = parseLine ((typeWord.isEmpty() ? context.type : typeWord) + " " + lineSuffix, lineNumberOf (tree));
     return context;
+}
+
+// Collected by the caller that decides whether the text is written, or
+// logged at once.
+void warn (const Context& c, const juce::String& warning)
+{
+    if (c.warnings != nullptr)
+        c.warnings->addIfNotAlreadyThere (warning);
+    else
+        VorristWidgetData::ScopedLogSink::deliver (warning);
 }
 
 // A double quote would end the text early and a line break would end the
@@ -230,13 +210,42 @@ juce::String quoted (const Context& c, const juce::String& text, QuoteRule rule,
         const auto warning = "Widget code writer: the value of " + identifier
                            + " held double quotes or line breaks, which were removed: " + text;
 
-        if (c.warnings != nullptr)
-            c.warnings->addIfNotAlreadyThere (warning);
-        else
-            juce::Logger::writeToLog (warning);
+        warn (c, warning);
     }
 
     return "\"" + stripped + "\"";
+}
+
+// The shortest text that the parser reads back as the same value: whole
+// numbers without a point, others in the precision they are read back in.
+// No reader takes inf or nan: a value beyond the largest float is written as
+// that float, and nan as 0, with a warning.
+juce::String numberText (const Context& c, double value, Reading reading)
+{
+    if (! std::isfinite (value) || std::abs (value) > std::numeric_limits<float>::max())
+    {
+        const auto kept = std::isnan (value) ? 0.0 : std::copysign (static_cast<double> (std::numeric_limits<float>::max()), value);
+        const auto text = numberText (c, kept, reading);
+        warn (c, "Widget code writer: " + juce::String (value) + " is no number a widget line can hold; written as " + text);
+        return text;
+    }
+
+    if (value == std::trunc (value) && std::abs (value) < 1.0e15)
+        return juce::String (static_cast<juce::int64> (value));
+
+    // Read back in single precision, the float's digits say all there is.
+    if (reading == Reading::single)
+        return generalNotation (VorristLineParsing::shortestSingleDecimal (value), value < 0);
+
+    return generalNotation (VorristLineParsing::shortestDecimal (value), value < 0);
+}
+
+juce::String numberText (const Context& c, const juce::var& value, Reading reading)
+{
+    if (value.isInt() || value.isInt64() || value.isBool())
+        return juce::String (static_cast<juce::int64> (value));
+
+    return numberText (c, static_cast<double> (value), reading);
 }
 
 bool isSliderType (const Context& c) { return c.type.contains ("slider"); }
@@ -361,14 +370,14 @@ RangeChoice chooseFullRange (const Context& c)
     if (needed)
     {
         const auto lowAndHigh = isRangeSliderType (c) && ! c.value (ids::minvalue).isVoid() && ! c.value (ids::maxvalue).isVoid();
-        const auto third = lowAndHigh ? numberText (c.value (ids::minvalue), Reading::single) + ":"
-                                   + numberText (c.value (ids::maxvalue), Reading::single)
-                             : numberText (c.value (ids::value), Reading::single);
+        const auto third = lowAndHigh ? numberText (c, c.value (ids::minvalue), Reading::single) + ":"
+                                   + numberText (c, c.value (ids::maxvalue), Reading::single)
+                             : numberText (c, c.value (ids::value), Reading::single);
 
-        const auto head = "range(" + numberText (c.value (ids::min), Reading::full) + ", "
-                        + numberText (c.value (ids::max), Reading::full) + ", " + third;
-        const auto skew = numberText (c.value (ids::sliderskew), Reading::single);
-        const auto increment = numberText (c.value (ids::increment), Reading::single);
+        const auto head = "range(" + numberText (c, c.value (ids::min), Reading::full) + ", "
+                        + numberText (c, c.value (ids::max), Reading::full) + ", " + third;
+        const auto skew = numberText (c, c.value (ids::sliderskew), Reading::single);
+        const auto increment = numberText (c, c.value (ids::increment), Reading::single);
 
         const auto carriesValue = ! lowAndHigh;
         std::vector<RangeChoice> candidates { { head + ", " + skew + ", " + increment + ")", carriesValue, true } };
@@ -428,11 +437,11 @@ juce::String xyRangeText (const Context& c)
         if (! (c.differs (lo) || c.differs (hi) || c.differs (value) || c.differs (span)))
             return;
 
-        juce::StringArray arguments { numberText (c.value (lo), Reading::full), numberText (c.value (hi), Reading::full),
-                                      numberText (c.value (value), Reading::full) };
+        juce::StringArray arguments { numberText (c, c.value (lo), Reading::full), numberText (c, c.value (hi), Reading::full),
+                                      numberText (c, c.value (value), Reading::full) };
 
         if (withDecimals)
-            arguments.add (numberText (decimals, Reading::full));
+            arguments.add (numberText (c, decimals, Reading::full));
 
         items.add (item (name, arguments));
     };
@@ -451,10 +460,10 @@ juce::String sampleRangeText (const Context& c)
     if (! c.differs (ids::startpos) && ! c.differs (ids::endpos))
         return {};
 
-    juce::StringArray arguments { numberText (c.value (ids::startpos), Reading::single) };
+    juce::StringArray arguments { numberText (c, c.value (ids::startpos), Reading::single) };
 
     if (! c.value (ids::endpos).isVoid())
-        arguments.add (numberText (c.value (ids::endpos), Reading::single));
+        arguments.add (numberText (c, c.value (ids::endpos), Reading::single));
 
     return item ("sampleRange", arguments);
 }
@@ -470,18 +479,18 @@ juce::String scrubberText (const Context& c)
         if (const auto* elements = position.getArray())
         {
             for (int i = 0; i < elements->size(); ++i)
-                arguments.add (numberText (elements->getReference (i), i == 0 ? Reading::single : Reading::full));
+                arguments.add (numberText (c, elements->getReference (i), i == 0 ? Reading::single : Reading::full));
         }
         else if (! position.isVoid())
         {
-            arguments.add (numberText (position, Reading::single));
+            arguments.add (numberText (c, position, Reading::single));
         }
     }
     else if (c.type == VorristWidgetTypes::gentable && ! c.value (ids::scrubberposition_sample).isVoid()
              && (c.differs (ids::scrubberposition_sample) || c.differs (ids::scrubberposition_table)))
     {
-        arguments.add (numberText (c.value (ids::scrubberposition_sample), Reading::single));
-        arguments.add (numberText (c.value (ids::scrubberposition_table), Reading::full));
+        arguments.add (numberText (c, c.value (ids::scrubberposition_sample), Reading::single));
+        arguments.add (numberText (c, c.value (ids::scrubberposition_table), Reading::full));
     }
 
     return arguments.isEmpty() ? juce::String() : item ("scrubberPosition", arguments);
@@ -496,7 +505,7 @@ juce::String limitText (const Context& c, const juce::String& spelling)
     if (VorristLineParsing::toInt (c.value (flag)) != 1 || ! c.differs (flag))
         return {};
 
-    return item (spelling, { numberText (c.value (juce::Identifier (spelling)), Reading::single) });
+    return item (spelling, { numberText (c, c.value (juce::Identifier (spelling)), Reading::single) });
 }
 
 juce::String plainNumberText (const Context& c, const juce::String& spelling)
@@ -516,7 +525,7 @@ juce::String plainNumberText (const Context& c, const juce::String& spelling)
     if (number.isVoid())
         return {};
 
-    return item (spelling, { numberText (number, Reading::single) });
+    return item (spelling, { numberText (c, number, Reading::single) });
 }
 
 juce::String numericText (const Context& c, const juce::String& spelling)
@@ -581,9 +590,9 @@ juce::String stringText (const Context& c, const juce::String& spelling)
 
 juce::String tableNumberText (const Context& c)
 {
-    const auto numberOrText = [] (const juce::var& element)
+    const auto numberOrText = [&c] (const juce::var& element)
     {
-        return element.isString() ? element.toString().trim() : numberText (element, Reading::single);
+        return element.isString() ? element.toString().trim() : numberText (c, element, Reading::single);
     };
 
     const auto tables = VorristLineParsing::asList (c.value (ids::tablenumber));
@@ -677,7 +686,7 @@ juce::String boundsText (const Context& c)
     {
         const auto value = c.value (*name);
         any = any || ! value.isVoid();
-        arguments.add (value.isVoid() ? juce::String ("0") : numberText (value, Reading::single));
+        arguments.add (value.isVoid() ? juce::String ("0") : numberText (c, value, Reading::single));
     }
 
     return any ? item ("bounds", arguments) : juce::String();
@@ -688,8 +697,8 @@ juce::String rotationText (const Context& c)
     if (c.value (ids::rotate).isVoid() || (! c.differs (ids::rotate) && ! c.differs (ids::pivotx) && ! c.differs (ids::pivoty)))
         return {};
 
-    return item ("rotate", { numberText (c.value (ids::rotate), Reading::single), numberText (c.value (ids::pivotx), Reading::single),
-                             numberText (c.value (ids::pivoty), Reading::single) });
+    return item ("rotate", { numberText (c, c.value (ids::rotate), Reading::single), numberText (c, c.value (ids::pivotx), Reading::single),
+                             numberText (c, c.value (ids::pivoty), Reading::single) });
 }
 
 // The parser needs at least three elements; it keeps any it is not given.
@@ -703,7 +712,7 @@ juce::String ampRangeText (const Context& c)
     juce::StringArray arguments;
 
     for (const auto& element : *elements)
-        arguments.add (numberText (element, Reading::single));
+        arguments.add (numberText (c, element, Reading::single));
 
     return item ("ampRange", arguments);
 }
@@ -732,7 +741,7 @@ juce::String filmStripText (const Context& c)
     const auto text = [&c] (const juce::Identifier& name)
     {
         const auto value = c.value (name);
-        return value.isString() ? value.toString().trim() : numberText (value, Reading::single);
+        return value.isString() ? value.toString().trim() : numberText (c, value, Reading::single);
     };
 
     juce::StringArray arguments { quoted (c, VorristWidgetData::getStringProp (c.tree, ids::filmstripimage), QuoteRule::plain, "filmstrip"),
@@ -1160,8 +1169,7 @@ juce::String joinSegments (const std::vector<Segment>& segments, const juce::Str
     return text;
 }
 
-// The word the parser reads as the type: up to the first blank. A first word
-// holding "(" is an item of a line without a type word.
+// The word the parser reads as the type: up to the first blank.
 juce::String leadingWord (const juce::String& line)
 {
     int end = 0;
@@ -1169,28 +1177,13 @@ juce::String leadingWord (const juce::String& line)
     while (end < line.length() && line[end] != ' ' && line[end] != '\t')
         ++end;
 
-    const auto word = line.substring (0, end);
-    return word.containsChar ('(') ? juce::String() : word;
-}
-
-// The line's own type word when the parser gives it the tree's type (an
-// fftdisplay line makes a signaldisplay), otherwise the tree's type.
-juce::String typeWordFor (const Context& c, const juce::String& lineWord, int lineNumber)
-{
-    if (lineWord.isEmpty())
-        return c.type;
-
-    if (c.type.isEmpty() || lineWord == c.type
-        || VorristWidgetData::getStringProp (parseLine (lineWord + " ", lineNumber), ids::type) == c.type)
-        return lineWord;
-
-    return c.type;
+    return line.substring (0, end);
 }
 
 void logWarnings (const GeneratedItems::Entry& entry)
 {
     for (const auto& warning : entry.warnings)
-        juce::Logger::writeToLog (warning);
+        VorristWidgetData::ScopedLogSink::deliver (warning);
 }
 
 // The properties an item writes, read into a tree that holds only the type.
@@ -1208,6 +1201,20 @@ Differences propertiesWrittenBy (const juce::String& itemText, const Context& c)
 
     return written;
 }
+
+// An item that a later one of its slot overrides may still give properties
+// of its own: a channel pair gives xChannel and yChannel, which a single
+// channel after it keeps. Its text as the tree says them, or the item as
+// written when it gives none.
+juce::String overriddenItemText (const Context& c, const Segment& segment)
+{
+    if (segment.slot != "channel" || c.value (ids::xchannel).isVoid() || c.value (ids::ychannel).isVoid()
+        || propertiesWrittenBy (segment.text, c).count (ids::xchannel.toString()) == 0)
+        return segment.text;
+
+    return item ("channel", { quoted (c, c.value (ids::xchannel).toString(), QuoteRule::plain, "channel"),
+                              quoted (c, c.value (ids::ychannel).toString(), QuoteRule::plain, "channel") });
+}
 } // namespace
 
 //==============================================================================
@@ -1215,7 +1222,7 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
 {
     const VorristLineParsing::QuietLog quiet;
     const auto lineNumber = lineNumberOf (widgetTree);
-    const auto context = makeContext (widgetTree, {});
+    const auto treeType = getStringProp (widgetTree, ids::type);
 
     // Leading white space is kept for the output; the parser never sees it.
     int indentLength = 0;
@@ -1236,9 +1243,25 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
         line = line.substring (0, commentStart);
     }
 
+    // A comment line, or a line that does not begin with a type word (items
+    // alone, a word the parser makes no widget of), is not the writer's to
+    // edit: it comes back as it is.
     const auto lineWord = leadingWord (line);
-    const auto typeWord = typeWordFor (context, lineWord, lineNumber);
-    auto body = lineWord.isEmpty() ? (line.isEmpty() ? juce::String() : " " + line) : line.substring (lineWord.length());
+
+    if ((line.trim().isEmpty() && comment.isNotEmpty()) || (lineWord.isNotEmpty() && ! VorristLineParsing::isTypeWord (lineWord)))
+        return currentLine;
+
+    // The line keeps its own type word (an fftdisplay line makes a
+    // signaldisplay tree, a type(...) item changes the type), unless the tree
+    // no longer has the type the line reads as.
+    auto typeWord = lineWord.isEmpty() ? treeType : lineWord;
+
+    if (lineWord.isNotEmpty() && VorristLineParsing::isTypeWord (treeType)
+        && getStringProp (parseLine (line, lineNumber), ids::type) != treeType)
+        typeWord = treeType;
+
+    const auto context = makeContext (widgetTree, {}, typeWord);
+    const auto body = line.substring (lineWord.length());
 
     juce::String tail;
     bool unclosedQuote = false;
@@ -1278,18 +1301,38 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
     // value the parser stores in single precision, a text without quotes).
     auto current = differencesOf (segments, appended);
 
-    const auto keepsTheRest = [&] (const std::vector<Segment>& proposal, const juce::StringArray& extra, const Differences* own)
+    // The differences the proposal leaves, when it adds none outside `own`.
+    const auto tryEdit = [&] (const std::vector<Segment>& proposal, const juce::StringArray& extra,
+                              const Differences* own) -> std::optional<Differences>
     {
         auto next = differencesOf (proposal, extra);
 
         for (const auto& name : next)
             if (current.count (name) == 0 && (own == nullptr || own->count (name) == 0))
-                return false;
+                return std::nullopt;
+
+        return next;
+    };
+
+    const auto keepsTheRest = [&] (const std::vector<Segment>& proposal, const juce::StringArray& extra, const Differences* own)
+    {
+        auto next = tryEdit (proposal, extra, own);
+
+        if (! next.has_value())
+            return false;
 
         segments = proposal;
         appended = extra;
-        current = std::move (next);
+        current = std::move (*next);
         return true;
+    };
+
+    // Properties an edit wrote in the closest text there is for them.
+    Differences approximated;
+
+    const auto noteWritten = [&approximated] (const Differences& own)
+    {
+        approximated.insert (own.begin(), own.end());
     };
 
     const auto needsAny = [&current] (const Differences& own)
@@ -1312,12 +1355,13 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
             if (live.empty())
                 continue;
 
-            auto proposal = segments;
             const auto* found = generated.find (slot);
 
             if (found == nullptr)
             {
                 // Back at its default: the item drops out.
+                auto proposal = segments;
+
                 for (auto i : live)
                     proposal[i].deleted = true;
 
@@ -1326,11 +1370,6 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
             }
 
             const auto& newText = found->text;
-
-            proposal[live.front()].text = newText;
-
-            for (size_t k = 1; k < live.size(); ++k)
-                proposal[live[k]].deleted = true;
 
             if (live.size() == 1 && segments[live.front()].text == newText)
                 continue;
@@ -1341,16 +1380,77 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
                 for (size_t b = a + 1; b < live.size() && ! repeatedName; ++b)
                     repeatedName = segments[live[a]].name == segments[live[b]].name;
 
-            const auto own = propertiesWrittenBy (newText, context);
+            struct Proposal
+            {
+                std::vector<Segment> segments;
+                Differences own;
+            };
 
-            const auto written = needsAny (own) ? keepsTheRest (proposal, appended, &own)
-                               : repeatedName ? keepsTheRest (proposal, appended, nullptr)
-                                              : false;
+            std::vector<Proposal> proposals;
 
-            if (written)
+            // The repeats collapse into the first item.
+            {
+                Proposal p { segments, propertiesWrittenBy (newText, context) };
+                p.segments[live.front()].text = newText;
+
+                for (size_t k = 1; k < live.size(); ++k)
+                    p.segments[live[k]].deleted = true;
+
+                proposals.push_back (std::move (p));
+            }
+
+            // The last item is the one that reads back: it is rewritten, and
+            // the ones before it stay for what they give besides, as written
+            // or as the tree says it.
+            if (live.size() > 1)
+            {
+                Proposal asWritten { segments, proposals.front().own };
+                asWritten.segments[live.back()].text = newText;
+                auto asTheTreeSays = asWritten;
+
+                for (size_t k = 0; k + 1 < live.size(); ++k)
+                {
+                    auto& earlier = asTheTreeSays.segments[live[k]];
+                    earlier.text = overriddenItemText (context, earlier);
+
+                    for (const auto& name : propertiesWrittenBy (earlier.text, context))
+                        asTheTreeSays.own.insert (name);
+                }
+
+                proposals.push_back (std::move (asWritten));
+                proposals.push_back (std::move (asTheTreeSays));
+            }
+
+            // Of the edits that add no difference, the one that leaves the
+            // fewest; a repeat that changes nothing only collapses.
+            std::optional<size_t> best;
+            Differences bestNext;
+
+            for (size_t k = 0; k < proposals.size(); ++k)
+            {
+                const auto& p = proposals[k];
+                std::optional<Differences> next;
+
+                if (needsAny (p.own))
+                    next = tryEdit (p.segments, appended, &p.own);
+                else if (k == 0 && repeatedName)
+                    next = tryEdit (p.segments, appended, nullptr);
+
+                if (next.has_value() && (! best.has_value() || next->size() < bestNext.size()))
+                {
+                    best = k;
+                    bestNext = std::move (*next);
+                }
+            }
+
+            if (best.has_value())
+            {
+                segments = proposals[*best].segments;
+                current = std::move (bestNext);
+                noteWritten (proposals[*best].own);
                 logWarnings (*found);
-
-            changed = changed || written;
+                changed = true;
+            }
         }
 
         if (! changed)
@@ -1382,7 +1482,24 @@ juce::String VorristWidgetData::getVorristCodeFromIdentifiers (juce::ValueTree w
         const auto own = propertiesWrittenBy (entry.text, context);
 
         if (needsAny (own) && keepsTheRest (segments, extra, &own))
+        {
             logWarnings (entry);
+            noteWritten (own);
+        }
+    }
+
+    // What no edit could give as the tree holds it stays as the line says.
+    // A property the tree holds no value in is one no line can give.
+    juce::StringArray kept;
+
+    for (const auto& name : current)
+        if (approximated.count (name) == 0 && ! widgetTree.getProperty (juce::Identifier (name)).isVoid())
+            kept.add (name);
+
+    if (! kept.isEmpty() && line.trim().isNotEmpty())
+    {
+        ScopedLogSink::deliver ("Widget code writer: no edit of this line gives the widget's " + kept.joinIntoString (", ")
+                                + "; what the line says of them is kept: " + currentLine.trim());
     }
 
     return indent + compose (segments, appended);

@@ -1,0 +1,287 @@
+// Time the processor takes to load documents of growing size: ordinary
+// widget sections of 1,000, 10,000 and 100,000 lines, and single lines and
+// sections built to be hard on a reader (a 1 MB line, unbalanced quotes and
+// parentheses, deeply nested braces, macros that expand into each other).
+//
+// Usage: vorrist_loading_benchmark [repetitions, default 3] [text the case's name must contain]
+// Prints the best wall-clock time of each load, the time per widget line where
+// that makes sense, and the process's peak resident memory at the end.
+
+#include "VorristPluginProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+namespace
+{
+juce::String makeDocument (const juce::String& widgetLines)
+{
+    return "<Vorrist>\nform caption(\"Benchmark\") size(400, 300)\n" + widgetLines
+           + "\n</Vorrist>\n<CsoundSynthesizer>\n<CsOptions>\n-n -d\n</CsOptions>\n<CsInstruments>\n"
+             "ksmps = 32\nnchnls = 2\n0dbfs = 1\ninstr 1\nendin\n</CsInstruments>\n<CsScore>\ni 1 0 z\n"
+             "</CsScore>\n</CsoundSynthesizer>\n";
+}
+
+// Ordinary lines: sliders, buttons and labels, each with its own channel.
+// Built in a stream: appending to a long String measures its length each time.
+juce::String ordinaryLines (int count)
+{
+    juce::MemoryOutputStream lines;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto y = juce::String (10 + (i % 50) * 5);
+
+        switch (i % 3)
+        {
+            case 0: lines << "hslider bounds(10, " << y << ", 200, 20) channel(\"gain" << i << "\") range(0, 1, 0.5) text(\"Gain\")\n"; break;
+            case 1: lines << "button bounds(220, " << y << ", 60, 20) channel(\"on" << i << "\") text(\"Off\", \"On\")\n"; break;
+            default: lines << "label bounds(300, " << y << ", 80, 20) text(\"Label " << i << "\") fontColour(200, 200, 200)\n"; break;
+        }
+    }
+
+    return lines.toString();
+}
+
+juce::String repeated (const juce::String& piece, size_t bytes)
+{
+    juce::MemoryOutputStream text;
+
+    while (text.getDataSize() < bytes)
+        text << piece;
+
+    return text.toString();
+}
+
+constexpr size_t oneMegabyte = 1024 * 1024;
+
+// Items whose names end in a growing number.
+juce::String numbered (const juce::String& name, const juce::String& rest, size_t bytes)
+{
+    juce::MemoryOutputStream text;
+
+    for (int i = 0; text.getDataSize() < bytes; ++i)
+        text << name << i << rest;
+
+    return text.toString();
+}
+
+// Each macro ten references to the one before it.
+juce::String chainedMacros (int levels)
+{
+    juce::MemoryOutputStream lines;
+    lines << "#define M0 bounds(0, 0, 10, 10)\n";
+
+    for (int level = 1; level < levels; ++level)
+    {
+        lines << "#define M" << level;
+
+        for (int k = 0; k < 10; ++k)
+            lines << " $M" << (level - 1);
+
+        lines << "\n";
+    }
+
+    lines << "hslider channel(\"x\") $M" << (levels - 1) << "\n";
+    return lines.toString();
+}
+
+// One large macro referenced by many lines.
+juce::String amplifiedMacro (size_t macroBytes, int uses)
+{
+    juce::MemoryOutputStream lines;
+    lines << "#define BIG " << repeated ("alpha(1) ", macroBytes) << "\n";
+
+    for (int i = 0; i < uses; ++i)
+        lines << "label channel(\"l" << i << "\") $BIG $BIG\n";
+
+    return lines.toString();
+}
+
+// Every widget line sees every macro of the document.
+juce::String manyMacros (int count)
+{
+    juce::MemoryOutputStream lines;
+
+    for (int i = 0; i < count; ++i)
+        lines << "#define COLOUR" << i << " colour(" << (i % 256) << ", 0, 0)\n";
+
+    for (int i = 0; i < count; ++i)
+        lines << "label bounds(0, 0, 10, 10) channel(\"m" << i << "\") $COLOUR" << i << "\n";
+
+    return lines.toString();
+}
+
+struct Case
+{
+    const char* name;
+    int widgetLines; // 0 when a time per line says nothing
+    std::function<juce::String()> makeWidgetSection;
+    std::function<void (const juce::File& folder)> prepareFolder = {}; // files beside the document
+};
+
+// Plant instances: every instance line gets the plant's lines put before it.
+juce::String plantInstances (int count)
+{
+    juce::MemoryOutputStream lines;
+    lines << "form size(400, 300) import(\"plant.xml\")\n";
+
+    for (int i = 0; i < count; ++i)
+        lines << "knob bounds(" << (i % 40) * 10 << ", 10, 100, 100) channel(\"k" << i << "\")\n";
+
+    return lines.toString();
+}
+
+void writeKnobPlant (const juce::File& folder)
+{
+    folder.getChildFile ("plant.xml")
+        .replaceWithText ("<plant>\n<name>knob</name>\n<vorristcode>\nimage bounds(0, 0, 200, 200) {\n"
+                          "rslider bounds(20, 20, 160, 160) channel(\"gain\")\n}\n</vorristcode>\n</plant>\n");
+}
+
+// Every form line names the same font file.
+juce::String formLinesWithAFont (int count)
+{
+    return repeated ("form size(400, 300) typeface(\"font.ttf\")\n", static_cast<size_t> (count) * 41);
+}
+
+void copySystemFont (const juce::File& folder)
+{
+    juce::File ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf").copyFileTo (folder.getChildFile ("font.ttf"));
+}
+
+// The header values are read past the block comments of the whole text.
+juce::String blockComments (int count)
+{
+    return repeated ("/* comment */ ", static_cast<size_t> (count) * 14);
+}
+
+struct Timing
+{
+    double wall = 1.0e9;
+    double cpu = 1.0e9;
+};
+
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
+}
+
+// Wall-clock and CPU time of the loading thread for one first load.
+Timing timeLoad (const juce::File& document)
+{
+    VorristPluginProcessor processor (document, VorristPluginProcessor::getBusesForDocument ({}));
+    processor.scriptErrorHandler = [] (const juce::String&) {};
+
+    const auto cpuStart = threadSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    processor.createCsound (document, true);
+    return { std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), threadSeconds() - cpuStart };
+}
+
+long peakResidentKilobytes()
+{
+    const auto status = juce::File ("/proc/self/status").loadFileAsString();
+    const auto line = status.fromFirstOccurrenceOf ("VmHWM:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    return line.trim().getLargeIntValue();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    const auto repetitions = argc > 1 ? std::max (1, std::atoi (argv[1])) : 3;
+    const juce::String only = argc > 2 ? argv[2] : "";
+    const auto folder = juce::File::createTempFile ("_vorrist_loading_benchmark");
+    folder.createDirectory();
+    const auto document = folder.getChildFile ("Benchmark.csd");
+
+    struct Quiet : juce::Logger
+    {
+        void logMessage (const juce::String&) override {}
+    } quiet;
+    juce::Logger::setCurrentLogger (&quiet);
+
+    const std::vector<Case> cases {
+        { "empty widget section", 0, [] { return juce::String(); } },
+        { "1,000 widget lines", 1000, [] { return ordinaryLines (1000); } },
+        { "10,000 widget lines", 10000, [] { return ordinaryLines (10000); } },
+        { "20,000 widget lines", 20000, [] { return ordinaryLines (20000); } },
+        { "100,000 widget lines", 100000, [] { return ordinaryLines (100000); } },
+        { "a 1 MB line of items", 0, [] { return "hslider channel(\"x\") " + repeated ("bounds(1, 2, 3, 4) ", oneMegabyte); } },
+        { "a 1 MB quoted text", 0, [] { return "label bounds(0, 0, 10, 10) text(\"" + repeated ("abcdefgh", oneMegabyte) + "\")"; } },
+        { "a 1 MB unbalanced quote", 0, [] { return "label text(\"" + repeated ("a) b( \"c\" ", oneMegabyte); } },
+        { "a 1 MB line of \"(\"", 0, [] { return "hslider " + repeated ("bounds((", oneMegabyte); } },
+        { "a 1 MB line of \")\"", 0, [] { return "hslider " + repeated (")", oneMegabyte); } },
+        { "a 1 MB line of \"$\"", 0, [] { return "hslider " + repeated ("$a ", oneMegabyte); } },
+        { "a 1 MB line of own names", 0, [] { return "hslider " + numbered ("my_value", "(1) ", oneMegabyte); } },
+        { "a 1 MB line of colour items", 0, [] { return "gentable " + numbered ("tableColour:", "(255, 0, 0) ", oneMegabyte); } },
+        { "a 1 MB line of menu groups", 0, [] { return "combobox " + numbered ("text:", "(\"a\", \"b\") ", oneMegabyte); } },
+        { "a 1 MB line of macro uses", 0, [] { return "#define A alpha(1)\nhslider " + repeated ("$A ", oneMegabyte); } },
+        { "20,000 unclosed quotes", 20000, [] { return numbered ("label text(\"", " a) b(\n", 20000 * 16); } },
+        { "100,000 nested braces", 0, [] { return "image bounds(0, 0, 10, 10)\n" + repeated ("{\n", 200000) + repeated ("}\n", 200000); } },
+        { "macros 9 levels of 10", 0, [] { return chainedMacros (9); } },
+        { "a 64 kB macro used 10,000x", 0, [] { return amplifiedMacro (64 * 1024, 5000); } },
+        { "10,000 macros and widgets", 10000, [] { return manyMacros (10000); } },
+        { "1,000 plant instances", 1000, [] { return plantInstances (1000); }, writeKnobPlant },
+        { "10,000 plant instances", 10000, [] { return plantInstances (10000); }, writeKnobPlant },
+        { "10,000 form lines, one font", 10000, [] { return formLinesWithAFont (10000); }, copySystemFont },
+        { "100,000 block comments", 0, [] { return blockComments (100000); } },
+    };
+
+    std::printf ("Document loading: time of one first load, best of %d (CPU time of the loading thread,\n"
+                 "which other work on the machine disturbs less than the wall-clock time beside it).\n"
+                 "The time per line leaves out the time an empty widget section takes.\n\n", repetitions);
+    std::printf ("%-28s %11s %10s %10s %12s\n", "widget section", "document kB", "CPU ms", "wall ms", "CPU us/line");
+
+    const auto measure = [&] (const Case& benchmarkCase)
+    {
+        const auto text = makeDocument (benchmarkCase.makeWidgetSection());
+        document.replaceWithText (text);
+
+        if (benchmarkCase.prepareFolder)
+            benchmarkCase.prepareFolder (document.getParentDirectory());
+
+        Timing best;
+
+        for (int run = 0; run < repetitions; ++run)
+        {
+            const auto timing = timeLoad (document);
+            best = { std::min (best.wall, timing.wall), std::min (best.cpu, timing.cpu) };
+        }
+
+        std::printf ("%-28s %11.0f %10.1f %10.1f", benchmarkCase.name, static_cast<double> (text.getNumBytesAsUTF8()) / 1024.0,
+                     1000.0 * best.cpu, 1000.0 * best.wall);
+        return best;
+    };
+
+    const auto empty = measure (cases.front());
+    std::printf ("\n");
+
+    for (const auto& benchmarkCase : cases)
+    {
+        if (&benchmarkCase == &cases.front() || ! juce::String (benchmarkCase.name).contains (only))
+            continue;
+
+        const auto best = measure (benchmarkCase);
+
+        if (benchmarkCase.widgetLines > 0)
+            std::printf (" %12.2f", 1.0e6 * (best.cpu - empty.cpu) / benchmarkCase.widgetLines);
+
+        std::printf ("\n");
+        std::fflush (stdout);
+    }
+
+    std::printf ("\nPeak resident memory: %ld MB\n", peakResidentKilobytes() / 1024);
+    juce::Logger::setCurrentLogger (nullptr);
+    folder.deleteRecursively();
+    return 0;
+}

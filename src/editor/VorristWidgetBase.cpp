@@ -1,0 +1,279 @@
+#include "VorristWidgetBase.h"
+
+#include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
+#include "VorristUtilities.h"
+
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+
+// The first count elements of an array property, truncated; empty when the
+// property is not an array of at least count elements.
+juce::Array<int> getNumbers (const juce::ValueTree& tree, const juce::Identifier& name, int count)
+{
+    juce::Array<int> numbers;
+
+    if (const auto* elements = tree.getProperty (name).getArray(); elements != nullptr && elements->size() >= count)
+        for (int i = 0; i < count; ++i)
+            numbers.add (VorristUtilities::truncateToInt (elements->getReference (i)));
+
+    return numbers;
+}
+
+void appendElements (juce::StringArray& target, const juce::ValueTree& tree, const juce::Identifier& name)
+{
+    if (const auto* elements = tree.getProperty (name).getArray(); elements != nullptr && elements->size() >= 2)
+    {
+        for (const auto& element : *elements)
+            target.add (element.toString());
+    }
+    else
+    {
+        target.add (W::getStringProp (tree, name));
+    }
+
+    target.add (W::getStringProp (tree, name));
+}
+} // namespace
+
+int VorristWidgetBase::getIntProp (juce::ValueTree tree, const juce::Identifier& name)
+{
+    return VorristUtilities::truncateToInt (W::getNumProp (tree, name));
+}
+
+void VorristWidgetBase::initialiseCommonAttributes (juce::Component* component, juce::ValueTree tree)
+{
+    tofront = -99;
+    csdFile = W::getStringProp (tree, ids::csdfile);
+    rotate = W::getNumProp (tree, ids::rotate);
+    pivotx = getIntProp (tree, ids::pivotx);
+    pivoty = getIntProp (tree, ids::pivoty);
+    visible = getIntProp (tree, ids::visible);
+    active = getIntProp (tree, ids::active);
+    channel = W::getStringProp (tree, ids::channel);
+    file = W::getStringProp (tree, ids::file);
+    popupText = W::getStringProp (tree, ids::popuptext);
+
+    component->setBounds (W::getBounds (tree));
+    component->setName (W::getStringProp (tree, ids::name));
+
+    currentText = W::getStringProp (tree, ids::text);
+    floatValue = W::getNumProp (tree, ids::value);
+    value = VorristUtilities::truncateToInt (floatValue);
+    valuex = getIntProp (tree, ids::valuex);
+    valuey = getIntProp (tree, ids::valuey);
+    lineNumber = getIntProp (tree, ids::linenumber);
+    component->getProperties().set (ids::linenumber, lineNumber);
+
+    populateTextArrays (tree);
+    handleCommonUpdates (component, tree, true, {});
+}
+
+void VorristWidgetBase::handleCommonUpdates (juce::Component* component, juce::ValueTree tree, bool fromConstructor,
+                                             const juce::Identifier& identifier)
+{
+    // Numbers compare as floats: a field differs when the tree holds another value.
+    const auto changed = [&] (const juce::Identifier& name, float field)
+    { return fromConstructor || W::getNumProp (tree, name) != field; };
+
+    if (! fromConstructor)
+        applyBoundsChange (*component, tree, identifier);
+
+    if (changed (ids::rotate, rotate))
+    {
+        rotate = W::getNumProp (tree, ids::rotate);
+        const auto pivotX = W::getNumProp (tree, ids::pivotx) + static_cast<float> (component->getX());
+        const auto pivotY = W::getNumProp (tree, ids::pivoty) + static_cast<float> (component->getY());
+        component->setTransform (juce::AffineTransform::rotation (rotate, pivotX, pivotY));
+    }
+
+    if (changed (ids::tofront, static_cast<float> (tofront)))
+        bringToFront (*component, tree);
+
+    if (changed (ids::visible, static_cast<float> (visible)))
+    {
+        visible = getIntProp (tree, ids::visible);
+        component->setVisible (visible == 1);
+    }
+
+    if (fromConstructor || W::getStringProp (tree, ids::text) != currentText)
+        currentText = W::getStringProp (tree, ids::text);
+
+    if (changed (ids::active, static_cast<float> (active)))
+    {
+        active = getIntProp (tree, ids::active);
+
+        // An event sequencer stays usable: `active` only steers its playing.
+        if (W::getStringProp (tree, ids::type) != VorristWidgetTypes::eventsequencer)
+            component->setEnabled (active == 1);
+    }
+
+    if (changed (ids::alpha, alpha))
+    {
+        alpha = W::getNumProp (tree, ids::alpha);
+        component->setAlpha (alpha);
+    }
+
+    if (fromConstructor || W::getStringProp (tree, ids::file) != file)
+        file = W::getStringProp (tree, ids::file);
+
+    if (fromConstructor || W::getStringProp (tree, ids::movebehind) != moveBehind)
+    {
+        moveBehind = W::getStringProp (tree, ids::movebehind);
+
+        // The editor finds widgets by their component names: pass ours, not
+        // the channel, which a widget may name apart.
+        if (owner != nullptr)
+            owner->moveBehind (component->getName(), moveBehind);
+    }
+
+    populateTextArrays (tree);
+}
+
+void VorristWidgetBase::applyBoundsChange (juce::Component& component, juce::ValueTree tree,
+                                           const juce::Identifier& identifier)
+{
+    if (owner == nullptr)
+    {
+        if (W::getNumProp (tree, ids::allowboundsupdate) == 1.0f)
+            component.setBounds (W::getBounds (tree));
+
+        return;
+    }
+
+    // bounds, pos, position and size take their numbers only when the
+    // property holds enough of them: anything shorter changes nothing.
+    if (identifier == ids::bounds)
+    {
+        if (const auto n = getNumbers (tree, identifier, 4); ! n.isEmpty())
+            component.setBounds (n[0], n[1], n[2], n[3]);
+    }
+    else if (identifier == ids::pos || identifier == ids::position)
+    {
+        if (const auto n = getNumbers (tree, identifier, 2); ! n.isEmpty())
+            component.setTopLeftPosition (n[0], n[1]);
+    }
+    else if (identifier == ids::size)
+    {
+        if (const auto n = getNumbers (tree, identifier, 2); ! n.isEmpty())
+            component.setSize (n[0], n[1]);
+    }
+    else
+    {
+        component.setBounds (W::getBounds (tree));
+    }
+}
+
+void VorristWidgetBase::bringToFront (juce::Component& component, juce::ValueTree tree)
+{
+    tofront = getIntProp (tree, ids::tofront);
+
+    // The write notifies this widget's listener at once, which comes back
+    // here with tofront set.
+    if (owner != nullptr)
+    {
+        const juce::ScopedLock treeLock (owner->getWidgetTreeLock());
+        W::setProperty (tree, ids::tofront, 0);
+    }
+    else
+    {
+        W::setProperty (tree, ids::tofront, 0);
+    }
+
+    component.toFront (true);
+}
+
+void VorristWidgetBase::populateTextArrays (juce::ValueTree tree)
+{
+    channelArray.clear();
+    textArray.clear();
+    appendElements (channelArray, tree, ids::channel);
+    appendElements (textArray, tree, ids::text);
+}
+
+juce::String VorristWidgetBase::getCurrentText (juce::ValueTree tree)
+{
+    if (const auto text = W::getStringProp (tree, ids::text); text != currentText)
+        currentText = text;
+
+    return currentText;
+}
+
+juce::String VorristWidgetBase::getCurrentPopupText (juce::ValueTree tree)
+{
+    if (const auto text = W::getStringProp (tree, ids::popuptext); text != popupText)
+        popupText = text;
+
+    return popupText;
+}
+
+juce::String VorristWidgetBase::createValueText (double number, int decimalPlaces, const juce::String& prefix,
+                                                 const juce::String& postfix)
+{
+    std::ostringstream stream;
+    stream.imbue (std::locale::classic());
+
+    if (decimalPlaces > 0)
+        stream << std::fixed << std::setprecision (decimalPlaces);
+
+    stream << number;
+    return prefix + juce::String (stream.str()) + postfix;
+}
+
+juce::String VorristWidgetBase::createPopupBubbleText (double number, int decimalPlaces, const juce::String& channelName,
+                                                       const juce::String& prefix, const juce::String& postfix)
+{
+    popupText = popupText.replace ("\\n", "\n");
+
+    if (popupText.isNotEmpty())
+        return popupText;
+
+    if (prefix.isNotEmpty() || postfix.isNotEmpty())
+        return createValueText (number, decimalPlaces, prefix, postfix);
+
+    return channelName + ": " + createValueText (number, decimalPlaces, {}, {});
+}
+
+juce::Identifier VorristWidgetBase::getImageProperty (const juce::String& kind)
+{
+    if (kind == "groupbox")
+        return ids::imggroupbox;
+
+    if (kind == "buttonon")
+        return ids::imgbuttonon;
+
+    if (kind == "buttonoff")
+        return ids::imgbuttonoff;
+
+    if (kind == "buttonover")
+        return ids::imgbuttonover;
+
+    if (kind.contains ("sliderbg"))
+        return ids::imgsliderbg;
+
+    if (kind.contains ("slider"))
+        return ids::imgslider;
+
+    return {};
+}
+
+juce::File VorristWidgetBase::getImageFile (juce::ValueTree tree, const juce::Identifier& property)
+{
+    const auto name = W::getStringProp (tree, property);
+
+    if (juce::File::isAbsolutePath (name))
+        return juce::File (name);
+
+    const auto document = W::getStringProp (tree, ids::csdfile);
+
+    if (! juce::File::isAbsolutePath (document))
+        return {};
+
+    return juce::File (document).getParentDirectory().getChildFile (name);
+}

@@ -1,0 +1,109 @@
+#include "VorristPluginParameter.h"
+
+#include "VorristPluginProcessor.h"
+
+#include <cmath>
+
+VorristControlWidgetStrings::VorristControlWidgetStrings()
+    : juce::StringArray ({ "hslider", "eventsequencer", "hslider2", "hslider3", "rslider", "vslider", "vslider2",
+                           "hrange", "vrange", "vslider3", "optionbutton", "combobox", "checkbox", "encoder", "xypad",
+                           "button", "nslider" })
+{
+}
+
+namespace
+{
+// A range the framework can map 0..1 onto without dividing by zero or taking
+// the logarithm of a skew that is not positive.
+juce::NormalisableRange<float> makeUsableRange (VorristPluginProcessor& processor, const juce::String& parameterId,
+                                                float min, float max, float increment, float skew)
+{
+    const auto report = [&] (const juce::String& problem, const juce::String& replacement)
+    {
+        processor.logMessage ("Host parameter \"" + parameterId + "\": " + problem + "; using " + replacement);
+    };
+
+    if (! std::isfinite (min))
+    {
+        report ("the minimum " + juce::String (min) + " is not a number", "0");
+        min = 0.0f;
+    }
+
+    if (! (max > min) || ! std::isfinite (max))
+    {
+        report ("the range " + juce::String (min) + " to " + juce::String (max) + " is empty",
+                juce::String (min) + " to " + juce::String (min + 1.0f));
+        max = min + 1.0f;
+    }
+
+    if (! (skew > 0.0f) || ! std::isfinite (skew))
+    {
+        report ("the skew " + juce::String (skew) + " is not above 0", "1");
+        skew = 1.0f;
+    }
+
+    if (! (increment >= 0.0f) || ! std::isfinite (increment))
+    {
+        report ("the increment " + juce::String (increment) + " is negative", "0");
+        increment = 0.0f;
+    }
+
+    return { min, max, increment, skew, false };
+}
+} // namespace
+
+VorristPluginParameter::VorristPluginParameter (VorristPluginProcessor* processor,
+                                                juce::ValueTree widgetTree,
+                                                const juce::String& channel,
+                                                const juce::String& identifier,
+                                                float min,
+                                                float max,
+                                                float value,
+                                                float increment,
+                                                float skew,
+                                                bool automatable,
+                                                const juce::String& prefix,
+                                                const juce::String& postfix,
+                                                bool isCombo)
+    : parameterId (identifier),
+      isAutomatable (automatable)
+{
+    jassert (processor != nullptr);
+
+    ownedHostParameter = std::make_unique<VorristHostParameter> (
+        *processor, std::move (widgetTree), channel, parameterId,
+        makeUsableRange (*processor, parameterId, min, max, increment, skew), value, prefix, postfix, isCombo);
+    hostParameter = ownedHostParameter.get();
+}
+
+VorristPluginParameter::~VorristPluginParameter() = default;
+
+void VorristPluginParameter::reportEngineValue (float value)
+{
+    // Closes the gesture it opened whatever happens in between.
+    struct Gesture
+    {
+        explicit Gesture (VorristPluginParameter& w) : wrapper (w)
+        {
+            if (wrapper.tellsHost())
+                wrapper.hostParameter->beginChangeGesture();
+        }
+
+        ~Gesture()
+        {
+            wrapper.isChanging = false;
+
+            if (wrapper.tellsHost())
+                wrapper.hostParameter->endChangeGesture();
+        }
+
+        VorristPluginParameter& wrapper;
+    };
+
+    isChanging = true;
+    const Gesture gesture (*this);
+    hostParameter->holdEngineValue (value);
+
+    if (tellsHost())
+        hostParameter->sendValueChangedMessageToListeners (hostParameter->getValue());
+}

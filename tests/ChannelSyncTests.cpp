@@ -1,0 +1,405 @@
+// The GUI sync: channel values and ident-channel texts from the orchestra into
+// the widget trees, and on to the host when the orchestra asks for it.
+
+#include "EngineTestHelpers.h"
+#include "LoadingTestHelpers.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace LoadingTest;
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+
+namespace
+{
+void setControl (VorristPluginProcessor& processor, const char* name, double value)
+{
+    processor.csound->SetControlChannel (name, value);
+}
+
+void setString (VorristPluginProcessor& processor, const char* name, const juce::String& text)
+{
+    csoundSetStringChannel (processor.csound->GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
+}
+
+// What the host hears of one parameter. An event that comes while the
+// processor's callback lock is held (another thread cannot take it) is
+// marked, since hosts may wait on their audio thread meanwhile.
+struct HostRecorder : juce::AudioProcessorParameter::Listener
+{
+    HostRecorder (VorristPluginProcessor& processor, const juce::String& parameterId)
+        : parameter (*processor.findVorristParameter (parameterId)->hostParameter),
+          callbackLock (processor.getCallbackLock())
+    {
+        parameter.addListener (this);
+    }
+
+    ~HostRecorder() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float value) override { add ("value " + juce::String (value, 3)); }
+    void parameterGestureChanged (int, bool starting) override { add (starting ? "begin" : "end"); }
+
+    void add (const juce::String& event)
+    {
+        auto free = false;
+        std::thread ([this, &free]
+                     {
+                         free = callbackLock.tryEnter();
+
+                         if (free)
+                             callbackLock.exit();
+                     })
+            .join();
+
+        events.add (free ? event : event + " under the lock");
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    const juce::CriticalSection& callbackLock;
+    juce::StringArray events;
+};
+
+// The property changes a widget tree announces, as "name=value".
+struct TreeRecorder : juce::ValueTree::Listener
+{
+    explicit TreeRecorder (juce::ValueTree t) : tree (std::move (t)) { tree.addListener (this); }
+    ~TreeRecorder() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& name) override
+    {
+        changes.add (name.toString() + "=" + changed.getProperty (name).toString());
+    }
+
+    juce::ValueTree tree;
+    juce::StringArray changes;
+};
+} // namespace
+
+TEST (ChannelSync, OrchestraValuesReachTheWidgetsAndTheChannelKeepsThem)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"gain\") range(0, 1, 0.5)\n"
+                                          "rslider channel(\"loud\") range(0, 1, 0.5)",
+                                  "instr 1\n  chnset 0.3, \"gain\"\n  chnset 1, \"CSOUND_GESTURES\"\n"
+                                  "  chnset 5, \"loud\"\nendin");
+    const auto gain = findWidget (processor->widgetTree, "gain");
+    const auto loud = findWidget (processor->widgetTree, "loud");
+    auto& loudParameter = *processor->findVorristParameter ("loud")->hostParameter;
+    HostRecorder host (*processor, "loud");
+
+    processor->getChannelDataFromCsound();
+
+    EXPECT_FLOAT_EQ (W::getNumProp (gain, ids::value), 0.3f);
+
+    // A value beyond the widget's range reaches the host as its end, while
+    // the orchestra's own channel keeps what it wrote.
+    EXPECT_FLOAT_EQ (W::getNumProp (loud, ids::value), 5.0f);
+    EXPECT_EQ (EngineTest::getControl (*processor, "loud"), 5.0);
+    EXPECT_EQ (host.events.joinIntoString (", "), "begin, value 1.000, end");
+    EXPECT_EQ (loudParameter.getValue(), 1.0f);
+
+    // The host repeating what it heard changes nothing it did not hear.
+    host.events.clear();
+    processor->getChannelDataFromCsound();
+    EXPECT_TRUE (host.events.isEmpty());
+    EXPECT_EQ (EngineTest::getControl (*processor, "loud"), 5.0);
+
+    // No engine, nothing to do.
+    processor->csound.reset();
+    processor->getChannelDataFromCsound();
+    EXPECT_FLOAT_EQ (W::getNumProp (gain, ids::value), 0.3f);
+}
+
+TEST (ChannelSync, TheGestureSwitchDecidesWhatTheHostHears)
+{
+    struct Case
+    {
+        double gestures;
+        bool automatable;
+        juce::StringArray events;
+        float hostValue;
+    };
+
+    const Case cases[] = {
+        { 1.0, true, { "begin", "value 0.300", "end" }, 0.3f },
+        { 1.9, true, { "begin", "value 0.300", "end" }, 0.3f },   // truncated to 1
+        { 1.0, false, {}, 0.3f },                                 // set, but the host is not told
+        { 0.0, true, {}, 0.5f },
+        { 2.0, true, {}, 0.5f },
+        { -0.5, true, {}, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScratchFolder folder;
+        LogCapture quiet;
+
+        auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"gain\") range(0, 1, 0.5) automatable("
+                                                  + juce::String (c.automatable ? 1 : 0) + ")");
+        auto* wrapper = processor->findVorristParameter ("gain");
+        HostRecorder host (*processor, "gain");
+
+        setControl (*processor, "CSOUND_GESTURES", c.gestures);
+        setControl (*processor, "gain", 0.3);
+        processor->getChannelDataFromCsound();
+
+        const auto what = juce::String (c.gestures) + (c.automatable ? " automatable" : " not automatable");
+        EXPECT_FLOAT_EQ (W::getNumProp (findWidget (processor->widgetTree, "gain"), ids::value), 0.3f) << what;
+        EXPECT_EQ (host.events.joinIntoString (", "), c.events.joinIntoString (", ")) << what;
+        EXPECT_FLOAT_EQ (wrapper->hostParameter->getCurrentValue(), c.hostValue) << what;
+        EXPECT_FALSE (wrapper->isChanging) << what;
+    }
+}
+
+TEST (ChannelSync, EveryWrapperOfAChangedChannelIsReportedWithItsOwnGesture)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"gain\") range(0, 1, 0.5)\n"
+                                          "nslider channel(\"gain\") range(0, 2, 0.5) name(\"gainBox\")");
+    HostRecorder knob (*processor, "gain");
+    HostRecorder box (*processor, "gainBox");
+
+    setControl (*processor, "CSOUND_GESTURES", 1.0);
+    setControl (*processor, "gain", 0.4);
+    processor->getChannelDataFromCsound();
+
+    EXPECT_EQ (knob.events.joinIntoString (", "), "begin, value 0.400, end");
+    EXPECT_EQ (box.events.joinIntoString (", "), "begin, value 0.200, end");
+}
+
+TEST (ChannelSync, UnchangedValuesWriteNothingAndTellTheHostNothing)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\n"
+                                          "rslider channel(\"tenth\") range(0, 1, 0.5)\n"
+                                          "hrange channel(\"lo\", \"hi\") range(0, 1, 0.1:0.7)\n"
+                                          "xypad channel(\"x\", \"y\") rangeX(0, 1, 0.3) rangeY(0, 1, 0.9)");
+    setControl (*processor, "CSOUND_GESTURES", 1.0);
+
+    HostRecorder host (*processor, "tenth");
+    TreeRecorder trees (processor->widgetTree);
+
+    // The orchestra writes the double nearest 0.1 once; the widget keeps it
+    // in single precision, which is no new change on the next runs.
+    setControl (*processor, "tenth", 0.1);
+
+    for (int run = 0; run < 3; ++run)
+        processor->getChannelDataFromCsound();
+
+    EXPECT_EQ (trees.changes.size(), 1) << trees.changes.joinIntoString (", ");
+    EXPECT_EQ (host.events.joinIntoString (", "), "begin, value 0.100, end");
+    EXPECT_EQ (EngineTest::getControl (*processor, "tenth"), 0.1);
+}
+
+TEST (ChannelSync, ChannelListsDecideWhatIsSynchronised)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\n"
+                                          "xypad channel(\"x\", \"y\")\n"
+                                          "hrange channel(\"lo\", \"hi\") range(0, 10, 2:8)\n"
+                                          "eventsequencer channel(\"e1\", \"e2\") identChannel(\"seqIdent\")\n"
+                                          "rslider widgetArray(\"knob\", 3) range(0, 1, 0.5)\n"
+                                          "texteditor channel(\"words\")\n"
+                                          "combobox channel(\"file\") channelType(\"string\")");
+    setControl (*processor, "CSOUND_GESTURES", 1.0);
+
+    for (const auto& [channel, value] : { std::pair { "x", 0.25 }, std::pair { "y", 0.75 }, std::pair { "lo", 3.0 },
+                                          std::pair { "e1", 0.5 }, std::pair { "e2", 0.5 }, std::pair { "knob1", 0.9 },
+                                          std::pair { "knob2", 0.8 } })
+        setControl (*processor, channel, value);
+
+    const auto editor = findWidget (processor->widgetTree, "words");
+    W::setProperty (editor, ids::value, "old text");
+    setString (*processor, "words", {});
+    const auto fileList = findWidget (processor->widgetTree, "file");
+    W::setProperty (fileList, ids::value, 1);
+    setString (*processor, "file", "/some/file.snd");
+    setString (*processor, "seqIdent", "visible(0)");
+
+    HostRecorder padHost (*processor, "x_x");
+    HostRecorder rangeHost (*processor, "lo_min");
+
+    processor->getChannelDataFromCsound();
+
+    // Pairs follow both channels; the host hears nothing of them.
+    const auto pad = findWidget (processor->widgetTree, "x");
+    EXPECT_FLOAT_EQ (W::getNumProp (pad, ids::valuex), 0.25f);
+    EXPECT_FLOAT_EQ (W::getNumProp (pad, ids::valuey), 0.75f);
+    const auto range = findWidget (processor->widgetTree, "lo");
+    EXPECT_FLOAT_EQ (W::getNumProp (range, ids::minvalue), 3.0f);
+    EXPECT_FLOAT_EQ (W::getNumProp (range, ids::maxvalue), 8.0f);
+    EXPECT_TRUE (padHost.events.isEmpty());
+    EXPECT_TRUE (rangeHost.events.isEmpty());
+
+    // An event sequencer's two channels are not its value; its ident
+    // channel still works.
+    const auto sequencer = findWidget (processor->widgetTree, "e1");
+    EXPECT_FALSE (sequencer.hasProperty (ids::value) && W::getNumProp (sequencer, ids::value) == 0.5f);
+    EXPECT_EQ (W::getNumProp (sequencer, ids::visible), 0.0f);
+
+    // Each widget of an array synchronises its own channel as a single value.
+    for (const auto& [channel, value] : { std::pair { "knob1", 0.9f }, std::pair { "knob2", 0.8f } })
+    {
+        const auto knob = W::getValueTreeForComponent (processor->widgetTree, channel, true);
+        ASSERT_EQ (W::getStringProp (knob, ids::type), "rslider") << channel;
+        EXPECT_FLOAT_EQ (W::getNumProp (knob, ids::value), value) << channel;
+    }
+
+    // A string value follows its string channel, even to empty.
+    EXPECT_EQ (W::getProperty (editor, ids::value), juce::var (juce::String()));
+
+    // A numeric value on a string channel is left as it is.
+    EXPECT_EQ (W::getProperty (fileList, ids::value), juce::var (1));
+}
+
+TEST (ChannelSync, IdentTextsAreAppliedOnceAndTheChannelEmptied)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\n"
+                                          "rslider channel(\"gain\") identChannel(\"gainIdent\")\n"
+                                          "gentable tableNumber(1) identChannel(\"tableIdent\")",
+                                  "giTable ftgen 1, 0, 8, 10, 1\ngiOther ftgen 2, 0, 8, 10, 1\ninstr 1\nendin");
+    const auto slider = findWidget (processor->widgetTree, "gain");
+    const auto table = processor->widgetTree.getChild (processor->widgetTree.getNumChildren() - 1);
+    ASSERT_EQ (W::getStringProp (table, ids::identchannel), "tableIdent");
+
+    setString (*processor, "gainIdent", "colour(255, 0, 0)");
+    processor->getChannelDataFromCsound();
+
+    EXPECT_EQ (W::getStringProp (slider, ids::colour), "ffff0000");
+    EXPECT_EQ (EngineTest::getString (*processor, "gainIdent"), "");
+
+    // The same text written again is applied again.
+    W::setProperty (slider, ids::colour, "ff00ff00");
+    processor->getChannelDataFromCsound();
+    EXPECT_EQ (W::getStringProp (slider, ids::colour), "ff00ff00");
+    setString (*processor, "gainIdent", "colour(255, 0, 0)");
+    processor->getChannelDataFromCsound();
+    EXPECT_EQ (W::getStringProp (slider, ids::colour), "ffff0000");
+
+    // Every "toFront()" gives the property a new number, so that its
+    // listener runs.
+    juce::Array<juce::var> numbers { W::getProperty (slider, ids::tofront) };
+
+    for (int time = 0; time < 3; ++time)
+    {
+        setString (*processor, "gainIdent", "toFront()");
+        processor->getChannelDataFromCsound();
+        EXPECT_EQ (EngineTest::getString (*processor, "gainIdent"), "");
+
+        const auto number = W::getProperty (slider, ids::tofront);
+        EXPECT_FALSE (numbers.contains (number)) << number.toString();
+        numbers.add (number);
+    }
+
+    // A new table asks the widget to refresh within the same run.
+    TreeRecorder tableChanges (table);
+    setString (*processor, "tableIdent", "tableNumber(2)");
+    processor->getChannelDataFromCsound();
+
+    EXPECT_EQ (W::getNumProp (table, ids::tablenumber), 2.0f);
+    EXPECT_TRUE (tableChanges.changes.contains ("update=1"));
+    EXPECT_EQ (tableChanges.changes[tableChanges.changes.size() - 1], "update=0");
+    EXPECT_EQ (W::getNumProp (table, ids::update), 0.0f);
+}
+
+TEST (ChannelSync, LongStringChannelsArriveWhole)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\ntexteditor channel(\"words\") identChannel(\"wordsIdent\")");
+    const auto editor = findWidget (processor->widgetTree, "words");
+    W::setProperty (editor, ids::value, "");
+
+    const auto longText = juce::String::repeatedString ("0123456789", 1000) + juce::String::fromUTF8 ("\xc3\xa9");
+    setString (*processor, "words", longText);
+    setString (*processor, "wordsIdent", "text(\"" + longText + "\")");
+    processor->getChannelDataFromCsound();
+
+    EXPECT_EQ (W::getProperty (editor, ids::value).toString(), longText);
+    EXPECT_EQ (W::getStringProp (editor, ids::text), longText);
+    EXPECT_EQ (EngineTest::getString (*processor, "wordsIdent"), "");
+}
+
+TEST (ChannelSync, HostValuesRacingTheSyncAndTheAudioStayConsistent)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"gain\") range(0, 1, 0.5)\n"
+                                          "rslider channel(\"drift\") range(0, 1, 0.5) identChannel(\"driftIdent\")\n"
+                                          "texteditor channel(\"words\")",
+                                  "instr 1\n"
+                                  "  Sbase init \"\"\n"
+                                  "  iCount init 0\n"
+                                  "  while iCount < 500 do\n"
+                                  "    Sbase strcat Sbase, \"xxxxxxxxxx\"\n"
+                                  "    iCount += 1\n"
+                                  "  od\n"
+                                  "  kDrift = (chnget:k(\"drift\") + 0.01) % 1\n"
+                                  "  chnset kDrift, \"drift\"\n"
+                                  "  chnset 1, \"CSOUND_GESTURES\"\n"
+                                  "  chnset chnget:k(\"gain\"), \"seen\"\n"
+                                  "  if metro(200) == 1 then\n"
+                                  "    chnset sprintfk(\"%s%d\", Sbase, timeinstk()), \"words\"\n"
+                                  "    chnset \"visible(1)\", \"driftIdent\"\n"
+                                  "  endif\n"
+                                  "endin");
+    processor->prepareToPlay (44100.0, 64);
+    ASSERT_EQ (processor->csCompileResult, 0) << quiet.text();
+    auto& gain = *processor->findVorristParameter ("gain")->hostParameter;
+    const auto words = findWidget (processor->widgetTree, "words");
+    W::setProperty (words, ids::value, "");
+
+    // The audio thread runs its blocks as a plug-in wrapper does, under the
+    // callback lock; the host and the message thread keep going meanwhile.
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&]
+                       {
+                           for (int block = 0; block < 400; ++block)
+                           {
+                               const juce::ScopedLock lock (processor->getCallbackLock());
+                               EngineTest::runSilentBlocks (*processor, 1, 64);
+                           }
+
+                           running = false;
+                       });
+
+    std::thread host ([&]
+                      {
+                          for (int i = 0; running; ++i)
+                          {
+                              gain.setValue (static_cast<float> (i % 100) / 100.0f);
+                              juce::ignoreUnused (gain.getValue(), gain.getText (gain.getValue(), 0));
+                          }
+                      });
+
+    while (running)
+    {
+        processor->getChannelDataFromCsound();
+        processor->applyPendingParameterWrites();
+    }
+
+    audio.join();
+    host.join();
+
+    // The host's last word reaches the orchestra, and the last text the widget.
+    gain.setValue (0.42f);
+    EngineTest::runSilentBlocks (*processor, 1, 64);
+    processor->getChannelDataFromCsound();
+    EXPECT_NEAR (EngineTest::getControl (*processor, "seen"), 0.42, 1e-6);
+    EXPECT_TRUE (W::getProperty (words, ids::value).toString().startsWith (juce::String::repeatedString ("x", 5000)));
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+// Helpers for the drawing tests: render into a transparent image, compare
+// pixels with a tolerance, write picture files, and keep PNG snapshots when
+// VORRIST_TEST_SNAPSHOTS names a folder (for looking at what was drawn).
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace DrawingTest
+{
+const juce::Colour red (0xffff0000);
+const juce::Colour green (0xff00ff00);
+const juce::Colour blue (0xff0000ff);
+
+// A transparent ARGB image of width × height after draw has painted on it.
+inline juce::Image drawInto (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    draw (g);
+    return image;
+}
+
+// What a component paints of itself, on a transparent ground.
+inline juce::Image render (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+inline bool near (juce::Colour actual, juce::Colour expected, int tolerance = 6)
+{
+    return std::abs (actual.getRed() - expected.getRed()) <= tolerance
+           && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
+           && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance
+           && std::abs (actual.getAlpha() - expected.getAlpha()) <= tolerance;
+}
+
+inline juce::String describe (juce::Colour colour)
+{
+    return colour.toDisplayString (true);
+}
+
+// The number of pixels for which test holds.
+inline int countPixels (const juce::Image& image, const std::function<bool (juce::Colour)>& test)
+{
+    int count = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (test (image.getPixelAt (x, y)))
+                ++count;
+
+    return count;
+}
+
+inline bool isBlank (const juce::Image& image)
+{
+    return countPixels (image, [] (juce::Colour c) { return c.getAlpha() != 0; }) == 0;
+}
+
+// Pixels mostly of one primary colour: that channel high, the others low.
+inline bool isMostly (juce::uint8 main, juce::uint8 other1, juce::uint8 other2, juce::uint8 alpha)
+{
+    return alpha > 128 && main > 180 && other1 < 90 && other2 < 90;
+}
+
+inline bool isMostlyRed (juce::Colour c) { return isMostly (c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha()); }
+inline bool isMostlyGreen (juce::Colour c) { return isMostly (c.getGreen(), c.getRed(), c.getBlue(), c.getAlpha()); }
+inline bool isMostlyBlue (juce::Colour c) { return isMostly (c.getBlue(), c.getRed(), c.getGreen(), c.getAlpha()); }
+
+// A PNG file of one colour.
+inline juce::File writePng (const juce::File& file, juce::Colour colour, int width = 8, int height = 8)
+{
+    juce::Image image (juce::Image::ARGB, width, height, false);
+    image.clear (image.getBounds(), colour);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return file;
+}
+
+// The text of an SVG document of 10 × 10 units filled with one colour.
+inline juce::String squareSvg (const juce::String& colour)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" viewBox=\"0 0 10 10\">"
+           "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"" + colour + "\"/></svg>";
+}
+
+// Keeps a copy of an image as name.png in the folder VORRIST_TEST_SNAPSHOTS
+// names, when it is set.
+inline void keepSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const auto* folder = std::getenv ("VORRIST_TEST_SNAPSHOTS");
+
+    if (folder == nullptr || *folder == 0 || ! juce::File::isAbsolutePath (folder))
+        return;
+
+    const auto file = juce::File (folder).getChildFile (name + ".png");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace DrawingTest

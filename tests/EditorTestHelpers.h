@@ -1,0 +1,102 @@
+#pragma once
+
+// Helpers for the editor tests: a processor loaded from a short document the
+// way the plug-in loads it, its editor built with a factory of plain test
+// widgets, and that plain widget, which follows the common widget protocol.
+
+#include "EngineTestHelpers.h"
+#include "LoadingTestHelpers.h"
+#include "VorristPluginEditor.h"
+
+#include <memory>
+
+namespace EditorTest
+{
+using TestSupport::ScratchFolder;
+
+// The smallest widget: a component that paints the tree's `colour`, with
+// the common base, listening to its tree as every widget class does.
+class TestWidget : public juce::Component,
+                   public VorristWidgetBase,
+                   public juce::ValueTree::Listener
+{
+public:
+    TestWidget (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+        : tree (std::move (widgetTree))
+    {
+        owner = editor;
+        tree.addListener (this);
+        initialiseCommonAttributes (this, tree);
+    }
+
+    ~TestWidget() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override
+    {
+        handleCommonUpdates (this, tree, false, identifier);
+    }
+
+    void broughtToFront() override { ++timesFronted; }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour::fromString (VorristWidgetData::getStringProp (tree, VorristIdentifierIds::colour)));
+    }
+
+    juce::ValueTree tree;
+    int timesFronted = 0;
+};
+
+// Builds a TestWidget for each of the type words.
+inline VorristWidgetFactory makeFactory (const juce::StringArray& typeWords = { "rslider", "hslider", "image", "groupbox",
+                                                                               "label", "keyboard", "csoundoutput",
+                                                                               "eventsequencer" })
+{
+    VorristWidgetFactory factory;
+    factory.add (typeWords, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+                 { return std::make_unique<TestWidget> (tree, &editor); });
+    return factory;
+}
+
+// A document with the widget lines and a small orchestra, loaded through the
+// processor's own loading (widget tree, compile, channels, host parameters).
+struct LoadedDocument
+{
+    explicit LoadedDocument (const juce::String& widgetLines, const juce::String& instrument = "instr 1\nendin")
+        : document (folder.write ("Test.csd", LoadingTest::makeDocument (widgetLines, instrument))),
+          processor (LoadingTest::makeProcessor (document))
+    {
+        processor->createCsound (document, true);
+    }
+
+    // Popup plants put windows on the desktop, which needs the host's X
+    // error handler.
+    std::unique_ptr<VorristPluginEditor> openEditor (const VorristWidgetFactory& factory = makeFactory()) const
+    {
+        TestSupport::ignoreXErrors();
+        return std::make_unique<VorristPluginEditor> (*processor, factory);
+    }
+
+    double getControl (const char* name) const { return EngineTest::getControl (*processor, name); }
+    juce::String getString (const char* name) const { return EngineTest::getString (*processor, name); }
+
+    juce::ValueTree findWidget (const juce::String& name) const
+    {
+        return LoadingTest::findWidget (processor->widgetTree, name);
+    }
+
+    ScratchFolder folder;
+    juce::File document;
+    std::unique_ptr<VorristPluginProcessor> processor;
+};
+
+// The test widget of that name in the editor, or null.
+inline TestWidget* findTestWidget (const VorristPluginEditor& editor, const juce::String& name)
+{
+    for (auto* widget : editor.getWidgets())
+        if (widget->getName() == name)
+            return dynamic_cast<TestWidget*> (widget);
+
+    return nullptr;
+}
+} // namespace EditorTest

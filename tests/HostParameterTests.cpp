@@ -1,0 +1,457 @@
+// Host parameters of the control widgets: which widgets get them, their
+// ranges, starting values and texts, and how host values reach the
+// orchestra's channels and the widget trees.
+
+#include "EngineTestHelpers.h"
+#include "LoadingTestHelpers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+using namespace LoadingTest;
+namespace ids = VorristIdentifierIds;
+
+namespace
+{
+VorristHostParameter& hostParameter (VorristPluginProcessor& processor, const juce::String& parameterId)
+{
+    auto* wrapper = processor.findVorristParameter (parameterId);
+
+    if (wrapper == nullptr)
+        throw std::runtime_error ("no host parameter " + parameterId.toStdString());
+
+    return *wrapper->hostParameter;
+}
+
+juce::StringArray wrapperIds (const VorristPluginProcessor& processor)
+{
+    juce::StringArray result;
+
+    for (const auto* wrapper : processor.vorristParameters)
+        result.add (wrapper->parameterId + "@" + wrapper->hostParameter->channel);
+
+    return result;
+}
+
+juce::StringArray hostIds (const juce::AudioProcessor& processor)
+{
+    juce::StringArray result;
+
+    for (auto* parameter : processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            result.add (withId->paramID + "=" + withId->getName (100));
+
+    return result;
+}
+
+double channelValue (VorristPluginProcessor& processor, const juce::String& channel)
+{
+    return processor.csound->GetControlChannel (channel.toRawUTF8());
+}
+} // namespace
+
+TEST (HostParameters, ControlWidgetsGetWrappersAndOnlyAutomatableOnesReachTheHost)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\n"
+                                          "rslider channel(\"gain\") range(0, 1, 0.5) automatable(1)\n"
+                                          "hslider channel(\"quiet\") range(0, 1, 0.5) automatable(0)\n"
+                                          "label text(\"not a control\")\n"
+                                          "xypad channel(\"x\", \"y\")\n"
+                                          "hrange channel(\"lo\", \"hi\") range(0, 10, 2:8)\n"
+                                          "combobox channel(\"choice\") text(\"a\", \"b\")\n"
+                                          "combobox channel(\"\") text(\"a\", \"b\")\n"
+                                          "checkbox channel(\"on\")\n"
+                                          "encoder channel(\"turn\")\n"
+                                          "rslider channel(\"cutoff\") name(\"knob\")\n"
+                                          "xypad channel(\"solo\")\n"
+                                          "vrange channel(\"alone\")");
+
+    // Every control widget value has a wrapper, in widget order, pairs in
+    // pair order; a list widget without a channel has none, nor has a pair
+    // widget with one channel.
+    EXPECT_EQ (wrapperIds (*processor), juce::StringArray ({ "gain@gain", "quiet@quiet", "x_x@x", "x_y@y", "lo_min@lo",
+                                                             "lo_max@hi", "choice@choice", "on@on", "turn@turn",
+                                                             "knob@cutoff" }));
+
+    // The host sees the automatable ones, named after their channels and
+    // told apart by the widget names.
+    EXPECT_EQ (hostIds (*processor), juce::StringArray ({ "gain=gain", "x_x=x", "x_y=y", "lo_min=lo", "lo_max=hi",
+                                                          "choice=choice", "on=on", "turn=turn", "knob=cutoff" }));
+
+    const auto* unpublished = processor->findVorristParameter ("quiet");
+    ASSERT_NE (unpublished, nullptr);
+    EXPECT_FALSE (unpublished->ownedByProcessor);
+    EXPECT_EQ (unpublished->ownedHostParameter.get(), unpublished->hostParameter);
+    EXPECT_TRUE (processor->findVorristParameter ("gain")->ownedByProcessor);
+    EXPECT_EQ (processor->findVorristParameter ("gain")->ownedHostParameter, nullptr);
+    EXPECT_EQ (processor->findVorristParameter ("missing"), nullptr);
+}
+
+TEST (HostParameters, WidgetsGivingTheSameIdentifierAreLogged)
+{
+    ScratchFolder folder;
+    LogCapture log;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"gain\")\nnslider channel(\"gain\")\n"
+                                          "hslider channel(\"gain\") automatable(0)");
+
+    // The unpublished third one clashes with no host parameter.
+    EXPECT_EQ (processor->getParameters().size(), 2);
+    EXPECT_EQ (std::count (log.lines.begin(), log.lines.end(),
+                           "Two automatable widgets give the host parameter \"gain\"; hosts may reach only the first. "
+                           "Give one of them another channel."),
+               1);
+}
+
+TEST (HostParameters, HostValuesReachTheChannelInTheWidgetsUnits)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\n"
+                                          "rslider channel(\"gain\") range(0, 1, 0.5)\n"
+                                          "hslider channel(\"quiet\") range(0, 1, 0.5) automatable(0)\n"
+                                          "rslider channel(\"freq\") range(20, 20000, 1000, 0.5)\n"
+                                          "combobox channel(\"choice\") min(1) text(\"a\", \"b\", \"c\", \"d\")\n"
+                                          "xypad channel(\"x\", \"y\") rangeX(0, 1, 0) rangeY(0, 10, 0)\n"
+                                          "hrange channel(\"lo\", \"hi\") range(0, 10, 2:8)\n"
+                                          "button channel(\"press\")");
+
+    struct Case
+    {
+        const char* parameterId;
+        float normalised;
+        const char* channel;
+        double expected;
+    };
+
+    const Case cases[] = {
+        { "gain", 0.25f, "gain", 0.25 },
+        { "quiet", 0.75f, "quiet", 0.75 },       // unpublished, still written
+        { "freq", 0.5f, "freq", 5015.0 },        // skew 0.5: a quarter of the way
+        { "choice", 0.4f, "choice", 2.0 },       // 2.2
+        { "choice", 0.5f, "choice", 2.0 },       // 2.5: halves go to even
+        { "choice", 0.84f, "choice", 4.0 },      // 3.52
+        { "x_y", 0.3f, "y", 3.0 },
+        { "lo_max", 0.6f, "hi", 6.0 },
+        { "press", 1.0f, "press", 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& parameter = hostParameter (*processor, c.parameterId);
+        parameter.setValue (c.normalised);
+
+        EXPECT_NEAR (channelValue (*processor, c.channel), c.expected, 1e-3) << c.parameterId << " " << c.normalised;
+        EXPECT_NEAR (parameter.getCurrentValue(), c.expected, 1e-3) << c.parameterId;
+    }
+
+    // Without an engine the value is kept and nothing is written.
+    processor->csound.reset();
+    hostParameter (*processor, "gain").setValue (0.5f);
+    EXPECT_FLOAT_EQ (hostParameter (*processor, "gain").getCurrentValue(), 0.5f);
+}
+
+TEST (HostParameters, StartingValuesAreTheOnesTheWidgetsShow)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\n"
+                                          "rslider channel(\"gain\") range(0, 2, 1.5)\n"
+                                          "xypad channel(\"x\", \"y\") rangeX(0, 1, 0.25) rangeY(0, 10, 4)\n"
+                                          "hrange channel(\"lo\", \"hi\") range(0, 10, 0.75:2.5)\n"
+                                          "checkbox channel(\"on\") value(1)");
+
+    struct Case
+    {
+        const char* parameterId;
+        float value;
+    };
+
+    for (const auto& c : { Case { "gain", 1.5f }, Case { "x_x", 0.25f }, Case { "x_y", 4.0f }, Case { "lo_min", 0.75f },
+                           Case { "lo_max", 2.5f }, Case { "on", 1.0f } })
+    {
+        auto& parameter = hostParameter (*processor, c.parameterId);
+        const auto& asTheHostSeesIt = static_cast<juce::AudioProcessorParameter&> (parameter);
+        EXPECT_FLOAT_EQ (parameter.getCurrentValue(), c.value) << c.parameterId;
+        EXPECT_FLOAT_EQ (parameter.getNormalisableRange().convertFrom0to1 (asTheHostSeesIt.getDefaultValue()), c.value)
+            << c.parameterId;
+    }
+}
+
+TEST (HostParameters, EmptyRangesAndUnusableSkewsAreWidenedAndLoggedOnce)
+{
+    ScratchFolder folder;
+    LogCapture log;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\n"
+                                          "rslider channel(\"flat\") range(1, 1, 1)\n"
+                                          "hrange channel(\"lo\", \"hi\") range(5, 2, 3:4)\n"
+                                          "combobox channel(\"one\") min(1) text(\"only\")\n"
+                                          "rslider channel(\"noskew\") range(0, 1, 0.5, 0)\n"
+                                          "vslider channel(\"backwards\") range(0, 1, 0.5, -2)\n"
+                                          "hslider channel(\"sound\") range(0, 1, 0.5, 0.5)");
+
+    struct Case
+    {
+        const char* parameterId;
+        float start, end, skew;
+    };
+
+    const Case cases[] = {
+        { "flat", 1.0f, 2.0f, 1.0f },
+        { "lo_min", 5.0f, 6.0f, 1.0f },
+        { "lo_max", 5.0f, 6.0f, 1.0f },
+        { "one", 1.0f, 2.0f, 1.0f },
+        { "noskew", 0.0f, 1.0f, 1.0f },
+        { "backwards", 0.0f, 1.0f, 1.0f },
+        { "sound", 0.0f, 1.0f, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& parameter = hostParameter (*processor, c.parameterId);
+        const auto& range = parameter.getNormalisableRange();
+
+        EXPECT_EQ (range.start, c.start) << c.parameterId;
+        EXPECT_EQ (range.end, c.end) << c.parameterId;
+        EXPECT_EQ (range.skew, c.skew) << c.parameterId;
+
+        for (const auto normalised : { 0.0f, 0.3f, 1.0f })
+        {
+            parameter.setValue (normalised);
+            EXPECT_TRUE (std::isfinite (parameter.getValue())) << c.parameterId;
+            EXPECT_TRUE (std::isfinite (channelValue (*processor, parameter.channel))) << c.parameterId;
+            EXPECT_TRUE (parameter.getText (normalised, 0).containsOnly ("0123456789.-")) << c.parameterId;
+        }
+
+        const auto mentions = std::count_if (log.lines.begin(), log.lines.end(), [&c] (const juce::String& line)
+                                             { return line.startsWith ("Host parameter \"" + juce::String (c.parameterId) + "\""); });
+        EXPECT_EQ (mentions, juce::String (c.parameterId) == "sound" ? 0 : 1) << c.parameterId << "\n" << log.text();
+    }
+}
+
+TEST (HostParameters, TextsCarryTheAffixesAndReadBack)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    auto processor = makeProcessor (folder.write ("Texts.csd", makeDocument ("form size(400, 300)")));
+
+    const VorristPluginParameter frequency (processor.get(), {}, "f", "f", 20.0f, 20000.0f, 20.0f, 0.0f, 1.0f, true,
+                                            "Freq", " Hz", false);
+    const VorristPluginParameter bare (processor.get(), {}, "b", "b", -12.0f, 12.0f, 0.0f, 0.0f, 1.0f, true, {}, {},
+                                       false);
+
+    struct Case
+    {
+        const VorristPluginParameter& wrapper;
+        float normalised;
+        int maximumLength;
+        const char* text;
+    };
+
+    const Case cases[] = {
+        { frequency, 0.5f, 0, "Freq10010.000 Hz" },
+        { frequency, 0.5f, 16, "Freq10010.000 Hz" },
+        { frequency, 0.5f, 14, "Freq10010. Hz" },   // the number gives way to the postfix
+        { frequency, 0.5f, 4, "10010.000" },        // too short for the affixes
+        { frequency, 0.0f, 0, "Freq20.000 Hz" },
+        { bare, 0.0f, 0, "-12.000" },
+        { bare, 0.5f, 3, "0.000" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = c.wrapper.hostParameter->getText (c.normalised, c.maximumLength);
+        EXPECT_EQ (text, c.text) << c.maximumLength;
+        EXPECT_NEAR (c.wrapper.hostParameter->getValueForText (text), c.normalised, 1e-4f) << text;
+    }
+
+    // What a user types, with or without the affixes.
+    const auto& range = frequency.hostParameter->getNormalisableRange();
+
+    for (const auto* typed : { "440", "Freq440 Hz", "440 Hz", " 440.0kHz", "Freq 440" })
+        EXPECT_FLOAT_EQ (frequency.hostParameter->getValueForText (typed), range.convertTo0to1 (440.0f)) << typed;
+
+    EXPECT_EQ (frequency.hostParameter->getValueForText ("loud"), 0.0f);
+}
+
+TEST (HostParameters, AffixesFollowTheWidgetKind)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\n"
+                                          "xypad channel(\"x\", \"y\") rangeX(0, 1, 0) rangeY(0, 1, 0) valuePrefix(\"X \")\n"
+                                          "button channel(\"press\") valuePrefix(\"P \") valuePostfix(\" p\")\n"
+                                          "checkbox channel(\"on\") valuePrefix(\"P \")\n"
+                                          "encoder channel(\"turn\") valuePrefix(\"E \") valuePostfix(\" e\")");
+
+    struct Case
+    {
+        const char* parameterId;
+        const char* text;
+    };
+
+    for (const auto& c : { Case { "x_x", "X 1.000" }, Case { "x_y", "1.000" }, Case { "press", "1.000" },
+                           Case { "on", "1.000" }, Case { "turn", "E 1.000 e" } })
+        EXPECT_EQ (hostParameter (*processor, c.parameterId).getText (1.0f, 0), c.text) << c.parameterId;
+}
+
+TEST (HostParameters, AStringListRangesOverTheFilesItLists)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    for (const auto* name : { "a.snd", "b.snd", "c.snd", "d.snd", "e.snd", "notes.txt" })
+        folder.write ("sounds/" + juce::String (name), "x");
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\n"
+                                          "combobox channel(\"sound\") channelType(\"string\") populate(\"*.snd\", \"sounds\")\n"
+                                          "combobox channel(\"none\") channelType(\"string\") populate(\"*.wav\", \"sounds\")");
+
+    for (const auto& [parameterId, end] : { std::pair { "sound", 5.0f }, std::pair { "none", 1.0f } })
+    {
+        auto& parameter = hostParameter (*processor, parameterId);
+        EXPECT_EQ (parameter.getNormalisableRange().end, end) << parameterId;
+        EXPECT_FALSE (parameter.isCombo) << parameterId;
+    }
+}
+
+TEST (HostParameters, QueueModeWritesTheWidgetTreeOnTheTimerOnly)
+{
+    for (const auto* mode : { "queue", "polling" })
+    {
+        ScratchFolder folder;
+        LogCapture quiet;
+
+        auto processor = loadWidgets (folder, "form size(400, 300) guiMode(\"" + juce::String (mode) + "\")\n"
+                                              "xypad channel(\"x\", \"y\") rangeX(0, 1, 0.5) rangeY(0, 10, 5)\n"
+                                              "hrange channel(\"lo\", \"hi\") range(0, 10, 2:8)\n"
+                                              "rslider channel(\"gain\") range(0, 1, 0.5)");
+        const auto queued = juce::String (mode) == "queue";
+        const auto pad = findWidget (processor->widgetTree, "x");
+        const auto range = findWidget (processor->widgetTree, "lo");
+        const auto slider = findWidget (processor->widgetTree, "gain");
+
+        hostParameter (*processor, "x_y").setValue (0.2f);
+        hostParameter (*processor, "lo_min").setValue (0.1f);
+        hostParameter (*processor, "gain").setValue (0.25f);
+
+        // Nothing reaches the trees from the setter itself.
+        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (pad, ids::valuey), 5.0f) << mode;
+        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (slider, ids::value), 0.5f) << mode;
+
+        processor->timerCallback();
+
+        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (pad, ids::valuex), 0.5f) << mode;
+        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (pad, ids::valuey), queued ? 2.0f : 5.0f) << mode;
+        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (range, ids::minvalue), queued ? 1.0f : 2.0f) << mode;
+        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (range, ids::maxvalue), 8.0f) << mode;
+        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (slider, ids::value), queued ? 0.25f : 0.5f) << mode;
+
+        // Applied once.
+        VorristWidgetData::setNumProp (slider, ids::value, 0.75f);
+        processor->timerCallback();
+        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (slider, ids::value), 0.75f) << mode;
+    }
+}
+
+TEST (HostParameters, AutomationWaitsForNoLockAndReachesTheOrchestraInItsBlock)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"gain\") range(0, 1, 0.5)\n"
+                                          "rslider channel(\"other\") range(0, 1, 0.5)",
+                                  "instr 1\n  chnset chnget:k(\"gain\"), \"seen\"\nendin");
+    processor->prepareToPlay (44100.0, 64);
+    EngineTest::runSilentBlocks (*processor, 1, 64);
+    ASSERT_NEAR (channelValue (*processor, "seen"), 0.5, 1e-6);
+
+    auto& gain = hostParameter (*processor, "gain");
+    auto& other = hostParameter (*processor, "other");
+
+    // Another thread holds the callback lock (the GUI sync, a reload).
+    std::promise<void> locked, release;
+    std::thread holder ([&]
+                        {
+                            const juce::ScopedLock lock (processor->getCallbackLock());
+                            locked.set_value();
+                            release.get_future().wait();
+                        });
+    locked.get_future().wait();
+
+    auto setter = std::async (std::launch::async, [&] { gain.setValue (0.25f); other.setValue (0.75f); });
+    const auto returned = setter.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+    release.set_value();
+    holder.join();
+    ASSERT_TRUE (returned) << "setValue waited for the callback lock";
+
+    EXPECT_NEAR (channelValue (*processor, "gain"), 0.5, 1e-6);
+
+    // The next block, under the lock as a plug-in wrapper runs it.
+    {
+        const juce::ScopedLock lock (processor->getCallbackLock());
+        EngineTest::runSilentBlocks (*processor, 1, 64);
+    }
+
+    EXPECT_NEAR (channelValue (*processor, "seen"), 0.25, 1e-6);
+    EXPECT_NEAR (channelValue (*processor, "other"), 0.75, 1e-6);
+
+    // Without audio, the timer writes what was left pending.
+    {
+        const juce::ScopedLock lock (processor->getCallbackLock());
+        std::thread ([&] { gain.setValue (0.2f); }).join();
+    }
+
+    EXPECT_NEAR (channelValue (*processor, "gain"), 0.25, 1e-6);
+    processor->timerCallback();
+    EXPECT_NEAR (channelValue (*processor, "gain"), 0.2, 1e-6);
+
+    // A value written at once is not overwritten later by an older pending one.
+    {
+        const juce::ScopedLock lock (processor->getCallbackLock());
+        std::thread ([&] { gain.setValue (0.6f); }).join();
+        gain.setValue (0.3f);
+    }
+
+    EXPECT_NEAR (channelValue (*processor, "gain"), 0.3, 1e-6);
+    processor->timerCallback();
+    EngineTest::runSilentBlocks (*processor, 1, 64);
+    EXPECT_NEAR (channelValue (*processor, "gain"), 0.3, 1e-6);
+    EXPECT_NEAR (channelValue (*processor, "seen"), 0.3, 1e-6);
+}
+
+TEST (HostParameters, HostValuesSurviveThePreparationForPlaying)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"gain\") range(0, 1, 0.5)\n"
+                                          "rslider channel(\"mix\") range(0, 1, 0.5)");
+    processor->prepareToPlay (44100.0, 64);
+
+    // The host sets one value while stopped, the orchestra another; the
+    // host then prepares again, once at the same rate and once at a new one
+    // (a new engine).
+    hostParameter (*processor, "gain").setValue (0.2f);
+    processor->csound->SetControlChannel ("mix", 0.9);
+
+    for (const auto rate : { 44100.0, 48000.0 })
+    {
+        processor->prepareToPlay (rate, 64);
+
+        EXPECT_EQ (processor->samplingRate, static_cast<int> (rate));
+        EXPECT_NEAR (channelValue (*processor, "gain"), 0.2, 1e-6) << rate;
+        EXPECT_NEAR (channelValue (*processor, "mix"), 0.9, 1e-6) << rate;
+    }
+}

@@ -1,0 +1,314 @@
+// The orchestra's own JSON state: vorristWriteStateData, vorristReadStateData,
+// vorristSetStateValue and vorristGetStateValue, run through the processor
+// and in an engine that has no processor.
+
+#include "OpcodeTestHelpers.h"
+
+using OpcodeTest::BareEngine;
+using OpcodeTest::OrchestraRun;
+using OpcodeTest::quote;
+
+namespace
+{
+// Loads body with the processor's state set to state first.
+void loadWithState (OrchestraRun& run, const std::string& state, const juce::String& body, const juce::String& extra = {})
+{
+    run.load (body, extra, [state] (VorristPluginProcessor& processor) { processor.orchestraStateData = state; });
+}
+
+std::string stateOf (const OrchestraRun& run)
+{
+    return run.processor->orchestraStateData;
+}
+
+const juce::String eAcute = juce::String::fromUTF8 ("\xc3\xa9");
+
+// An opcode joining a number array into one text: "1 2.5".
+const juce::String numbersOpcode = R"(
+opcode numbers, S, i[]
+  iItems[] xin
+  SText = ""
+  iIndex = 0
+  while iIndex < lenarray(iItems) do
+    if iIndex > 0 then
+      SText strcat SText, " "
+    endif
+    SText strcat SText, sprintf("%g", iItems[iIndex])
+    iIndex += 1
+  od
+  xout SText
+endop
+)";
+
+int occurrences (const juce::String& text, const juce::String& part)
+{
+    int count = 0;
+
+    for (auto at = text.indexOf (part); at >= 0; at = text.indexOf (at + 1, part))
+        ++count;
+
+    return count;
+}
+
+} // namespace
+
+TEST (VorristWriteStateData, MergesOrReplacesInCompactSortedForm)
+{
+    struct Case
+    {
+        const char* state;
+        const char* mode;
+        juce::String text;
+        const char* expected;
+        const char* report;
+    };
+
+    const char* const object = R"({"a":{"y":5},"c":"s"})";
+
+    const Case cases[] = {
+        // Mode 1 merges the top level only, 1.9 truncates to 1; others replace.
+        { object, "1", R"({"b":2,"a":{"x":1}})", R"({"a":{"x":1},"b":2,"c":"s"})", nullptr },
+        { object, "1.9", R"({"b":2})", R"({"a":{"y":5},"b":2,"c":"s"})", nullptr },
+        { object, "0.99", "[1, 2]", "[1,2]", nullptr },
+        { object, "0", "[1, 2]", "[1,2]", nullptr },
+        { object, "2", "[1, 2]", "[1,2]", nullptr },
+        { object, "-1", "[1, 2]", "[1,2]", nullptr },
+        { object, "0", R"( { "z" : 1.50, "a" : "\u00e9", "n": 3.0, "w": 1e2 } )",
+          "{\"a\":\"\xc3\xa9\",\"n\":3.0,\"w\":100.0,\"z\":1.5}", nullptr },
+        // A state that is empty, null or damaged counts as an empty object.
+        { "", "1", R"({"b":2})", R"({"b":2})", nullptr },
+        { "null", "1", R"({"b":2})", R"({"b":2})", nullptr },
+        { "{oops", "1", R"({"b":2})", R"({"b":2})", nullptr },
+        // Only objects merge; the state stays.
+        { "[1,2]", "1", R"({"b":2})", "[1,2]", "only a JSON object merges" },
+        { object, "1", "[3]", object, "only a JSON object merges" },
+        { object, "1", "null", object, "only a JSON object merges" },
+        // Text that is not JSON changes nothing.
+        { object, "0", "", object, "JSON string is empty:\n\n" },
+        { object, "0", R"({"a":)", object, "Invalid JSON data:{\"a\":\n\n" },
+        { object, "1", R"({"a":1} x)", object, "Invalid JSON data:{\"a\":1} x\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        OrchestraRun run;
+        loadWithState (run, c.state, "vorristWriteStateData " + juce::String (c.mode) + ", " + quote (c.text));
+        const auto messages = run.processor->takeCsoundMessages();
+
+        EXPECT_EQ (stateOf (run), c.expected) << c.mode << " " << c.text;
+
+        if (c.report != nullptr)
+            EXPECT_TRUE (messages.contains (c.report)) << c.text << "\n" << messages;
+        else
+            EXPECT_FALSE (messages.contains ("error")) << c.text << "\n" << messages;
+    }
+
+    // An empty text reports twice: it is empty, then it is not JSON.
+    OrchestraRun run;
+    loadWithState (run, object, "vorristWriteStateData 1, \"\"");
+    const auto messages = run.processor->takeCsoundMessages();
+    const auto empty = messages.indexOf ("JSON string is empty:");
+    EXPECT_GE (empty, 0);
+    EXPECT_GT (messages.indexOf (empty, "Invalid JSON data:\n"), empty) << messages;
+    EXPECT_EQ (stateOf (run), object);
+}
+
+TEST (VorristStateValues, SettersStoreWhatReadersReadBack)
+{
+    OrchestraRun run;
+    loadWithState (run, "",
+                   "vorristSetStateValue \"n\", 1\n"
+                   "iNumbers[] fillarray 1, 2.5, 3\n"
+                   "vorristSetStateValue \"numbers\", iNumbers\n"
+                   "vorristSetStateValue \"s\", \"abc\"\n"
+                   "vorristSetStateValue \"quote\", \"a\\\"b\"\n"
+                   "STexts[] fillarray \"x\", \"y\"\n"
+                   "vorristSetStateValue \"texts\", STexts\n"
+                   "vorristSetStateValue \"e\", \"" + eAcute + "\"\n"
+                   "SState vorristReadStateData\n"
+                   "chnset SState, \"state\"\n"
+                   "iN vorristGetStateValue \"n\"\n"
+                   "chnset iN, \"n\"\n"
+                   "iRead[] vorristGetStateValue \"numbers\"\n"
+                   "chnset sprintf(\"%g %g %g %d\", iRead[0], iRead[1], iRead[2], lenarray(iRead)), \"numbers\"\n"
+                   "SS vorristGetStateValue \"s\"\n"
+                   "chnset SS, \"s\"\n"
+                   "SQuote vorristGetStateValue \"quote\"\n"
+                   "chnset SQuote, \"quote\"\n"
+                   "SE vorristGetStateValue \"e\"\n"
+                   "chnset SE, \"e\"\n"
+                   "SRead[] vorristGetStateValue \"texts\"\n"
+                   "chnset joined(SRead), \"texts\"");
+
+    const auto expected = "{\"e\":\"" + eAcute + "\",\"n\":1.0,\"numbers\":[1.0,2.5,3.0],\"quote\":\"a\\\"b\",\"s\":\"abc\","
+                          "\"texts\":[\"x\",\"y\"]}";
+    EXPECT_EQ (juce::String::fromUTF8 (stateOf (run).c_str()), expected);
+    EXPECT_EQ (run.text ("state"), expected);
+    EXPECT_EQ (run.number ("n"), 1.0);
+    EXPECT_EQ (run.text ("numbers"), "1 2.5 3 3");
+    EXPECT_EQ (run.text ("s"), "\"abc\"") << "a string reads as its JSON text";
+    EXPECT_EQ (run.text ("quote"), "\"a\\\"b\"");
+    EXPECT_EQ (run.text ("e"), "\"" + eAcute + "\"") << "UTF-8 is kept as it is";
+    EXPECT_EQ (run.text ("texts"), "[\"x\"][\"y\"]");
+    EXPECT_FALSE (run.processor->takeCsoundMessages().contains ("Creating new internal state object"))
+        << "the processor's state exists before the orchestra runs";
+}
+
+TEST (VorristGetStateValue, ReadsOnlyItsOwnKindAndReportsInvalidState)
+{
+    // Each reader's output starts with a value of its own, to show whether it
+    // is written; the readers print what they hold.
+    const juce::String readers =
+        "iN = 7\niN vorristGetStateValue \"$KEY\"\nchnset iN, \"number\"\n"
+        "iA[] fillarray 7, 7\niA vorristGetStateValue \"$KEY\"\nchnset numbers(iA), \"array\"\n"
+        "SS = \"before\"\nSS vorristGetStateValue \"$KEY\"\nchnset SS, \"string\"\n"
+        "ST[] fillarray \"p\", \"q\"\nST vorristGetStateValue \"$KEY\"\nchnset joined(ST), \"strings\"\n";
+
+    struct Case
+    {
+        const char* state;
+        const char* key;
+        double number;
+        const char* array;
+        const char* string;
+        const char* strings;
+    };
+
+    const char* const state = R"({"five":5,"f":2.5,"s":"q\"t","arr":[1,2.5,"x",true],"mixed":[1,"a",null,"b"]})";
+
+    const Case cases[] = {
+        { state, "f", 2.5, "7 7", "", "[p][q]" },
+        { state, "five", 7, "7 7", "", "[p][q]" }, // a number without fraction is not taken
+        { state, "s", 7, "7 7", "\"q\\\"t\"", "[p][q]" },
+        { state, "arr", 7, "1 2.5 0 0", "", "[\"x\"][q][][]" }, // slots beyond the strings keep their text
+        { state, "mixed", 7, "1 0 0 0", "", "[\"a\"][\"b\"][][]" },
+        { state, "missing", 7, "7 7", "", "[p][q]" },
+        { "[1,2]", "0", 7, "7 7", "", "[p][q]" }, // no object, no members
+        // Nothing stored yet, or a damaged state.
+        { "", "f", -1, "-1", "", "[]" },
+        { "{oops", "f", -1, "-1", "", "[]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        OrchestraRun run;
+        loadWithState (run, c.state, readers.replace ("$KEY", c.key), numbersOpcode);
+        const auto messages = run.processor->takeCsoundMessages();
+        const auto context = juce::String (c.state) + " " + c.key;
+
+        EXPECT_EQ (run.number ("number"), c.number) << context;
+        EXPECT_EQ (run.text ("array"), c.array) << context;
+        EXPECT_EQ (run.text ("string"), c.string) << context;
+        EXPECT_EQ (run.text ("strings"), c.strings) << context;
+
+        const auto invalid = "Invalid JSON data:" + juce::String (c.state) + "\n";
+        EXPECT_EQ (messages.indexOf (invalid) >= 0, c.number == -1) << context << "\n" << messages;
+        EXPECT_EQ (messages.indexOf (invalid) != messages.lastIndexOf (invalid), c.number == -1)
+            << "the number and string-array readers report, the others do not\n" << messages;
+    }
+}
+
+TEST (VorristStateValues, EmptyKeysAreReportedAndStillUsed)
+{
+    OrchestraRun run;
+    loadWithState (run, R"({"":2.5})",
+                   "SS = \"before\"\nSS vorristGetStateValue \"\"\nchnset SS, \"string\"\n"
+                   "iN vorristGetStateValue \"\"\nchnset iN, \"number\"\n"
+                   "vorristSetStateValue \"\", 1\n");
+    const auto messages = run.processor->takeCsoundMessages();
+
+    EXPECT_EQ (run.text ("string"), "before") << "the string reader ignores an empty key";
+    EXPECT_EQ (run.number ("number"), 2.5) << "the number reader reports and reads it";
+    EXPECT_TRUE (messages.contains ("Key is empty\n")) << messages;
+    EXPECT_TRUE (messages.contains ("JSON key is empty:\n")) << messages;
+    EXPECT_EQ (stateOf (run), R"({"":1.0})");
+}
+
+TEST (VorristSetStateValue, ControlRateSettersRewriteTheWholeStateEveryPeriod)
+{
+    OrchestraRun run;
+    loadWithState (run, R"({"kept":"x"})",
+                   "kCount init 0\nkCount += 1\n"
+                   "vorristSetStateValue \"a\", kCount\n"
+                   "kValues[] fillarray kCount, kCount * 2\n"
+                   "vorristSetStateValue \"b\", kValues\n"
+                   "kN vorristGetStateValue \"a\"\nchnset kN, \"a\"");
+    const auto periods = run.number ("a");
+    ASSERT_GE (periods, 1.0);
+
+    run.perform (2);
+    const auto count = juce::String (periods + 2, 1);
+    EXPECT_EQ (stateOf (run), ("{\"a\":" + count + ",\"b\":[" + count + "," + juce::String ((periods + 2) * 2, 1)
+                               + "],\"kept\":\"x\"}").toStdString());
+    EXPECT_EQ (run.number ("a"), periods + 2);
+}
+
+TEST (VorristSetStateValue, StateThatIsNoObjectOrNotUtf8NeverStopsThePerformance)
+{
+    // Instrument 1 counts the periods the engine performs while instrument 2
+    // runs the setter, for two periods.
+    const juce::String counter = "kCount chnget \"count\"\nchnset kCount + 1, \"count\"\nschedule 2, 0, 64 / sr";
+
+    struct Case
+    {
+        const char* state;
+        juce::String body;
+        std::string expected;
+        const char* report;
+    };
+
+    const auto invalidByte = "sprintf(\"%c\", 255)";
+    const std::string replacement = "\xef\xbf\xbd";
+
+    const Case cases[] = {
+        { "[1,2]", "vorristSetStateValue \"k\", 1", "[1,2]", "the internal state is not a JSON object" },
+        { "[1,2]", "vorristSetStateValue \"k\", \"v\"", "[1,2]", "the internal state is not a JSON object" },
+        { "{oops", "vorristSetStateValue \"k\", 1", "{oops", "the internal state is not valid JSON" },
+        { "", juce::String ("vorristSetStateValue ") + invalidByte + ", 1", "{\"" + replacement + "\":1.0}", nullptr },
+        { "", juce::String ("vorristSetStateValue \"k\", ") + invalidByte, "{\"k\":\"" + replacement + "\"}", nullptr },
+        { "", juce::String ("SKeys[] fillarray \"a\", ") + invalidByte + "\nvorristSetStateValue \"k\", SKeys",
+          "{\"k\":[\"a\",\"" + replacement + "\"]}", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        OrchestraRun run;
+        loadWithState (run, c.state, counter, "instr 2\n" + c.body + "\nendin\n");
+        const auto before = run.number ("count");
+        run.perform (3);
+        const auto messages = run.processor->takeCsoundMessages();
+
+        EXPECT_EQ (stateOf (run), c.expected) << c.body;
+        EXPECT_EQ (run.number ("count"), before + 3) << c.body << messages;
+
+        if (c.report != nullptr)
+            EXPECT_TRUE (messages.contains (c.report)) << c.body << "\n" << messages;
+        else
+            EXPECT_FALSE (messages.contains ("error")) << c.body << "\n" << messages;
+    }
+}
+
+TEST (VorristStateValues, WithoutAProcessorTheFirstSetterMakesTheState)
+{
+    BareEngine bare;
+    ASSERT_TRUE (bare.start ("SBefore vorristReadStateData\n"
+                             "vorristWriteStateData 1, \"{}\"\n"
+                             "iBefore = 7\niBefore vorristGetStateValue \"a\"\n"
+                             "chnset sprintf(\"%g\", iBefore), \"before\"\n"
+                             "vorristSetStateValue \"a\", 1\n"
+                             "vorristSetStateValue \"b\", \"x\"\n"
+                             "vorristWriteStateData 1, \"{\\\"c\\\": 2.5}\"\n"
+                             "SAfter vorristReadStateData\n"
+                             "chnset SAfter, \"after\"\n"))
+        << bare.messages;
+
+    const auto messages = juce::String::fromUTF8 (bare.messages.c_str());
+    EXPECT_EQ (occurrences (messages, "There was a problem reading internal state data\n"), 1) << messages;
+    EXPECT_EQ (occurrences (messages, "Internal JSON global var is not valid."), 2) << "the writer and the reader";
+    EXPECT_EQ (bare.text ("before"), "7") << "a reader leaves its output as it is";
+
+    const auto created = messages.indexOf ("Creating new internal state object...\n");
+    EXPECT_GE (created, 0) << messages;
+    EXPECT_EQ (occurrences (messages, "Creating new internal state object..."), 1) << "only the first setter makes it";
+    EXPECT_EQ (bare.text ("after"), R"({"a":1.0,"b":"x","c":2.5})");
+}
