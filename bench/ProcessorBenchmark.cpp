@@ -231,7 +231,7 @@ Measurement runBareCsound (const juce::File& document, int blockSize, int numBlo
 {
     Csound csound;
     csound.SetHostImplementedAudioIO (1, 0);
-    csound.CreateMessageBuffer (0);
+    csoundSetMessageCallback (csound.GetCsound(), [] (CSOUND*, int, const char*, va_list) {});
     csound.SetOption ("-n");
     csound.SetOption ("-d");
     csound.SetOption ("-b0");
@@ -259,9 +259,7 @@ Measurement runBareCsound (const juce::File& document, int blockSize, int numBlo
         csound.PerformKsmps();
 
     const auto seconds = threadSeconds() - start;
-    const auto allocations = CountingAllocator::stop();
-    csound.DestroyMessageBuffer();
-    return { seconds, allocations };
+    return { seconds, CountingAllocator::stop() };
 }
 struct ReloadMeasurement
 {

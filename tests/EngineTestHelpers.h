@@ -19,12 +19,10 @@ namespace EngineTest
 using TestSupport::LogCapture;
 using TestSupport::ScratchFolder;
 
-// A bare engine whose messages go to a buffer of its own rather than to the
-// console; the buffer goes with it.
+// A bare engine that prints nothing, also while it is destroyed.
 struct QuietCsound : Csound
 {
-    QuietCsound() { CreateMessageBuffer (0); }
-    ~QuietCsound() override { DestroyMessageBuffer(); }
+    QuietCsound() { csoundSetMessageCallback (GetCsound(), [] (CSOUND*, int, const char*, va_list) {}); }
 };
 
 // A document made of a widget section, options, an orchestra and a score.
