@@ -100,7 +100,7 @@ void CsoundPluginProcessor::logNotices (int notices)
 
     if ((notices & orchestraFailed) != 0)
         logMessage ("Csound stopped the orchestra with a fatal error (exit code " + status + ")" + untilReloaded
-                    + ". Csound's messages in the console say why.");
+                    + "; Csound's own messages say why");
 
     if ((notices & controlPeriodFailed) != 0)
         logMessage ("A control period failed (Csound returned " + status + ")" + untilReloaded);
