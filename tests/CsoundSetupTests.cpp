@@ -18,15 +18,6 @@ const juce::String silentOrchestra = "instr 1\nendin";
 
 // Counts its control periods into the channel "periods".
 const juce::String periodCounter = "instr 1\nkCount init 0\nkCount += 1\nchnset kCount, \"periods\"\nendin";
-
-juce::File copyTestOpcodes (const juce::File& folder)
-{
-    const juce::File library (VORRIST_TEST_OPCODE_LIBRARY);
-    const auto target = folder.getChildFile (library.getFileName());
-    folder.createDirectory();
-    EXPECT_TRUE (library.copyFileTo (target));
-    return target;
-}
 } // namespace
 
 TEST (CsoundSetup, ControlPeriodComesFromTheHeaderOrTheFormLatency)

@@ -77,6 +77,17 @@ inline std::unique_ptr<VorristPluginProcessor> load (const juce::File& document,
     return processor;
 }
 
+// A copy of the tests' Csound plug-in library in folder (created when
+// missing), for documents that name it as their opcode folder.
+inline juce::File copyTestOpcodes (const juce::File& folder)
+{
+    const juce::File library (VORRIST_TEST_OPCODE_LIBRARY);
+    const auto target = folder.getChildFile (library.getFileName());
+    folder.createDirectory();
+    EXPECT_TRUE (library.copyFileTo (target));
+    return target;
+}
+
 inline double getControl (CsoundPluginProcessor& processor, const char* name)
 {
     return processor.csound->GetControlChannel (name);
@@ -99,9 +110,8 @@ inline juce::String getString (CsoundPluginProcessor& processor, const char* nam
 // Runs numBlocks blocks of blockSize samples; input sample i of the whole run
 // is input (channel, i); returns every output channel over the whole run.
 template <typename Sample>
-inline
-std::vector<std::vector<Sample>> renderBlocks (juce::AudioProcessor& processor, int numBlocks, int blockSize,
-                                      std::function<Sample (int channel, int index)> input)
+inline std::vector<std::vector<Sample>> renderBlocks (juce::AudioProcessor& processor, int numBlocks, int blockSize,
+                                                      std::function<Sample (int channel, int index)> input)
 {
     const auto numChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     std::vector<std::vector<Sample>> output (static_cast<size_t> (processor.getTotalNumOutputChannels()));

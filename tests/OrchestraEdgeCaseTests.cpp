@@ -35,9 +35,7 @@ juce::File copyFixture (const ScratchFolder& folder, const juce::String& name, b
     if (crlf)
         text = text.replace ("\n", "\r\n");
 
-    const juce::File library (VORRIST_TEST_OPCODE_LIBRARY);
-    folder.folder.getChildFile ("opcodes").createDirectory();
-    library.copyFileTo (folder.folder.getChildFile ("opcodes").getChildFile (library.getFileName()));
+    copyTestOpcodes (folder.folder.getChildFile ("opcodes"));
 
     const auto document = folder.folder.getChildFile (name);
     document.replaceWithText (text, false, false, nullptr);
@@ -122,7 +120,9 @@ TEST (OrchestraEdgeCases, EachFixturePlaysStopsOrIsMendedAndSaysSo)
             EXPECT_EQ (sampleAt (output.back(), 0.4), c.lastChannelLate) << what;
 
             if (c.lastChannelLate == 0.0f)
+            {
                 EXPECT_TRUE (silentFrom (output, 0.2)) << what;
+            }
         }
 
         if (juce::String (c.logged).isNotEmpty())

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
+
+#include <dlfcn.h>
 
 using namespace EngineTest;
 
@@ -114,6 +117,98 @@ TEST (ProcessorThreads, BlocksKeepFlowingWhileTheDocumentIsReloadedAndPreparedAg
         processLikeAWrapper (*processor, buffer, midi);
 
     EXPECT_GT (buffer.getMagnitude (0, 0, 256), 0.1f);
+}
+
+TEST (ProcessorThreads, AReloadBuildsItsEngineWhileTheOldOnePlaysAndTheLockIsFree)
+{
+    // The orchestra calls the test library's hook in its header code (while
+    // the document compiles) and when instr 1 starts (in the new engine's
+    // first control periods). Each time, another thread stands in for the
+    // host's audio thread: it takes the callback lock and plays blocks.
+    ScratchFolder folder;
+    const auto library = copyTestOpcodes (folder.folder.getChildFile ("opcodes"));
+    const auto document = folder.write (
+        "Hooked.csd",
+        makeDocument ("form size(100, 100) opcodeDir(\"opcodes\")",
+                      "ksmps = 16\nnchnls = 2\n0dbfs = 1\nvorristTestHook\ninstr 1\nvorristTestHook\n"
+                      "aTone oscili 0.5, 440\nouts aTone, aTone\nendin",
+                      "i1 0 z"));
+
+    // The library stays loaded, with its hook, while engines come and go.
+    auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW);
+    ASSERT_NE (handle, nullptr) << dlerror();
+    using Hook = void (*) (void*);
+    auto* setHook = reinterpret_cast<void (*) (Hook, void*)> (dlsym (handle, "vorristTestSetHook"));
+    ASSERT_NE (setHook, nullptr);
+
+    LogCapture log;
+    auto processor = VorristPluginProcessor::createForDocument (document);
+    processor->stopTimer();
+    processor->prepareToPlay (44100.0, 256);
+    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+
+    struct Visit
+    {
+        bool lockFree = false;
+        bool oldEngineRuns = false;
+        float level = 0.0f;
+    };
+
+    struct Context
+    {
+        VorristPluginProcessor& processor;
+        const Csound* oldEngine;
+        std::vector<Visit> visits;
+    };
+
+    Context context { *processor, processor->csound.get(), {} };
+
+    setHook ([] (void* opaque)
+    {
+        auto& c = *static_cast<Context*> (opaque);
+        Visit visit;
+
+        std::thread audio ([&]
+        {
+            auto& lock = c.processor.getCallbackLock();
+            visit.lockFree = lock.tryEnter();
+
+            if (! visit.lockFree)
+                return;
+
+            visit.oldEngineRuns = c.processor.csound.get() == c.oldEngine && ! c.processor.isSuspended();
+            juce::AudioBuffer<float> buffer (c.processor.getTotalNumOutputChannels(), 256);
+            juce::MidiBuffer midi;
+
+            for (int block = 0; block < 2; ++block)
+            {
+                buffer.clear();
+                c.processor.processBlock (buffer, midi);
+            }
+
+            visit.level = buffer.getMagnitude (0, 0, 256);
+            lock.exit();
+        });
+
+        audio.join();
+        c.visits.push_back (visit);
+    }, &context);
+
+    processor->createCsound (processor->currentCsdFile, false);
+    setHook (nullptr, nullptr);
+    dlclose (handle);
+
+    ASSERT_EQ (context.visits.size(), 2u) << "in the header code and when instr 1 starts\n" << log.text();
+
+    for (const auto& visit : context.visits)
+    {
+        EXPECT_TRUE (visit.lockFree);
+        EXPECT_TRUE (visit.oldEngineRuns);
+        EXPECT_GT (visit.level, 0.1f) << "the old engine goes on playing";
+    }
+
+    EXPECT_EQ (processor->csCompileResult, 0);
+    EXPECT_NE (processor->csound.get(), context.oldEngine) << "swapped in once built";
 }
 
 TEST (ProcessorThreads, DestructionWaitsForMessageThreadWorkThatAlreadyRuns)
