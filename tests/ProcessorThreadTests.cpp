@@ -124,15 +124,20 @@ TEST (ProcessorThreads, AReloadBuildsItsEngineWhileTheOldOnePlaysAndTheLockIsFre
     // The orchestra calls the test library's hook in its header code (while
     // the document compiles) and when instr 1 starts (in the new engine's
     // first control periods). Each time, another thread stands in for the
-    // host's audio thread: it takes the callback lock and plays blocks.
+    // host's audio thread: it takes the callback lock and plays blocks. The
+    // old orchestra also sets a widget in every control period; the new one
+    // does not.
     ScratchFolder folder;
     const auto library = copyTestOpcodes (folder.folder.getChildFile ("opcodes"));
-    const auto document = folder.write (
-        "Hooked.csd",
-        makeDocument ("form size(100, 100) opcodeDir(\"opcodes\")",
-                      "ksmps = 16\nnchnls = 2\n0dbfs = 1\nvorristTestHook\ninstr 1\nvorristTestHook\n"
-                      "aTone oscili 0.5, 440\nouts aTone, aTone\nendin",
-                      "i1 0 z"));
+    const auto hookedDocument = [] (const juce::String& widgetSetter)
+    {
+        return makeDocument ("form size(100, 100) opcodeDir(\"opcodes\") guiMode(\"queue\")\n"
+                             "label bounds(0, 0, 50, 20) channel(\"name\")",
+                             "ksmps = 16\nnchnls = 2\n0dbfs = 1\nvorristTestHook\ninstr 1\nvorristTestHook\n"
+                                 + widgetSetter + "\naTone oscili 0.5, 440\nouts aTone, aTone\nendin",
+                             "i1 0 z");
+    };
+    const auto document = folder.write ("Hooked.csd", hookedDocument ("vorristSet 1, \"name\", \"text\", \"old\""));
 
     // The library stays loaded, with its hook, while engines come and go.
     auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW);
@@ -194,6 +199,7 @@ TEST (ProcessorThreads, AReloadBuildsItsEngineWhileTheOldOnePlaysAndTheLockIsFre
         c.visits.push_back (visit);
     }, &context);
 
+    document.replaceWithText (hookedDocument (""));
     processor->createCsound (processor->currentCsdFile, false);
     setHook (nullptr, nullptr);
     dlclose (handle);
@@ -209,6 +215,10 @@ TEST (ProcessorThreads, AReloadBuildsItsEngineWhileTheOldOnePlaysAndTheLockIsFre
 
     EXPECT_EQ (processor->csCompileResult, 0);
     EXPECT_NE (processor->csound.get(), context.oldEngine) << "swapped in once built";
+
+    // What the old orchestra set while the new one was built waits for no
+    // widget of the new one.
+    EXPECT_TRUE (processor->identifierUpdates.records.empty());
 }
 
 TEST (ProcessorThreads, DestructionWaitsForMessageThreadWorkThatAlreadyRuns)

@@ -32,6 +32,8 @@ CsoundPluginProcessor::CsoundPluginProcessor (const juce::File& document, const 
     midiOutputBuffer.ensureSize (static_cast<size_t> (midiQueueCapacity));
     midiOutputSpare.ensureSize (static_cast<size_t> (midiQueueCapacity));
 
+    retiredIdentifierUpdates.isApplied = [] { return false; };
+
     keyboardBridge = std::make_unique<KeyboardNoteBridge> (keyboardState);
     requestTimer = std::make_unique<RequestTimer> (*this);
 }

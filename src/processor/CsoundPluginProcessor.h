@@ -189,7 +189,9 @@ public:
     juce::MidiKeyboardState keyboardState;
     juce::OwnedArray<MatrixEventSequencer> matrixEventSequencers;
     juce::OwnedArray<SignalDisplay, juce::CriticalSection> signalArrays;
-    int guiUpdateMode = 1;
+    // Read by widget setters of an engine that is being built, without the
+    // callback lock.
+    std::atomic<int> guiUpdateMode { 1 };
     juce::MidiBuffer midiOutputBuffer;
     int guiCycles = 0;
     int guiRefreshRate = 128;
@@ -234,6 +236,10 @@ public:
     std::string orchestraStateData;
     juce::ValueTree engineWidgetTree;
     VorristWidgetIdentifiers identifierUpdates;
+
+    // The queue an engine's widget setters find once a new engine is being
+    // built to replace it: it takes no records.
+    VorristWidgetIdentifiers retiredIdentifierUpdates;
     VorristOpcodeHost opcodeHost;
 
     // Channel counts of the running engine: the interleave strides of its

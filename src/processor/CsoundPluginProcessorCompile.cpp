@@ -154,6 +154,15 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
         slot->preferredLatency = preferredLatency;
         engineWidgetTree = getWidgetTreeForEngine();
 
+        // Widget updates the running orchestra queued, or would queue until
+        // it is replaced, are not applied to the new one's widgets: from now
+        // on its setters find a queue that takes none.
+        if (csound != nullptr)
+            if (auto** queue = static_cast<VorristWidgetIdentifiers**> (csound->QueryGlobalVariable (identifierQueueVariable)))
+                *queue = &retiredIdentifierUpdates;
+
+        identifierUpdates.clear();
+
         // Opcodes report to this instance's log file only: the framework's
         // logger is shared by every instance in the host.
         opcodeHost.documentFolder = documentFolder;

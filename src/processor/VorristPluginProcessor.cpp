@@ -30,6 +30,10 @@ VorristPluginProcessor::VorristPluginProcessor (const juce::File& document, cons
       currentCsdFile (document)
 {
     identifierQueue = &identifierUpdates;
+
+    // Only "polling" mode leaves the queue without a drain. The opcodes ask
+    // on the thread that runs their engine.
+    identifierUpdates.isApplied = [this] { return guiUpdateMode != 1; };
 }
 
 VorristPluginProcessor::~VorristPluginProcessor()
@@ -40,6 +44,11 @@ VorristPluginProcessor::~VorristPluginProcessor()
     stopMessageThreadWork();
     stopTimer();
     cancelPendingUpdate();
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        identifierUpdates.isApplied = nullptr;
+    }
 
     for (auto* automator : xyAutomators)
         automator->removeAllChangeListeners();
@@ -122,7 +131,6 @@ bool VorristPluginProcessor::hasEditor() const { return true; }
 
 void VorristPluginProcessor::getStateInformation (juce::MemoryBlock&) {}
 void VorristPluginProcessor::setStateInformation (const void*, int) {}
-void VorristPluginProcessor::getIdentifierDataFromCsound() {}
 
 void VorristPluginProcessor::timerCallback()
 {
@@ -152,6 +160,7 @@ bool VorristPluginProcessor::reloadIfDocumentChanged()
 
     csdLastModified = modified;
     createCsound (currentCsdFile, false);
+    rebindAfterReload();
     return true;
 }
 
