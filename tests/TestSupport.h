@@ -5,6 +5,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +62,50 @@ struct ScratchFolder
 
     const juce::File folder;
 };
+
+// Sets an environment variable while it exists, and puts back what it was
+// (or unsets it) afterwards.
+struct ScopedEnvironment
+{
+    ScopedEnvironment (const char* variable, const juce::String& value) : name (variable)
+    {
+        if (const auto* previous = std::getenv (variable))
+            saved = juce::String::fromUTF8 (previous);
+
+        set (value);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (saved.has_value())
+            ::setenv (name, saved->toRawUTF8(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+    void set (const juce::String& value) const { ::setenv (name, value.toRawUTF8(), 1); }
+
+    const char* const name;
+    std::optional<juce::String> saved;
+};
+
+// Makes a folder the process's working folder while it lives, then puts the
+// previous one back.
+struct ScopedWorkingFolder
+{
+    explicit ScopedWorkingFolder (const juce::File& folder) { folder.setAsCurrentWorkingDirectory(); }
+    ~ScopedWorkingFolder() { previous.setAsCurrentWorkingDirectory(); }
+
+    const juce::File previous { juce::File::getCurrentWorkingDirectory() };
+};
+
+// A file of that many bytes that takes no room on disk (a hole); an invalid
+// File when it cannot be made.
+inline juce::File makeSparseFile (const juce::File& file, juce::int64 size)
+{
+    file.create();
+    return ::truncate (file.getFullPathName().toRawUTF8(), static_cast<off_t> (size)) == 0 ? file : juce::File();
+}
 
 // A symbolic link at `link` to target (a path, relative to the link's
 // folder unless absolute); an invalid File when it cannot be made.
