@@ -38,6 +38,16 @@ std::size_t CountingAllocator::stop() noexcept
     return allocations;
 }
 
+void CountingAllocator::pause() noexcept
+{
+    counting = false;
+}
+
+void CountingAllocator::resume() noexcept
+{
+    counting = true;
+}
+
 extern "C"
 {
 void* malloc (std::size_t size)

@@ -9,4 +9,8 @@ namespace CountingAllocator
 {
 void start() noexcept;
 std::size_t stop() noexcept;
+
+// Counting stays off between these, and the count so far is kept.
+void pause() noexcept;
+void resume() noexcept;
 } // namespace CountingAllocator

@@ -1,7 +1,15 @@
 // Cost of running an orchestra through the processor's processBlock against
 // bare Csound (PerformKsmps on the same orchestra, same ksmps, same amount of
 // audio), and a count of the heap allocations the processor makes on the
-// audio thread once it runs steadily.
+// audio thread once it runs steadily. Blocks run as a host wrapper runs them:
+// under the processor's callback lock, with a MIDI buffer of the size the
+// VST3 wrapper reserves, and with the message thread's pending messages
+// delivered between blocks (their own allocations are not the audio
+// thread's and are not counted).
+//
+// A second part plays a document on a real-time paced audio thread while the
+// message thread reloads it 20 times, and reports the longest time the audio
+// thread waited for the callback lock.
 //
 // Usage: vorrist_processor_benchmark [seconds of audio per run, default 10]
 //                                    [text the orchestra's name must contain]
@@ -14,10 +22,20 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <thread>
+
+namespace juce
+{
+// The framework's own step of its Linux message loop: dispatches one pending
+// message, or returns false when there is none.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -88,6 +106,32 @@ struct BenchmarkPlayHead : juce::AudioPlayHead
     juce::int64 samples = 0;
 };
 
+// What the message thread has pending: timer callbacks among them.
+void deliverMessages()
+{
+    CountingAllocator::pause();
+
+    for (int i = 0; i < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+
+    CountingAllocator::resume();
+}
+
+// The size of the MIDI buffer the VST3 wrapper hands to processBlock.
+constexpr int hostMidiBufferBytes = 2048;
+
+// One block as a host wrapper runs it.
+void processLikeAWrapper (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedLock lock (processor.getCallbackLock());
+
+    if (processor.isSuspended())
+        buffer.clear();
+    else
+        processor.processBlock (buffer, midi);
+}
+
 std::unique_ptr<VorristPluginProcessor> makeProcessor (const juce::File& document, int blockSize)
 {
     auto processor = std::make_unique<VorristPluginProcessor> (
@@ -136,9 +180,15 @@ Measurement runProcessor (const juce::File& document, int blockSize, int numBloc
             buffer.setSample (channel, i, 0.25f * std::sin (0.03f * static_cast<float> (i + channel)));
 
     juce::MidiBuffer midi;
-    midi.ensureSize (1 << 16);
+    midi.ensureSize (hostMidiBufferBytes);
 
     int midiEventsOut = 0;
+
+    // Messages are delivered about every 46 ms of audio, every other tick
+    // of the processor's timers; the time that takes is not the processor's
+    // (the clock is read around it, rarely enough not to weigh).
+    const auto blocksBetweenDeliveries = std::max (1, 2048 / blockSize);
+    double deliverySeconds = 0.0;
 
     const auto runBlocks = [&] (int count, int firstBlock)
     {
@@ -149,9 +199,16 @@ Measurement runProcessor (const juce::File& document, int blockSize, int numBloc
             if (addMidi)
                 addMidi (midi, firstBlock + block);
 
-            processor->processBlock (buffer, midi);
+            processLikeAWrapper (*processor, buffer, midi);
             playHead.samples += blockSize;
             midiEventsOut += midi.getNumEvents();
+
+            if (block % blocksBetweenDeliveries == 0)
+            {
+                const auto start = threadSeconds();
+                deliverMessages();
+                deliverySeconds += threadSeconds() - start;
+            }
         }
     };
 
@@ -159,9 +216,10 @@ Measurement runProcessor (const juce::File& document, int blockSize, int numBloc
     runBlocks (warmUpBlocks, 0);
 
     CountingAllocator::start();
+    deliverySeconds = 0.0;
     const auto start = threadSeconds();
     runBlocks (numBlocks, warmUpBlocks);
-    const auto seconds = threadSeconds() - start;
+    const auto seconds = threadSeconds() - start - deliverySeconds;
     const auto allocations = CountingAllocator::stop();
 
     processor->setPlayHead (nullptr);
@@ -173,7 +231,7 @@ Measurement runBareCsound (const juce::File& document, int blockSize, int numBlo
 {
     Csound csound;
     csound.SetHostImplementedAudioIO (1, 0);
-    csound.CreateMessageBuffer (0);
+    csoundSetMessageCallback (csound.GetCsound(), [] (CSOUND*, int, const char*, va_list) {});
     csound.SetOption ("-n");
     csound.SetOption ("-d");
     csound.SetOption ("-b0");
@@ -203,6 +261,83 @@ Measurement runBareCsound (const juce::File& document, int blockSize, int numBlo
     const auto seconds = threadSeconds() - start;
     return { seconds, CountingAllocator::stop() };
 }
+struct ReloadMeasurement
+{
+    double longestWaitMs = 0.0;
+    int reloads = 0;
+    int blocks = 0;
+    int lateBlocks = 0;
+    std::size_t allocations = 0;
+};
+
+// A 128-sample block at 48 kHz every 2.67 ms on an audio thread that takes
+// the callback lock like a host wrapper, while this (the message) thread
+// reloads the document.
+ReloadMeasurement measureReloads (const juce::File& document, int numReloads)
+{
+    constexpr int rate = 48000;
+    constexpr int blockSize = 128;
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (double (blockSize) / rate));
+
+    auto processor = VorristPluginProcessor::createForDocument (document);
+    processor->stopTimer();
+    processor->setRateAndBufferSizeDetails (rate, blockSize);
+    processor->prepareToPlay (rate, blockSize);
+
+    ReloadMeasurement result;
+    std::atomic<bool> running { true };
+    std::atomic<double> longestWait { 0.0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (hostMidiBufferBytes);
+        auto deadline = Clock::now();
+        double longest = 0.0;
+
+        while (running)
+        {
+            buffer.clear();
+            midi.clear();
+
+            const auto before = Clock::now();
+            const juce::ScopedLock lock (processor->getCallbackLock());
+            const auto waited = std::chrono::duration<double, std::milli> (Clock::now() - before).count();
+            longest = std::max (longest, waited);
+
+            if (! processor->isSuspended())
+                processor->processBlock (buffer, midi);
+
+            ++result.blocks;
+            deadline += period;
+
+            const juce::ScopedUnlock unlock (processor->getCallbackLock());
+
+            if (Clock::now() > deadline)
+                ++result.lateBlocks, deadline = Clock::now();
+            else
+                std::this_thread::sleep_until (deadline);
+        }
+
+        longestWait = longest;
+    });
+
+    for (; result.reloads < numReloads; ++result.reloads)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        processor->createCsound (processor->currentCsdFile, false);
+        deliverMessages();
+    }
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    running = false;
+    audio.join();
+
+    result.longestWaitMs = longestWait;
+    return result;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -221,6 +356,7 @@ int main (int argc, char** argv)
     {
         Csound probe;
         probe.CreateMessageBuffer (0);
+        probe.DestroyMessageBuffer();
     }
     const auto csounds = CountingAllocator::stop();
 
@@ -318,8 +454,25 @@ int main (int argc, char** argv)
     steadyAllocations += midi.allocations;
 
     std::printf ("\nMIDI in and out, block 256: %d events out, %zu allocations\n", midi.midiEventsOut, midi.allocations);
-    std::printf ("Heap allocations on the audio thread in steady state: %zu\n", steadyAllocations);
+    std::printf ("Heap allocations on the audio thread in steady state (messages delivered between blocks): %zu\n",
+                 steadyAllocations);
     std::printf ("Ratios within target: %s\n", allWithinTarget ? "yes" : "no");
+
+    // Reloads during playback: the synthesiser, with a few widgets that each
+    // load initialises.
+    {
+        const auto document = folder.getChildFile ("Reload.csd");
+        document.replaceWithText (makeDocument (synthesiser(), 32).replace (
+            "form caption(\"Benchmark\") size(400, 300)",
+            "form caption(\"Benchmark\") size(400, 300)\nhslider bounds(0, 0, 100, 20) channel(\"gain\") range(0, 1, 0.5)\n"
+            "combobox bounds(0, 30, 100, 20) channel(\"choice\") channelType(\"string\") text(\"a\", \"b\") value(\"x\")"));
+
+        const auto reloads = measureReloads (document, 20);
+        std::printf ("\nReloads during playback (48 kHz, 128-sample blocks): %d reloads, %d blocks, %d late\n",
+                     reloads.reloads, reloads.blocks, reloads.lateBlocks);
+        std::printf ("Longest wait of the audio thread for the callback lock: %.3f ms (target: at most 1 ms)\n",
+                     reloads.longestWaitMs);
+    }
 
     juce::Logger::setCurrentLogger (nullptr);
     folder.deleteRecursively();

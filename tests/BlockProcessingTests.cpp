@@ -1,5 +1,6 @@
 // Block processing: audio, MIDI and host transport through the engine.
 
+#include "CsoundEngineSlot.h"
 #include "EngineTestHelpers.h"
 
 #include <cmath>
@@ -20,36 +21,6 @@ juce::String passThrough (double zeroDbfs)
 // Counts its notes into "count" and keeps the last note number in "note".
 const juce::String noteCounter = "ksmps = 32\nnchnls = 2\nmassign 0, 2\ninstr 2\niCount chnget \"count\"\n"
                                  "chnset iCount + 1, \"count\"\nchnset notnum(), \"note\"\nendin";
-
-// Runs numBlocks blocks of blockSize samples; input sample i of the whole run
-// is input (channel, i); returns every output channel over the whole run.
-template <typename Sample>
-std::vector<std::vector<Sample>> run (juce::AudioProcessor& processor, int numBlocks, int blockSize,
-                                      std::function<Sample (int channel, int index)> input)
-{
-    const auto numChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
-    std::vector<std::vector<Sample>> output (static_cast<size_t> (processor.getTotalNumOutputChannels()));
-    juce::AudioBuffer<Sample> buffer (numChannels, blockSize);
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < numBlocks; ++block)
-    {
-        buffer.clear();
-
-        for (int channel = 0; channel < processor.getTotalNumInputChannels(); ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (channel, i, input (channel, block * blockSize + i));
-
-        midi.clear();
-        processor.processBlock (buffer, midi);
-
-        for (size_t channel = 0; channel < output.size(); ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                output[channel].push_back (buffer.getSample (static_cast<int> (channel), i));
-    }
-
-    return output;
-}
 
 // Processes one block of silence with the given MIDI; returns what comes out.
 juce::MidiBuffer processMidi (juce::AudioProcessor& processor, juce::MidiBuffer midi, int blockSize)
@@ -77,10 +48,13 @@ std::string text (const juce::StringArray& lines)
     return lines.joinIntoString (" | ").toStdString();
 }
 
-// A processor without buses, for the MIDI callbacks alone.
+// A processor without buses, for the MIDI callbacks alone, and the slot of a
+// running engine that the callbacks are given.
 struct BareProcessor : CsoundPluginProcessor
 {
-    BareProcessor() : CsoundPluginProcessor (juce::File(), BusesProperties()) {}
+    BareProcessor() : CsoundPluginProcessor (juce::File(), BusesProperties()) { slot.live = true; }
+
+    EngineSlot slot { *this };
 };
 
 // Stereo in, mono main out.
@@ -127,11 +101,11 @@ TEST (BlockProcessing, AnImpulseComesOutOneControlPeriodLaterAtItsLevel)
         ASSERT_EQ (processor->csCompileResult, 0);
 
         const auto impulse = [] (int channel, int index) { return index == 0 ? (channel == 0 ? 1.0 : 0.5) : 0.0; };
-        const auto inSingle = run<float> (*processor, 3, 100, [&] (int c, int i) { return static_cast<float> (impulse (c, i)); });
+        const auto inSingle = renderBlocks<float> (*processor, 3, 100, [&] (int c, int i) { return static_cast<float> (impulse (c, i)); });
         const auto inDouble = [&]
         {
             auto second = load (document);
-            return run<double> (*second, 3, 100, impulse);
+            return renderBlocks<double> (*second, 3, 100, impulse);
         }();
 
         for (int i = 0; i < 300; ++i)
@@ -157,7 +131,7 @@ TEST (BlockProcessing, ControlPeriodsStartWhereTheRunningSampleIndexReachesKsmps
 
     // Each control period writes its own count, so the output changes
     // exactly where a period ran.
-    const auto output = run<float> (*processor, 2, 100, [] (int, int) { return 0.0f; })[0];
+    const auto output = renderBlocks<float> (*processor, 2, 100, [] (int, int) { return 0.0f; })[0];
     std::vector<int> firstBlock, secondBlock;
 
     for (int i = 0; i < 200; ++i)
@@ -180,7 +154,7 @@ TEST (BlockProcessing, LatencyMinusOneRunsAControlPeriodEverySample)
     processor->prepareToPlay (44100.0, 64);
     EXPECT_EQ (processor->getLatencySamples(), 0);
 
-    const auto output = run<float> (*processor, 2, 64, [] (int, int i) { return i == 10 ? 0.75f : 0.0f; })[0];
+    const auto output = renderBlocks<float> (*processor, 2, 64, [] (int, int i) { return i == 10 ? 0.75f : 0.0f; })[0];
 
     for (int i = 0; i < 128; ++i)
         EXPECT_EQ (output[static_cast<size_t> (i)], i == 11 ? 0.75f : 0.0f) << "sample " << i;
@@ -289,7 +263,7 @@ TEST (BlockProcessing, PrepareToPlayRecompilesOnlyForANewRateOrChannelCount)
     mono->prepareToPlay (44100.0, 512);
     EXPECT_EQ (mono->csound.get(), monoEngine);
 
-    const auto output = run<float> (*mono, 1, 100, [] (int channel, int i) { return i == 0 ? (channel == 0 ? 0.5f : 0.25f) : 0.0f; })[0];
+    const auto output = renderBlocks<float> (*mono, 1, 100, [] (int channel, int i) { return i == 0 ? (channel == 0 ? 0.5f : 0.25f) : 0.0f; })[0];
     EXPECT_EQ (output[32], 0.5f) << "only the first input channel reaches the engine";
 }
 
@@ -312,7 +286,7 @@ TEST (BlockProcessing, FramesUseTheEngineChannelCountAsStride)
     ASSERT_EQ (processor->getTotalNumInputChannels(), 2);
 
     const auto input = [] (int channel, int i) { return static_cast<float> (channel == 0 ? i + 1 : -(i + 1)) / 1024.0f; };
-    const auto output = run<float> (*processor, 2, 100, input);
+    const auto output = renderBlocks<float> (*processor, 2, 100, input);
 
     for (int i = 32; i < 200; ++i)
     {
@@ -416,7 +390,7 @@ TEST (BlockProcessing, TheEngineReadsWholeMessagesOfTheirTrueLengthAndNothingIsL
     const auto read = [&processor] (int maxBytes)
     {
         std::vector<unsigned char> bytes (static_cast<size_t> (maxBytes) + 4, 0xee);
-        const auto count = CsoundPluginProcessor::readMidiData (nullptr, &processor, bytes.data(), maxBytes);
+        const auto count = CsoundPluginProcessor::readMidiData (nullptr, &processor.slot, bytes.data(), maxBytes);
         EXPECT_EQ (bytes[static_cast<size_t> (maxBytes)], 0xee) << "nothing written past maxBytes";
         bytes.resize (static_cast<size_t> (juce::jmax (0, count)));
         return juce::String::toHexString (bytes.data(), static_cast<int> (bytes.size()));
@@ -436,7 +410,7 @@ TEST (BlockProcessing, EachMessageTheEngineWritesBecomesOneHostEvent)
         0x90, 60, 100, 0x80, 60, 0, 0xf8, 0xc0, 5, 0xf0, 1, 2, 0xf7, 0x90, 61, 100, 62, 90, 0xe0,
     };
 
-    EXPECT_EQ (CsoundPluginProcessor::writeMidiData (nullptr, &processor, bytes, static_cast<int> (sizeof (bytes))),
+    EXPECT_EQ (CsoundPluginProcessor::writeMidiData (nullptr, &processor.slot, bytes, static_cast<int> (sizeof (bytes))),
                static_cast<int> (sizeof (bytes)));
 
     EXPECT_EQ (text (describe (processor.midiOutputBuffer)),
@@ -444,6 +418,70 @@ TEST (BlockProcessing, EachMessageTheEngineWritesBecomesOneHostEvent)
         << "running status repeats the last status; an incomplete message is dropped";
 
     EXPECT_EQ (CsoundPluginProcessor::writeMidiData (nullptr, nullptr, bytes, 3), 0);
+}
+
+TEST (BlockProcessing, OnScreenKeyboardNotesReachTheOrchestraAndHostNotesLightItsKeys)
+{
+    ScratchFolder documents;
+    const auto document = documents.write ("Keys.csd", makeDocument (form, noteCounter, "f0 z", "-M0"));
+    auto processor = load (document);
+    ASSERT_EQ (processor->csCompileResult, 0);
+
+    // A key played on the message thread: the next block hands it over.
+    processor->keyboardState.noteOn (1, 67, 0.5f);
+    processMidi (*processor, {}, 64);
+    processMidi (*processor, {}, 64);
+    EXPECT_EQ (getControl (*processor, "count"), 1.0);
+    EXPECT_EQ (getControl (*processor, "note"), 67.0);
+
+    // A host note lights its key once the message thread takes it, and does
+    // not come back to the orchestra as a keyboard note.
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::noteOn (1, 72, 0.5f), 0);
+    processMidi (*processor, host, 64);
+    EXPECT_FALSE (processor->keyboardState.isNoteOn (1, 72));
+    processor->serviceAudioThreadRequests();
+    EXPECT_TRUE (processor->keyboardState.isNoteOn (1, 72));
+
+    processMidi (*processor, {}, 64);
+    processMidi (*processor, {}, 64);
+    EXPECT_EQ (getControl (*processor, "count"), 2.0);
+    EXPECT_EQ (getControl (*processor, "note"), 72.0);
+}
+
+TEST (BlockProcessing, OrchestraMidiFitsTheHostsBufferAndTheRestFollowsInOrder)
+{
+    // Five hundred notes at once: more than the 2048 bytes a host wrapper
+    // reserves for a block.
+    ScratchFolder documents;
+    const auto document = documents.write (
+        "Burst.csd",
+        makeDocument (form, "ksmps = 32\nnchnls = 2\ninstr 1\niNote = 0\nwhile iNote < 500 do\n"
+                            "noteon 1 + int(iNote / 128), iNote % 128, 100\niNote += 1\nod\nendin",
+                      "i1 0.01 0.01\nf0 z", "-Q0"));
+
+    auto processor = load (document);
+    ASSERT_EQ (processor->csCompileResult, 0);
+
+    std::vector<int> received;
+    int largestBlock = 0;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        juce::MidiBuffer host;
+        host.ensureSize (2048);
+        const auto output = processMidi (*processor, host, 512);
+        largestBlock = juce::jmax (largestBlock, output.data.size());
+
+        for (const auto event : output)
+            received.push_back ((event.data[0] & 0x0f) * 128 + event.data[1]);
+    }
+
+    EXPECT_LE (largestBlock, CsoundPluginProcessor::hostMidiBytesPerBlock);
+    ASSERT_EQ (received.size(), 500u);
+
+    for (int k = 0; k < 500; ++k)
+        ASSERT_EQ (received[static_cast<size_t> (k)], k) << "in the order the orchestra sent them";
 }
 
 TEST (BlockProcessing, OrchestraNotesReachTheHostAndHostNotesDoNot)
@@ -474,7 +512,7 @@ TEST (BlockProcessing, TheHostTransportReachesItsChannelsAfterEachControlPeriod)
     const auto document = documents.write ("Transport.csd", makeDocument (form, passThrough (1.0), "i1 0 z"));
 
     auto processor = load (document);
-    EXPECT_EQ (getControl (*processor, "HOST_BPM"), 0.0) << "no play head while loading";
+    EXPECT_EQ (getControl (*processor, "HOST_BPM"), 120.0) << "the framework's defaults before the first block";
 
     MockPlayHead playHead;
     processor->setPlayHead (&playHead);
@@ -497,12 +535,22 @@ TEST (BlockProcessing, TheHostTransportReachesItsChannelsAfterEachControlPeriod)
     runSilentBlocks (*processor, 1, 64);
     EXPECT_EQ (getControl (*processor, "HOST_BPM"), 90.0);
 
-    // The channel initialisation reads the play head too.
+    // The channel initialisation takes what the last block read, without
+    // asking the play head outside a block; a block without one leaves the
+    // channels alone there too.
     playHead.answers = true;
     processor->setPlayHead (&playHead);
+    runSilentBlocks (*processor, 1, 64);
+    playHead.bpm = 100.0;
     processor->initAllCsoundChannels (processor->widgetTree);
     EXPECT_EQ (getControl (*processor, "HOST_BPM"), 140.0);
     EXPECT_EQ (processor->hostInfo.bpm, 140.0);
+
+    processor->setPlayHead (nullptr);
+    runSilentBlocks (*processor, 1, 64);
+    processor->csound->SetControlChannel ("HOST_BPM", 77.0);
+    processor->initAllCsoundChannels (processor->widgetTree);
+    EXPECT_EQ (getControl (*processor, "HOST_BPM"), 77.0);
 }
 
 TEST (BlockProcessing, AFailedCompileGivesSilenceAndNoMidi)
@@ -540,7 +588,7 @@ TEST (BlockProcessing, TheEndOfTheScoreStopsPerformingUntilTheNextSuccessfulComp
     auto processor = load (document);
     ASSERT_EQ (processor->csCompileResult, 0);
 
-    const auto output = run<float> (*processor, 10, 512, [] (int, int) { return 0.0f; })[0];
+    const auto output = renderBlocks<float> (*processor, 10, 512, [] (int, int) { return 0.0f; })[0];
     EXPECT_EQ (output[100], 0.5f);
     EXPECT_TRUE (processor->performanceFailed);
 
@@ -550,7 +598,7 @@ TEST (BlockProcessing, TheEndOfTheScoreStopsPerformingUntilTheNextSuccessfulComp
     ASSERT_TRUE (processor->setupAndCompileCsound (document, documents.folder, 44100));
     processor->initAllCsoundChannels (processor->widgetTree);
     EXPECT_FALSE (processor->performanceFailed);
-    EXPECT_EQ ((run<float> (*processor, 1, 512, [] (int, int) { return 0.0f; })[0][100]), 0.5f);
+    EXPECT_EQ ((renderBlocks<float> (*processor, 1, 512, [] (int, int) { return 0.0f; })[0][100]), 0.5f);
 }
 
 TEST (BlockProcessing, GuiUpdatesAreRequestedEveryRefreshPlusTwoPeriodsExceptInQueueMode)
@@ -559,24 +607,24 @@ TEST (BlockProcessing, GuiUpdatesAreRequestedEveryRefreshPlusTwoPeriodsExceptInQ
     const auto document = documents.write ("Gui.csd", makeDocument (form, passThrough (1.0), "i1 0 z"));
 
     auto processor = load (document);
-    processor->cancelPendingUpdate();
+    processor->takeGuiUpdateRequest();
 
-    // One control period per 32-sample block.
+    // One control period per 32-sample block. The audio thread only raises
+    // a flag: it posts no message.
     runSilentBlocks (*processor, 129, 32);
-    EXPECT_FALSE (processor->isUpdatePending());
+    EXPECT_FALSE (processor->takeGuiUpdateRequest());
     runSilentBlocks (*processor, 1, 32);
-    EXPECT_TRUE (processor->isUpdatePending());
+    EXPECT_FALSE (processor->isUpdatePending());
+    EXPECT_TRUE (processor->takeGuiUpdateRequest());
 
-    processor->cancelPendingUpdate();
     runSilentBlocks (*processor, 129, 32);
-    EXPECT_FALSE (processor->isUpdatePending());
+    EXPECT_FALSE (processor->takeGuiUpdateRequest());
     runSilentBlocks (*processor, 1, 32);
-    EXPECT_TRUE (processor->isUpdatePending());
-    processor->cancelPendingUpdate();
+    EXPECT_TRUE (processor->takeGuiUpdateRequest());
 
     processor->guiUpdateMode = 0;
     runSilentBlocks (*processor, 300, 32);
-    EXPECT_FALSE (processor->isUpdatePending());
+    EXPECT_FALSE (processor->takeGuiUpdateRequest());
 }
 
 TEST (BlockProcessing, ABypassedBlockIsLeftAsItCameAndRunsNoControlPeriod)
@@ -610,7 +658,7 @@ TEST (BlockProcessing, TheExampleDucksItsMainInputBySideInputLevel)
         processor->prepareToPlay (44100.0, 512);
 
         const auto main = [] (int index) { return 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * static_cast<float> (index) / 44100.0f); };
-        const auto output = ::run<float> (*processor, 86, 512, [&] (int channel, int index)
+        const auto output = renderBlocks<float> (*processor, 86, 512, [&] (int channel, int index)
         {
             return channel < 2 ? main (index) : sideLevel * std::sin (2.0f * juce::MathConstants<float>::pi * 100.0f * static_cast<float> (index) / 44100.0f);
         });

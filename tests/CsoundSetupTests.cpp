@@ -7,6 +7,7 @@
 
 #include <plugin.h>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace EngineTest;
@@ -17,15 +18,6 @@ const juce::String silentOrchestra = "instr 1\nendin";
 
 // Counts its control periods into the channel "periods".
 const juce::String periodCounter = "instr 1\nkCount init 0\nkCount += 1\nchnset kCount, \"periods\"\nendin";
-
-juce::File copyTestOpcodes (const juce::File& folder)
-{
-    const juce::File library (VORRIST_TEST_OPCODE_LIBRARY);
-    const auto target = folder.getChildFile (library.getFileName());
-    folder.createDirectory();
-    EXPECT_TRUE (library.copyFileTo (target));
-    return target;
-}
 } // namespace
 
 TEST (CsoundSetup, ControlPeriodComesFromTheHeaderOrTheFormLatency)
@@ -73,8 +65,16 @@ TEST (CsoundSetup, CompilesAtTheHostRateWhateverTheHeaderSays)
 
     ASSERT_EQ (processor->csCompileResult, 0);
     EXPECT_EQ (processor->csound->GetSr(), 44100.0);
-    EXPECT_TRUE (log.text().contains ("sr = 48000")) << log.text();
-    EXPECT_TRUE (log.text().contains ("44100")) << log.text();
+    EXPECT_FALSE (log.text().contains ("sr = 48000")) << "no host has given its rate yet: " << log.text();
+
+    // Said once the rate is the host's, once for each rate, with the header's
+    // number as written.
+    processor->prepareToPlay (96000.0, 512);
+    processor->prepareToPlay (96000.0, 256);
+    EXPECT_EQ (processor->csound->GetSr(), 96000.0);
+    const auto notices = std::count (log.lines.begin(), log.lines.end(),
+                                     "The orchestra asks for sr = 48000; compiling at the host's rate, 96000");
+    EXPECT_EQ (notices, 1) << log.text();
 
     processor = load (silent, 96000);
     ASSERT_EQ (processor->csCompileResult, 0);
@@ -289,6 +289,24 @@ TEST (CsoundSetup, AFailedCompileLeavesChannelsAloneAndAFixedDocumentSoundsAgain
     EXPECT_EQ (processor->csoundOutputBuffer[1], 0.25);
 }
 
+TEST (CsoundSetup, AFailedCompileLogsCsoundsOwnErrorLines)
+{
+    ScratchFolder documents;
+    const auto document = documents.write (
+        "Typo.csd", makeDocument ("form size(100, 100)", "instr 1\naOut nosuchopcode 440\nouts aOut, aOut\nendin"));
+
+    LogCapture log;
+    auto processor = load (document);
+    ASSERT_NE (processor->csCompileResult, 0);
+
+    ASSERT_TRUE (log.text().contains ("Csound could not compile " + document.getFullPathName())) << log.text();
+
+    // The error names the word and its line of the document, as Csound
+    // prints it.
+    EXPECT_TRUE (log.text().contains ("(token \"nosuchopcode\")")) << log.text();
+    EXPECT_TRUE (log.text().contains ("line 10:")) << log.text();
+}
+
 TEST (CsoundSetup, ADocumentWithoutCsoundSectionsIsNotCompiled)
 {
     ScratchFolder documents;
@@ -487,9 +505,8 @@ TEST (CsoundSetup, TheOpcodeTableRegistersEachEntryWithTheEngine)
     };
 
     csoundInitialize (CSOUNDINIT_NO_SIGNAL_HANDLER | CSOUNDINIT_NO_ATEXIT);
-    Csound engine;
+    QuietCsound engine;
     engine.SetHostImplementedAudioIO (1, 0);
-    engine.CreateMessageBuffer (0);
 
     const auto refused = VorristOpcodeTable::appendTo (engine.GetCsound(), entries);
     EXPECT_TRUE (refused.isEmpty()) << refused.joinIntoString (", ");

@@ -21,6 +21,12 @@ namespace EngineTest
 using TestSupport::LogCapture;
 using TestSupport::ScratchFolder;
 
+// A bare engine that prints nothing, also while it is destroyed.
+struct QuietCsound : Csound
+{
+    QuietCsound() { csoundSetMessageCallback (GetCsound(), [] (CSOUND*, int, const char*, va_list) {}); }
+};
+
 // A document made of a widget section, options, an orchestra and a score.
 inline juce::String makeDocument (const juce::String& widgets, const juce::String& orchestra,
                                   const juce::String& score = "f0 z", const juce::String& options = {})
@@ -73,6 +79,17 @@ inline std::unique_ptr<VorristPluginProcessor> load (const juce::File& document,
     return processor;
 }
 
+// A copy of the tests' Csound plug-in library in folder (created when
+// missing), for documents that name it as their opcode folder.
+inline juce::File copyTestOpcodes (const juce::File& folder)
+{
+    const juce::File library (VORRIST_TEST_OPCODE_LIBRARY);
+    const auto target = folder.getChildFile (library.getFileName());
+    folder.createDirectory();
+    EXPECT_TRUE (library.copyFileTo (target));
+    return target;
+}
+
 inline double getControl (CsoundPluginProcessor& processor, const char* name)
 {
     return processor.csound->GetControlChannel (name);
@@ -90,6 +107,36 @@ inline juce::String getString (CsoundPluginProcessor& processor, const char* nam
     std::vector<char> text (static_cast<size_t> (size) + 1, 0);
     csoundGetStringChannel (engine, name, text.data());
     return juce::String::fromUTF8 (text.data());
+}
+
+// Runs numBlocks blocks of blockSize samples; input sample i of the whole run
+// is input (channel, i); returns every output channel over the whole run.
+template <typename Sample>
+inline std::vector<std::vector<Sample>> renderBlocks (juce::AudioProcessor& processor, int numBlocks, int blockSize,
+                                                      std::function<Sample (int channel, int index)> input)
+{
+    const auto numChannels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    std::vector<std::vector<Sample>> output (static_cast<size_t> (processor.getTotalNumOutputChannels()));
+    juce::AudioBuffer<Sample> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        buffer.clear();
+
+        for (int channel = 0; channel < processor.getTotalNumInputChannels(); ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, input (channel, block * blockSize + i));
+
+        midi.clear();
+        processor.processBlock (buffer, midi);
+
+        for (size_t channel = 0; channel < output.size(); ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                output[channel].push_back (buffer.getSample (static_cast<int> (channel), i));
+    }
+
+    return output;
 }
 
 // Runs numBlocks blocks of blockSize samples of silence with no MIDI.

@@ -1,10 +1,7 @@
 // The example document packaged by default is a working Csound effect.
 
-#include <gtest/gtest.h>
-
+#include "EngineTestHelpers.h"
 #include "VorristUtilities.h"
-
-#include <csound.hpp>
 
 #include <cmath>
 
@@ -15,9 +12,8 @@ namespace
 // the last quarter second.
 double duckedPeak (double sideLevel)
 {
-    Csound csound;
+    EngineTest::QuietCsound csound;
     csound.SetHostImplementedAudioIO (1, 0);
-    csound.CreateMessageBuffer (0);
 
     if (csound.Compile (VORRIST_EXAMPLE_DOCUMENT) != 0)
     {

@@ -52,6 +52,28 @@ TEST (HeaderInfo, ReadsTheWholeNameLeftOfTheEqualsSign)
         EXPECT_EQ (VorristUtilities::getHeaderInfo (document (c.text), c.name), c.expected) << c.what;
 }
 
+TEST (HeaderInfo, TheValueTextIsKeptAsWritten)
+{
+    struct TextCase
+    {
+        const char* what;
+        const char* header;
+        const char* name;
+        const char* expected;
+    };
+
+    const TextCase cases[] = {
+        { "exponent", "sr = 1e12", "sr", "1e12" },
+        { "decimal with a comment", "kr = 4410.5 ; control rate", "kr", "4410.5" },
+        { "expression", "ksmps = $KS", "ksmps", "$KS" },
+        { "no value reads as 0", "ksmps =", "ksmps", "0" },
+        { "missing", "nchnls = 2", "kr", "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (VorristUtilities::getHeaderText (document (c.header), c.name), juce::String (c.expected)) << c.what;
+}
+
 TEST (HeaderInfo, ValueTextEndsAtCharacterPosition100OfTheLine)
 {
     // "sr =" fills positions 0 to 3; the digits start at 97 or 100.
@@ -64,13 +86,15 @@ TEST (HeaderInfo, ValueTextEndsAtCharacterPosition100OfTheLine)
     EXPECT_EQ (VorristUtilities::getHeaderInfo (padded (96, "1234"), "sr"), 0);
 }
 
-TEST (HeaderInfo, OnlyLinesFromAnExactCsInstrumentsLineOnAreRead)
+TEST (HeaderInfo, OnlyLinesFromTheCsInstrumentsTagOnAreRead)
 {
     const HeaderCase cases[] = {
         { "header before <CsInstruments>", "nchnls = 8\n<CsInstruments>\nksmps = 4", "nchnls", 2 },
         { "the tag line itself is read", "<CsInstruments>\nnchnls = 8", "nchnls", 8 },
-        { "indented tag", "  <CsInstruments>\nnchnls = 8", "nchnls", 2 },
-        { "tag followed by blanks", "<CsInstruments>  \nnchnls = 8", "nchnls", 2 },
+        { "indented tag", "  <CsInstruments>\nnchnls = 8", "nchnls", 8 },
+        { "tag followed by blanks and tabs", "<CsInstruments> \t \nnchnls = 8", "nchnls", 8 },
+        { "tag and blanks before CRLF", "<CsInstruments>  \r\nnchnls = 8\r\n", "nchnls", 8 },
+        { "tag within a longer line", "<CsInstruments> ksmps\nnchnls = 8", "nchnls", 2 },
         { "lower-case tag", "<csinstruments>\nnchnls = 8", "nchnls", 2 },
         { "carriage returns", "<CsInstruments>\r\nksmps = 8\r\n", "ksmps", 8 },
         { "old Mac line ends", "<CsInstruments>\rksmps = 8\r", "ksmps", 8 },

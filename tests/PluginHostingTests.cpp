@@ -323,6 +323,51 @@ TEST (PluginHosting, Vst3BundleLoadsWithTheExampleBusesAndProcesses)
     plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 }
 
+TEST (PluginHosting, Vst3OfAnOrchestraThatExitsRendersSilenceAndTheHostGoesOn)
+{
+    // The built bundle, carrying a document whose orchestra calls exitnow
+    // after a tenth of a second.
+    const juce::TemporaryFile folder ("vorrist exit");
+    const juce::File built (VORRIST_VST3_BUNDLE);
+    const auto bundle = folder.getFile().getChildFile (built.getFileName());
+    ASSERT_TRUE (built.copyDirectoryTo (bundle));
+    ASSERT_TRUE (juce::File (VORRIST_TEST_FIXTURES)
+                     .getChildFile ("orchestras/ExitsAfterATenth.csd")
+                     .copyFileTo (bundle.getChildFile ("Contents/Ducker.csd")));
+
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, bundle.getFullPathName());
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    const auto numChannels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    const auto numBlocks = static_cast<int> (2 * sampleRate) / blockSize;
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    float peakBefore = 0.0f, peakAfter = 0.0f;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+
+        const auto seconds = block * blockSize / sampleRate;
+        const auto peak = buffer.getMagnitude (0, 0, blockSize);
+
+        if (seconds < 0.09)
+            peakBefore = juce::jmax (peakBefore, peak);
+        else if (seconds > 0.2)
+            peakAfter = juce::jmax (peakAfter, peak);
+    }
+
+    plugin->releaseResources();
+    plugin.reset();
+
+    EXPECT_NEAR (peakBefore, 0.25f, 1.0e-6f) << "the orchestra played until it exited";
+    EXPECT_EQ (peakAfter, 0.0f) << "then silence";
+    folder.getFile().deleteRecursively();
+}
+
 // The editor a user opens in a host: the example's form, 400 by 190, in its
 // colour up to every corner, and nothing of the framework's own drawn over it.
 TEST (PluginHosting, Vst3EditorShowsTheExampleFormAndNothingElse)

@@ -15,16 +15,28 @@
 namespace TestSupport
 {
 // Collects the lines written to the framework's logger while it exists, and
-// puts the previous logger back afterwards.
+// puts the previous logger back afterwards. Lines may come from any thread;
+// read them once the threads that log are done.
 struct LogCapture : juce::Logger
 {
     LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
     ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-    juce::String text() const { return lines.joinIntoString ("\n"); }
+
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock lock (linesLock);
+        lines.add (message);
+    }
+
+    juce::String text() const
+    {
+        const juce::ScopedLock lock (linesLock);
+        return lines.joinIntoString ("\n");
+    }
 
     juce::Logger* previous;
     juce::StringArray lines;
+    juce::CriticalSection linesLock;
 };
 
 // A uniquely named scratch folder, removed with everything in it.

@@ -1,7 +1,23 @@
-#include "CsoundPluginProcessor.h"
-
+#include "CsoundEngineCalls.h"
+#include "CsoundEngineSlot.h"
 #include "CsoundPluginEditor.h"
+#include "KeyboardNoteBridge.h"
 #include "VorristUtilities.h"
+
+// Runs the message-thread side of the audio thread's requests.
+class CsoundPluginProcessor::RequestTimer : public juce::Timer
+{
+public:
+    explicit RequestTimer (CsoundPluginProcessor& owner) : processor (owner) {}
+
+    void timerCallback() override
+    {
+        processor.runMessageThreadWork ([this] { processor.serviceAudioThreadRequests(); });
+    }
+
+private:
+    CsoundPluginProcessor& processor;
+};
 
 CsoundPluginProcessor::CsoundPluginProcessor (const juce::File& document, const BusesProperties& buses)
     : juce::AudioProcessor (buses),
@@ -11,9 +27,15 @@ CsoundPluginProcessor::CsoundPluginProcessor (const juce::File& document, const 
     numCsoundOutputChannels = getTotalNumOutputChannels();
     numCsoundInputChannels = getTotalNumInputChannels();
 
-    // Engine MIDI waits here until the host takes the block; its storage is
+    // Engine MIDI waits here until the host takes it; its storage is
     // allocated once, so that the audio thread never has to.
     midiOutputBuffer.ensureSize (static_cast<size_t> (midiQueueCapacity));
+    midiOutputSpare.ensureSize (static_cast<size_t> (midiQueueCapacity));
+
+    retiredIdentifierUpdates.isApplied = [] { return false; };
+
+    keyboardBridge = std::make_unique<KeyboardNoteBridge> (keyboardState);
+    requestTimer = std::make_unique<RequestTimer> (*this);
 
     // The opcodes read and change the widget tree under this lock, whatever
     // thread runs the engine and whether or not it holds the lock already.
@@ -22,17 +44,91 @@ CsoundPluginProcessor::CsoundPluginProcessor (const juce::File& document, const 
 
 CsoundPluginProcessor::~CsoundPluginProcessor()
 {
-    // A pending update must not reach a half-destroyed processor when the
-    // host releases it on another thread than the message thread.
+    // No message-thread work of this instance may run once destruction
+    // starts, whatever thread the host releases the plug-in on.
+    stopMessageThreadWork();
+    requestTimer.reset();
     cancelPendingUpdate();
+    keyboardBridge.reset();
+
+    const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
+    const juce::ScopedLock build (engineBuildLock);
     resetCsound();
 
-    // The engine goes while everything its callbacks reach still exists.
+    // The engine goes while everything its callbacks reach (its slot among
+    // them) still exists.
     csound.reset();
+    runningEngine.reset();
+}
+
+void CsoundPluginProcessor::stopMessageThreadWork()
+{
+    {
+        const juce::ScopedLock lock (messageThreadWorkLock);
+        messageThreadWorkStopped = true;
+    }
+
+    if (requestTimer != nullptr)
+        requestTimer->stopTimer();
+}
+
+void CsoundPluginProcessor::startRequestTimer()
+{
+    if (requestTimer != nullptr && ! requestTimer->isTimerRunning())
+        requestTimer->startTimer (20);
+}
+
+void CsoundPluginProcessor::serviceAudioThreadRequests()
+{
+    if (takeGuiUpdateRequest())
+        handleAsyncUpdate();
+
+    logNotices (pendingNotices.exchange (0));
+
+    if (const auto dropped = droppedMidiMessages.exchange (0); dropped > 0)
+        logMessage (juce::String (dropped) + " MIDI messages from the orchestra did not fit into the plug-in's output "
+                    "queue and were dropped");
+
+    if (keyboardBridge != nullptr)
+        keyboardBridge->applyHostNotes();
+}
+
+void CsoundPluginProcessor::logNotices (int notices)
+{
+    const juce::String untilReloaded ("; the plug-in stays silent until the document is reloaded");
+    const auto status = juce::String (lastStopStatus.load());
+
+    if ((notices & scoreEnded) != 0)
+        logMessage ("The score has ended" + untilReloaded);
+
+    if ((notices & orchestraExited) != 0)
+        logMessage ("The orchestra called exitnow" + untilReloaded);
+
+    if ((notices & orchestraFailed) != 0)
+        logMessage ("Csound stopped the orchestra with a fatal error (exit code " + status + ")" + untilReloaded
+                    + "; Csound's own messages say why");
+
+    if ((notices & controlPeriodFailed) != 0)
+        logMessage ("A control period failed (Csound returned " + status + ")" + untilReloaded);
+
+    if ((notices & nonFiniteSamples) != 0)
+        logMessage ("The orchestra produced samples that are not numbers (infinite, or NaN as from a division by "
+                    "zero); they are replaced with silence");
+}
+
+void CsoundPluginProcessor::setFileLogger (std::unique_ptr<juce::FileLogger> logger)
+{
+    // The old writer is closed outside the lock.
+    {
+        const juce::ScopedLock lock (logLock);
+        std::swap (fileLogger, logger);
+    }
 }
 
 void CsoundPluginProcessor::logMessage (const juce::String& message)
 {
+    const juce::ScopedLock lock (logLock);
+
     if (fileLogger != nullptr)
         fileLogger->logMessage (message);
     else

@@ -10,8 +10,13 @@
 #include "VorristOpcodeHost.h"
 #include "VorristWidgetIdentifiers.h"
 
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+class KeyboardNoteBridge;
 
 // One event-sequencer widget's matrix: its channel and its rows of cell texts.
 // The editor creates and fills the records; the processor owns them.
@@ -72,13 +77,25 @@ public:
     virtual void sendChannelDataToCsound();
     virtual void getIdentifierDataFromCsound();
     virtual void getChannelDataFromCsound();
+    // The running engine's channels from the widget tree, its reserved
+    // channels and the transport the last block read (defaults before the
+    // first block), then its first control periods: under the callback lock,
+    // since the engine plays. A new engine is initialised before it is
+    // swapped in instead (compileAndInitialiseCsound).
     virtual void initAllCsoundChannels (juce::ValueTree widgetData);
 
     // Builds a new engine, compiles the document with it at sampleRate and
-    // caches its buffers; true when the compile succeeded. A successful
-    // compile resumes processing, a failed one suspends it. Holds the
-    // callback lock throughout. The last argument is unused.
+    // swaps it in for the running one; true when the compile succeeded. A
+    // successful compile resumes processing, a failed one suspends it. The
+    // engine is created and compiled off the callback lock, which is only
+    // held for the swap; the old engine is destroyed after it. The last
+    // argument is unused.
     bool setupAndCompileCsound (juce::File csdFile, juce::File csdFolder, int sampleRate, bool = false);
+
+    // The same, and the new engine's channels are initialised from the tree
+    // and its first control periods run before it is swapped in, so that
+    // block processing goes on undisturbed while a document is reloaded.
+    bool compileAndInitialiseCsound (juce::File csdFile, juce::File csdFolder, int sampleRate, juce::ValueTree widgetData);
 
     // Tears down what belongs to the current engine instance: its global
     // variables and parameter record. The engine object itself stays.
@@ -118,6 +135,16 @@ public:
     // What the engine printed since the last call (for the console).
     juce::String takeCsoundMessages();
 
+    // Message-thread side of what the audio thread asks for: the GUI update
+    // it requested, log lines about a performance that stopped or about
+    // samples replaced, and on-screen keyboard state. A timer calls it while
+    // the processor is prepared; tests call it directly.
+    void serviceAudioThreadRequests();
+
+    // Whether block processing asked for a GUI update since the last call;
+    // clears the request.
+    bool takeGuiUpdateRequest() noexcept { return guiUpdateRequested.exchange (false); }
+
     // The widget tree that the engine's global "vorristWidgetsValueTree"
     // shares, published before the orchestra's header code runs. The base
     // processor has none until initAllCsoundChannels is given one.
@@ -138,6 +165,10 @@ public:
     // asked for one, otherwise the framework's logger (standard error when
     // none is installed).
     void logMessage (const juce::String& message);
+
+    // Replaces this instance's log file writer; loggers of any thread see
+    // either the old one or the new one.
+    void setFileLogger (std::unique_ptr<juce::FileLogger> logger);
 
     //==========================================================================
     // Signal capture. The graph callbacks above find the processor through
@@ -167,14 +198,16 @@ public:
     juce::MidiKeyboardState keyboardState;
     juce::OwnedArray<MatrixEventSequencer> matrixEventSequencers;
     juce::OwnedArray<SignalDisplay, juce::CriticalSection> signalArrays;
-    int guiUpdateMode = 1;
+    // Read by widget setters of an engine that is being built, without the
+    // callback lock.
+    std::atomic<int> guiUpdateMode { 1 };
     juce::MidiBuffer midiOutputBuffer;
     int guiCycles = 0;
     int guiRefreshRate = 128;
     MidiMessageQueue midiBuffer { midiQueueCapacity };
     juce::String csoundOutput;
     std::unique_ptr<CSOUND_PARAMS> csoundParams;
-    int csCompileResult = -1;
+    std::atomic<int> csCompileResult { -1 };
     int numCsoundOutputChannels = 0;
     int numCsoundInputChannels = 0;
     int bufferPosition = 0;
@@ -182,15 +215,15 @@ public:
     double zeroDbfs = 0.0;
     MYFLT* csoundInputBuffer = nullptr;
     MYFLT* csoundOutputBuffer = nullptr;
-    int samplingRate = 44100;
+    std::atomic<int> samplingRate { 44100 };
     int sampleIndex = 0;
-    int csoundKsmps = 0;
+    std::atomic<int> csoundKsmps { 0 };
     juce::File csdFile;
     juce::File csdFolder;
     std::unique_ptr<Csound> csound;
     std::unique_ptr<juce::FileLogger> fileLogger;
-    bool performanceFailed = false;
-    int preferredLatency = 32;
+    std::atomic<bool> performanceFailed { false };
+    std::atomic<int> preferredLatency { 32 };
 
     // The key of the document's encrypted sections: the build's own unless a
     // test gives another before compiling.
@@ -203,9 +236,19 @@ public:
     // "vorristWidgetData" (the identifier-update queue) and
     // VorristOpcodeHost::globalName (the document folder and log the
     // plug-in's opcodes use).
+    // Every engine of the processor shares them: while a reload builds a new
+    // engine, its header code and first control periods run on the loading
+    // thread without the callback lock, beside the running engine on the
+    // audio thread. Opcodes reach them under the callback lock (which the
+    // audio thread already holds) or a lock of the object's own, and act on
+    // the engine they are called with, never on `csound`.
     std::string orchestraStateData;
     juce::ValueTree engineWidgetTree;
     VorristWidgetIdentifiers identifierUpdates;
+
+    // The queue an engine's widget setters find once a new engine is being
+    // built to replace it: it takes no records.
+    VorristWidgetIdentifiers retiredIdentifierUpdates;
     VorristOpcodeHost opcodeHost;
 
     // Channel counts of the running engine: the interleave strides of its
@@ -216,11 +259,52 @@ public:
     // Room for MIDI waiting in either direction; what does not fit is dropped.
     static constexpr int midiQueueCapacity = 1 << 15;
 
+    // Bytes of engine MIDI handed to the host per block, beyond what the
+    // host's buffer already held: as much as the plug-in wrappers reserve,
+    // so that the host's buffer never grows on the audio thread. The rest
+    // waits for the next block.
+    static constexpr int hostMidiBytesPerBlock = 2048;
+
+    // Header values beyond this are taken as a mistake: the engine would
+    // allocate its buffers for them.
+    static constexpr int maxKsmps = 65536;
+
     // "HOST_BPM", "TIME_IN_SECONDS", "IS_PLAYING", "IS_RECORDING",
     // "HOST_PPQ_POS", "TIME_IN_SAMPLES", "TIME_SIG_DENOM", "TIME_SIG_NUM".
     static constexpr int numTransportChannels = 8;
 
+protected:
+    // What VorristPluginProcessor::prepareToPlay adds to the base: with a
+    // tree, a recompile also initialises the new engine's channels before
+    // it is swapped in. True when the engine was rebuilt.
+    bool prepareEngine (double sampleRate, int samplesPerBlock, const juce::ValueTree* widgetData);
+
+    // Message-thread work of this instance (its timers) runs through here.
+    // Once stopMessageThreadWork has returned, no such work runs or starts:
+    // destructors call it first, on whatever thread the host releases the
+    // plug-in, and it waits for work that already runs.
+    template <typename Work>
+    void runMessageThreadWork (Work&& work)
+    {
+        const juce::ScopedLock lock (messageThreadWorkLock);
+
+        if (! messageThreadWorkStopped)
+            work();
+    }
+
+    void stopMessageThreadWork();
+
+    // Set once a host has given its sample rate (prepareToPlay).
+    std::atomic<bool> hostRateKnown { false };
+
+public:
+    // Defined in CsoundEngineSlot.h, for the processor's own source files.
+    struct EngineSlot;
+    struct ChannelPlan;
+
 private:
+    class RequestTimer;
+
     // Both expect the lock of `signalArrays` to be held.
     SignalDisplay* findSignalDisplayWithCaption (const juce::String& caption) const;
     void setSignalDisplayUpdate (const juce::String& variableName, bool updated);
@@ -231,23 +315,57 @@ private:
     template <typename Sample>
     void processSamples (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midiMessages);
 
-    void publishGlobalVariables();
-    void cacheTransportChannels();
-    void writeTransportChannels (const juce::AudioPlayHead::CurrentPositionInfo& info);
-    void storeTransportValues (const MYFLT (&values)[numTransportChannels]);
+    // Engine building: compile off the callback lock, optionally initialise,
+    // then swap in under it. Callers hold engineBuildLock.
+    std::unique_ptr<EngineSlot> compileEngine (const juce::File& document, const juce::File& documentFolder, int sampleRate);
+    bool installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData);
+    void retireEngine (std::unique_ptr<EngineSlot> slot) noexcept;
+    void configureEngine (EngineSlot& slot, const juce::String& documentText, const juce::StringArray& lines);
+    void chooseControlPeriod (EngineSlot& slot, const juce::String& documentText, int sampleRate);
+    void sayRateNotice();
+
+    // Channel initialisation: read under the callback lock, written into an
+    // engine, committed under the lock.
+    ChannelPlan planChannels (const juce::ValueTree& tree, const juce::File& documentFolder, int ksmps);
+    void writeChannels (EngineSlot& slot, ChannelPlan& plan);
+    void commitChannels (const ChannelPlan& plan, const juce::ValueTree& tree);
+
+    void publishGlobalVariables (EngineSlot& slot);
+    void cacheTransportChannels (EngineSlot& slot);
+    void writeTransportChannels (EngineSlot& slot, const juce::AudioPlayHead::CurrentPositionInfo& info);
+    void storeTransportValues (EngineSlot& slot, const MYFLT (&values)[numTransportChannels]);
     static void getTransportValues (const juce::AudioPlayHead::CurrentPositionInfo& info,
                                     MYFLT (&values)[numTransportChannels]);
     bool readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info);
-    void loadOpcodeDirectory (const juce::String& opcodeDir);
-    void compileEncryptedSections (const juce::String& documentText);
+    void publishBlockTransport (bool valid) noexcept;
+    std::optional<juce::AudioPlayHead::CurrentPositionInfo> getLastBlockTransport() const;
+    void loadOpcodeDirectory (EngineSlot& slot, const juce::String& opcodeDir);
+    void compileEncryptedSections (EngineSlot& slot, const juce::String& documentText);
     int runControlPeriod();
-    void writeMidiFromEngine (const unsigned char* bytes, int count);
+    // One control period of the slot's engine; adds Notice bits for a stop
+    // or for samples replaced. Non-zero when the performance stopped.
+    int performControlPeriod (EngineSlot& slot, int& notices);
+    bool replaceNonFiniteOutput (EngineSlot& slot) noexcept;
+    void writeMidiFromEngine (EngineSlot& slot, const unsigned char* bytes, int count);
+    void handMidiToHost (juce::MidiBuffer& midiMessages, int bytesTheHostHeld) noexcept;
     void reportLatency();
-    void setStringChannel (const char* name, const juce::String& text);
+    static void setStringChannel (Csound& engine, const char* name, const juce::String& text);
+    void logNotices (int notices);
+    void startRequestTimer();
 
+    static EngineSlot* slotOf (CSOUND* csound);
     static void messageCallback (CSOUND* csound, int attributes, const char* format, va_list args);
-    void storeEngineMessage (int attributes, const char* text, int length) noexcept;
+    void storeEngineMessage (EngineSlot* slot, int attributes, const char* text, int length) noexcept;
 
+    // The running engine's state besides `csound`; swapped with it.
+    std::unique_ptr<EngineSlot> runningEngine;
+
+    // Serialises engine builds (reloads, recompiles in prepareToPlay). Never
+    // taken on the audio thread, and always before the callback lock.
+    juce::CriticalSection engineBuildLock;
+
+    // The host transport the audio thread last read, for the channel
+    // initialisation (which may not ask the play head itself).
     enum class TransportState
     {
         unread,
@@ -255,16 +373,41 @@ private:
         absent
     };
 
-    bool midiInputOpen = false;
-    MYFLT* transportChannels[numTransportChannels] {};
     MYFLT blockTransportValues[numTransportChannels] {};
     TransportState blockTransport = TransportState::unread;
-    CsoundMessageStore csoundMessages;
+    mutable juce::SpinLock lastTransportLock;
+    MYFLT lastTransportValues[numTransportChannels] {};
+    TransportState lastTransportState = TransportState::unread;
 
-    // Set while the engine runs deciphered code: the statement an init or
-    // performance error quotes is then withheld from the console.
-    bool decipheredCodeCompiled = false;
-    bool withholdingQuotedStatement = false;
+    // Requests of the audio thread, taken on the message thread.
+    enum Notice
+    {
+        scoreEnded = 1 << 0,
+        orchestraExited = 1 << 1,
+        orchestraFailed = 1 << 2,
+        controlPeriodFailed = 1 << 3,
+        nonFiniteSamples = 1 << 4
+    };
+
+    std::atomic<bool> guiUpdateRequested { false };
+    std::atomic<int> pendingNotices { 0 };
+    std::atomic<int> lastStopStatus { 0 };
+    std::atomic<int> droppedMidiMessages { 0 };
+
+    // Engine MIDI that waits for the next block when the host's buffer has
+    // no more room; swapped with midiOutputBuffer.
+    juce::MidiBuffer midiOutputSpare;
+
+    CsoundMessageStore csoundMessages;
+    std::unique_ptr<KeyboardNoteBridge> keyboardBridge;
+    std::unique_ptr<RequestTimer> requestTimer;
+    juce::CriticalSection messageThreadWorkLock;
+    juce::CriticalSection logLock;
+    bool messageThreadWorkStopped = false;
+    // The notice that the engine runs at another rate than the header's: kept
+    // until a host has given its rate (under engineBuildLock).
+    juce::String pendingRateNotice;
+    juce::String lastRateNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CsoundPluginProcessor)
 };

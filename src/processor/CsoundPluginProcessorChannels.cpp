@@ -1,6 +1,7 @@
 // Initial channel values, reserved channels and the first control periods.
 
-#include "CsoundPluginProcessor.h"
+#include "CsoundEngineCalls.h"
+#include "CsoundEngineSlot.h"
 
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
@@ -64,32 +65,51 @@ std::array<std::pair<const char*, juce::String>, 5> getUserFolderChannels()
                { "USER_DOCUMENTS_DIRECTORY", pathOf (juce::File::userDocumentsDirectory) } } };
 }
 
-// The text a string-channel combo box or list box starts with, or nothing
-// when its channel keeps the value it already has.
-std::optional<juce::String> getListWidgetText (const juce::ValueTree& widget, const juce::File& documentFolder)
+// The file a directory combo box or list box starts with: the one listed
+// under the value's name, else the first listed file; empty when the folder
+// lists none.
+juce::String getListedFile (const juce::String& directory, const juce::String& fileType, const juce::String& value,
+                            const juce::File& documentFolder)
 {
+    juce::Array<juce::File> files;
+    juce::StringArray names;
+    int count = 0;
+    VorristUtilities::searchDirectoryForFiles (directory, fileType.isEmpty() ? "*" : fileType, files, names, count,
+                                               documentFolder);
+
+    if (files.isEmpty())
+        return {};
+
+    const auto index = juce::jmax (0, names.indexOf (value));
+    return files[index].getFullPathName().replaceCharacter ('\\', '/');
+}
+
+// What a string-channel combo box or list box writes into its channel; no
+// write when its channel keeps the value it already has. A directory
+// listing is left to be done off the lock.
+std::optional<CsoundPluginProcessor::ChannelPlan::Write> getListWidgetWrite (const juce::ValueTree& widget,
+                                                                              const juce::String& channel)
+{
+    CsoundPluginProcessor::ChannelPlan::Write write;
+    write.name = channel;
+    write.isText = true;
+
     const auto value = getText (widget, ids::value);
     const auto fileType = getText (widget, ids::filetype);
 
     if (fileType.contains ("preset") || fileType.contains ("snaps"))
-        return value;
-
-    const auto directory = getText (widget, ids::currentdir);
-
-    if (directory.isNotEmpty())
     {
-        // The file listed under the value's name, else the first listed file.
-        juce::Array<juce::File> files;
-        juce::StringArray names;
-        int count = 0;
-        VorristUtilities::searchDirectoryForFiles (directory, fileType.isEmpty() ? "*" : fileType, files, names, count,
-                                                   documentFolder);
+        write.text = value;
+        return write;
+    }
 
-        if (files.isEmpty())
-            return juce::String();
-
-        const auto index = juce::jmax (0, names.indexOf (value));
-        return files[index].getFullPathName().replaceCharacter ('\\', '/');
+    if (const auto directory = getText (widget, ids::currentdir); directory.isNotEmpty())
+    {
+        write.fromListing = true;
+        write.directory = directory;
+        write.fileType = fileType;
+        write.text = value;
+        return write;
     }
 
     const auto items = VorristWidgetData::getProperty (widget, ids::text);
@@ -101,7 +121,10 @@ std::optional<juce::String> getListWidgetText (const juce::ValueTree& widget, co
                 return std::nullopt;
 
         if (! array->isEmpty())
-            return array->getReference (0).toString();
+        {
+            write.text = array->getReference (0).toString();
+            return write;
+        }
     }
 
     return std::nullopt;
@@ -110,17 +133,13 @@ std::optional<juce::String> getListWidgetText (const juce::ValueTree& widget, co
 
 void CsoundPluginProcessor::initAllCsoundChannels (juce::ValueTree tree)
 {
-    // Read before the lock is taken: files, the user database and the host.
-    const auto userFolders = getUserFolderChannels();
-    const auto homeFolderId = static_cast<double> (getInodeNumber (juce::File::getSpecialLocation (juce::File::userHomeDirectory)));
-    juce::AudioPlayHead::CurrentPositionInfo position;
-    const auto hasPosition = readPlayHead (position);
-
-    const juce::ScopedLock lock (getCallbackLock());
+    // The running engine's channels: no engine is swapped in meanwhile.
+    const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
+    const juce::ScopedLock build (engineBuildLock);
 
     logMessage ("initAllCsoundChannels (ValueTree vorristData) ...");
 
-    if (csound == nullptr)
+    if (csound == nullptr || runningEngine == nullptr)
     {
         logMessage ("csound not initialized");
         return;
@@ -132,134 +151,217 @@ void CsoundPluginProcessor::initAllCsoundChannels (juce::ValueTree tree)
         return;
     }
 
-    const auto setControl = [this] (const juce::String& name, double value)
+    // Read before the lock is taken: files, the user database and the clock.
+    auto plan = planChannels (tree, runningEngine->folder, runningEngine->ksmps);
+
     {
-        csound->SetControlChannel (name.toRawUTF8(), value);
+        // The engine runs control periods: block processing waits for them.
+        const juce::ScopedLock lock (getCallbackLock());
+        writeChannels (*runningEngine, plan);
+        performanceFailed = runningEngine->performanceFailed;
+        commitChannels (plan, tree);
+    }
+
+    logNotices (plan.notices);
+    logMessage ("initAllCsoundChannels (ValueTree vorristData) - done");
+}
+
+CsoundPluginProcessor::ChannelPlan CsoundPluginProcessor::planChannels (const juce::ValueTree& tree,
+                                                                      const juce::File& documentFolder, int ksmps)
+{
+    ChannelPlan plan;
+
+    const auto addNumber = [&plan] (const juce::String& name, double value)
+    {
+        ChannelPlan::Write write;
+        write.name = name;
+        write.number = value;
+        plan.writes.push_back (std::move (write));
     };
 
-    // Numbers are read as single precision, as the widgets hold them.
-    for (const auto& widget : tree)
+    const auto addText = [&plan] (const juce::String& name, const juce::String& text)
     {
-        const auto type = getText (widget, ids::type);
+        ChannelPlan::Write write;
+        write.name = name;
+        write.isText = true;
+        write.text = text;
+        plan.writes.push_back (std::move (write));
+    };
 
-        if (type == types::form)
-        {
-            const auto latency = VorristWidgetData::getNumProp (widget, ids::latency);
-            preferredLatency = std::isfinite (latency) ? static_cast<int> (juce::jlimit (-1.0e9f, 1.0e9f, latency)) : 0;
-            setControl ("SCREEN_WIDTH", VorristWidgetData::getNumProp (widget, ids::width));
-            setControl ("SCREEN_HEIGHT", VorristWidgetData::getNumProp (widget, ids::height));
-        }
+    {
+        // The widget trees are shared with the orchestra's opcodes, which
+        // read and change them under this lock.
+        const juce::ScopedLock lock (getCallbackLock());
 
-        if (getText (widget, ids::channeltype) != "string")
+        // Numbers are read as single precision, as the widgets hold them.
+        for (const auto& widget : tree)
         {
-            if (type == types::xypad)
+            const auto type = getText (widget, ids::type);
+
+            if (type == types::form)
             {
-                setControl (getText (widget, ids::xchannel), VorristWidgetData::getNumProp (widget, ids::valuex));
-                setControl (getText (widget, ids::ychannel), VorristWidgetData::getNumProp (widget, ids::valuey));
+                const auto latency = VorristWidgetData::getNumProp (widget, ids::latency);
+                plan.formLatency = std::isfinite (latency) ? static_cast<int> (juce::jlimit (-1.0e9f, 1.0e9f, latency)) : 0;
+                addNumber ("SCREEN_WIDTH", VorristWidgetData::getNumProp (widget, ids::width));
+                addNumber ("SCREEN_HEIGHT", VorristWidgetData::getNumProp (widget, ids::height));
             }
-            else if (type == types::hrange || type == types::vrange)
-            {
-                const auto channels = VorristWidgetData::getProperty (widget, ids::channel);
 
-                if (const auto* names = channels.getArray(); names != nullptr && names->size() == 2)
+            if (getText (widget, ids::channeltype) != "string")
+            {
+                if (type == types::xypad)
                 {
-                    setControl (names->getReference (0).toString(), VorristWidgetData::getNumProp (widget, ids::minvalue));
-                    setControl (names->getReference (1).toString(), VorristWidgetData::getNumProp (widget, ids::maxvalue));
+                    addNumber (getText (widget, ids::xchannel), VorristWidgetData::getNumProp (widget, ids::valuex));
+                    addNumber (getText (widget, ids::ychannel), VorristWidgetData::getNumProp (widget, ids::valuey));
+                }
+                else if (type == types::hrange || type == types::vrange)
+                {
+                    const auto channels = VorristWidgetData::getProperty (widget, ids::channel);
+
+                    if (const auto* names = channels.getArray(); names != nullptr && names->size() == 2)
+                    {
+                        addNumber (names->getReference (0).toString(), VorristWidgetData::getNumProp (widget, ids::minvalue));
+                        addNumber (names->getReference (1).toString(), VorristWidgetData::getNumProp (widget, ids::maxvalue));
+                    }
+                }
+                else if (type != types::cvoutput && type != types::cvinput)
+                {
+                    const auto value = VorristWidgetData::getNumProp (widget, ids::value);
+                    addNumber (getText (widget, ids::channel), value);
+
+                    if (type == types::rslider || type == types::vslider || type == types::hslider)
+                        plan.sliderDefaults.emplace_back (widget, value);
                 }
             }
-            else if (type != types::cvoutput && type != types::cvinput)
+            else
             {
-                const auto value = VorristWidgetData::getNumProp (widget, ids::value);
-                setControl (getText (widget, ids::channel), value);
+                const auto channel = getText (widget, ids::channel);
 
-                if (firstChannelInit && (type == types::rslider || type == types::vslider || type == types::hslider))
-                    VorristWidgetData::setNumProp (widget, ids::defaultValue, value);
+                if (type == types::filebutton)
+                {
+                    const auto mode = getText (widget, ids::mode);
+
+                    if (mode == "file" || mode == "save" || mode == "directory")
+                        addText (channel, getText (widget, ids::file));
+                }
+                else if (type == types::combobox || type == types::listbox)
+                {
+                    if (auto write = getListWidgetWrite (widget, channel))
+                        plan.writes.push_back (std::move (*write));
+                }
+                else if (type == types::texteditor)
+                {
+                    addText (channel, getText (widget, ids::text));
+                }
             }
         }
-        else
+
+        plan.extraPeriods = preCycleCount;
+    }
+
+    // Folder listings, the user's folders and the clock, off the lock.
+    for (auto& write : plan.writes)
+    {
+        if (write.fromListing)
         {
-            const auto channel = getText (widget, ids::channel);
-
-            if (type == types::filebutton)
-            {
-                const auto mode = getText (widget, ids::mode);
-
-                if (mode == "file" || mode == "save" || mode == "directory")
-                    setStringChannel (channel.toRawUTF8(), getText (widget, ids::file));
-            }
-            else if (type == types::combobox || type == types::listbox)
-            {
-                if (const auto text = getListWidgetText (widget, csdFolder))
-                    setStringChannel (channel.toRawUTF8(), *text);
-            }
-            else if (type == types::texteditor)
-            {
-                setStringChannel (channel.toRawUTF8(), getText (widget, ids::text));
-            }
+            write.text = getListedFile (write.directory, write.fileType, write.text, documentFolder);
+            write.fromListing = false;
         }
     }
+
+    addText ("CSD_PATH", documentFolder.getFullPathName());
+
+    for (const auto& [name, path] : getUserFolderChannels())
+        addText (name, path);
+
+    addText (ids::lastFileDropped, {});
+    addNumber ("HOST_BUFFER_SIZE", ksmps);
+    addNumber ("HOME_FOLDER_UID",
+               static_cast<double> (getInodeNumber (juce::File::getSpecialLocation (juce::File::userHomeDirectory))));
+
+    const auto now = std::time (nullptr);
+    addNumber ("SECONDS_SINCE_EPOCH", static_cast<double> (now));
+    addText ("CURRENT_DATE_TIME", getCalendarText (now) + "\n");
+
+   #if JUCE_LINUX || JUCE_BSD
+    addNumber ("LINUX", 1.0);
+    addNumber ("Linux", 1.0);
+   #elif JUCE_MAC
+    addNumber ("MAC", 1.0);
+    addNumber ("Macos", 1.0);
+    addNumber ("MACOS", 1.0);
+   #elif JUCE_WINDOWS
+    addNumber ("Windows", 1.0);
+    addNumber ("WINDOWS", 1.0);
+   #endif
+
+    addNumber ("IS_A_PLUGIN", 1.0);
+
+    // The transport as the audio thread last saw it; the play head is only
+    // asked inside a block.
+    plan.transport = getLastBlockTransport();
+
+    if (plan.extraPeriods > maxPreCycles)
+    {
+        logMessage ("preCycles(" + juce::String (plan.extraPeriods) + ") is more than " + juce::String (maxPreCycles)
+                    + "; running " + juce::String (maxPreCycles));
+        plan.extraPeriods = maxPreCycles;
+    }
+
+    return plan;
+}
+
+void CsoundPluginProcessor::writeChannels (EngineSlot& slot, ChannelPlan& plan)
+{
+    auto& engine = *slot.engine;
+
+    for (const auto& write : plan.writes)
+    {
+        if (write.isText)
+            setStringChannel (engine, write.name.toRawUTF8(), write.text);
+        else
+            engine.SetControlChannel (write.name.toRawUTF8(), write.number);
+    }
+
+    if (plan.transport.has_value())
+        writeTransportChannels (slot, *plan.transport);
+
+    for (int period = 0; period <= plan.extraPeriods && ! slot.performanceFailed; ++period)
+        performControlPeriod (slot, plan.notices);
+
+    engine.SetControlChannel (ids::mousedownleft.toRawUTF8(), 0.0);
+    engine.SetControlChannel (ids::mousedownright.toRawUTF8(), 0.0);
+    engine.SetControlChannel (ids::mousedownlmiddle.toRawUTF8(), 0.0);
+    plan.ran = true;
+}
+
+void CsoundPluginProcessor::commitChannels (const ChannelPlan& plan, const juce::ValueTree& tree)
+{
+    if (! plan.ran)
+        return;
+
+    if (plan.formLatency.has_value())
+        preferredLatency = *plan.formLatency;
+
+    if (firstChannelInit)
+        for (const auto& [widget, value] : plan.sliderDefaults)
+        {
+            auto slider = widget;
+            VorristWidgetData::setNumProp (slider, ids::defaultValue, value);
+        }
+
+    if (plan.transport.has_value())
+        hostInfo = *plan.transport;
 
     // The engine's globals were created with it; they now share this tree.
     if (engineWidgetTree != tree)
         engineWidgetTree = tree;
 
-    setStringChannel ("CSD_PATH", csdFolder.getFullPathName());
-
-    for (const auto& [name, path] : userFolders)
-        setStringChannel (name, path);
-
-    setStringChannel (ids::lastFileDropped.toRawUTF8(), {});
-
-    setControl ("HOST_BUFFER_SIZE", csoundKsmps);
-    setControl ("HOME_FOLDER_UID", homeFolderId);
-
-    const auto now = std::time (nullptr);
-    setControl ("SECONDS_SINCE_EPOCH", static_cast<double> (now));
-    setStringChannel ("CURRENT_DATE_TIME", getCalendarText (now) + "\n");
-
-   #if JUCE_LINUX || JUCE_BSD
-    setControl ("LINUX", 1.0);
-    setControl ("Linux", 1.0);
-   #elif JUCE_MAC
-    setControl ("MAC", 1.0);
-    setControl ("Macos", 1.0);
-    setControl ("MACOS", 1.0);
-   #elif JUCE_WINDOWS
-    setControl ("Windows", 1.0);
-    setControl ("WINDOWS", 1.0);
-   #endif
-
-    setControl ("IS_A_PLUGIN", 1.0);
-
-    if (hasPosition)
-    {
-        hostInfo = position;
-        writeTransportChannels (hostInfo);
-    }
-
-    auto extraPeriods = preCycleCount;
-
-    if (extraPeriods > maxPreCycles)
-    {
-        logMessage ("preCycles(" + juce::String (extraPeriods) + ") is more than " + juce::String (maxPreCycles)
-                    + "; running " + juce::String (maxPreCycles));
-        extraPeriods = maxPreCycles;
-    }
-
-    for (int period = 0; period <= extraPeriods && ! performanceFailed; ++period)
-        performanceFailed = csound->PerformKsmps() != 0;
-
-    setControl (ids::mousedownleft, 0.0);
-    setControl (ids::mousedownright, 0.0);
-    setControl (ids::mousedownlmiddle, 0.0);
-
-    logMessage ("initAllCsoundChannels (ValueTree vorristData) - done");
     firstChannelInit = false;
 }
 
-void CsoundPluginProcessor::setStringChannel (const char* name, const juce::String& text)
+void CsoundPluginProcessor::setStringChannel (Csound& engine, const char* name, const juce::String& text)
 {
-    csoundSetStringChannel (csound->GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
+    csoundSetStringChannel (engine.GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
 }
 
 bool CsoundPluginProcessor::writeWidgetChannel (const juce::String& name, double value, bool compiledOnly)
@@ -280,7 +382,7 @@ bool CsoundPluginProcessor::writeWidgetStringChannel (const juce::String& name, 
     if (name.isEmpty() || csound == nullptr || (compiledOnly && csCompileResult != 0))
         return false;
 
-    setStringChannel (name.toRawUTF8(), text);
+    setStringChannel (*csound, name.toRawUTF8(), text);
     return true;
 }
 

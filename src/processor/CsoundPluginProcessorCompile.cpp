@@ -1,8 +1,7 @@
 // Creating, configuring and compiling the engine instance.
 
-#include "CsoundPluginProcessor.h"
-
-#include <cstring>
+#include "CsoundEngineCalls.h"
+#include "CsoundEngineSlot.h"
 
 #include "BoundedFile.h"
 #include "VorristOpcodeTable.h"
@@ -10,6 +9,7 @@
 #include "VorristWidgetData.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +19,9 @@ namespace
 constexpr const char* stateDataVariable = "vorristData";
 constexpr const char* identifierQueueVariable = "vorristWidgetData";
 constexpr const char* widgetTreeVariable = "vorristWidgetsValueTree";
+
+// Leads an engine's callbacks to the slot that belongs to it.
+constexpr const char* engineSlotVariable = "vorristEngineSlot";
 
 // Control period used when the orchestra header sets none.
 constexpr int defaultKsmps = 32;
@@ -109,58 +112,153 @@ juce::StringArray CsoundPluginProcessor::getMacroOptions (const juce::StringArra
 //==============================================================================
 bool CsoundPluginProcessor::setupAndCompileCsound (juce::File document, juce::File documentFolder, int sampleRate, bool)
 {
-    // The document is read before the engine is touched, outside the lock.
+    const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
+    const juce::ScopedLock build (engineBuildLock);
+    return installEngine (compileEngine (document, documentFolder, sampleRate), nullptr);
+}
+
+bool CsoundPluginProcessor::compileAndInitialiseCsound (juce::File document, juce::File documentFolder, int sampleRate,
+                                                        juce::ValueTree widgetData)
+{
+    const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
+    const juce::ScopedLock build (engineBuildLock);
+    return installEngine (compileEngine (document, documentFolder, sampleRate), &widgetData);
+}
+
+std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compileEngine (const juce::File& document,
+                                                                                        const juce::File& documentFolder,
+                                                                                        int sampleRate)
+{
+    // The document is read and the engine made without the callback lock:
+    // the running engine goes on playing meanwhile and is not touched.
     juce::String readError;
     const auto documentText = BoundedFile::readText (document, BoundedFile::textCap, readError).value_or (juce::String());
 
     if (readError.isNotEmpty())
         logMessage ("Could not compile the document: " + readError);
+
     const auto lines = juce::StringArray::fromLines (documentText);
+
+    auto slot = std::make_unique<EngineSlot> (*this);
+    slot->file = document;
+    slot->folder = documentFolder;
+    slot->sampleRate = sampleRate;
+
+    {
+        // What the host and the last load decided, and the widget tree the
+        // new engine's header code may read.
+        const juce::ScopedLock lock (getCallbackLock());
+        slot->mainOutputIsMono = mainOutputIsMono;
+        slot->hostOutputs = getTotalNumOutputChannels();
+        slot->hostInputs = getTotalNumInputChannels();
+        slot->preferredLatency = preferredLatency;
+        engineWidgetTree = getWidgetTreeForEngine();
+
+        // Widget updates the running orchestra queued, or would queue until
+        // it is replaced, are not applied to the new one's widgets: from now
+        // on its setters find a queue that takes none.
+        if (csound != nullptr)
+            if (auto** queue = static_cast<VorristWidgetIdentifiers**> (csound->QueryGlobalVariable (identifierQueueVariable)))
+                *queue = &retiredIdentifierUpdates;
+
+        identifierUpdates.clear();
+
+        // Opcodes report to this instance's log file only: the framework's
+        // logger is shared by every instance in the host.
+        opcodeHost.documentFolder = documentFolder;
+        opcodeHost.log = [this] (const juce::String& line)
+        {
+            const juce::ScopedLock logged (logLock);
+
+            if (fileLogger != nullptr)
+                fileLogger->logMessage (line);
+        };
+    }
+
+    logMessage ("Resetting csound ...");
+
+    // Signal handlers and exit hooks belong to the host, not to a plug-in.
+    static const auto initialised = csoundInitialize (CSOUNDINIT_NO_SIGNAL_HANDLER | CSOUNDINIT_NO_ATEXIT);
+    juce::ignoreUnused (initialised);
+
+    slot->ownedEngine = std::make_unique<Csound>();
+    slot->engine = slot->ownedEngine.get();
+    configureEngine (*slot, documentText, lines);
+
+    if (documentText.contains ("<Csound") || documentText.contains ("</Csound"))
+    {
+        // The MIDI module given here outranks the document's options: the
+        // host carries MIDI, and a system device opened from inside a host
+        // can take the host down.
+        const auto path = document.getFullPathName();
+        slot->collectingErrors = true;
+        slot->compileResult = slot->engine->Compile ("-+rtmidi=NULL", path.toRawUTF8());
+        slot->collectingErrors = false;
+    }
+
+    auto& engine = *slot->engine;
+
+    if (slot->compileResult == 0)
+    {
+        slot->ksmps = engine.GetKsmps();
+        slot->spout = engine.GetSpout();
+        slot->spin = engine.GetSpin();
+        slot->zeroDbfs = engine.Get0dBFS();
+        slot->engineOutputs = static_cast<int> (engine.GetNchnls());
+        slot->engineInputs = static_cast<int> (engine.GetNchnlsInput());
+        cacheTransportChannels (*slot);
+
+        csoundMessage (engine.GetCsound(), "%s", "Vorrist version:2.8.110\n");
+        compileEncryptedSections (*slot, documentText);
+    }
+    else if (documentText.isNotEmpty())
+    {
+        juce::String message ("Csound could not compile " + document.getFullPathName() + " (error "
+                              + juce::String (slot->compileResult) + ")");
+        juce::StringArray errorLines;
+        errorLines.addLines (slot->compileErrors);
+        errorLines.trim();
+        errorLines.removeEmptyStrings();
+
+        constexpr int maxErrorLines = 40;
+
+        for (int i = 0; i < juce::jmin (errorLines.size(), maxErrorLines); ++i)
+            message << "\n" << errorLines[i];
+
+        if (errorLines.size() > maxErrorLines)
+            message << "\n(" << (errorLines.size() - maxErrorLines) << " more lines)";
+
+        logMessage (message);
+    }
+
+    slot->compileErrors = {};
+    return slot;
+}
+
+void CsoundPluginProcessor::configureEngine (EngineSlot& slot, const juce::String& documentText, const juce::StringArray& lines)
+{
     const auto form = scanFormLines (lines);
-    const auto macroOptions = getMacroOptions (lines);
-
-    // Replacing the engine and block processing exclude each other.
-    const juce::ScopedLock lock (getCallbackLock());
-
-    csdFile = document;
-    samplingRate = sampleRate;
 
     // The engine runs once per sample when the form asks for latency -1; a
     // document that no longer asks for it returns to the form's value.
     if (form.singleSampleControlPeriod)
-        preferredLatency = -1;
-    else if (preferredLatency == -1)
-        preferredLatency = 0;
+        slot.preferredLatency = -1;
+    else if (slot.preferredLatency == -1)
+        slot.preferredLatency = 0;
 
-    numCsoundOutputChannels = getTotalNumOutputChannels();
-    numCsoundInputChannels = getTotalNumInputChannels();
+    auto& csoundObject = *slot.engine;
+    auto* engine = csoundObject.GetCsound();
 
-    logMessage ("Resetting csound ...");
-    resetCsound();
+    // The engine's callbacks find the processor as its host data, and this
+    // slot through a global of its own.
+    csoundObject.SetHostData (this);
 
-    // Signal handlers and exit hooks belong to the host, not to a plug-in.
-    csoundInitialize (CSOUNDINIT_NO_SIGNAL_HANDLER | CSOUNDINIT_NO_ATEXIT);
+    if (csoundCreateGlobalVariable (engine, engineSlotVariable, sizeof (EngineSlot*)) == CSOUND_SUCCESS)
+        *static_cast<EngineSlot**> (csoundQueryGlobalVariable (engine, engineSlotVariable)) = &slot;
 
-    auto previous = std::move (csound);
-    csound = std::make_unique<Csound>();
-    previous.reset();
-
-    // Nothing of the previous engine may be used any more.
-    csCompileResult = -1;
-    csoundInputBuffer = csoundOutputBuffer = nullptr;
-    engineInputChannels = engineOutputChannels = 0;
-    std::fill (std::begin (transportChannels), std::end (transportChannels), nullptr);
-    midiInputOpen = false;
-    midiBuffer.clear();
-    midiOutputBuffer.clear();
-
-    csdFolder = documentFolder;
-    auto* engine = csound->GetCsound();
-
-    csound->SetHostData (this);
     csoundSetMessageCallback (engine, messageCallback);
-    csound->SetHostImplementedMIDIIO (1);
-    csound->SetHostImplementedAudioIO (1, 0);
+    csoundObject.SetHostImplementedMIDIIO (1);
+    csoundObject.SetHostImplementedAudioIO (1, 0);
 
     for (const auto& name : VorristOpcodeTable::appendTo (engine, VorristOpcodeTable::getEntries()))
         logMessage ("Csound did not accept the opcode " + name);
@@ -170,9 +268,9 @@ bool CsoundPluginProcessor::setupAndCompileCsound (juce::File document, juce::Fi
     csoundSetExternalMidiOutOpenCallback (engine, openMidiOutputDevice);
     csoundSetExternalMidiWriteCallback (engine, writeMidiData);
 
-    csoundParams = std::make_unique<CSOUND_PARAMS>();
-    *csoundParams = {};
-    csoundParams->displays = 0;
+    slot.params = std::make_unique<CSOUND_PARAMS>();
+    *slot.params = {};
+    slot.params->displays = 0;
 
     csoundSetIsGraphable (engine, 1);
     csoundSetMakeGraphCallback (engine, makeGraphCallback);
@@ -180,84 +278,123 @@ bool CsoundPluginProcessor::setupAndCompileCsound (juce::File document, juce::Fi
     csoundSetKillGraphCallback (engine, killGraphCallback);
     csoundSetExitGraphCallback (engine, exitGraphCallback);
 
-    setOption (*csound, "-n");
-    setOption (*csound, "-d");
-    setOption (*csound, "-b0");
+    setOption (csoundObject, "-n");
+    setOption (csoundObject, "-d");
+    setOption (csoundObject, "-b0");
 
     // Relative file names resolve in this instance's own document folder,
     // whatever folder another instance or the host made current: sound files
     // read (SSDIR) and written (SFDIR), analysis files and includes.
-    if (csdFolder.getFullPathName().isNotEmpty())
+    if (slot.folder.getFullPathName().isNotEmpty())
         for (const auto* variable : { "SSDIR", "SFDIR", "SADIR", "INCDIR" })
-            setOption (*csound, "--env:" + juce::String (variable) + "=" + csdFolder.getFullPathName());
+            setOption (csoundObject, "--env:" + juce::String (variable) + "=" + slot.folder.getFullPathName());
 
     if (form.opcodeDir.isNotEmpty())
-        loadOpcodeDirectory (form.opcodeDir);
+        loadOpcodeDirectory (slot, form.opcodeDir);
 
-    for (const auto& option : macroOptions)
-        setOption (*csound, option);
+    for (const auto& option : getMacroOptions (lines))
+        setOption (csoundObject, option);
 
-    if (mainOutputIsMono)
-        numCsoundOutputChannels = numCsoundInputChannels = 1;
+    auto numOutputs = slot.hostOutputs;
+    auto numInputs = slot.hostInputs;
 
-    csoundParams->nchnls_override = numCsoundOutputChannels;
-    csoundParams->nchnls_i_override = numCsoundInputChannels;
+    if (slot.mainOutputIsMono)
+        numOutputs = numInputs = 1;
 
-    if (VorristUtilities::getHeaderInfo (documentText, "ksmps") == -1)
-        csoundParams->ksmps_override = defaultKsmps;
+    slot.hostOutputs = numOutputs;
+    slot.hostInputs = numInputs;
+    slot.params->nchnls_override = numOutputs;
+    slot.params->nchnls_i_override = numInputs;
+
+    chooseControlPeriod (slot, documentText, slot.sampleRate);
 
     // The engine always runs at the host's rate: at any other rate pitch and
-    // tempo would be wrong without a word.
-    const auto headerRate = VorristUtilities::getHeaderInfo (documentText, "sr");
+    // tempo would be wrong without a word. Said once the rate is the host's.
+    pendingRateNotice = {};
 
-    if (headerRate > 0 && headerRate != sampleRate)
-        logMessage ("The orchestra asks for sr = " + juce::String (headerRate) + "; compiling at the host's rate, "
-                    + juce::String (sampleRate));
-
-    csoundParams->sample_rate_override = static_cast<MYFLT> (juce::jmax (0, sampleRate));
-
-    if (preferredLatency == -1)
-        csoundParams->ksmps_override = 1;
-
-    csound->SetParams (csoundParams.get());
-
-    // The widget tree is published before the header code runs, so that
-    // identifier reads at i-time already see it.
-    engineWidgetTree = getWidgetTreeForEngine();
-    publishGlobalVariables();
-
-    if (documentText.contains ("<Csound") || documentText.contains ("</Csound"))
+    if (const auto headerRate = VorristUtilities::getHeaderText (documentText, "sr");
+        headerRate.isNotEmpty() && VorristUtilities::getHeaderInfo (documentText, "sr") != slot.sampleRate)
     {
-        // The MIDI module given here outranks the document's options: the
-        // host carries MIDI, and a system device opened from inside a host
-        // can take the host down.
-        const auto path = csdFile.getFullPathName();
-        csCompileResult = csound->Compile ("-+rtmidi=NULL", path.toRawUTF8());
+        pendingRateNotice = "The orchestra asks for sr = " + headerRate + "; compiling at the host's rate, "
+                            + juce::String (slot.sampleRate);
+
+        if (hostRateKnown)
+            sayRateNotice();
     }
 
-    if (csCompileResult == 0)
-    {
-        csoundKsmps = csound->GetKsmps();
-        csoundOutputBuffer = csound->GetSpout();
-        csoundInputBuffer = csound->GetSpin();
-        zeroDbfs = csound->Get0dBFS();
-        sampleIndex = csoundKsmps;
-        engineOutputChannels = static_cast<int> (csound->GetNchnls());
-        engineInputChannels = static_cast<int> (csound->GetNchnlsInput());
-        performanceFailed = false;
-        guiCycles = 0;
-        cacheTransportChannels();
+    slot.params->sample_rate_override = static_cast<MYFLT> (juce::jmax (0, slot.sampleRate));
+    csoundObject.SetParams (slot.params.get());
 
-        csoundMessage (engine, "%s", "Vorrist version:2.8.110\n");
-        compileEncryptedSections (documentText);
-    }
-    else if (documentText.isNotEmpty())
+    // The shared objects are published before the orchestra's header code
+    // runs, so that identifier reads at i-time already see them.
+    publishGlobalVariables (slot);
+}
+
+void CsoundPluginProcessor::sayRateNotice()
+{
+    if (pendingRateNotice.isNotEmpty() && pendingRateNotice != lastRateNotice)
+        logMessage (pendingRateNotice);
+
+    lastRateNotice = pendingRateNotice;
+    pendingRateNotice = {};
+}
+
+void CsoundPluginProcessor::chooseControlPeriod (EngineSlot& slot, const juce::String& documentText, int sampleRate)
+{
+    if (slot.preferredLatency == -1)
     {
-        logMessage ("Csound could not compile " + csdFile.getFullPathName() + " (error " + juce::String (csCompileResult) + ")");
+        slot.params->ksmps_override = 1;
+        return;
     }
 
-    suspendProcessing (csCompileResult != 0);
-    return csCompileResult == 0;
+    const auto ksmpsText = VorristUtilities::getHeaderText (documentText, "ksmps");
+    const auto krText = VorristUtilities::getHeaderText (documentText, "kr");
+    const auto ksmps = VorristUtilities::getHeaderInfo (documentText, "ksmps");
+    const auto kr = krText.getDoubleValue();
+    const auto rate = static_cast<double> (juce::jmax (1, sampleRate));
+
+    if (ksmps == -1)
+    {
+        // No ksmps: the header's control rate decides it at the host's rate,
+        // as near as a whole number of samples allows.
+        if (kr <= 0.0 || ! std::isfinite (kr))
+        {
+            slot.params->ksmps_override = defaultKsmps;
+            return;
+        }
+
+        const auto exact = rate / kr;
+        const auto chosen = static_cast<int> (juce::jlimit (1.0, static_cast<double> (maxKsmps), std::round (exact)));
+        slot.params->ksmps_override = chosen;
+
+        if (std::abs (exact - chosen) > 1.0e-9)
+            logMessage ("kr = " + krText + " is not a whole number of samples at the host's rate, "
+                        + juce::String (sampleRate) + "; running with ksmps = " + juce::String (chosen) + " (kr = "
+                        + juce::String (rate / chosen, 3) + ")");
+
+        return;
+    }
+
+    if (ksmps > maxKsmps)
+    {
+        slot.params->ksmps_override = maxKsmps;
+        logMessage ("ksmps = " + ksmpsText + " is more than " + juce::String (maxKsmps) + " samples; running with ksmps = "
+                    + juce::String (maxKsmps));
+    }
+    else if (ksmps > 0 && kr > 0.0 && std::isfinite (kr))
+    {
+        // Both given: ksmps as written decides; the header's own rate (or
+        // the host's) tells whether the two agree.
+        const auto srText = VorristUtilities::getHeaderText (documentText, "sr");
+        const auto headerRate = srText.getDoubleValue();
+        const auto ownRate = headerRate > 0.0 ? headerRate : rate;
+
+        if (std::abs (ownRate / ksmps - kr) > 1.0e-6 * kr)
+            logMessage ("kr = " + krText + " and ksmps = " + ksmpsText + " disagree at sr = "
+                        + (headerRate > 0.0 ? srText : juce::String (sampleRate)) + "; running with ksmps = " + ksmpsText);
+
+        slot.params->ksmps_override = ksmps;
+    }
 }
 
 void CsoundPluginProcessor::resetCsound()
@@ -272,12 +409,117 @@ void CsoundPluginProcessor::resetCsound()
         if (csound->QueryGlobalVariable (name) != nullptr)
             csound->DestroyGlobalVariable (name);
 
-    // Updates the old orchestra queued are not applied to the new one's widgets.
-    identifierUpdates.clear();
-
     csoundParams.reset();
-    decipheredCodeCompiled = false;
-    withholdingQuotedStatement = false;
+
+    if (runningEngine != nullptr)
+    {
+        runningEngine->decipheredCodeCompiled = false;
+        runningEngine->withholdingQuotedStatement = false;
+    }
+}
+
+bool CsoundPluginProcessor::installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData)
+{
+    const auto compiled = slot->compileResult == 0;
+    std::optional<ChannelPlan> plan;
+
+    if (widgetData != nullptr)
+    {
+        // The new engine's first run, before anyone hears it.
+        logMessage ("initAllCsoundChannels (ValueTree vorristData) ...");
+
+        if (compiled)
+        {
+            plan = planChannels (*widgetData, slot->folder, slot->ksmps);
+            writeChannels (*slot, *plan);
+        }
+        else
+        {
+            logMessage ("csound not compiled");
+        }
+    }
+
+    std::unique_ptr<EngineSlot> retired;
+
+    {
+        // The swap: no engine is created, compiled or destroyed here, and no
+        // file is touched.
+        const juce::ScopedLock lock (getCallbackLock());
+
+        retired = std::move (runningEngine);
+
+        if (retired != nullptr)
+        {
+            retired->live = false;
+            retired->ownedEngine = std::move (csound);
+            retired->params = std::move (csoundParams);
+        }
+
+        csound = std::move (slot->ownedEngine);
+        csoundParams = std::move (slot->params);
+        csdFile = slot->file;
+        csdFolder = slot->folder;
+        samplingRate = slot->sampleRate;
+        numCsoundOutputChannels = slot->hostOutputs;
+        numCsoundInputChannels = slot->hostInputs;
+        preferredLatency = slot->preferredLatency;
+        csCompileResult = slot->compileResult;
+
+        // Nothing of the previous engine may be used any more.
+        csoundInputBuffer = csoundOutputBuffer = nullptr;
+        engineInputChannels = engineOutputChannels = 0;
+        midiBuffer.clear();
+        midiOutputBuffer.clear();
+        midiOutputSpare.clear();
+        blockTransport = TransportState::unread;
+
+        if (compiled)
+        {
+            csoundKsmps = slot->ksmps;
+            csoundOutputBuffer = slot->spout;
+            csoundInputBuffer = slot->spin;
+            zeroDbfs = slot->zeroDbfs;
+            sampleIndex = slot->ksmps;
+            engineOutputChannels = slot->engineOutputs;
+            engineInputChannels = slot->engineInputs;
+            performanceFailed = slot->performanceFailed;
+            guiCycles = 0;
+
+            // What the first control periods sent waits for the first block.
+            midiOutputBuffer.data.addArray (slot->midiOut.data);
+        }
+
+        slot->midiOut.clear();
+        slot->live = true;
+        runningEngine = std::move (slot);
+
+        if (plan.has_value())
+            commitChannels (*plan, *widgetData);
+    }
+
+    retireEngine (std::move (retired));
+
+    if (plan.has_value())
+    {
+        logNotices (plan->notices);
+        logMessage ("initAllCsoundChannels (ValueTree vorristData) - done");
+    }
+
+    suspendProcessing (! compiled);
+    return compiled;
+}
+
+void CsoundPluginProcessor::retireEngine (std::unique_ptr<EngineSlot> slot) noexcept
+{
+    if (slot == nullptr)
+        return;
+
+    // The engine goes first: its callbacks still find the slot while it is
+    // destroyed. Csound changes the destroying thread's floating-point mode.
+    const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
+    slot->ownedEngine.reset();
+    slot->engine = nullptr;
+    slot.reset();
 }
 
 juce::ValueTree CsoundPluginProcessor::getWidgetTreeForEngine()
@@ -285,42 +527,35 @@ juce::ValueTree CsoundPluginProcessor::getWidgetTreeForEngine()
     return engineWidgetTree;
 }
 
-void CsoundPluginProcessor::publishGlobalVariables()
+void CsoundPluginProcessor::publishGlobalVariables (EngineSlot& slot)
 {
-    const auto publish = [this] (const char* name, void* object)
+    auto& engine = *slot.engine;
+
+    const auto publish = [this, &engine] (const char* name, void* object)
     {
-        if (csound->QueryGlobalVariable (name) == nullptr
-            && csound->CreateGlobalVariable (name, sizeof (void*)) != CSOUND_SUCCESS)
+        if (engine.QueryGlobalVariable (name) == nullptr
+            && engine.CreateGlobalVariable (name, sizeof (void*)) != CSOUND_SUCCESS)
         {
             logMessage ("Could not create the Csound global variable " + juce::String (name));
             return;
         }
 
-        *static_cast<void**> (csound->QueryGlobalVariable (name)) = object;
+        *static_cast<void**> (engine.QueryGlobalVariable (name)) = object;
     };
 
     publish (stateDataVariable, &orchestraStateData);
     publish (identifierQueueVariable, &identifierUpdates);
     publish (widgetTreeVariable, &engineWidgetTree);
-
-    // Opcodes report to this instance's log file only: the framework's
-    // logger is shared by every instance in the host.
-    opcodeHost.documentFolder = csdFolder;
-    opcodeHost.log = [this] (const juce::String& line)
-    {
-        if (fileLogger != nullptr)
-            fileLogger->logMessage (line);
-    };
     publish (VorristOpcodeHost::globalName, &opcodeHost);
 }
 
-void CsoundPluginProcessor::loadOpcodeDirectory (const juce::String& opcodeDir)
+void CsoundPluginProcessor::loadOpcodeDirectory (EngineSlot& slot, const juce::String& opcodeDir)
 {
     // Plug-in libraries are native code: only a folder inside the document's
     // own folder is loaded, and only into this instance.
-    const auto requested = csdFolder.getChildFile (opcodeDir);
+    const auto requested = slot.folder.getChildFile (opcodeDir);
     const auto folderPath = canonicalFolderPath (requested);
-    const auto documentFolderPath = canonicalFolderPath (csdFolder);
+    const auto documentFolderPath = canonicalFolderPath (slot.folder);
 
     if (folderPath.isEmpty())
     {
@@ -335,8 +570,17 @@ void CsoundPluginProcessor::loadOpcodeDirectory (const juce::String& opcodeDir)
         return;
     }
 
-    if (csound->LoadPlugins (folderPath.toRawUTF8()) != 0)
+    if (slot.engine->LoadPlugins (folderPath.toRawUTF8()) != 0)
         logMessage ("Csound could not load the opcodes in " + folderPath);
+}
+
+CsoundPluginProcessor::EngineSlot* CsoundPluginProcessor::slotOf (CSOUND* engine)
+{
+    if (engine == nullptr)
+        return nullptr;
+
+    auto* variable = static_cast<EngineSlot**> (csoundQueryGlobalVariable (engine, engineSlotVariable));
+    return variable != nullptr ? *variable : nullptr;
 }
 
 void CsoundPluginProcessor::messageCallback (CSOUND* engine, int attributes, const char* format, va_list args)
@@ -352,30 +596,45 @@ void CsoundPluginProcessor::messageCallback (CSOUND* engine, int attributes, con
         const auto length = std::vsnprintf (text, sizeof (text), format, args);
 
         if (length > 0)
-            processor->storeEngineMessage (attributes, text, juce::jmin (length, static_cast<int> (sizeof (text)) - 1));
+            processor->storeEngineMessage (slotOf (engine), attributes, text,
+                                           juce::jmin (length, static_cast<int> (sizeof (text)) - 1));
     }
     catch (...)
     {
     }
 }
 
-void CsoundPluginProcessor::storeEngineMessage (int attributes, const char* text, int length) noexcept
+void CsoundPluginProcessor::storeEngineMessage (EngineSlot* slot, int attributes, const char* text, int length) noexcept
 {
-    if (decipheredCodeCompiled)
+    const auto isError = (attributes & CSOUNDMSG_TYPE_MASK) == CSOUNDMSG_ERROR;
+
+    if (slot != nullptr && slot->decipheredCodeCompiled)
     {
         // After an init or performance error the engine quotes the failing
         // statement in plain messages up to the end of a line.
-        if ((attributes & CSOUNDMSG_TYPE_MASK) == CSOUNDMSG_ERROR)
+        if (isError)
         {
             if (std::strncmp (text, "INIT ERROR", 10) == 0 || std::strncmp (text, "PERF ERROR", 10) == 0)
-                withholdingQuotedStatement = true;
+                slot->withholdingQuotedStatement = true;
         }
-        else if (withholdingQuotedStatement)
+        else if (slot->withholdingQuotedStatement)
         {
             if (std::memchr (text, '\n', static_cast<size_t> (length)) != nullptr)
-                withholdingQuotedStatement = false;
+                slot->withholdingQuotedStatement = false;
 
             return;
+        }
+    }
+
+    // Only while the document compiles, on the thread that builds the engine.
+    if (slot != nullptr && slot->collectingErrors && isError)
+    {
+        try
+        {
+            slot->compileErrors += juce::String::fromUTF8 (text, length);
+        }
+        catch (...)
+        {
         }
     }
 

@@ -1,6 +1,6 @@
 // The engine's MIDI callbacks: host MIDI in, engine MIDI out.
 
-#include "CsoundPluginProcessor.h"
+#include "CsoundEngineSlot.h"
 
 namespace
 {
@@ -12,15 +12,18 @@ int getMessageLength (juce::uint8 status) noexcept
 }
 } // namespace
 
+// The MIDI callbacks' user data is the engine's slot: an engine that is
+// still being built reads no host MIDI, and keeps what it writes until it
+// runs.
 int CsoundPluginProcessor::openMidiInputDevice (CSOUND* engine, void** userData, const char*)
 {
     try
     {
-        auto* processor = static_cast<CsoundPluginProcessor*> (csoundGetHostData (engine));
-        *userData = processor;
+        auto* slot = slotOf (engine);
+        *userData = slot;
 
-        if (processor != nullptr)
-            processor->midiInputOpen = true;
+        if (slot != nullptr)
+            slot->midiInputOpen = true;
     }
     catch (...)
     {
@@ -33,7 +36,7 @@ int CsoundPluginProcessor::openMidiOutputDevice (CSOUND* engine, void** userData
 {
     try
     {
-        *userData = csoundGetHostData (engine);
+        *userData = slotOf (engine);
     }
     catch (...)
     {
@@ -46,10 +49,12 @@ int CsoundPluginProcessor::readMidiData (CSOUND*, void* userData, unsigned char*
 {
     try
     {
-        if (userData == nullptr || buffer == nullptr || maxBytes <= 0)
+        auto* slot = static_cast<EngineSlot*> (userData);
+
+        if (slot == nullptr || buffer == nullptr || maxBytes <= 0 || ! slot->live.load (std::memory_order_relaxed))
             return 0;
 
-        return static_cast<CsoundPluginProcessor*> (userData)->midiBuffer.pop (buffer, maxBytes);
+        return slot->processor.midiBuffer.pop (buffer, maxBytes);
     }
     catch (...)
     {
@@ -61,11 +66,13 @@ int CsoundPluginProcessor::writeMidiData (CSOUND*, void* userData, const unsigne
 {
     try
     {
-        if (userData == nullptr)
+        auto* slot = static_cast<EngineSlot*> (userData);
+
+        if (slot == nullptr)
             return 0;
 
         if (bytes != nullptr && count > 0)
-            static_cast<CsoundPluginProcessor*> (userData)->writeMidiFromEngine (bytes, count);
+            slot->processor.writeMidiFromEngine (*slot, bytes, count);
 
         return count;
     }
@@ -75,17 +82,20 @@ int CsoundPluginProcessor::writeMidiData (CSOUND*, void* userData, const unsigne
     }
 }
 
-void CsoundPluginProcessor::writeMidiFromEngine (const unsigned char* bytes, int count)
+void CsoundPluginProcessor::writeMidiFromEngine (EngineSlot& slot, const unsigned char* bytes, int count)
 {
     // One host event per message; a data byte without a status byte of its
     // own repeats the last channel status (running status).
     juce::uint8 runningStatus = 0;
+    auto& target = slot.live.load (std::memory_order_relaxed) ? midiOutputBuffer : slot.midiOut;
 
-    const auto add = [this] (const juce::uint8* message, int numBytes)
+    const auto add = [this, &target] (const juce::uint8* message, int numBytes)
     {
-        // Bounded: what does not fit before the host takes the block is dropped.
-        if (midiOutputBuffer.data.size() + numBytes + 8 <= midiQueueCapacity)
-            midiOutputBuffer.addEvent (message, numBytes, 0);
+        // Bounded: what does not fit before the host takes it is dropped.
+        if (target.data.size() + numBytes + 8 <= midiQueueCapacity)
+            target.addEvent (message, numBytes, 0);
+        else
+            droppedMidiMessages.fetch_add (1, std::memory_order_relaxed);
     };
 
     for (int i = 0; i < count;)

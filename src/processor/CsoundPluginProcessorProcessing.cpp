@@ -1,7 +1,13 @@
 // Block processing: audio, MIDI and host transport through the engine, one
 // control period at a time.
 
-#include "CsoundPluginProcessor.h"
+#include "CsoundEngineCalls.h"
+#include "CsoundEngineSlot.h"
+#include "KeyboardNoteBridge.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -85,31 +91,66 @@ void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* chan
 
 void CsoundPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    prepareEngine (sampleRate, samplesPerBlock, nullptr);
+}
+
+bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBlock, const juce::ValueTree* widgetData)
+{
+    hostRateKnown = true;
+    startRequestTimer();
+
     // Compared with what the last compile used, so that a mono output does
     // not recompile (and reset the orchestra) on every call.
     const auto rate = static_cast<int> (sampleRate);
-    bool recompile = false;
+    bool rebuilt = false;
 
     {
-        const juce::ScopedLock lock (getCallbackLock());
+        const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
+        const juce::ScopedLock build (engineBuildLock);
+        bool recompile = false;
+        juce::File document, documentFolder;
 
-        if (csound != nullptr)
-            csound->SetControlChannel ("HOST_BUFFER_SIZE", samplesPerBlock);
+        {
+            const juce::ScopedLock lock (getCallbackLock());
 
-        const auto* mainOutput = getBus (false, 0);
-        mainOutputIsMono = mainOutput != nullptr && mainOutput->getCurrentLayout() == juce::AudioChannelSet::mono();
+            if (csound != nullptr)
+                csound->SetControlChannel ("HOST_BUFFER_SIZE", samplesPerBlock);
 
-        const auto inputs = mainOutputIsMono ? 1 : getTotalNumInputChannels();
-        const auto outputs = mainOutputIsMono ? 1 : getTotalNumOutputChannels();
-        recompile = csound != nullptr
-                    && (samplingRate != rate || numCsoundInputChannels != inputs || numCsoundOutputChannels != outputs);
+            const auto* mainOutput = getBus (false, 0);
+            mainOutputIsMono = mainOutput != nullptr && mainOutput->getCurrentLayout() == juce::AudioChannelSet::mono();
+
+            const auto inputs = mainOutputIsMono ? 1 : getTotalNumInputChannels();
+            const auto outputs = mainOutputIsMono ? 1 : getTotalNumOutputChannels();
+            recompile = csound != nullptr
+                        && (samplingRate != rate || numCsoundInputChannels != inputs || numCsoundOutputChannels != outputs);
+            document = csdFile;
+            documentFolder = csdFolder;
+        }
+
+        // Built and compiled off the callback lock; only the swap takes it.
+        if (recompile)
+        {
+            rebuilt = true;
+
+            try
+            {
+                installEngine (compileEngine (document, documentFolder, rate), widgetData);
+            }
+            catch (const std::exception& e)
+            {
+                suspendProcessing (true);
+                logMessage ("Could not compile " + document.getFullPathName() + " again: " + juce::String::fromUTF8 (e.what()));
+            }
+        }
+        else
+        {
+            // The engine already runs at the host's rate.
+            sayRateNotice();
+        }
     }
 
-    // The compile reads the document before it takes the lock itself.
-    if (recompile)
-        setupAndCompileCsound (csdFile, csdFolder, rate);
-
     reportLatency();
+    return rebuilt;
 }
 
 void CsoundPluginProcessor::setPreferredLatency (int samples)
@@ -122,12 +163,12 @@ void CsoundPluginProcessor::reportLatency()
 {
     int latency = preferredLatency;
 
-    if (preferredLatency == -1)
+    if (latency == -1)
         latency = 0;
-    else if (preferredLatency == 0)
-        latency = csCompileResult == 0 ? csoundKsmps : 0;
+    else if (latency == 0)
+        latency = csCompileResult == 0 ? csoundKsmps.load() : 0;
 
-    // A changed latency is reported to the host at once: never under the lock.
+    // A changed latency is reported to the host at once: never under a lock.
     setLatencySamples (juce::jmax (0, latency));
 }
 
@@ -138,13 +179,30 @@ void CsoundPluginProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, j
     blockTransport = TransportState::unread;
     const auto hostInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const auto hostOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const auto hostMidiBytes = midiMessages.data.size();
+    const auto midiInputOpen = runningEngine != nullptr && runningEngine->midiInputOpen;
 
     if (getTotalNumInputChannels() == 0)
         buffer.clear();
 
-    keyboardState.processNextMidiBuffer (midiMessages, 0, numSamples, true);
+    // The on-screen keyboard's notes reach the orchestra with the block's
+    // first control period; host notes light its keys on the message thread.
+    if (keyboardBridge != nullptr)
+    {
+        keyboardBridge->takeScreenNotes ([this, midiInputOpen] (const juce::uint8* data, int size)
+                                         {
+                                             if (midiInputOpen)
+                                                 midiBuffer.push (data, size);
+                                         });
 
-    if (csCompileResult != 0 || performanceFailed)
+        for (const auto event : midiMessages)
+            keyboardBridge->showHostNote (event.data, event.numBytes);
+    }
+
+    const auto ksmps = csoundKsmps.load (std::memory_order_relaxed);
+
+    if (csCompileResult.load (std::memory_order_relaxed) != 0 || performanceFailed.load (std::memory_order_relaxed)
+        || runningEngine == nullptr)
     {
         // No orchestra is running: silence on every output.
         for (int channel = 0; channel < hostOutputs; ++channel)
@@ -163,12 +221,13 @@ void CsoundPluginProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, j
 
         for (int start = 0; start < numSamples;)
         {
-            if (sampleIndex >= csoundKsmps)
+            if (sampleIndex >= ksmps)
             {
                 if (runControlPeriod() != 0)
                 {
-                    // The score ended or the engine failed: silence from here
-                    // on, until the next successful compile.
+                    // The score ended, the orchestra exited or the engine
+                    // failed: silence from here on, until the next
+                    // successful compile.
                     performanceFailed = true;
 
                     for (int channel = 0; channel < numOut; ++channel)
@@ -180,7 +239,7 @@ void CsoundPluginProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, j
                 sampleIndex = 0;
             }
 
-            const auto end = juce::jmin (numSamples, start + csoundKsmps - sampleIndex);
+            const auto end = juce::jmin (numSamples, start + ksmps - sampleIndex);
 
             // MIDI in: the events of these samples, for the next control period.
             for (; midiEvent != midiEnd && (*midiEvent).samplePosition < end; ++midiEvent)
@@ -212,15 +271,8 @@ void CsoundPluginProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, j
 
     blockTransport = TransportState::unread;
 
-    // Host MIDI is consumed; only the engine's MIDI goes out. It is copied
-    // rather than swapped, so that the queue keeps the storage it was given.
-    midiMessages.clear();
-
-    if (! midiOutputBuffer.isEmpty())
-    {
-        midiMessages.data.addArray (midiOutputBuffer.data);
-        midiOutputBuffer.clear();
-    }
+    // Host MIDI is consumed; only the engine's MIDI goes out.
+    handMidiToHost (midiMessages, hostMidiBytes);
 }
 
 void CsoundPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -235,9 +287,49 @@ void CsoundPluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juc
 
 void CsoundPluginProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
 
+void CsoundPluginProcessor::handMidiToHost (juce::MidiBuffer& midiMessages, int bytesTheHostHeld) noexcept
+{
+    midiMessages.clear();
+
+    if (midiOutputBuffer.isEmpty())
+        return;
+
+    // Whole events, in order, up to what the host's buffer can take without
+    // growing; the rest waits for the next block, in storage of its own.
+    const auto budget = juce::jmax (hostMidiBytesPerBlock, bytesTheHostHeld);
+    int bytes = 0;
+
+    for (const auto event : midiOutputBuffer)
+    {
+        const auto size = static_cast<int> (sizeof (juce::int32) + sizeof (juce::uint16)) + event.numBytes;
+
+        if (bytes + size > budget)
+            break;
+
+        bytes += size;
+    }
+
+    const auto* data = midiOutputBuffer.data.getRawDataPointer();
+    midiMessages.data.addArray (data, bytes);
+
+    if (bytes == midiOutputBuffer.data.size())
+    {
+        midiOutputBuffer.clear();
+        return;
+    }
+
+    midiOutputSpare.clear();
+    midiOutputSpare.data.addArray (data + bytes, midiOutputBuffer.data.size() - bytes);
+    midiOutputBuffer.swapWith (midiOutputSpare);
+}
+
 int CsoundPluginProcessor::runControlPeriod()
 {
-    const auto result = csoundPerformKsmps (csound->GetCsound());
+    int notices = 0;
+    const auto result = performControlPeriod (*runningEngine, notices);
+
+    if (notices != 0)
+        pendingNotices.fetch_or (notices);
 
     if (result != 0)
         return result;
@@ -246,8 +338,10 @@ int CsoundPluginProcessor::runControlPeriod()
     {
         if (guiCycles > guiRefreshRate)
         {
+            // Picked up by a message-thread timer: the audio thread posts no
+            // message (posting allocates and locks).
             guiCycles = 0;
-            triggerAsyncUpdate();
+            guiUpdateRequested.store (true, std::memory_order_release);
         }
         else
         {
@@ -259,3 +353,65 @@ int CsoundPluginProcessor::runControlPeriod()
     return 0;
 }
 
+int CsoundPluginProcessor::performControlPeriod (EngineSlot& slot, int& notices)
+{
+    if (slot.exited)
+        return -1;
+
+    const auto result = CsoundEngineCalls::performKsmps (slot.engine->GetCsound());
+
+    if (result.exited)
+    {
+        slot.exited = true;
+        lastStopStatus = result.value;
+        notices |= result.value == CSOUND_EXITJMP_SUCCESS ? orchestraExited : orchestraFailed;
+    }
+    else if (result.value > 0)
+    {
+        notices |= scoreEnded;
+    }
+    else if (result.value < 0)
+    {
+        lastStopStatus = result.value;
+        notices |= controlPeriodFailed;
+    }
+    else if (replaceNonFiniteOutput (slot))
+    {
+        notices |= nonFiniteSamples;
+    }
+
+    if (result.value != 0)
+        slot.performanceFailed = true;
+
+    return result.value;
+}
+
+bool CsoundPluginProcessor::replaceNonFiniteOutput (EngineSlot& slot) noexcept
+{
+    // Infinities and NaNs (an orchestra dividing by zero) would reach the
+    // host and can silence a whole mix bus. Found with integer tests on the
+    // exponent bits, which vectorise; replaced only when there are any.
+    auto* frames = slot.spout;
+    const auto count = slot.ksmps * slot.engineOutputs;
+    constexpr std::uint64_t exponentBits = 0x7ff0000000000000ull;
+    std::uint64_t found = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, frames + i, sizeof (bits));
+        found |= static_cast<std::uint64_t> ((bits & exponentBits) == exponentBits);
+    }
+
+    if (found == 0)
+        return false;
+
+    for (int i = 0; i < count; ++i)
+        if (! std::isfinite (frames[i]))
+            frames[i] = 0;
+
+    // Said once per compile.
+    const auto first = ! slot.nonFiniteReported;
+    slot.nonFiniteReported = true;
+    return first;
+}

@@ -1,7 +1,8 @@
 // The document's encrypted orchestra and score sections, compiled after the
 // document itself.
 
-#include "CsoundPluginProcessor.h"
+#include "CsoundEngineCalls.h"
+#include "CsoundEngineSlot.h"
 
 namespace
 {
@@ -13,12 +14,9 @@ void dropMessage (CSOUND*, int, const char*, va_list) {}
 // A section that cannot be read is logged and nothing of it is compiled.
 // While the engine compiles deciphered code its messages are dropped: its
 // errors quote the code, which must not reach the console in clear.
-void CsoundPluginProcessor::compileEncryptedSections (const juce::String& documentText)
+void CsoundPluginProcessor::compileEncryptedSections (EngineSlot& slot, const juce::String& documentText)
 {
-    if (csound == nullptr)
-        return;
-
-    const auto documentName = csdFile.getFileName();
+    const auto documentName = slot.file.getFileName();
     juce::String orcError, scoError;
     const auto orchestra = Encrypt::decodeText (documentText, "orc", encryptionKey, orcError, documentName);
     const auto score = Encrypt::decodeText (documentText, "sco", encryptionKey, scoError, documentName);
@@ -30,18 +28,33 @@ void CsoundPluginProcessor::compileEncryptedSections (const juce::String& docume
     if (orchestra.isEmpty() && score.isEmpty())
         return;
 
-    auto* engine = csound->GetCsound();
+    auto* engine = slot.engine->GetCsound();
     csoundSetMessageCallback (engine, dropMessage);
 
-    const auto orcResult = orchestra.isNotEmpty() ? csound->CompileOrc (orchestra.toRawUTF8()) : 0;
-    const auto scoResult = score.isNotEmpty() ? csound->ReadScore (score.toRawUTF8()) : 0;
+    // The orchestra's global code runs here and may take the exit path.
+    CsoundEngineCalls::Result orcResult, scoResult;
+
+    if (orchestra.isNotEmpty())
+        orcResult = CsoundEngineCalls::compileOrc (engine, orchestra.toRawUTF8());
+
+    if (score.isNotEmpty() && ! orcResult.exited)
+        scoResult = CsoundEngineCalls::readScore (engine, score.toRawUTF8());
 
     csoundSetMessageCallback (engine, messageCallback);
-    decipheredCodeCompiled = orcResult == 0 && orchestra.isNotEmpty();
+    slot.decipheredCodeCompiled = orcResult.value == 0 && orchestra.isNotEmpty();
 
-    if (orcResult != 0)
+    if (orcResult.exited || scoResult.exited)
+    {
+        // Nothing more runs on this engine: the document counts as not compiled.
+        slot.exited = true;
+        slot.compileResult = orcResult.exited ? orcResult.value : scoResult.value;
+        logMessage ("The encrypted sections of " + documentName + " stopped the orchestra while they were compiled");
+        return;
+    }
+
+    if (orcResult.value != 0)
         logMessage ("The encrypted orc section of " + documentName + " did not compile");
 
-    if (scoResult != 0)
+    if (scoResult.value != 0)
         logMessage ("The encrypted sco section of " + documentName + " could not be read as a score");
 }

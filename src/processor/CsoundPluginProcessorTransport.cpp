@@ -1,8 +1,9 @@
 // The host transport in its reserved channels.
 
-#include "CsoundPluginProcessor.h"
+#include "CsoundEngineSlot.h"
 
 #include "VorristIdentifiers.h"
+
 
 namespace
 {
@@ -23,6 +24,9 @@ void storeChannelValue (MYFLT* channel, MYFLT value) noexcept
 
 void CsoundPluginProcessor::sendHostDataToCsound()
 {
+    if (runningEngine == nullptr)
+        return;
+
     // The host's position describes the start of the current block: it is
     // asked for once per block and written after every control period.
     if (blockTransport == TransportState::unread)
@@ -32,10 +36,61 @@ void CsoundPluginProcessor::sendHostDataToCsound()
 
         if (blockTransport == TransportState::valid)
             getTransportValues (info, blockTransportValues);
+
+        publishBlockTransport (blockTransport == TransportState::valid);
     }
 
     if (blockTransport == TransportState::valid)
-        storeTransportValues (blockTransportValues);
+        storeTransportValues (*runningEngine, blockTransportValues);
+}
+
+void CsoundPluginProcessor::publishBlockTransport (bool valid) noexcept
+{
+    // The audio thread never waits: while a reader holds the lock, this
+    // block's values are not kept (the next block's will be).
+    const juce::SpinLock::ScopedTryLockType lock (lastTransportLock);
+
+    if (! lock.isLocked())
+        return;
+
+    if (valid)
+        std::copy (std::begin (blockTransportValues), std::end (blockTransportValues), std::begin (lastTransportValues));
+
+    lastTransportState = valid ? TransportState::valid : TransportState::absent;
+}
+
+std::optional<juce::AudioPlayHead::CurrentPositionInfo> CsoundPluginProcessor::getLastBlockTransport() const
+{
+    MYFLT values[numTransportChannels] {};
+    auto state = TransportState::unread;
+
+    {
+        const juce::SpinLock::ScopedLockType lock (lastTransportLock);
+        std::copy (std::begin (lastTransportValues), std::end (lastTransportValues), std::begin (values));
+        state = lastTransportState;
+    }
+
+    // Before the first block: the framework's defaults. A host without a
+    // play head (or one that did not answer) leaves the channels alone.
+    juce::AudioPlayHead::CurrentPositionInfo info;
+    info.resetToDefault();
+
+    if (state == TransportState::absent)
+        return std::nullopt;
+
+    if (state == TransportState::valid)
+    {
+        info.bpm = values[0];
+        info.timeInSeconds = values[1];
+        info.isPlaying = values[2] != 0.0;
+        info.isRecording = values[3] != 0.0;
+        info.ppqPosition = values[4];
+        info.timeInSamples = static_cast<juce::int64> (values[5]);
+        info.timeSigDenominator = static_cast<int> (values[6]);
+        info.timeSigNumerator = static_cast<int> (values[7]);
+    }
+
+    return info;
 }
 
 bool CsoundPluginProcessor::readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info)
@@ -65,25 +120,25 @@ void CsoundPluginProcessor::getTransportValues (const juce::AudioPlayHead::Curre
     values[7] = static_cast<MYFLT> (info.timeSigNumerator);
 }
 
-void CsoundPluginProcessor::writeTransportChannels (const juce::AudioPlayHead::CurrentPositionInfo& info)
+void CsoundPluginProcessor::writeTransportChannels (EngineSlot& slot, const juce::AudioPlayHead::CurrentPositionInfo& info)
 {
     MYFLT values[numTransportChannels];
     getTransportValues (info, values);
-    storeTransportValues (values);
+    storeTransportValues (slot, values);
 }
 
-void CsoundPluginProcessor::storeTransportValues (const MYFLT (&values)[numTransportChannels])
+void CsoundPluginProcessor::storeTransportValues (EngineSlot& slot, const MYFLT (&values)[numTransportChannels])
 {
     for (int i = 0; i < numTransportChannels; ++i)
     {
-        if (transportChannels[i] != nullptr)
-            storeChannelValue (transportChannels[i], values[i]);
+        if (slot.transportChannels[i] != nullptr)
+            storeChannelValue (slot.transportChannels[i], values[i]);
         else
-            csound->SetControlChannel (transportChannelNames[i]->toRawUTF8(), values[i]);
+            slot.engine->SetControlChannel (transportChannelNames[i]->toRawUTF8(), values[i]);
     }
 }
 
-void CsoundPluginProcessor::cacheTransportChannels()
+void CsoundPluginProcessor::cacheTransportChannels (EngineSlot& slot)
 {
     // Looked up once per compile, so that writing them after every control
     // period costs no name lookups.
@@ -91,10 +146,10 @@ void CsoundPluginProcessor::cacheTransportChannels()
     {
         MYFLT* channel = nullptr;
 
-        if (csoundGetChannelPtr (csound->GetCsound(), &channel, transportChannelNames[i]->toRawUTF8(),
+        if (csoundGetChannelPtr (slot.engine->GetCsound(), &channel, transportChannelNames[i]->toRawUTF8(),
                                  CSOUND_CONTROL_CHANNEL | CSOUND_INPUT_CHANNEL) != CSOUND_SUCCESS)
             channel = nullptr;
 
-        transportChannels[i] = channel;
+        slot.transportChannels[i] = channel;
     }
 }

@@ -10,13 +10,15 @@ namespace
 // mistake: every further channel would cost the host a bus.
 constexpr int maxChannelsPerDirection = 128;
 
-int clampChannelCount (const char* headerName, int count)
+int clampChannelCount (const juce::String& documentText, const char* headerName, int count)
 {
     if (count <= maxChannelsPerDirection)
         return count;
 
-    juce::Logger::writeToLog (juce::String (headerName) + " = " + juce::String (count) + " is more than "
-                              + juce::String (maxChannelsPerDirection) + " channels; using "
+    // The header's number as written; the count it stands for otherwise.
+    const auto written = VorristUtilities::getHeaderText (documentText, headerName);
+    juce::Logger::writeToLog (juce::String (headerName) + " = " + (written.isNotEmpty() ? written : juce::String (count))
+                              + " is more than " + juce::String (maxChannelsPerDirection) + " channels; using "
                               + juce::String (maxChannelsPerDirection));
     return maxChannelsPerDirection;
 }
@@ -30,14 +32,16 @@ VorristPluginProcessor::VorristPluginProcessor (const juce::File& document, cons
     identifierQueue = &identifierUpdates;
 
     // Only "polling" mode leaves the queue without a drain. The opcodes ask
-    // under the callback lock, which guards the mode.
+    // on the thread that runs their engine.
     identifierUpdates.isApplied = [this] { return guiUpdateMode != 1; };
 }
 
 VorristPluginProcessor::~VorristPluginProcessor()
 {
     // Neither the timer nor a pending update may run once destruction starts,
-    // whatever thread the host releases the plug-in on.
+    // whatever thread the host releases the plug-in on: a timer callback that
+    // already runs is waited for.
+    stopMessageThreadWork();
     stopTimer();
     cancelPendingUpdate();
 
@@ -57,13 +61,17 @@ VorristPluginProcessor::~VorristPluginProcessor()
 
 juce::AudioProcessor::BusesProperties VorristPluginProcessor::getBusesForDocument (const juce::String& documentText)
 {
-    const auto outputs = clampChannelCount ("nchnls", VorristUtilities::getHeaderInfo (documentText, "nchnls"));
+    const auto outputs = clampChannelCount (documentText, "nchnls", VorristUtilities::getHeaderInfo (documentText, "nchnls"));
     auto inputs = VorristUtilities::getHeaderInfo (documentText, "nchnls_i");
+
+    if (outputs <= 0)
+        juce::Logger::writeToLog ("nchnls = " + VorristUtilities::getHeaderText (documentText, "nchnls")
+                                  + ": the plug-in has no audio outputs");
 
     if (inputs == -1 || inputs == 0)
         inputs = outputs;
 
-    inputs = clampChannelCount ("nchnls_i", inputs);
+    inputs = clampChannelCount (documentText, "nchnls_i", inputs);
 
     BusesProperties buses;
 
@@ -102,10 +110,13 @@ void VorristPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     hostSampleRate = static_cast<int> (sampleRate);
 
     // What the host and the orchestra have set survives the channels'
-    // re-initialisation from the widget trees.
+    // re-initialisation from the widget trees. A recompile initialises the
+    // new engine before it is swapped in.
     const auto parameterChannels = getParameterChannelValues();
-    CsoundPluginProcessor::prepareToPlay (sampleRate, samplesPerBlock);
-    initAllCsoundChannels (widgetTree);
+
+    if (! prepareEngine (sampleRate, samplesPerBlock, &widgetTree))
+        initAllCsoundChannels (widgetTree);
+
     setParameterChannelValues (parameterChannels);
 }
 
@@ -120,15 +131,18 @@ bool VorristPluginProcessor::hasEditor() const { return true; }
 
 void VorristPluginProcessor::timerCallback()
 {
-    applyPendingParameterWrites();
+    runMessageThreadWork ([this]
+    {
+        applyPendingParameterWrites();
 
-    if (timerTicks == 0)
-        reloadIfDocumentChanged();
+        if (timerTicks == 0)
+            reloadIfDocumentChanged();
 
-    if (guiUpdateMode == 0)
-        getIdentifierDataFromCsound();
+        if (guiUpdateMode == 0)
+            getIdentifierDataFromCsound();
 
-    timerTicks = timerTicks >= 50 ? 0 : timerTicks + 1;
+        timerTicks = timerTicks >= 50 ? 0 : timerTicks + 1;
+    });
 }
 
 bool VorristPluginProcessor::reloadIfDocumentChanged()

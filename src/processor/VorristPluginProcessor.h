@@ -340,7 +340,7 @@ public:
     juce::var macroStrings;
     MacroExpansion macroExpansion;
     juce::OwnedArray<XYPadAutomator> xyAutomators;
-    int hostSampleRate = 44100;
+    std::atomic<int> hostSampleRate { 44100 };
     int screenWidth = 0;
     int screenHeight = 0;
     juce::OwnedArray<VorristPluginParameter> vorristParameters;

@@ -245,18 +245,17 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
             else if (const auto mergedFile = temporaryDocument.write (document, merged, error); mergedFile == juce::File())
                 logMessage ("Could not write the merged copy of " + document.getFullPathName() + ": " + error);
             else
-                compiled = setupAndCompileCsound (mergedFile, documentFolder, hostSampleRate, false);
+                compiled = compileAndInitialiseCsound (mergedFile, documentFolder, hostSampleRate, widgetTree);
         }
         else
         {
-            compiled = setupAndCompileCsound (document, documentFolder, hostSampleRate, false);
+            compiled = compileAndInitialiseCsound (document, documentFolder, hostSampleRate, widgetTree);
         }
 
         // Silent until a later load compiles (the compile resumes processing).
+        // The new engine was initialised before it replaced the running one.
         if (! compiled)
             suspendProcessing (true);
-
-        initAllCsoundChannels (widgetTree);
 
         if (firstLoad)
             createVorristParameters();
@@ -491,8 +490,8 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
             guiRefreshRate = form.refreshRate;
             preCycleCount = form.preCycles;
         }
-
-        if (newLogger != nullptr)
-            std::swap (fileLogger, newLogger);
     }
+
+    if (newLogger != nullptr)
+        setFileLogger (std::move (newLogger));
 }

@@ -213,7 +213,12 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
     }
 
     // A later plant's code stands above an earlier one's.
-    if (const auto instruments = state.lines.indexOf (instrumentsTag); instruments >= 0)
+    auto instruments = 0;
+
+    while (instruments < state.lines.size() && ! VorristUtilities::isSectionTag (state.lines[instruments], instrumentsTag))
+        ++instruments;
+
+    if (instruments < state.lines.size())
     {
         juce::StringArray code;
         code.addLines (plant.csoundCode);

@@ -167,24 +167,43 @@ int VorristUtilities::truncateToInt (double value)
 
 int VorristUtilities::getHeaderInfo (const juce::String& csdText, const juce::String& headerName)
 {
+    const auto value = getHeaderText (csdText, headerName);
+
+    if (value.isNotEmpty())
+        return parseLeadingInteger (value);
+
+    return headerName == "nchnls" ? 2 : -1;
+}
+
+juce::String VorristUtilities::getHeaderText (const juce::String& csdText, const juce::String& headerName)
+{
     const auto lines = juce::StringArray::fromLines (removeBlockComments (csdText));
-    const auto first = lines.indexOf ("<CsInstruments>");
+    int first = 0;
 
-    if (first >= 0)
+    while (first < lines.size() && ! isSectionTag (lines[first], "<CsInstruments>"))
+        ++first;
+
+    for (int i = first; i < lines.size(); ++i)
     {
-        for (int i = first; i < lines.size(); ++i)
+        auto line = lines[i].upToFirstOccurrenceOf (";", false, false);
+        line = trimLeadingWhitespace (line.removeCharacters ("\t"));
+
+        const auto equals = line.indexOfChar ('=');
+
+        if (equals >= 0 && line.substring (0, equals).trimEnd() == headerName)
         {
-            auto line = lines[i].upToFirstOccurrenceOf (";", false, false);
-            line = trimLeadingWhitespace (line.removeCharacters ("\t"));
-
-            const auto equals = line.indexOfChar ('=');
-
-            if (equals >= 0 && line.substring (0, equals).trimEnd() == headerName)
-                return parseLeadingInteger (line.substring (equals + 1, 100).trim());
+            // A line without a value still answers (with 0, as atoi reads it).
+            const auto value = line.substring (equals + 1, 100).trim();
+            return value.isNotEmpty() ? value : juce::String ("0");
         }
     }
 
-    return headerName == "nchnls" ? 2 : -1;
+    return {};
+}
+
+bool VorristUtilities::isSectionTag (const juce::String& line, const juce::String& tag)
+{
+    return line.trim() == tag;
 }
 
 void VorristUtilities::searchDirectoryForFiles (const juce::String& directory,

@@ -35,6 +35,14 @@ public:
     // comments are skipped. Without such a line: 2 for "nchnls", else -1.
     static int getHeaderInfo (const juce::String& csdText, const juce::String& headerName);
 
+    // The value of that header line as written (trimmed, at most what
+    // getHeaderInfo reads); empty when no line answers.
+    static juce::String getHeaderText (const juce::String& csdText, const juce::String& headerName);
+
+    // Whether a line is the section tag (for example "<CsInstruments>"),
+    // with any blanks, tabs or line-end characters around it.
+    static bool isSectionTag (const juce::String& line, const juce::String& tag);
+
     // Appends the files of one folder that match wildcard (no subfolders, no
     // folders) to files, sorts files by path, appends the name without
     // extension of every element of files to names and sets count to the

@@ -1,0 +1,88 @@
+#pragma once
+
+// What belongs to one engine instance besides the engine object itself, for
+// the processor's own source files. A new instance is built in a slot of its
+// own off the callback lock; the running one's slot is swapped in with it.
+
+#include "CsoundPluginProcessor.h"
+
+struct CsoundPluginProcessor::EngineSlot
+{
+    explicit EngineSlot (CsoundPluginProcessor& owner) : processor (owner) {}
+
+    CsoundPluginProcessor& processor;
+
+    // The slot's engine, for its whole life. The slot owns it while it is
+    // built and after it is swapped out; while it runs, `csound` does.
+    Csound* engine = nullptr;
+    std::unique_ptr<Csound> ownedEngine;
+    std::unique_ptr<CSOUND_PARAMS> params;
+
+    juce::File file;
+    juce::File folder;
+    int sampleRate = 0;
+    int compileResult = -1;
+    int ksmps = 0;
+    MYFLT* spin = nullptr;
+    MYFLT* spout = nullptr;
+    double zeroDbfs = 1.0;
+    int engineInputs = 0;
+    int engineOutputs = 0;
+    int hostInputs = 0;
+    int hostOutputs = 0;
+    bool mainOutputIsMono = false;
+    int preferredLatency = 32;
+    MYFLT* transportChannels[numTransportChannels] {};
+
+    // Set under the callback lock when the engine becomes the running one.
+    // Until then its callbacks touch nothing the running engine uses: it
+    // reads no host MIDI and its MIDI output waits in `midiOut`.
+    std::atomic<bool> live { false };
+    juce::MidiBuffer midiOut;
+
+    // Written by the engine's own callbacks on the thread that runs it.
+    bool midiInputOpen = false;
+    bool decipheredCodeCompiled = false;
+    bool withholdingQuotedStatement = false;
+
+    // The engine took its exit path: it never performs again.
+    bool exited = false;
+    bool performanceFailed = false;
+    bool nonFiniteReported = false;
+
+    // Csound's error lines while the document compiles (building thread).
+    bool collectingErrors = false;
+    juce::String compileErrors;
+
+    JUCE_DECLARE_NON_COPYABLE (EngineSlot)
+};
+
+// Channel values read from a widget tree under the callback lock, then
+// written into an engine; what the run decides for the processor is
+// committed under the lock again.
+struct CsoundPluginProcessor::ChannelPlan
+{
+    struct Write
+    {
+        juce::String name;
+        bool isText = false;
+        double number = 0.0;
+        juce::String text;
+
+        // A directory listing that decides the text, done off the lock.
+        bool fromListing = false;
+        juce::String directory;
+        juce::String fileType;
+    };
+
+    std::vector<Write> writes;
+    std::optional<int> formLatency;
+    std::vector<std::pair<juce::ValueTree, double>> sliderDefaults;
+    std::optional<juce::AudioPlayHead::CurrentPositionInfo> transport;
+    int extraPeriods = 0;
+
+    // Set by the run: whether it ran, and what its control periods have to
+    // say (Notice bits: a stop, samples replaced).
+    bool ran = false;
+    int notices = 0;
+};
