@@ -115,9 +115,16 @@ bool CsoundPluginProcessor::setupAndCompileCsound (juce::File document, juce::Fi
 
     if (readError.isNotEmpty())
         logMessage ("Could not compile the document: " + readError);
-    const auto lines = juce::StringArray::fromLines (documentText);
-    const auto form = scanFormLines (lines);
-    const auto macroOptions = getMacroOptions (lines);
+
+    FormSettings form;
+    juce::StringArray macroOptions;
+
+    {
+        // The lines are let go before the engine reads its own copy.
+        const auto lines = juce::StringArray::fromLines (documentText);
+        form = scanFormLines (lines);
+        macroOptions = getMacroOptions (lines);
+    }
 
     // Replacing the engine and block processing exclude each other.
     const juce::ScopedLock lock (getCallbackLock());
