@@ -137,8 +137,6 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
     if (readError.isNotEmpty())
         logMessage ("Could not compile the document: " + readError);
 
-    const auto lines = juce::StringArray::fromLines (documentText);
-
     auto slot = std::make_unique<EngineSlot> (*this);
     slot->file = document;
     slot->folder = documentFolder;
@@ -183,7 +181,11 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
 
     slot->ownedEngine = std::make_unique<Csound>();
     slot->engine = slot->ownedEngine.get();
-    configureEngine (*slot, documentText, lines);
+    {
+        // The lines are let go before the engine reads its own copy.
+        const auto lines = juce::StringArray::fromLines (documentText);
+        configureEngine (*slot, documentText, lines);
+    }
 
     if (documentText.contains ("<Csound") || documentText.contains ("</Csound"))
     {

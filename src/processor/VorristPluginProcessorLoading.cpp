@@ -233,22 +233,31 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
 
         if (importsPlants)
         {
-            const auto merged = VorristUtilities::decodeCodeEscapes (lines.joinIntoString ("\n"));
+            // The merged text and the lines are let go before the engine
+            // reads the copy: a large document is not held three times over.
+            juce::File mergedFile;
 
-            // Written with "\r\n" line ends, and read back as any document is.
-            const auto mergedSize = static_cast<juce::int64> (merged.getNumBytesAsUTF8()) + lines.size();
-            juce::String error;
+            {
+                const auto merged = VorristUtilities::decodeCodeEscapes (lines.joinIntoString ("\n"));
 
-            if (mergedSize > BoundedFile::textCap)
-                logMessage ("The document with its imports is larger than " + BoundedFile::describeSize (BoundedFile::textCap)
-                            + "; it is not compiled");
-            else if (const auto mergedFile = temporaryDocument.write (document, merged, error); mergedFile == juce::File())
-                logMessage ("Could not write the merged copy of " + document.getFullPathName() + ": " + error);
-            else
+                // Written with "\r\n" line ends, and read back as any document is.
+                const auto mergedSize = static_cast<juce::int64> (merged.getNumBytesAsUTF8()) + lines.size();
+                lines.clear();
+                juce::String error;
+
+                if (mergedSize > BoundedFile::textCap)
+                    logMessage ("The document with its imports is larger than " + BoundedFile::describeSize (BoundedFile::textCap)
+                                + "; it is not compiled");
+                else if (mergedFile = temporaryDocument.write (document, merged, error); mergedFile == juce::File())
+                    logMessage ("Could not write the merged copy of " + document.getFullPathName() + ": " + error);
+            }
+
+            if (mergedFile != juce::File())
                 compiled = compileAndInitialiseCsound (mergedFile, documentFolder, hostSampleRate, widgetTree);
         }
         else
         {
+            lines.clear();
             compiled = compileAndInitialiseCsound (document, documentFolder, hostSampleRate, widgetTree);
         }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <ft2build.h>
@@ -23,12 +24,16 @@ namespace
 // kind is looked for again only once the pass has gone beyond it.
 juce::String removeBlockComments (const juce::String& text)
 {
-    const auto source = text.toStdString();
-    std::string kept;
-    kept.reserve (source.size());
-
+    // Read in place, and the text itself returned when it has no comment.
+    const std::string_view source { text.toRawUTF8(), text.getNumBytesAsUTF8() };
     auto open = source.find ("/*");
     auto close = source.find ("*/");
+
+    if (open == std::string_view::npos || close == std::string_view::npos)
+        return text;
+
+    std::string kept;
+    kept.reserve (source.size());
 
     for (size_t i = 0; i < source.size();)
     {
@@ -40,11 +45,11 @@ juce::String removeBlockComments (const juce::String& text)
 
         if (open == std::string::npos || close == std::string::npos)
         {
-            kept.append (source, i, std::string::npos);
+            kept.append (source.substr (i));
             break;
         }
 
-        kept.append (source, i, juce::jmin (open, close) - i);
+        kept.append (source.substr (i, juce::jmin (open, close) - i));
         i = close + 2;
     }
 
@@ -108,9 +113,10 @@ juce::String VorristUtilities::replaceAll (const juce::String& text, const juce:
     if (target.isEmpty())
         return text;
 
-    const auto source = text.toStdString();
-    const auto find = target.toStdString();
-    const auto insert = replacement.toStdString();
+    // Searched in place: a large text is not copied unless it changes.
+    const std::string_view source { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+    const std::string_view find { target.toRawUTF8(), target.getNumBytesAsUTF8() };
+    const std::string_view insert { replacement.toRawUTF8(), replacement.getNumBytesAsUTF8() };
     auto found = source.find (find);
 
     if (found == std::string::npos)
@@ -122,11 +128,11 @@ juce::String VorristUtilities::replaceAll (const juce::String& text, const juce:
 
     for (; found != std::string::npos; found = source.find (find, from))
     {
-        result.append (source, from, found - from).append (insert);
+        result.append (source.substr (from, found - from)).append (insert);
         from = found + find.size();
     }
 
-    result.append (source, from, std::string::npos);
+    result.append (source.substr (from));
     return juce::String::fromUTF8 (result.data(), static_cast<int> (result.size()));
 }
 
