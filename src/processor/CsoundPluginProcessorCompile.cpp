@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -376,7 +377,19 @@ void CsoundPluginProcessor::storeEngineMessage (int attributes, const char* text
         }
     }
 
-    csoundMessages.add (text, length);
+    if (! isConsoleNoise (text, length))
+        csoundMessages.add (text, length);
+}
+
+bool CsoundPluginProcessor::isConsoleNoise (const char* text, int length) noexcept
+{
+    const std::string_view message (text, static_cast<size_t> (juce::jmax (0, length)));
+
+    for (const std::string_view noise : { "midi channel", "is muted", "Score finished in csoundPerformKsmps()" })
+        if (message.find (noise) != std::string_view::npos)
+            return true;
+
+    return false;
 }
 
 juce::String CsoundPluginProcessor::takeCsoundMessages()
