@@ -364,3 +364,26 @@ TEST (EditorServices, ConsoleSuspendsProcessingAfterAFailedControlPeriod)
     editor->getCsoundOutputFromProcessor();
     EXPECT_TRUE (loaded.processor->isSuspended());
 }
+
+TEST (EditorServices, PresetRecallGoesThroughTheProcessor)
+{
+    const LoadedDocument loaded ("form size(200, 100)\nrslider channel(\"gain\") range(0, 1, 0.25)");
+    auto editor = loaded.openEditor();
+    const auto file = loaded.folder.folder.getChildFile ("Test.snaps").getFullPathName();
+    ASSERT_TRUE (loaded.processor->addPluginPreset ("quiet", file, false).wasOk());
+
+    auto* gain = loaded.processor->findVorristParameter (
+        VorristWidgetData::getStringProp (loaded.findWidget ("gain"), VorristIdentifierIds::name));
+    ASSERT_NE (gain, nullptr);
+    gain->hostParameter->setValue (0.9f);
+    loaded.processor->applyPendingParameterWrites();
+    ASSERT_NEAR (loaded.getControl ("gain"), 0.9, 1e-6);
+
+    EXPECT_TRUE (editor->restorePluginStateFrom ("quiet", file).wasOk());
+    loaded.processor->applyPendingParameterWrites();
+    EXPECT_NEAR (loaded.getControl ("gain"), 0.25, 1e-6);
+    EXPECT_EQ (loaded.processor->currentPresetName, "quiet");
+
+    const TestSupport::LogCapture log;
+    EXPECT_TRUE (editor->restorePluginStateFrom ("quiet", file + ".missing").failed());
+}

@@ -11,7 +11,9 @@
 #include "VorristPluginProcessor.h"
 #include "VorristWidgetData.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace EngineTest
@@ -104,4 +106,45 @@ inline void runSilentBlocks (juce::AudioProcessor& processor, int numBlocks, int
         processor.processBlock (buffer, midi);
     }
 }
+
+// Runs numBlocks silent blocks on an audio thread of its own, each under the
+// processor's callback lock as a plug-in wrapper runs them, while the calling
+// thread (the message thread) calls meanwhile over and over until the last
+// block is done.
+inline void runBlocksOnAudioThread (juce::AudioProcessor& processor, int numBlocks, int blockSize,
+                                    const std::function<void()>& meanwhile)
+{
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&]
+                       {
+                           for (int block = 0; block < numBlocks; ++block)
+                           {
+                               const juce::ScopedLock lock (processor.getCallbackLock());
+                               runSilentBlocks (processor, 1, blockSize);
+                           }
+
+                           running = false;
+                       });
+
+    while (running)
+        meanwhile();
+
+    audio.join();
+}
+
+// The property changes a widget tree announces, as "name=value".
+struct TreeRecorder : juce::ValueTree::Listener
+{
+    explicit TreeRecorder (juce::ValueTree t) : tree (std::move (t)) { tree.addListener (this); }
+    ~TreeRecorder() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& name) override
+    {
+        changes.add (name.toString() + "=" + changed.getProperty (name).toString());
+    }
+
+    juce::ValueTree tree;
+    juce::StringArray changes;
+};
 } // namespace EngineTest

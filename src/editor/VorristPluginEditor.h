@@ -37,6 +37,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // Builds the interface again from the processor's widget tree, after a
+    // reload replaced its children: the old widgets and popup windows go
+    // (their open gestures ended), the new ones are built as the constructor
+    // builds them, and the new engine hears "IS_EDITOR_OPEN" 1.
+    void rebuild();
+
     // Writes "SCREEN_WIDTH" and "SCREEN_HEIGHT" (unscaled) and lays out the
     // viewport, its container and the form at the content size.
     void resized() override;
@@ -226,6 +232,10 @@ public:
     // changes nothing.
     void setEventMatrixData (int row, int column, const juce::String& channel, const juce::String& text);
 
+    // Recalls a preset of a preset file (a full path) through the processor;
+    // what fails is logged and returned.
+    juce::Result restorePluginStateFrom (const juce::String& presetName, const juce::String& presetFilePath);
+
     // Has the combo and list boxes that list files read them again, and shows
     // the current preset in preset lists. The argument is not used.
     void refreshComboListBoxContents (const juce::String& = {});
@@ -295,6 +305,8 @@ private:
     // The first widget of that name other than except; null for the empty name.
     juce::Component* findWidget (const juce::String& name, const juce::Component* except = nullptr) const;
 
+    // Builds the form and every widget of the processor's widget tree.
+    void buildWidgets();
     void applyFormSettings (const juce::ValueTree& form);
     void applyZoom();
     void endOpenGestures();

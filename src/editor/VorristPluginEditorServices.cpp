@@ -170,6 +170,12 @@ void VorristPluginEditor::setEventMatrixData (int row, int column, const juce::S
 }
 
 //==============================================================================
+juce::Result VorristPluginEditor::restorePluginStateFrom (const juce::String& presetName,
+                                                          const juce::String& presetFilePath)
+{
+    return vorristProcessor.restorePluginPreset (presetName, presetFilePath);
+}
+
 void VorristPluginEditor::refreshComboListBoxContents (const juce::String&)
 {
     juce::Array<juce::ValueTree> lists;
