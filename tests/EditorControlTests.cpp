@@ -128,6 +128,20 @@ juce::String nameOf (const LoadedDocument& loaded, const juce::String& channel)
     return W::getStringProp (loaded.findWidget (channel), ids::name);
 }
 
+// The "gain" slider of an editor of the controls, and what the host sees of it.
+struct GainSlider
+{
+    explicit GainSlider (bool live)
+    {
+        editor->hostIsAbletonLive = live;
+    }
+
+    const LoadedDocument loaded { controls };
+    std::unique_ptr<VorristPluginEditor> editor { loaded.openEditor (makeControlFactory()) };
+    juce::Slider& slider { controlOf<juce::Slider> (loaded, *editor, "gain") };
+    HostView host { wrapperOf (loaded, nameOf (loaded, "gain")) };
+};
+
 // Clicks a button as the framework does.
 void click (juce::Button& button)
 {
@@ -144,21 +158,20 @@ TEST (EditorControls, ButtonsShowTheirTextAndSetTheirParameterInOneGesture)
     auto& play = controlOf<juce::TextButton> (loaded, *editor, "play");
     HostView host (wrapperOf (loaded, nameOf (loaded, "play")));
 
-    click (play);
-    EXPECT_EQ (play.getButtonText(), "On");
-    EXPECT_EQ (host.value(), 1.0f);
-    EXPECT_EQ (loaded.getControl ("play"), 1.0);
-    EXPECT_EQ (host.begun, 1);
-    EXPECT_EQ (host.ended, 1);
-    EXPECT_GE (host.notified, 1);
-
-    click (play);
-    EXPECT_EQ (play.getButtonText(), "Off");
-    EXPECT_EQ (host.value(), 0.0f);
-    EXPECT_EQ (loaded.getControl ("play"), 0.0);
-    EXPECT_EQ (host.begun, 2);
-    EXPECT_EQ (host.ended, 2);
-    EXPECT_FALSE (host.wrapper.isChanging);
+    // Each click is one gesture: on, then off again.
+    for (const auto on : { true, false })
+    {
+        const auto gestures = host.begun;
+        const auto notified = host.notified;
+        click (play);
+        EXPECT_EQ (play.getButtonText(), on ? "On" : "Off");
+        EXPECT_EQ (host.value(), on ? 1.0f : 0.0f);
+        EXPECT_EQ (loaded.getControl ("play"), on ? 1.0 : 0.0);
+        EXPECT_EQ (host.begun, gestures + 1);
+        EXPECT_EQ (host.ended, host.begun);
+        EXPECT_GT (host.notified, notified);
+        EXPECT_FALSE (host.wrapper.isChanging);
+    }
 
     // One text: on shows nothing, off the text.
     auto& single = controlOf<juce::TextButton> (loaded, *editor, "single");
@@ -302,11 +315,8 @@ TEST (EditorControls, ZoomComboBoxScalesTheEditorAndNoParameter)
 
 TEST (EditorControls, SliderDragIsOneGestureOutsideLive)
 {
-    const LoadedDocument loaded (controls);
-    auto editor = loaded.openEditor (makeControlFactory());
-    editor->hostIsAbletonLive = false;
-    auto& gain = controlOf<juce::Slider> (loaded, *editor, "gain");
-    HostView host (wrapperOf (loaded, nameOf (loaded, "gain")));
+    GainSlider drag (false);
+    auto& [loaded, editor, gain, host] = drag;
 
     const auto y = static_cast<float> (gain.getHeight() / 2);
     gain.mouseDown (EditorTest::makeMouseEvent (gain, { 20.0f, y }));
@@ -324,11 +334,8 @@ TEST (EditorControls, SliderDragIsOneGestureOutsideLive)
 
 TEST (EditorControls, SliderGestureStaysOpenUntilTheNextDragInLive)
 {
-    const LoadedDocument loaded (controls);
-    auto editor = loaded.openEditor (makeControlFactory());
-    editor->hostIsAbletonLive = true;
-    auto& gain = controlOf<juce::Slider> (loaded, *editor, "gain");
-    HostView host (wrapperOf (loaded, nameOf (loaded, "gain")));
+    GainSlider drag (true);
+    auto& [loaded, editor, gain, host] = drag;
 
     editor->sliderDragStarted (&gain);
     editor->sliderDragEnded (&gain);
@@ -347,11 +354,8 @@ TEST (EditorControls, SliderGestureStaysOpenUntilTheNextDragInLive)
 
 TEST (EditorControls, DragEndClosesTheGestureWithoutAnEngine)
 {
-    const LoadedDocument loaded (controls);
-    auto editor = loaded.openEditor (makeControlFactory());
-    editor->hostIsAbletonLive = false;
-    auto& gain = controlOf<juce::Slider> (loaded, *editor, "gain");
-    HostView host (wrapperOf (loaded, nameOf (loaded, "gain")));
+    GainSlider drag (false);
+    auto& [loaded, editor, gain, host] = drag;
 
     editor->sliderDragStarted (&gain);
 

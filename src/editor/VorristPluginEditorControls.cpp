@@ -19,6 +19,18 @@ bool isTwoValue (const juce::Slider& slider)
     return style == juce::Slider::TwoValueHorizontal || style == juce::Slider::TwoValueVertical;
 }
 
+// The wrappers of a range slider's minimum and maximum that exist.
+juce::Array<VorristPluginParameter*> findRangeWrappers (const VorristPluginProcessor& processor, const juce::String& name)
+{
+    juce::Array<VorristPluginParameter*> wrappers;
+
+    for (const auto* suffix : { "_min", "_max" })
+        if (auto* wrapper = processor.findVorristParameter (name + suffix))
+            wrappers.add (wrapper);
+
+    return wrappers;
+}
+
 // The widget's `text` entries: the elements of a list, or a single text.
 juce::StringArray getTextEntries (const juce::ValueTree& widgetTree)
 {
@@ -194,9 +206,8 @@ void VorristPluginEditor::sliderDragStarted (juce::Slider* slider)
 
     if (isTwoValue (*slider))
     {
-        for (const auto* suffix : { "_min", "_max" })
-            if (auto* wrapper = vorristProcessor.findVorristParameter (name + suffix))
-                beginParameterChange (*wrapper);
+        for (auto* wrapper : findRangeWrappers (vorristProcessor, name))
+            beginParameterChange (*wrapper);
 
         return;
     }
@@ -221,9 +232,8 @@ void VorristPluginEditor::sliderDragEnded (juce::Slider* slider)
 
     if (isTwoValue (*slider))
     {
-        for (const auto* suffix : { "_min", "_max" })
-            if (auto* wrapper = vorristProcessor.findVorristParameter (name + suffix))
-                endParameterChange (*wrapper);
+        for (auto* wrapper : findRangeWrappers (vorristProcessor, name))
+            endParameterChange (*wrapper);
 
         return;
     }
