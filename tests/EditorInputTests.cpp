@@ -63,7 +63,7 @@ TEST (EditorInput, MouseButtonsWriteTheFirstButtonHeld)
     }
 }
 
-TEST (EditorInput, MouseAndKeysReachTheEditorFromTheWindow)
+TEST (EditorInput, MouseAndKeysReachTheEditorThroughTheWindow)
 {
     const LoadedDocument loaded (twoSliders);
     auto editor = loaded.openEditor();
@@ -82,6 +82,16 @@ TEST (EditorInput, MouseAndKeysReachTheEditorFromTheWindow)
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 50.0f, 50.0f }, {},
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 10);
     EXPECT_EQ (loaded.getControl ("MOUSE_DOWN_LEFT"), 0.0);
+
+    // A key typed while a part of the form has the focus reaches the form,
+    // whose key listener the editor is.
+    auto& widget = widgetOf (loaded, *editor, "first");
+    widget.setWantsKeyboardFocus (true);
+    widget.grabKeyboardFocus();
+
+    ASSERT_TRUE (widget.hasKeyboardFocus (false));
+    peer->handleKeyPress (juce::KeyPress ('k'));
+    EXPECT_EQ (loaded.getControl ("KEY_PRESSED"), static_cast<double> ('k'));
 
     // Keys that reach the form go on after the editor wrote them.
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('a'), &editor->getMainForm()));
