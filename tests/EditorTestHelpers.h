@@ -1,8 +1,10 @@
 #pragma once
 
-// Helpers for the editor tests: a processor loaded from a short document the
-// way the plug-in loads it, its editor built with a factory of plain test
-// widgets, and that plain widget, which follows the common widget protocol.
+// Helpers for the editor and widget tests: a processor loaded from a short
+// document the way the plug-in loads it, its editor built with a factory of
+// plain test widgets or with the plug-in's own widget classes, tree changes
+// made as the orchestra makes them, and that plain widget, which follows the
+// common widget protocol. The tests that open editors run under Xvfb.
 
 #include "EngineTestHelpers.h"
 #include "LoadingTestHelpers.h"
@@ -91,6 +93,20 @@ struct LoadedDocument
         return std::make_unique<VorristPluginEditor> (*processor, factory);
     }
 
+    // The editor with the plug-in's own widget classes.
+    std::unique_ptr<VorristPluginEditor> openStandardEditor() const
+    {
+        return openEditor (VorristWidgetFactory::createStandard());
+    }
+
+    // Changes a widget's tree as the orchestra's updates and the channel
+    // sync do: on the message thread, holding the callback lock.
+    void setWidgetProperty (const juce::String& name, const juce::Identifier& identifier, const juce::var& value) const
+    {
+        const juce::ScopedLock lock (processor->getCallbackLock());
+        VorristWidgetData::setProperty (findWidget (name), identifier, value);
+    }
+
     double getControl (const char* name) const { return EngineTest::getControl (*processor, name); }
     juce::String getString (const char* name) const { return EngineTest::getString (*processor, name); }
 
@@ -140,13 +156,25 @@ inline juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<
              false };
 }
 
-// The test widget of that name in the editor, or null.
-inline TestWidget* findTestWidget (const VorristPluginEditor& editor, const juce::String& name)
+// The widget of that name and class in the editor, or null.
+template <typename Widget>
+Widget* findWidgetOf (const VorristPluginEditor& editor, const juce::String& name)
 {
     for (auto* widget : editor.getWidgets())
         if (widget->getName() == name)
-            return dynamic_cast<TestWidget*> (widget);
+            return dynamic_cast<Widget*> (widget);
 
     return nullptr;
+}
+
+inline TestWidget* findTestWidget (const VorristPluginEditor& editor, const juce::String& name)
+{
+    return findWidgetOf<TestWidget> (editor, name);
+}
+
+// What the editor shows, widgets and form together, at its own size.
+inline juce::Image snapshotOf (VorristPluginEditor& editor)
+{
+    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 }
 } // namespace EditorTest

@@ -77,6 +77,24 @@ struct ScopedEnvironment
     std::optional<juce::String> saved;
 };
 
+// Makes a folder the process's working folder while it lives, then puts the
+// previous one back.
+struct ScopedWorkingFolder
+{
+    explicit ScopedWorkingFolder (const juce::File& folder) { folder.setAsCurrentWorkingDirectory(); }
+    ~ScopedWorkingFolder() { previous.setAsCurrentWorkingDirectory(); }
+
+    const juce::File previous { juce::File::getCurrentWorkingDirectory() };
+};
+
+// A file of that many bytes that takes no room on disk (a hole); an invalid
+// File when it cannot be made.
+inline juce::File makeSparseFile (const juce::File& file, juce::int64 size)
+{
+    file.create();
+    return ::truncate (file.getFullPathName().toRawUTF8(), static_cast<off_t> (size)) == 0 ? file : juce::File();
+}
+
 // A symbolic link at `link` to target (a path, relative to the link's
 // folder unless absolute); an invalid File when it cannot be made.
 inline juce::File makeLink (const juce::File& link, const juce::String& target)

@@ -120,8 +120,12 @@ void drawShadowLayers (juce::Graphics& g, float width, float height, float corne
 void drawSvg (juce::Graphics& g, VorristPictureCache& pictures, const juce::File& file, int width, int height,
               const juce::AffineTransform& transform)
 {
-    const auto* drawable = pictures.getDrawable (file);
+    drawStretched (g, pictures.getDrawable (file), width, height, transform);
+}
 
+void drawStretched (juce::Graphics& g, const juce::Drawable* drawable, int width, int height,
+                    const juce::AffineTransform& transform)
+{
     if (drawable == nullptr)
         return;
 

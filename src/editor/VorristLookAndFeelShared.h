@@ -46,6 +46,12 @@ void drawBitmap (juce::Graphics& g, VorristPictureCache& pictures, const juce::F
 void drawSvg (juce::Graphics& g, VorristPictureCache& pictures, const juce::File& file, int width, int height,
               const juce::AffineTransform& transform);
 
+// A drawing with the bounds of its visible shapes stretched over width ×
+// height (its natural size when either is not positive), with transform
+// applied on top. Nothing for a null drawing.
+void drawStretched (juce::Graphics& g, const juce::Drawable* drawable, int width, int height,
+                    const juce::AffineTransform& transform);
+
 // A bitmap or SVG picture stretched over width × height; other kinds draw nothing.
 void drawPicture (juce::Graphics& g, VorristPictureCache& pictures, const juce::File& file, int width, int height);
 

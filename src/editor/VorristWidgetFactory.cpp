@@ -1,10 +1,25 @@
 #include "VorristWidgetFactory.h"
 
+#include "VorristPath.h"
+#include "VorristRackWidgets.h"
+
+namespace
+{
+// The build step of a widget class that takes (tree, editor) and needs none
+// of the editor's listeners.
+template <typename Widget>
+std::unique_ptr<juce::Component> makeWidget (const juce::ValueTree& tree, VorristPluginEditor& editor)
+{
+    return std::make_unique<Widget> (tree, &editor);
+}
+} // namespace
+
 VorristWidgetFactory VorristWidgetFactory::createStandard()
 {
     VorristWidgetFactory factory;
 
-    // One add per widget class, for example:
+    // One add per widget class. A class whose control the editor listens to
+    // registers the editor in its build step, for example:
     //   factory.add ({ "rslider", "hslider", "vslider" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
     //   {
     //       auto slider = std::make_unique<VorristSlider> (tree, &editor);
@@ -13,6 +28,10 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     //   });
     // Type words without a class here ("table", "popupmenu", "json" ...)
     // build nothing.
+    factory.add ({ "path" }, makeWidget<VorristPath>);
+    factory.add ({ "screw" }, makeWidget<VorristScrew>);
+    factory.add ({ "cvinput", "cvoutput" }, makeWidget<VorristPort>);
+    factory.add ({ "light" }, makeWidget<VorristLight>);
 
     return factory;
 }

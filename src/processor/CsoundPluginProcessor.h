@@ -95,11 +95,14 @@ public:
     // Writes the host transport into its channels after a control period.
     void sendHostDataToCsound();
 
-    // Channel writes of the editor and its widgets, made on the message
-    // thread. They hold the callback lock, so an engine that another thread
-    // replaces is never written while it goes. Nothing is written with an
+    // The one route by which the editor and its widgets write channels
+    // straight into the engine, on the message thread. They hold the
+    // callback lock, so an engine that another thread replaces is never
+    // written while it goes; the wait is at most the block the audio thread
+    // is running (a try-lock would drop clicks). Nothing is written with an
     // empty name, without an engine or, unless compiledOnly is false, while
-    // the document is not compiled. True when written.
+    // the document is not compiled. True when written. Inside the lock they
+    // only write the channel: no host call, tree change or file access.
     bool writeWidgetChannel (const juce::String& name, double value, bool compiledOnly = true);
     bool writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly = true);
 
@@ -108,6 +111,12 @@ public:
     bool hasEngine() const;
     bool isDocumentCompiled() const;
     bool hasPerformanceFailed() const;
+
+    // The folder of the document this instance loads, copied under the
+    // callback lock; before the first compile the folder of the document it
+    // was made for. Relative file names of this instance resolve here, never
+    // in the working folder that every instance in the host shares.
+    juce::File getDocumentFolder() const;
 
     // Takes a new latency setting (samples; 0 for one control period, -1 for
     // none) and reports the resulting latency to the host. Not under the

@@ -301,3 +301,13 @@ bool CsoundPluginProcessor::writeWidgetStringChannel (const juce::String& name, 
     setStringChannel (name.toRawUTF8(), text);
     return true;
 }
+
+juce::File CsoundPluginProcessor::getDocumentFolder() const
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (csdFolder.getFullPathName().isNotEmpty())
+        return csdFolder;
+
+    return csdFile.getFullPathName().isNotEmpty() ? csdFile.getParentDirectory() : juce::File();
+}

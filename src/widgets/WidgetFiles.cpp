@@ -1,0 +1,75 @@
+#include "WidgetFiles.h"
+
+#include "CsoundPluginProcessor.h"
+#include "VorristWidgetData.h"
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+
+template <typename Result, typename Read>
+std::optional<Result> readFile (const juce::String& name, const juce::ValueTree& widgetTree,
+                                CsoundPluginProcessor& processor, Read read)
+{
+    if (name.isEmpty())
+        return {};
+
+    const auto widget = "The widget " + W::getStringProp (widgetTree, ids::name);
+    const auto file = WidgetFiles::resolve (name, widgetTree, processor);
+
+    if (file == juce::File())
+    {
+        processor.logMessage (widget + " cannot find " + name + ": no document folder is known");
+        return {};
+    }
+
+    juce::String reason;
+    auto result = read (file, reason);
+
+    if (! result.has_value())
+        processor.logMessage (widget + " cannot use its file: " + reason);
+
+    return result;
+}
+} // namespace
+
+juce::File WidgetFiles::getBaseFolder (const juce::ValueTree& widgetTree, const CsoundPluginProcessor& processor)
+{
+    if (const auto document = W::getStringProp (widgetTree, ids::csdfile); juce::File::isAbsolutePath (document))
+        return juce::File (document).getParentDirectory();
+
+    return processor.getDocumentFolder();
+}
+
+juce::File WidgetFiles::resolve (const juce::String& name, const juce::ValueTree& widgetTree,
+                                 const CsoundPluginProcessor& processor)
+{
+    if (name.isEmpty())
+        return {};
+
+    if (juce::File::isAbsolutePath (name))
+        return juce::File (name);
+
+    const auto folder = getBaseFolder (widgetTree, processor);
+
+    // Without a folder of its own the name would land in the working folder.
+    if (folder == juce::File())
+        return {};
+
+    return folder.getChildFile (name);
+}
+
+std::optional<juce::String> WidgetFiles::readText (const juce::String& name, const juce::ValueTree& widgetTree,
+                                                   CsoundPluginProcessor& processor)
+{
+    return readFile<juce::String> (name, widgetTree, processor, [] (const juce::File& file, juce::String& reason)
+                                   { return BoundedFile::readText (file, textCap, reason); });
+}
+
+std::optional<juce::MemoryBlock> WidgetFiles::readPicture (const juce::String& name, const juce::ValueTree& widgetTree,
+                                                           CsoundPluginProcessor& processor)
+{
+    return readFile<juce::MemoryBlock> (name, widgetTree, processor, [] (const juce::File& file, juce::String& reason)
+                                        { return BoundedFile::readBytes (file, pictureCap, reason); });
+}

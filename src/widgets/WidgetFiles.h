@@ -1,0 +1,49 @@
+#pragma once
+
+#include "BoundedFile.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <optional>
+
+class CsoundPluginProcessor;
+
+// The one entry point through which widgets find and read the files their
+// lines name: a text box's or text editor's `file`, pictures, the folders of
+// file lists. Every widget resolves and reads them alike:
+// - A full path stands as it is. Any other name resolves in the folder of
+//   the widget's document (`csdfile`), else in the processor's document
+//   folder; never in the working folder, which every instance in the host
+//   shares.
+// - Only regular files are read (links followed): a FIFO, a device or a
+//   folder is refused at once, and so is a file above the cap (16 MB of
+//   text, 64 MB of picture). Each refusal goes to the processor's log,
+//   naming the widget; the widget then shows what it shows without the file.
+//
+// Tree callbacks can arrive while the processor's callback lock is held: a
+// widget reads files when it is built, or after the change that asks for a
+// file has been handled (a timer or an AsyncUpdater), never inside the
+// callback itself. Message thread only.
+class WidgetFiles
+{
+public:
+    WidgetFiles() = delete;
+
+    static constexpr juce::int64 textCap = BoundedFile::textCap;
+    static constexpr juce::int64 pictureCap = BoundedFile::mediaCap;
+
+    // Where the widget's relative names resolve.
+    static juce::File getBaseFolder (const juce::ValueTree& widgetTree, const CsoundPluginProcessor& processor);
+
+    // The file a name stands for; an invalid File for the empty name.
+    static juce::File resolve (const juce::String& name, const juce::ValueTree& widgetTree,
+                               const CsoundPluginProcessor& processor);
+
+    // The text (UTF-8, or UTF-16 with a byte-order mark) or the bytes of the
+    // file a name stands for. Nothing for the empty name (nothing logged) or
+    // a refused file (logged).
+    static std::optional<juce::String> readText (const juce::String& name, const juce::ValueTree& widgetTree,
+                                                 CsoundPluginProcessor& processor);
+    static std::optional<juce::MemoryBlock> readPicture (const juce::String& name, const juce::ValueTree& widgetTree,
+                                                         CsoundPluginProcessor& processor);
+};
