@@ -1,6 +1,5 @@
 // The opcode table as an orchestra sees it: the names and type strings the
-// engine knows, which row a call compiles to, and calls with as many
-// arguments as the engine accepts.
+// engine knows, and calls with as many arguments as the engine accepts.
 
 #include "OpcodeTestHelpers.h"
 
@@ -83,42 +82,6 @@ TEST (OpcodeTable, TheEngineKnowsEveryNameAndTypePair)
     EXPECT_EQ (registered, expected);
 }
 
-TEST (OpcodeTable, CallsCompileToTheFirstRowThatFits)
-{
-    // Rows of opcodes this build lacks report their row when they run: at
-    // i-time, which stops the instance before "after" is printed, or, on rows
-    // that run only at control rate, in the first period after a complete
-    // initialisation.
-    struct Case
-    {
-        const char* call;
-        int row;
-        bool initialisationGoesOn;
-    };
-
-    const Case cases[] = {
-        { "iValue vorristGetValue \"a\"", 38, false },
-        { "kValue vorristGetValue \"a\"", 36, true },
-        { "SNames[] init 2\nSChanged, kTrigger vorristChanged SNames", 47, false },
-        { "SNames[] init 2\nkIndex, kTrigger vorristChanged SNames", 48, false },
-        { "SNames[] init 2\nkIndex, kTrigger vorristChanged SNames, 0.5", 49, false },
-        { "SNames[] init 2\nSChanged, kTrigger vorristChanged SNames, 0.5", 50, false },
-        { "SChannels[] vorristGetWidgetChannels \"a\", \"b\"", 67, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        OrchestraRun run;
-        run.load (juce::String (c.call) + "\nprints \"after\\n\"");
-        run.perform (1);
-        const auto messages = run.processor->takeCsoundMessages();
-
-        EXPECT_TRUE (messages.contains ("is not available in this build (opcode table row " + juce::String (c.row) + ")"))
-            << c.call << "\n" << messages;
-        EXPECT_EQ (messages.contains ("after\n"), c.initialisationGoesOn) << c.call;
-    }
-}
-
 TEST (OpcodeTable, VariadicCallsAtTheEnginesLimitStayInsideTheirRecords)
 {
     // The engine accepts up to 1998 inputs and writes a pointer for each into
@@ -157,9 +120,9 @@ TEST (OpcodeTable, VariadicCallsAtTheEnginesLimitStayInsideTheirRecords)
         { "vorristSet \"c\", \"i\", " + numbers (maxInputs - 2), "" },
         { "vorristSet 1, \"c\", \"i\", " + numbers (maxInputs - 3), "" },
         { "vorristSet 1, \"c\", " + strings (maxInputs - 2), "" },
-        { "SNames[] init 1\nkIndex, kTrigger vorristChanged SNames, 0.5, " + numbers (maxInputs - 2), "row 49" },
-        { "SNames[] init 1\nSChanged, kTrigger vorristChanged SNames, 0.5, " + numbers (maxInputs - 2), "row 50" },
-        { "SChannels[] vorristGetWidgetChannels " + strings (maxInputs), "row 67" },
+        { "SNames[] init 1\nkIndex, kTrigger vorristChanged SNames, 0.5, " + numbers (maxInputs - 2), "" },
+        { "SNames[] init 1\nSChanged, kTrigger vorristChanged SNames, 0.5, " + numbers (maxInputs - 2), "" },
+        { "SChannels[] vorristGetWidgetChannels " + strings (maxInputs), "" },
         { "SFound[] vorristFindFiles \"f\", " + strings (maxInputs - 1), "" },
         { "SFound[] vorristFindFiles 1, \"f\", " + strings (maxInputs - 2), "" },
         { "vorristCopyFile \"copies\", " + strings (maxInputs - 1), "vorristCopyFile - Warning" },

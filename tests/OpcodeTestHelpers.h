@@ -35,6 +35,38 @@ opcode joinedk, S, S[]
 endop
 )";
 
+// Opcodes joining a number array into one text, "1 2.5": at i-time
+// (numbers) and in every control period (numbersk).
+inline const juce::String numbersOpcode = R"(
+opcode numbers, S, i[]
+  iItems[] xin
+  SText = ""
+  iIndex = 0
+  while iIndex < lenarray(iItems) do
+    if iIndex > 0 then
+      SText strcat SText, " "
+    endif
+    SText strcat SText, sprintf("%g", iItems[iIndex])
+    iIndex += 1
+  od
+  xout SText
+endop
+
+opcode numbersk, S, k[]
+  kItems[] xin
+  SText strcpyk ""
+  kIndex = 0
+  while kIndex < lenarray:k(kItems) do
+    if kIndex > 0 then
+      SText strcatk SText, " "
+    endif
+    SText strcatk SText, sprintfk("%g", kItems[kIndex])
+    kIndex += 1
+  od
+  xout SText
+endop
+)";
+
 // The elements of a text made by `joined`.
 inline juce::StringArray splitJoined (const juce::String& joined)
 {

@@ -5,6 +5,7 @@
 #include "OpcodeTestHelpers.h"
 
 using OpcodeTest::BareEngine;
+using OpcodeTest::numbersOpcode;
 using OpcodeTest::occurrences;
 using OpcodeTest::OrchestraRun;
 using OpcodeTest::quote;
@@ -23,24 +24,6 @@ std::string stateOf (const OrchestraRun& run)
 }
 
 const juce::String eAcute = juce::String::fromUTF8 ("\xc3\xa9");
-
-// An opcode joining a number array into one text: "1 2.5".
-const juce::String numbersOpcode = R"(
-opcode numbers, S, i[]
-  iItems[] xin
-  SText = ""
-  iIndex = 0
-  while iIndex < lenarray(iItems) do
-    if iIndex > 0 then
-      SText strcat SText, " "
-    endif
-    SText strcat SText, sprintf("%g", iItems[iIndex])
-    iIndex += 1
-  od
-  xout SText
-endop
-)";
-
 } // namespace
 
 TEST (VorristWriteStateData, MergesOrReplacesInCompactSortedForm)

@@ -155,6 +155,20 @@ enum ChannelAccess : int
 // nullptr when the lookup fails. access is readNumber or writeNumber.
 MYFLT* findNumberChannel (csnd::Csound* csound, const char* name, ChannelAccess access);
 
+// A control channel's value through the pointer a lookup gave, read or
+// written whole: the message thread uses the same channels atomically.
+inline MYFLT loadChannelValue (const MYFLT* channel) noexcept
+{
+    MYFLT value;
+    __atomic_load (channel, &value, __ATOMIC_RELAXED);
+    return value;
+}
+
+inline void storeChannelValue (MYFLT* channel, MYFLT value) noexcept
+{
+    __atomic_store (channel, &value, __ATOMIC_RELAXED);
+}
+
 // A string channel's text, read under the channel's own lock (the message
 // thread writes the same channels). False when the lookup fails.
 bool readTextChannel (csnd::Csound* csound, const char* name, std::string& text);

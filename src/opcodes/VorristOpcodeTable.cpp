@@ -4,8 +4,9 @@
 #include "VorristFileOpcodes.h"
 #include "VorristStateOpcodes.h"
 #include "VorristStringOpcodes.h"
-#include "VorristUnavailableOpcode.h"
+#include "VorristWidgetReadOpcodes.h"
 #include "VorristWidgetSetOpcodes.h"
+#include "VorristWidgetTreeOpcodes.h"
 
 namespace
 {
@@ -33,14 +34,9 @@ Entry makeEntry (const char* name, int threads, const char* outputs, const char*
 }
 } // namespace
 
-// OPCODE (class, name, threads, outputs, inputs) registers a class;
-// UNAVAILABLE (row, ...) registers the stand-in of a row whose class this
-// build does not have yet.
+// OPCODE (class, name, threads, outputs, inputs) registers a class.
 #define OPCODE(Opcode, name, threads, outputs, inputs) \
     makeEntry<Opcode, countSlots (outputs), countSlots (inputs)> (name, threads, outputs, inputs)
-#define UNAVAILABLE(row, name, threads, outputs, inputs)                                                    \
-    makeEntry<VorristUnavailableOpcode<row, countSlots (outputs), countSlots (inputs)>, countSlots (outputs), \
-              countSlots (inputs)> (name, threads, outputs, inputs)
 
 const std::vector<VorristOpcodeTable::Entry>& VorristOpcodeTable::getEntries()
 {
@@ -83,30 +79,30 @@ const std::vector<VorristOpcodeTable::Entry>& VorristOpcodeTable::getEntries()
         /* 33 */ OPCODE (SetVorristValueIdentifier, "vorristSetValue", kRate, "", "SkP"),
         /* 34 */ OPCODE (SetVorristValueIdentifierSArgsITime, "vorristSetValue", iTime, "", "SS"),
         /* 35 */ OPCODE (SetVorristValueIdentifierSArgs, "vorristSetValue", kRate, "", "SSk"),
-        /* 36 */ UNAVAILABLE (36, "vorristGetValue", kRate, "k", "S"),
-        /* 37 */ UNAVAILABLE (37, "vorristGetValue", kRate, "k[]", "S[]"),
-        /* 38 */ UNAVAILABLE (38, "vorristGetValue", iTime, "i", "S"),
-        /* 39 */ UNAVAILABLE (39, "vorristGetValue", kRate, "kk", "S"),
-        /* 40 */ UNAVAILABLE (40, "vorristGetValue", kRate, "k[]k[]", "S[]"),
-        /* 41 */ UNAVAILABLE (41, "vorristGetValue", both, "S", "S"),
-        /* 42 */ UNAVAILABLE (42, "vorristGetValue", both, "S[]", "S[]"),
-        /* 43 */ UNAVAILABLE (43, "vorristGetValue", both, "Sk", "S"),
-        /* 44 */ UNAVAILABLE (44, "vorristGetValue", both, "S[]k[]", "S[]"),
-        /* 45 */ UNAVAILABLE (45, "vorristGet", kRate, "k[]", "SS"),
-        /* 46 */ UNAVAILABLE (46, "vorristGet", iTime, "i[]", "SS"),
-        /* 47 */ UNAVAILABLE (47, "vorristChanged", both, "Sk", "S[]"),
-        /* 48 */ UNAVAILABLE (48, "vorristChanged", both, "kk", "S[]"),
-        /* 49 */ UNAVAILABLE (49, "vorristChanged", both, "kk", "S[]kM"),
-        /* 50 */ UNAVAILABLE (50, "vorristChanged", both, "Sk", "S[]kM"),
-        /* 51 */ UNAVAILABLE (51, "vorristGet", both, "S[]", "SS"),
-        /* 52 */ UNAVAILABLE (52, "vorristGet", both, "k", "SS"),
-        /* 53 */ UNAVAILABLE (53, "vorristGet", iTime, "i", "SS"),
-        /* 54 */ UNAVAILABLE (54, "vorristGet", both, "S", "SS"),
-        /* 55 */ UNAVAILABLE (55, "vorristGet", both, "Sk", "S"),
-        /* 56 */ UNAVAILABLE (56, "vorristGet", both, "S", "S"),
-        /* 57 */ UNAVAILABLE (57, "vorristGet", both, "kk", "S"),
-        /* 58 */ UNAVAILABLE (58, "vorristGet", both, "k", "S"),
-        /* 59 */ UNAVAILABLE (59, "vorristCreate", iTime, "", "SS"),
+        /* 36 */ OPCODE (GetVorristValue, "vorristGetValue", kRate, "k", "S"),
+        /* 37 */ OPCODE (GetVorristValueArray, "vorristGetValue", kRate, "k[]", "S[]"),
+        /* 38 */ OPCODE (GetVorristValue, "vorristGetValue", iTime, "i", "S"),
+        /* 39 */ OPCODE (GetVorristValueWithTrigger, "vorristGetValue", kRate, "kk", "S"),
+        /* 40 */ OPCODE (GetVorristValueArrayWithTrigger, "vorristGetValue", kRate, "k[]k[]", "S[]"),
+        /* 41 */ OPCODE (GetVorristStringValue, "vorristGetValue", both, "S", "S"),
+        /* 42 */ OPCODE (GetVorristStringValueArray, "vorristGetValue", both, "S[]", "S[]"),
+        /* 43 */ OPCODE (GetVorristStringValueWithTrigger, "vorristGetValue", both, "Sk", "S"),
+        /* 44 */ OPCODE (GetVorristStringValueArrayWithTrigger, "vorristGetValue", both, "S[]k[]", "S[]"),
+        /* 45 */ OPCODE (GetVorristIdentifierArray, "vorristGet", kRate, "k[]", "SS"),
+        /* 46 */ OPCODE (GetVorristIdentifierArray, "vorristGet", iTime, "i[]", "SS"),
+        /* 47 */ OPCODE (VorristValueChanged, "vorristChanged", both, "Sk", "S[]"),
+        /* 48 */ OPCODE (VorristValueChangedIndex, "vorristChanged", both, "kk", "S[]"),
+        /* 49 */ OPCODE (VorristValueChangedIndex, "vorristChanged", both, "kk", "S[]kM"),
+        /* 50 */ OPCODE (VorristValueChanged, "vorristChanged", both, "Sk", "S[]kM"),
+        /* 51 */ OPCODE (GetVorristStringIdentifierArray, "vorristGet", both, "S[]", "SS"),
+        /* 52 */ OPCODE (GetVorristIdentifierSingle, "vorristGet", both, "k", "SS"),
+        /* 53 */ OPCODE (GetVorristIdentifierSingleITime, "vorristGet", iTime, "i", "SS"),
+        /* 54 */ OPCODE (GetVorristStringIdentifierSingle, "vorristGet", both, "S", "SS"),
+        /* 55 */ OPCODE (GetVorristReservedChannelStringWithTrigger, "vorristGet", both, "Sk", "S"),
+        /* 56 */ OPCODE (GetVorristReservedChannelString, "vorristGet", both, "S", "S"),
+        /* 57 */ OPCODE (GetVorristReservedChannelDataWithTrigger, "vorristGet", both, "kk", "S"),
+        /* 58 */ OPCODE (GetVorristReservedChannelData, "vorristGet", both, "k", "S"),
+        /* 59 */ OPCODE (CreateVorristWidget, "vorristCreate", iTime, "", "SS"),
         /* 60 */ OPCODE (VorristCopyFile, "vorristCopyFile", iTime, "", "SW"),
         /* 61 */ OPCODE (VorristFindFilesI, "vorristFindFiles", iTime, "S[]", "SW"),
         /* 62 */ OPCODE (VorristFindFilesK, "vorristFindFiles", both, "S[]", "kSW"),
@@ -114,14 +110,13 @@ const std::vector<VorristOpcodeTable::Entry>& VorristOpcodeTable::getEntries()
         /* 64 */ OPCODE (VorristGetFilePath, "vorristGetFilePath", both, "S", "S"),
         /* 65 */ OPCODE (VorristGetFileExtension, "vorristGetFileExtension", both, "S", "S"),
         /* 66 */ OPCODE (VorristGetFileNoExtension, "vorristGetFileNoExtension", both, "S", "S"),
-        /* 67 */ UNAVAILABLE (67, "vorristGetWidgetChannels", iTime, "S[]", "W"),
+        /* 67 */ OPCODE (VorristGetWidgetChannels, "vorristGetWidgetChannels", iTime, "S[]", "W"),
     };
 
     return entries;
 }
 
 #undef OPCODE
-#undef UNAVAILABLE
 
 juce::StringArray VorristOpcodeTable::appendTo (CSOUND* csound, const std::vector<Entry>& entries)
 {

@@ -26,9 +26,7 @@ public:
         int (*perform) (CSOUND*, void*);
     };
 
-    // The plug-in's own opcodes, 67 rows under 23 names. Rows whose opcode
-    // this build lacks register a stand-in that compiles and then reports
-    // that it is not available (VorristUnavailableOpcode.h).
+    // The plug-in's own opcodes, 67 rows under 23 names.
     static const std::vector<Entry>& getEntries();
 
     // Appends every entry to the engine, in table order, with flags 0 and no

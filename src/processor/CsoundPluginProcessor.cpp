@@ -14,6 +14,10 @@ CsoundPluginProcessor::CsoundPluginProcessor (const juce::File& document, const 
     // Engine MIDI waits here until the host takes the block; its storage is
     // allocated once, so that the audio thread never has to.
     midiOutputBuffer.ensureSize (static_cast<size_t> (midiQueueCapacity));
+
+    // The opcodes read and change the widget tree under this lock, whatever
+    // thread runs the engine and whether or not it holds the lock already.
+    opcodeHost.widgetTreeLock = &getCallbackLock();
 }
 
 CsoundPluginProcessor::~CsoundPluginProcessor()
