@@ -12,8 +12,22 @@
 
 #include <memory>
 
+namespace juce
+{
+// The framework's own step of its message loop on Linux.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace EditorTest
 {
+// Runs the messages posted so far (a button's click, asynchronous updates).
+inline void dispatchPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
 using TestSupport::ScratchFolder;
 
 // The smallest widget: a component that paints the tree's `colour`, with
@@ -105,6 +119,42 @@ struct LoadedDocument
     juce::File document;
     std::unique_ptr<VorristPluginProcessor> processor;
 };
+
+// A framework control as a widget: it bears the widget's name and bounds,
+// as the control inside a widget does.
+template <typename Control>
+struct ControlWidget : Control,
+                       VorristWidgetBase
+{
+    ControlWidget (const juce::ValueTree& widgetTree, VorristPluginEditor& editor)
+    {
+        owner = &editor;
+        initialiseCommonAttributes (this, widgetTree);
+    }
+};
+
+// A mouse event on a component at a point of its own, with those buttons
+// and keys held.
+inline juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<float> position,
+                                        juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             mods,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             position,
+             now,
+             1,
+             false };
+}
 
 // The widget of that name and class in the editor, or null.
 template <typename Widget>

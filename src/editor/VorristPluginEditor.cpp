@@ -43,6 +43,7 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const V
 
     mainForm.setInterceptsMouseClicks (true, true);
     mainForm.addMouseListener (this, false);
+    mainForm.addKeyListener (this);
     setSize (50, 50);
     setWantsKeyboardFocus (false);
 
@@ -156,6 +157,7 @@ VorristPluginEditor::~VorristPluginEditor()
     // A gesture left open would leave the host's control held.
     endOpenGestures();
 
+    mainForm.removeKeyListener (this);
     setLookAndFeel (nullptr);
 
     // The tooltip window outlives this editor when another one still holds it.

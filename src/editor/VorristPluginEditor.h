@@ -3,7 +3,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <optional>
+#include <vector>
+
 #include "VorristForm.h"
+#include "VorristPluginParameter.h"
 #include "VorristLookAndFeel2.h"
 #include "VorristWidgetFactory.h"
 
@@ -18,7 +22,11 @@ class VorristPluginProcessor;
 // zoom, and tears down in a fixed order. Message thread only.
 class VorristPluginEditor : public juce::AudioProcessorEditor,
                             public juce::ChangeBroadcaster,
-                            public juce::ActionBroadcaster
+                            public juce::ActionBroadcaster,
+                            public juce::Button::Listener,
+                            public juce::ComboBox::Listener,
+                            public juce::Slider::Listener,
+                            public juce::KeyListener
 {
 public:
     // Builds the editor with the widget classes the factory knows; tests may
@@ -124,6 +132,129 @@ public:
     bool shouldUpdateSignalDisplay (const juce::String& variableName);
 
     //==========================================================================
+    // Control listeners (VorristPluginEditorControls.cpp). The factory makes
+    // the editor the listener of the framework controls inside widgets; each
+    // control bears the name of its widget (an XY pad's hidden sliders add
+    // "_x" and "_y"), and a user change sets the host parameter of that name,
+    // which writes the widget's channel. Automatable widgets tell the host
+    // and bracket each change with a gesture.
+
+    void buttonClicked (juce::Button* button) override;
+    void buttonStateChanged (juce::Button* button) override;
+    void comboBoxChanged (juce::ComboBox* comboBox) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+
+    // Sets the host parameter named like the button to 1 (on) or 0 (off)
+    // inside one change.
+    void toggleButtonState (juce::Button* button, bool on);
+
+    //==========================================================================
+    // Input channels (VorristPluginEditorInput.cpp). The editor listens to the
+    // mouse over the form and every widget and to the keys that reach the
+    // form, and writes them into reserved channels: mouse, wheel and current
+    // widget only while the document is compiled, keys whenever an engine
+    // exists. Pointer and wheel values are in unscaled editor pixels.
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+    // "KEY_MODIFIERS": the words "Command", "Shift", "Ctrl", "Alt" of the keys
+    // held, in that order. On Linux the command key is Ctrl, so Ctrl alone
+    // gives "Command Ctrl".
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
+
+    // Both write their channel and return false, so the key goes on.
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+    bool keyStateChanged (bool isKeyDown, juce::Component* originatingComponent) override;
+    using juce::Component::keyPressed;
+    using juce::Component::keyStateChanged;
+
+    // "CURRENT_WIDGET", "MOUSE_X" and "MOUSE_Y" for a move or a drag.
+    void handleMouseMovement (const juce::MouseEvent& e);
+
+    // The scale of the processor's zoom choice; 1 when none is chosen.
+    float getZoomFactor() const;
+
+    //==========================================================================
+    // Services to the engine-data, list and sequencer widgets
+    // (VorristPluginEditorServices.cpp).
+
+    // One edit of a function-table view: its table, size, GEN number as
+    // written (negative: not normalised) and its handles as GEN arguments
+    // (GEN 2: one value per point; GEN 5 and 7: a length and a value per
+    // handle, the first length first).
+    struct FunctionTableEdit
+    {
+        int tableNumber = 0;
+        int tableSize = 0;
+        int genRoutine = 0;
+        juce::Array<double> pfields;
+    };
+
+    // Rebuilds an edited GEN 2, 5 or 7 table: sends its f-statement to the
+    // engine, which replaces the table at its next control period, and
+    // returns the contents Csound computes for it, for the view to show at
+    // once. Nothing for other GEN numbers or without an engine; the
+    // statement is sent even when the preview fails.
+    std::optional<juce::Array<float>> updatefTableData (const FunctionTableEdit& edit);
+
+    // The words of that f-statement: "f", the table number, the start time,
+    // the size, the GEN number and the arguments, every number in full
+    // precision. GEN 2 gives every value; GEN 5 and 7 every value but the
+    // first length, then a closing segment of length 1 to the last value;
+    // GEN 5 values are at least 0.00001. Empty for other GEN numbers.
+    static juce::StringArray makeTableStatement (const FunctionTableEdit& edit);
+
+    // The numbers of that statement after the table number (p2 on); empty
+    // for other GEN numbers.
+    static std::vector<double> getTableFields (const FunctionTableEdit& edit);
+
+    // A table's contents; empty without a compiled document or such a table.
+    juce::Array<float, juce::CriticalSection> getTableFloats (int tableNumber);
+
+    // A table's f-statement after an empty word: "", number, "0", size, GEN
+    // number, arguments. Just the empty word when there is no such table;
+    // empty without a compiled document.
+    juce::StringArray getTableStatement (int tableNumber);
+
+    // The matrix of an event sequencer, kept by the processor: a new one of
+    // rows by columns single-blank cells replaces the one of that channel.
+    // Nothing without a compiled document.
+    void createEventMatrix (int rows, int columns, const juce::String& channel);
+
+    // One cell of the matrices of that channel; a column past the end of the
+    // row appends the text to it. A row or column outside the matrix
+    // changes nothing.
+    void setEventMatrixData (int row, int column, const juce::String& channel, const juce::String& text);
+
+    // Recalls a preset of a preset file (a full path) through the processor;
+    // what fails is logged and returned.
+    juce::Result restorePluginStateFrom (const juce::String& presetName, const juce::String& presetFilePath);
+
+    // Has the combo and list boxes that list files read them again, and shows
+    // the current preset in preset lists. The argument is not used.
+    void refreshComboListBoxContents (const juce::String& = {});
+
+    // What Csound printed since the last call (also written to the
+    // instance's log); empty without an engine. A failed control period
+    // suspends processing here.
+    juce::String getCsoundOutputFromProcessor();
+
+    // Combo and list boxes whose items come from files implement this: the
+    // editor has them read their items again from their tree.
+    class FileItemList
+    {
+    public:
+        virtual ~FileItemList() = default;
+        virtual void readItemsAgain (juce::ValueTree widgetTree) = 0;
+    };
+
+    //==========================================================================
     // Read by widgets and the form.
     juce::Colour formColour;
     juce::Colour titleBarColour;
@@ -141,6 +272,10 @@ public:
 
     VorristPluginProcessor& vorristProcessor;
     const juce::PluginHostType hostType;
+
+    // Under Ableton Live a single-value slider's gesture stays open after its
+    // drag until the next drag of that slider begins.
+    bool hostIsAbletonLive = hostType.isAbletonLive();
 
     VorristLookAndFeel2& getVorristLookAndFeel() noexcept { return lookAndFeel; }
     VorristForm& getMainForm() noexcept { return mainForm; }
@@ -175,6 +310,18 @@ private:
     void applyFormSettings (const juce::ValueTree& form);
     void applyZoom();
     void endOpenGestures();
+
+    // A change through a wrapper: isChanging set and, when the host is told,
+    // a gesture begun; and its end.
+    void beginParameterChange (VorristPluginParameter& wrapper);
+    void endParameterChange (VorristPluginParameter& wrapper);
+
+    // Sets the wrapper's host parameter to a value in the widget's units,
+    // telling the host when the widget is automatable.
+    static void setHostParameter (VorristPluginParameter& wrapper, float widgetValue);
+
+    // setHostParameter inside one change.
+    void changeHostParameter (VorristPluginParameter& wrapper, float widgetValue);
     juce::HostedAudioProcessorParameter* findHostParameter (const juce::String& parameterId) const;
 
     VorristLookAndFeel2 lookAndFeel;

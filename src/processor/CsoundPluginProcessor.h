@@ -121,6 +121,12 @@ public:
     bool writeWidgetChannel (const juce::String& name, double value, bool compiledOnly = true);
     bool writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly = true);
 
+    // Whether an engine exists, whether it compiled the document, and
+    // whether its latest control period failed; read under the callback lock.
+    bool hasEngine() const;
+    bool isDocumentCompiled() const;
+    bool hasPerformanceFailed() const;
+
     // The folder of the document this instance loads, copied under the
     // callback lock; before the first compile the folder of the document it
     // was made for. Relative file names of this instance resolve here, never
@@ -132,7 +138,8 @@ public:
     // callback lock.
     void setPreferredLatency (int samples);
 
-    // What the engine printed since the last call (for the console).
+    // What the engine printed since the last call (for the console), without
+    // the messages the console never shows (isConsoleNoise).
     juce::String takeCsoundMessages();
 
     // Message-thread side of what the audio thread asks for: the GUI update
@@ -144,6 +151,45 @@ public:
     // Whether block processing asked for a GUI update since the last call;
     // clears the request.
     bool takeGuiUpdateRequest() noexcept { return guiUpdateRequested.exchange (false); }
+
+    // Engine messages left out of the console: MIDI channel assignments,
+    // muted instruments and the end of the score.
+    static bool isConsoleNoise (const char* text, int length) noexcept;
+
+    //==========================================================================
+    // Function tables of the running engine, for the editor's table views
+    // (CsoundPluginProcessorTables.cpp). The engine calls are made under the
+    // callback lock, so they never meet a control period or a reload; memory
+    // is allocated outside it.
+
+    // A copy of a table's contents (its length, without the guard point);
+    // nothing without a compiled document or when no table has that number.
+    std::optional<std::vector<MYFLT>> copyFunctionTable (int tableNumber);
+
+    // A table's numbers as an f-statement reads them: the table number, 0, its
+    // length, the GEN number and the GEN arguments ("1" in place of none);
+    // nothing without a compiled document or when no table has that number.
+    std::optional<std::vector<double>> getFunctionTableStatement (int tableNumber);
+
+    // Has Csound's GEN routine build the table of an f-statement (p-fields p2
+    // on: start, size, GEN number, arguments) under a number of its own,
+    // copies its contents out and deletes it again. Nothing without an
+    // engine, when the GEN routine fails, or for a statement of
+    // getMaxStatementFields or more fields, of which the GEN routine would
+    // read only a part.
+    std::optional<std::vector<MYFLT>> previewFunctionTable (const std::vector<double>& fields);
+
+    // The most p-fields of one f-statement that Csound takes in full; it
+    // ignores those after.
+    static int getMaxStatementFields() noexcept;
+
+    // Hands a line to the engine as a real-time score event; false without an
+    // engine.
+    bool sendScoreLine (const juce::String& line);
+
+    // A number as a score line or a statement word gives it: the shortest
+    // text that reads back as the same double ("1024", "0.5", "0.1").
+    static juce::String formatScoreNumber (double value);
 
     // The widget tree that the engine's global "vorristWidgetsValueTree"
     // shares, published before the orchestra's header code runs. The base

@@ -364,6 +364,24 @@ void CsoundPluginProcessor::setStringChannel (Csound& engine, const char* name, 
     csoundSetStringChannel (engine.GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
 }
 
+bool CsoundPluginProcessor::hasEngine() const
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    return csound != nullptr;
+}
+
+bool CsoundPluginProcessor::isDocumentCompiled() const
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    return csound != nullptr && csCompileResult == 0;
+}
+
+bool CsoundPluginProcessor::hasPerformanceFailed() const
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    return performanceFailed;
+}
+
 bool CsoundPluginProcessor::writeWidgetChannel (const juce::String& name, double value, bool compiledOnly)
 {
     const juce::ScopedLock lock (getCallbackLock());

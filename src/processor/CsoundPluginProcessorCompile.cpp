@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -640,7 +641,19 @@ void CsoundPluginProcessor::storeEngineMessage (EngineSlot* slot, int attributes
         }
     }
 
-    csoundMessages.add (text, length);
+    if (! isConsoleNoise (text, length))
+        csoundMessages.add (text, length);
+}
+
+bool CsoundPluginProcessor::isConsoleNoise (const char* text, int length) noexcept
+{
+    const std::string_view message (text, static_cast<size_t> (juce::jmax (0, length)));
+
+    for (const std::string_view noise : { "midi channel", "is muted", "Score finished in csoundPerformKsmps()" })
+        if (message.find (noise) != std::string_view::npos)
+            return true;
+
+    return false;
 }
 
 juce::String CsoundPluginProcessor::takeCsoundMessages()

@@ -1,0 +1,245 @@
+// The editor's listeners of the framework controls inside widgets: every
+// user change becomes a change of the host parameter named like the control.
+
+#include "VorristPluginEditor.h"
+
+#include "VorristPluginProcessor.h"
+
+#include <iterator>
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+namespace types = VorristWidgetTypes;
+using W = VorristWidgetData;
+
+bool isTwoValue (const juce::Slider& slider)
+{
+    const auto style = slider.getSliderStyle();
+    return style == juce::Slider::TwoValueHorizontal || style == juce::Slider::TwoValueVertical;
+}
+
+// The wrappers of a range slider's minimum and maximum that exist.
+juce::Array<VorristPluginParameter*> findRangeWrappers (const VorristPluginProcessor& processor, const juce::String& name)
+{
+    juce::Array<VorristPluginParameter*> wrappers;
+
+    for (const auto* suffix : { "_min", "_max" })
+        if (auto* wrapper = processor.findVorristParameter (name + suffix))
+            wrappers.add (wrapper);
+
+    return wrappers;
+}
+
+// The widget's `text` entries: the elements of a list, or a single text.
+juce::StringArray getTextEntries (const juce::ValueTree& widgetTree)
+{
+    const auto text = W::getProperty (widgetTree, ids::text);
+    juce::StringArray entries;
+
+    if (const auto* elements = text.getArray())
+    {
+        for (const auto& element : *elements)
+            entries.add (element.toString());
+    }
+    else if (text.toString().isNotEmpty())
+    {
+        entries.add (text.toString());
+    }
+
+    return entries;
+}
+
+// A button or check box shows its first text when off and its second when
+// on (empty when it has only one).
+void showButtonText (juce::Button& button, const juce::ValueTree& widgetTree, bool on)
+{
+    const auto entries = getTextEntries (widgetTree);
+
+    if (entries.isEmpty())
+        return;
+
+    const auto label = entries[on ? 1 : 0];
+
+    if (label != button.getButtonText())
+        button.setButtonText (label);
+}
+} // namespace
+
+//==============================================================================
+void VorristPluginEditor::beginParameterChange (VorristPluginParameter& wrapper)
+{
+    wrapper.isChanging = true;
+
+    if (wrapper.tellsHost())
+        beginParameterGesture (wrapper.parameterId);
+}
+
+void VorristPluginEditor::endParameterChange (VorristPluginParameter& wrapper)
+{
+    wrapper.isChanging = false;
+
+    if (wrapper.tellsHost())
+        endParameterGesture (wrapper.parameterId);
+}
+
+void VorristPluginEditor::setHostParameter (VorristPluginParameter& wrapper, float widgetValue)
+{
+    auto* parameter = wrapper.hostParameter;
+    const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->getNormalisableRange().convertTo0to1 (widgetValue));
+    parameter->setValue (normalised);
+
+    if (wrapper.tellsHost())
+        parameter->sendValueChangedMessageToListeners (normalised);
+}
+
+void VorristPluginEditor::changeHostParameter (VorristPluginParameter& wrapper, float widgetValue)
+{
+    beginParameterChange (wrapper);
+    setHostParameter (wrapper, widgetValue);
+    endParameterChange (wrapper);
+}
+
+//==============================================================================
+void VorristPluginEditor::toggleButtonState (juce::Button* button, bool on)
+{
+    // Buttons and check boxes have the range 0 to 1.
+    if (auto* wrapper = vorristProcessor.findVorristParameter (button->getName()))
+        changeHostParameter (*wrapper, on ? 1.0f : 0.0f);
+}
+
+void VorristPluginEditor::buttonStateChanged (juce::Button* button)
+{
+    const auto widgetTree = getValueTreeForComponent (button->getName());
+
+    // A momentary button is on while the mouse button holds it down.
+    if (W::getStringProp (widgetTree, ids::type) == types::button
+        && VorristWidgetBase::getIntProp (widgetTree, ids::latched) == 0)
+        toggleButtonState (button, button->isDown());
+}
+
+void VorristPluginEditor::buttonClicked (juce::Button* button)
+{
+    const auto widgetTree = getValueTreeForComponent (button->getName());
+    const auto type = W::getStringProp (widgetTree, ids::type);
+    const auto on = button->getToggleState();
+
+    if (type == types::button)
+    {
+        showButtonText (*button, widgetTree, on);
+
+        if (VorristWidgetBase::getIntProp (widgetTree, ids::latched) == 1)
+            toggleButtonState (button, on);
+    }
+    else if (type == types::checkbox)
+    {
+        showButtonText (*button, widgetTree, on);
+        toggleButtonState (button, on);
+    }
+    else if (type == types::optionbutton)
+    {
+        // The next text, back to the first after the last; the widget shows
+        // it when the new value reaches its tree.
+        const auto value = VorristWidgetBase::getIntProp (widgetTree, ids::value);
+        const auto text = W::getProperty (widgetTree, ids::text);
+        const auto numTexts = text.isArray() ? text.size() : 0;
+        const auto next = value < numTexts - 1 ? value + 1 : 0;
+
+        if (auto* wrapper = vorristProcessor.findVorristParameter (button->getName()))
+            changeHostParameter (*wrapper, static_cast<float> (next));
+    }
+}
+
+void VorristPluginEditor::comboBoxChanged (juce::ComboBox* comboBox)
+{
+    const auto widgetTree = getValueTreeForComponent (comboBox->getName());
+    auto* wrapper = vorristProcessor.findVorristParameter (comboBox->getName());
+
+    if (wrapper == nullptr)
+        return;
+
+    const auto index = comboBox->getSelectedItemIndex();
+
+    if (W::getStringProp (widgetTree, ids::mode) != "resize")
+    {
+        const auto range = VorristWidgetBase::getIntProp (widgetTree, ids::comborange);
+        changeHostParameter (*wrapper, static_cast<float> (index < range ? index + 1 : range));
+        return;
+    }
+
+    // The zoom combo box changes the editor's scale, no host parameter.
+    if (index < 0)
+        return;
+
+    {
+        const juce::ScopedLock lock (getWidgetTreeLock());
+        W::setNumProp (widgetTree, ids::value, static_cast<float> (index + 1));
+    }
+
+    vorristProcessor.currentZoomId = comboBox->getSelectedId();
+    applyZoom();
+}
+
+//==============================================================================
+void VorristPluginEditor::sliderValueChanged (juce::Slider* slider)
+{
+    const auto name = slider->getName();
+
+    if (! isTwoValue (*slider))
+    {
+        if (auto* wrapper = vorristProcessor.findVorristParameter (name))
+            setHostParameter (*wrapper, static_cast<float> (slider->getValue()));
+
+        return;
+    }
+
+    if (auto* minimum = vorristProcessor.findVorristParameter (name + "_min"))
+        setHostParameter (*minimum, static_cast<float> (slider->getMinValue()));
+
+    if (auto* maximum = vorristProcessor.findVorristParameter (name + "_max"))
+        setHostParameter (*maximum, static_cast<float> (slider->getMaxValue()));
+}
+
+void VorristPluginEditor::sliderDragStarted (juce::Slider* slider)
+{
+    const auto name = slider->getName();
+
+    if (isTwoValue (*slider))
+    {
+        for (auto* wrapper : findRangeWrappers (vorristProcessor, name))
+            beginParameterChange (*wrapper);
+
+        return;
+    }
+
+    auto* wrapper = vorristProcessor.findVorristParameter (name);
+
+    if (wrapper == nullptr)
+        return;
+
+    // Under Live the previous drag's gesture is still open: it ends here.
+    if (hostIsAbletonLive && wrapper->isChanging)
+        endParameterChange (*wrapper);
+
+    beginParameterChange (*wrapper);
+}
+
+void VorristPluginEditor::sliderDragEnded (juce::Slider* slider)
+{
+    // A drag always ends what its start began, with or without an engine:
+    // a gesture left open holds the host's control.
+    const auto name = slider->getName();
+
+    if (isTwoValue (*slider))
+    {
+        for (auto* wrapper : findRangeWrappers (vorristProcessor, name))
+            endParameterChange (*wrapper);
+
+        return;
+    }
+
+    auto* wrapper = vorristProcessor.findVorristParameter (name);
+
+    if (wrapper != nullptr && ! hostIsAbletonLive)
+        endParameterChange (*wrapper);
+}

@@ -1,0 +1,123 @@
+// The editor's input channels: the mouse over the form and the widgets, the
+// wheel, the keys and the modifier keys, written into reserved channels.
+
+#include "VorristPluginEditor.h"
+
+#include "VorristPluginProcessor.h"
+
+#include <iterator>
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+
+const juce::String keyPressedChannel { "KEY_PRESSED" };
+const juce::String keyDownChannel { "KEY_DOWN" };
+const juce::String keyModifiersChannel { "KEY_MODIFIERS" };
+
+// A distance in unscaled editor pixels, held as the orchestra gets it.
+double unscale (double value, float zoomFactor)
+{
+    return static_cast<float> (value / zoomFactor);
+}
+
+// The channel of the mouse button an event carries: left before right
+// before middle; empty for none.
+juce::String getMouseButtonChannel (const juce::ModifierKeys& mods)
+{
+    if (mods.isLeftButtonDown())
+        return ids::mousedownleft;
+
+    if (mods.isRightButtonDown())
+        return ids::mousedownright;
+
+    if (mods.isMiddleButtonDown())
+        return ids::mousedownlmiddle;
+
+    return {};
+}
+} // namespace
+
+float VorristPluginEditor::getZoomFactor() const
+{
+    const auto id = vorristProcessor.currentZoomId;
+    return id >= 1 && id <= static_cast<int> (std::size (zoomFactors)) ? zoomFactors[id - 1] : 1.0f;
+}
+
+void VorristPluginEditor::mouseMove (const juce::MouseEvent& e)
+{
+    handleMouseMovement (e);
+}
+
+void VorristPluginEditor::mouseDrag (const juce::MouseEvent& e)
+{
+    handleMouseMovement (e);
+}
+
+void VorristPluginEditor::handleMouseMovement (const juce::MouseEvent& e)
+{
+    const auto name = e.eventComponent != nullptr ? e.eventComponent->getName() : juce::String();
+
+    if (name.isNotEmpty())
+        vorristProcessor.writeWidgetStringChannel (ids::currentWidgetChannel.toString(),
+                                                   W::getStringProp (getValueTreeForComponent (name), ids::channel));
+
+    // Where the pointer is now, in the outermost component's space: the
+    // host's window holding the scaled editor.
+    auto* topLevel = e.eventComponent != nullptr ? e.eventComponent->getTopLevelComponent() : this;
+    const auto position = topLevel->getLocalPoint (nullptr, juce::Desktop::getMousePosition());
+    const auto zoom = getZoomFactor();
+
+    vorristProcessor.writeWidgetChannel (ids::mousex, unscale (position.x, zoom));
+    vorristProcessor.writeWidgetChannel (ids::mousey, unscale (position.y, zoom));
+}
+
+void VorristPluginEditor::mouseDown (const juce::MouseEvent& e)
+{
+    vorristProcessor.writeWidgetChannel (getMouseButtonChannel (e.mods), 1.0);
+}
+
+void VorristPluginEditor::mouseUp (const juce::MouseEvent& e)
+{
+    // A release still carries the flag of the button released.
+    vorristProcessor.writeWidgetChannel (getMouseButtonChannel (e.mods), 0.0);
+}
+
+void VorristPluginEditor::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    const auto zoom = getZoomFactor();
+    vorristProcessor.writeWidgetChannel (ids::mousewheeldeltax, unscale (wheel.deltaX, zoom));
+    vorristProcessor.writeWidgetChannel (ids::mousewheeldeltay, unscale (wheel.deltaY, zoom));
+}
+
+void VorristPluginEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    juce::StringArray words;
+
+    if (modifiers.isCommandDown())
+        words.add ("Command");
+
+    if (modifiers.isShiftDown())
+        words.add ("Shift");
+
+    if (modifiers.isCtrlDown())
+        words.add ("Ctrl");
+
+    if (modifiers.isAltDown())
+        words.add ("Alt");
+
+    vorristProcessor.writeWidgetStringChannel (keyModifiersChannel, words.joinIntoString (" "), false);
+}
+
+bool VorristPluginEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    vorristProcessor.writeWidgetChannel (keyPressedChannel, key.getKeyCode(), false);
+    return false;
+}
+
+bool VorristPluginEditor::keyStateChanged (bool isKeyDown, juce::Component*)
+{
+    vorristProcessor.writeWidgetChannel (keyDownChannel, isKeyDown ? 1.0 : 0.0, false);
+    return false;
+}

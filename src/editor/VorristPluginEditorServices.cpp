@@ -1,0 +1,245 @@
+// What the editor does for widgets that need the processor or the engine:
+// function tables, event-sequencer matrices, file and preset lists and the
+// console text.
+
+#include "VorristPluginEditor.h"
+
+#include "VorristPluginProcessor.h"
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+namespace types = VorristWidgetTypes;
+using W = VorristWidgetData;
+
+// GEN 5 takes no value at or below 0.
+constexpr double smallestExponentialValue = 0.00001;
+} // namespace
+
+//==============================================================================
+std::vector<double> VorristPluginEditor::getTableFields (const FunctionTableEdit& edit)
+{
+    const auto gen = std::abs (edit.genRoutine);
+
+    if (gen != 2 && gen != 5 && gen != 7)
+        return {};
+
+    std::vector<double> fields { 0.0, static_cast<double> (edit.tableSize), static_cast<double> (edit.genRoutine) };
+
+    if (gen == 2)
+    {
+        fields.insert (fields.end(), edit.pfields.begin(), edit.pfields.end());
+    }
+    else if (edit.pfields.size() > 1)
+    {
+        // The first length is dropped; a segment of length 1 to the last
+        // value closes the table.
+        for (int i = 1; i < edit.pfields.size(); ++i)
+            fields.push_back (gen == 5 ? juce::jmax (smallestExponentialValue, edit.pfields[i]) : edit.pfields[i]);
+
+        const auto last = fields.back();
+        fields.push_back (1.0);
+        fields.push_back (last);
+    }
+
+    return fields;
+}
+
+juce::StringArray VorristPluginEditor::makeTableStatement (const FunctionTableEdit& edit)
+{
+    const auto fields = getTableFields (edit);
+
+    if (fields.empty())
+        return {};
+
+    juce::StringArray words { "f", juce::String (edit.tableNumber) };
+
+    for (const auto value : fields)
+        words.add (CsoundPluginProcessor::formatScoreNumber (value));
+
+    return words;
+}
+
+std::optional<juce::Array<float>> VorristPluginEditor::updatefTableData (const FunctionTableEdit& edit)
+{
+    const auto fields = getTableFields (edit);
+
+    if (fields.empty())
+        return std::nullopt;
+
+    // The preview is built from the very fields the statement carries, so
+    // it shows what the engine makes of the statement.
+    const auto preview = vorristProcessor.previewFunctionTable (fields);
+
+    // p1 (the table number) and the fields from p2 on.
+    const auto maxValues = CsoundPluginProcessor::getMaxStatementFields() - 4;
+
+    if (static_cast<int> (fields.size()) + 1 > CsoundPluginProcessor::getMaxStatementFields())
+        vorristProcessor.logMessage ("Table " + juce::String (edit.tableNumber) + " was edited with "
+                                     + juce::String (static_cast<int> (fields.size()) - 3)
+                                     + " values; Csound keeps only the first " + juce::String (maxValues)
+                                     + " of one f-statement");
+
+    if (! vorristProcessor.sendScoreLine (makeTableStatement (edit).joinIntoString (" ")) || ! preview)
+        return std::nullopt;
+
+    juce::Array<float> samples;
+    samples.ensureStorageAllocated (static_cast<int> (preview->size()));
+
+    for (const auto value : *preview)
+        samples.add (static_cast<float> (value));
+
+    return samples;
+}
+
+juce::Array<float, juce::CriticalSection> VorristPluginEditor::getTableFloats (int tableNumber)
+{
+    juce::Array<float, juce::CriticalSection> samples;
+
+    if (const auto contents = vorristProcessor.copyFunctionTable (tableNumber))
+    {
+        samples.ensureStorageAllocated (static_cast<int> (contents->size()));
+
+        for (const auto value : *contents)
+            samples.add (static_cast<float> (value));
+    }
+
+    return samples;
+}
+
+juce::StringArray VorristPluginEditor::getTableStatement (int tableNumber)
+{
+    if (! vorristProcessor.isDocumentCompiled())
+        return {};
+
+    juce::StringArray words { juce::String() };
+
+    if (const auto fields = vorristProcessor.getFunctionTableStatement (tableNumber))
+        for (const auto value : *fields)
+            words.add (CsoundPluginProcessor::formatScoreNumber (value));
+
+    return words;
+}
+
+//==============================================================================
+void VorristPluginEditor::createEventMatrix (int rows, int columns, const juce::String& channel)
+{
+    if (! vorristProcessor.isDocumentCompiled())
+        return;
+
+    auto matrix = std::make_unique<MatrixEventSequencer>();
+    matrix->channel = channel;
+
+    for (int row = 0; row < rows; ++row)
+    {
+        auto* cells = matrix->events.add (std::make_unique<juce::StringArray>());
+
+        for (int column = 0; column < columns; ++column)
+            cells->add (" ");
+    }
+
+    // An editor opened again builds its sequencers again: each channel keeps
+    // one matrix.
+    auto& matrices = vorristProcessor.matrixEventSequencers;
+
+    for (int i = matrices.size(); --i >= 0;)
+        if (matrices[i]->channel == channel)
+            matrices.remove (i);
+
+    matrices.add (std::move (matrix));
+    vorristProcessor.eventMatrixCount = matrices.size();
+}
+
+void VorristPluginEditor::setEventMatrixData (int row, int column, const juce::String& channel, const juce::String& text)
+{
+    if (! vorristProcessor.isDocumentCompiled() || vorristProcessor.eventMatrixCount == 0 || column < 0)
+        return;
+
+    for (auto* matrix : vorristProcessor.matrixEventSequencers)
+    {
+        if (matrix->channel != channel || ! juce::isPositiveAndBelow (row, matrix->events.size()))
+            continue;
+
+        auto& cells = *matrix->events[row];
+
+        if (column < cells.size())
+            cells.set (column, text);
+        else
+            cells.add (text);
+    }
+}
+
+//==============================================================================
+juce::Result VorristPluginEditor::restorePluginStateFrom (const juce::String& presetName,
+                                                          const juce::String& presetFilePath)
+{
+    return vorristProcessor.restorePluginPreset (presetName, presetFilePath);
+}
+
+void VorristPluginEditor::refreshComboListBoxContents (const juce::String&)
+{
+    juce::Array<juce::ValueTree> lists;
+
+    {
+        const juce::ScopedLock lock (getWidgetTreeLock());
+
+        for (const auto& child : vorristProcessor.widgetTree)
+        {
+            const auto type = W::getStringProp (child, ids::type);
+
+            if (type == types::combobox || type == types::listbox)
+                lists.add (child);
+        }
+    }
+
+    for (const auto& list : lists)
+    {
+        auto* widget = findWidget (W::getStringProp (list, ids::name));
+
+        if (widget == nullptr)
+            continue;
+
+        if (W::getStringProp (list, ids::filetype).isNotEmpty())
+            if (auto* items = dynamic_cast<FileItemList*> (widget))
+                items->readItemsAgain (list);
+
+        if (! static_cast<bool> (widget->getProperties()["isPresetCombo"]))
+            continue;
+
+        if (auto* comboBox = dynamic_cast<juce::ComboBox*> (widget))
+        {
+            comboBox->setText (vorristProcessor.currentPresetName, juce::sendNotificationAsync);
+        }
+        else if (auto* listBox = dynamic_cast<juce::ListBox*> (widget))
+        {
+            const auto lastRow = listBox->getModel() != nullptr ? listBox->getModel()->getNumRows() - 1 : -1;
+
+            if (lastRow >= 0)
+            {
+                listBox->selectRow (lastRow, false, true);
+                listBox->scrollToEnsureRowIsOnscreen (lastRow);
+            }
+        }
+    }
+}
+
+//==============================================================================
+juce::String VorristPluginEditor::getCsoundOutputFromProcessor()
+{
+    if (! vorristProcessor.hasEngine())
+        return {};
+
+    // The processor keeps what the engine prints in a bounded store, so an
+    // orchestra that prints on every control period costs no memory while
+    // no console asks.
+    auto& console = vorristProcessor.csoundOutput;
+    console = vorristProcessor.takeCsoundMessages();
+
+    if (console.isNotEmpty())
+        vorristProcessor.logMessage (console.trimEnd());
+
+    if (vorristProcessor.hasPerformanceFailed())
+        vorristProcessor.suspendProcessing (true);
+
+    return console;
+}

@@ -1,0 +1,176 @@
+// Function tables of the running engine for the editor's table views, and
+// real-time score lines.
+//
+// The engine's table list is changed by its control periods (an f-statement,
+// ftgen) and replaced with the engine by a reload: every call here that
+// reaches the engine holds the callback lock, and every table is copied out
+// under it, never read through a pointer after it is released.
+
+#include "CsoundPluginProcessor.h"
+
+// The engine's own table routines (hfgens, FTDelete) are reached through
+// its structure, which csdl.h declares.
+#include <csdl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace
+{
+// Copies a table out under the caller's lock when it still has `length`
+// points; false when it changed in between.
+bool copyTableIfLength (CSOUND* engine, int tableNumber, int length, MYFLT* destination)
+{
+    MYFLT* table = nullptr;
+
+    if (csoundGetTable (engine, &table, tableNumber) != length || table == nullptr)
+        return false;
+
+    std::copy (table, table + length, destination);
+    return true;
+}
+} // namespace
+
+juce::String CsoundPluginProcessor::formatScoreNumber (double value)
+{
+    char text[40];
+
+    for (const auto* format : { "%.15g", "%.17g" })
+    {
+        std::snprintf (text, sizeof (text), format, value);
+
+        if (std::strtod (text, nullptr) == value)
+            break;
+    }
+
+    return text;
+}
+
+std::optional<std::vector<MYFLT>> CsoundPluginProcessor::copyFunctionTable (int tableNumber)
+{
+    // The length is read first and the copy made once memory for it is
+    // there; a table rebuilt with another length in between is read again.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        int length = -1;
+
+        {
+            const juce::ScopedLock lock (getCallbackLock());
+
+            if (csound == nullptr || csCompileResult != 0)
+                return std::nullopt;
+
+            length = csound->TableLength (tableNumber);
+        }
+
+        if (length < 0)
+            return std::nullopt;
+
+        std::vector<MYFLT> contents (static_cast<size_t> (length));
+        const juce::ScopedLock lock (getCallbackLock());
+
+        if (csound == nullptr || csCompileResult != 0)
+            return std::nullopt;
+
+        if (copyTableIfLength (csound->GetCsound(), tableNumber, length, contents.data()))
+            return contents;
+    }
+
+    return std::nullopt;
+}
+
+std::optional<std::vector<double>> CsoundPluginProcessor::getFunctionTableStatement (int tableNumber)
+{
+    std::vector<double> fields;
+    fields.reserve (PMAX);
+
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (csound == nullptr || csCompileResult != 0)
+        return std::nullopt;
+
+    auto* engine = csound->GetCsound();
+    MYFLT* arguments = nullptr;
+    const auto count = csoundGetTableArgs (engine, &arguments, tableNumber);
+
+    if (count < 0)
+        return std::nullopt;
+
+    MYFLT* table = nullptr;
+    const auto length = csoundGetTable (engine, &table, tableNumber);
+
+    fields.push_back (tableNumber);
+    fields.push_back (0.0);
+    fields.push_back (length);
+
+    // The argument list of a table holds at most PMAX - 4 values.
+    if (count == 0 || arguments == nullptr)
+        fields.push_back (1.0);
+    else
+        fields.insert (fields.end(), arguments, arguments + juce::jmin (count, PMAX - 4));
+
+    return fields;
+}
+
+std::optional<std::vector<MYFLT>> CsoundPluginProcessor::previewFunctionTable (const std::vector<double>& fields)
+{
+    // fields: p2, p3 (size), p4 (GEN number) and the arguments.
+    const auto numFields = static_cast<int> (fields.size()) + 1;
+
+    // The GEN routine reads the fields up to PMAX - 1 of an event block.
+    if (fields.size() < 3 || numFields >= PMAX || fields[1] < 1.0
+        || fields[1] > static_cast<double> (std::numeric_limits<int>::max() - 1))
+        return std::nullopt;
+
+    // Built outside the lock: the event block alone takes some 16 kB.
+    auto event = std::make_unique<EVTBLK>();
+    *event = {};
+    event->opcod = 'f';
+    event->pcnt = static_cast<int16> (numFields);
+    event->p[1] = 0.0; // an automatic table number
+    std::copy (fields.begin(), fields.end(), event->p + 2);
+
+    event->p2orig = event->p[2];
+    event->p3orig = event->p[3];
+
+    const auto size = static_cast<size_t> (fields[1]);
+    std::vector<MYFLT> contents (size);
+
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (csound == nullptr)
+        return std::nullopt;
+
+    auto* engine = csound->GetCsound();
+    FUNC* table = nullptr;
+
+    if (engine->hfgens (engine, &table, event.get(), 1) != 0 || table == nullptr)
+        return std::nullopt;
+
+    const auto length = juce::jmin (size, static_cast<size_t> (table->flen));
+    std::copy (table->ftable, table->ftable + length, contents.begin());
+    contents.resize (length);
+
+    // The preview is no table of the orchestra's.
+    engine->FTDelete (engine, table->fno);
+    return contents;
+}
+
+int CsoundPluginProcessor::getMaxStatementFields() noexcept
+{
+    // The fields p1 to PMAX of the engine's event block.
+    return PMAX;
+}
+
+bool CsoundPluginProcessor::sendScoreLine (const juce::String& line)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (csound == nullptr)
+        return false;
+
+    csound->InputMessage (line.toRawUTF8());
+    return true;
+}
