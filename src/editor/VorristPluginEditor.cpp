@@ -255,6 +255,19 @@ void VorristPluginEditor::endOpenGestures()
         endParameterGesture (parameterId);
 }
 
+juce::Typeface::Ptr VorristPluginEditor::getFontFileTypeface()
+{
+    if (! fontFileRead)
+    {
+        fontFileRead = true;
+
+        if (customFontFile.existsAsFile())
+            fontFileTypeface = VorristUtilities::getFontFromFile (customFontFile);
+    }
+
+    return fontFileTypeface;
+}
+
 int VorristPluginEditor::getRadioGroupId (const juce::String& groupName)
 {
     if (groupName.isEmpty())

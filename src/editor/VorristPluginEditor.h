@@ -130,6 +130,10 @@ public:
     juce::Font customFont;
     juce::File customFontFile;
 
+    // The typeface of customFontFile, read at the first call and kept for the
+    // editor's life; null when there is no such file or it holds no font.
+    juce::Typeface::Ptr getFontFileTypeface();
+
     // The folder a file dialog showed last; empty after a cancelled one.
     juce::String lastOpenedDirectory;
 
@@ -188,6 +192,8 @@ private:
     bool showScrollbars = false;
     juce::StringArray openGestures;
     juce::NamedValueSet radioGroups;
+    juce::Typeface::Ptr fontFileTypeface;
+    bool fontFileRead = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPluginEditor)
 };
