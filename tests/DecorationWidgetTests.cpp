@@ -157,6 +157,12 @@ TEST (DecorationWidgets, PathsDrawOpenPolylinesInWidgetPixels)
         { "0.5, 0, 20.5, 30, 40.5, 0", { { 10, 15 }, { 30, 15 } }, { { 20, 0 }, { 10, 0 } } },
         // Beyond the widget's bounds nothing shows.
         { "0, 20, 100, 20", { { 59, 20 } }, { { 60, 20 }, { 80, 20 } } },
+        // A far end a million pixels away still shows the near part.
+        { "0, 10, 1000000, 10", { { 30, 10 } }, { { 30, 20 } } },
+        // A number that is not finite or lies beyond that draws nothing.
+        { "0, 10, 1e30, 10, 5, 30", {}, { { 30, 10 }, { 5, 25 } } },
+        { "0, 10, 50, 10, -1e999, 30", {}, { { 30, 10 } } },
+        { "nan, 10, 50, 10", {}, { { 30, 10 } } },
         // Not an array of numbers.
         { "", {}, { { 0, 0 } } },
     };

@@ -1,5 +1,7 @@
 #include "VorristPath.h"
 
+#include <cmath>
+
 namespace
 {
 namespace ids = VorristIdentifierIds;
@@ -40,10 +42,18 @@ juce::Path VorristPath::makePolyline (const juce::var& points)
     if (numbers == nullptr || numbers->size() < 2)
         return path;
 
+    const auto count = numbers->size() - numbers->size() % 2;
+
+    // The rasteriser works in integers: a coordinate that is not finite or
+    // lies far beyond any screen would overflow it.
+    for (int i = 0; i < count; ++i)
+        if (const auto v = static_cast<double> (numbers->getReference (i)); ! (std::abs (v) <= maxCoordinate))
+            return path;
+
     const auto at = [numbers] (int i) { return static_cast<float> (static_cast<double> (numbers->getReference (i))); };
     path.startNewSubPath (at (0), at (1));
 
-    for (int i = 2; i + 1 < numbers->size(); i += 2)
+    for (int i = 2; i + 1 < count; i += 2)
         path.lineTo (at (i), at (i + 1));
 
     return path;

@@ -21,10 +21,12 @@ public:
 
     // The polyline of a `points` value: a start at elements 0 and 1, a line
     // to each further complete pair; a trailing single number is ignored.
-    // Empty unless the value is an array of at least two elements.
+    // Empty unless the value is an array of at least two elements, and
+    // empty when a coordinate is not finite or beyond maxCoordinate pixels.
     static juce::Path makePolyline (const juce::var& points);
 
     static constexpr float strokeThickness = 1.5f;
+    static constexpr double maxCoordinate = 1.0e6;
 
 private:
     void readShape();
