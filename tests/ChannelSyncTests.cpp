@@ -2,12 +2,14 @@
 // the widget trees, and on to the host when the orchestra asks for it.
 
 #include "EngineTestHelpers.h"
+#include "HostRecorder.h"
 #include "LoadingTestHelpers.h"
 
 #include <atomic>
 #include <thread>
 
 using namespace LoadingTest;
+using HostTest::HostRecorder;
 namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 
@@ -22,43 +24,6 @@ void setString (VorristPluginProcessor& processor, const char* name, const juce:
 {
     csoundSetStringChannel (processor.csound->GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
 }
-
-// What the host hears of one parameter. An event that comes while the
-// processor's callback lock is held (another thread cannot take it) is
-// marked, since hosts may wait on their audio thread meanwhile.
-struct HostRecorder : juce::AudioProcessorParameter::Listener
-{
-    HostRecorder (VorristPluginProcessor& processor, const juce::String& parameterId)
-        : parameter (*processor.findVorristParameter (parameterId)->hostParameter),
-          callbackLock (processor.getCallbackLock())
-    {
-        parameter.addListener (this);
-    }
-
-    ~HostRecorder() override { parameter.removeListener (this); }
-
-    void parameterValueChanged (int, float value) override { add ("value " + juce::String (value, 3)); }
-    void parameterGestureChanged (int, bool starting) override { add (starting ? "begin" : "end"); }
-
-    void add (const juce::String& event)
-    {
-        auto free = false;
-        std::thread ([this, &free]
-                     {
-                         free = callbackLock.tryEnter();
-
-                         if (free)
-                             callbackLock.exit();
-                     })
-            .join();
-
-        events.add (free ? event : event + " under the lock");
-    }
-
-    juce::AudioProcessorParameter& parameter;
-    const juce::CriticalSection& callbackLock;
-    juce::StringArray events;
-};
 
 // The property changes a widget tree announces, as "name=value".
 struct TreeRecorder : juce::ValueTree::Listener
@@ -367,17 +332,6 @@ TEST (ChannelSync, HostValuesRacingTheSyncAndTheAudioStayConsistent)
     // callback lock; the host and the message thread keep going meanwhile.
     std::atomic<bool> running { true };
 
-    std::thread audio ([&]
-                       {
-                           for (int block = 0; block < 400; ++block)
-                           {
-                               const juce::ScopedLock lock (processor->getCallbackLock());
-                               EngineTest::runSilentBlocks (*processor, 1, 64);
-                           }
-
-                           running = false;
-                       });
-
     std::thread host ([&]
                       {
                           for (int i = 0; running; ++i)
@@ -387,13 +341,12 @@ TEST (ChannelSync, HostValuesRacingTheSyncAndTheAudioStayConsistent)
                           }
                       });
 
-    while (running)
-    {
-        processor->getChannelDataFromCsound();
-        processor->applyPendingParameterWrites();
-    }
-
-    audio.join();
+    EngineTest::runBlocksOnAudioThread (*processor, 400, 64, [&]
+                                        {
+                                            processor->getChannelDataFromCsound();
+                                            processor->applyPendingParameterWrites();
+                                        });
+    running = false;
     host.join();
 
     // The host's last word reaches the orchestra, and the last text the widget.

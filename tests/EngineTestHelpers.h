@@ -11,7 +11,9 @@
 #include "VorristPluginProcessor.h"
 #include "VorristWidgetData.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace EngineTest
@@ -103,5 +105,31 @@ inline void runSilentBlocks (juce::AudioProcessor& processor, int numBlocks, int
         midi.clear();
         processor.processBlock (buffer, midi);
     }
+}
+
+// Runs numBlocks silent blocks on an audio thread of its own, each under the
+// processor's callback lock as a plug-in wrapper runs them, while the calling
+// thread (the message thread) calls meanwhile over and over until the last
+// block is done.
+inline void runBlocksOnAudioThread (juce::AudioProcessor& processor, int numBlocks, int blockSize,
+                                    const std::function<void()>& meanwhile)
+{
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&]
+                       {
+                           for (int block = 0; block < numBlocks; ++block)
+                           {
+                               const juce::ScopedLock lock (processor.getCallbackLock());
+                               runSilentBlocks (processor, 1, blockSize);
+                           }
+
+                           running = false;
+                       });
+
+    while (running)
+        meanwhile();
+
+    audio.join();
 }
 } // namespace EngineTest

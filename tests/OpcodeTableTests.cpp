@@ -99,13 +99,6 @@ TEST (OpcodeTable, CallsCompileToTheFirstRowThatFits)
     const Case cases[] = {
         { "iValue vorristGetValue \"a\"", 38, false },
         { "kValue vorristGetValue \"a\"", 36, true },
-        { "vorristSet \"c\", \"colour(1,2,3)\"", 26, false },
-        { "vorristSet \"c\", \"colour(1,2,3)\", \"bounds(1,2,3,4)\"", 26, false },
-        { "vorristSet \"c\", \"bounds\", 1, 2, 3, 4", 27, false },
-        { "vorristSet 1, \"c\", \"colour(1,2,3)\"", 28, true },
-        { "vorristSet 1, \"c\", \"bounds\", 1, 2", 29, true },
-        { "vorristSetValue \"c\", 1", 32, false },
-        { "kValue init 1\nvorristSetValue \"c\", kValue", 33, true },
         { "SNames[] init 2\nSChanged, kTrigger vorristChanged SNames", 47, false },
         { "SNames[] init 2\nkIndex, kTrigger vorristChanged SNames", 48, false },
         { "SNames[] init 2\nkIndex, kTrigger vorristChanged SNames, 0.5", 49, false },
@@ -160,10 +153,10 @@ TEST (OpcodeTable, VariadicCallsAtTheEnginesLimitStayInsideTheirRecords)
     };
 
     const Case cases[] = {
-        { "vorristSet \"c\", " + strings (maxInputs - 1), "row 26" },
-        { "vorristSet \"c\", \"i\", " + numbers (maxInputs - 2), "row 27" },
-        { "vorristSet 1, \"c\", \"i\", " + numbers (maxInputs - 3), "row 29" },
-        { "vorristSet 1, \"c\", " + strings (maxInputs - 2), "row 31" },
+        { "vorristSet \"c\", " + strings (maxInputs - 1), "" },
+        { "vorristSet \"c\", \"i\", " + numbers (maxInputs - 2), "" },
+        { "vorristSet 1, \"c\", \"i\", " + numbers (maxInputs - 3), "" },
+        { "vorristSet 1, \"c\", " + strings (maxInputs - 2), "" },
         { "SNames[] init 1\nkIndex, kTrigger vorristChanged SNames, 0.5, " + numbers (maxInputs - 2), "row 49" },
         { "SNames[] init 1\nSChanged, kTrigger vorristChanged SNames, 0.5, " + numbers (maxInputs - 2), "row 50" },
         { "SChannels[] vorristGetWidgetChannels " + strings (maxInputs), "row 67" },

@@ -55,6 +55,17 @@ inline juce::StringArray splitJoined (const juce::String& joined)
     return items;
 }
 
+// How often part occurs in text, overlaps counted.
+inline int occurrences (const juce::String& text, const juce::String& part)
+{
+    int count = 0;
+
+    for (auto at = text.indexOf (part); at >= 0; at = text.indexOf (at + 1, part))
+        ++count;
+
+    return count;
+}
+
 // An orchestra text as a Csound string literal (quotes and backslashes escaped).
 inline juce::String quote (const juce::String& text)
 {

@@ -5,6 +5,7 @@
 #include "OpcodeTestHelpers.h"
 
 using OpcodeTest::BareEngine;
+using OpcodeTest::occurrences;
 using OpcodeTest::OrchestraRun;
 using OpcodeTest::quote;
 
@@ -39,16 +40,6 @@ opcode numbers, S, i[]
   xout SText
 endop
 )";
-
-int occurrences (const juce::String& text, const juce::String& part)
-{
-    int count = 0;
-
-    for (auto at = text.indexOf (part); at >= 0; at = text.indexOf (at + 1, part))
-        ++count;
-
-    return count;
-}
 
 } // namespace
 

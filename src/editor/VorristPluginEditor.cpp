@@ -31,12 +31,8 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const V
 {
     setName ("PluginEditor");
     vorristProcessor.editorIsOpen = true;
+    vorristProcessor.openEditor = this;
     setLookAndFeel (&lookAndFeel);
-
-    customFont = vorristProcessor.customFont;
-
-    if (juce::File::isAbsolutePath (vorristProcessor.customFontFile))
-        customFontFile = juce::File (vorristProcessor.customFontFile);
 
     addAndMakeVisible (viewportContainer);
     viewportContainer.addAndMakeVisible (mainForm);
@@ -49,6 +45,19 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const V
     mainForm.addMouseListener (this, false);
     setSize (50, 50);
     setWantsKeyboardFocus (false);
+
+    buildWidgets();
+    tooltipWindow->setLookAndFeel (&lookAndFeel);
+
+    vorristProcessor.writeWidgetChannel (editorOpenChannel, 1.0, false);
+    applyZoom();
+}
+
+void VorristPluginEditor::buildWidgets()
+{
+    customFont = vorristProcessor.customFont;
+    customFontFile = juce::File::isAbsolutePath (vorristProcessor.customFontFile) ? juce::File (vorristProcessor.customFontFile)
+                                                                                  : juce::File();
 
     // The children are copied under the lock, since the orchestra may add
     // widgets during a control period; widgets are built outside it.
@@ -71,10 +80,26 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const V
 
     sendLookAndFeelChange();
     resized();
-    tooltipWindow->setLookAndFeel (&lookAndFeel);
+}
 
+void VorristPluginEditor::rebuild()
+{
+    // What the old widgets held goes first: gestures, windows, then widgets.
+    endOpenGestures();
+    disableOpenGL();
+    popupPlants.clear();
+    components.clear();
+    keyboardCount = 0;
+    consoleCount = 0;
+    defaultFontColour = true;
+    mainForm.widgetData = juce::ValueTree();
+
+    buildWidgets();
+
+    // A new engine starts without knowing of this editor.
     vorristProcessor.writeWidgetChannel (editorOpenChannel, 1.0, false);
     applyZoom();
+    repaint();
 }
 
 void VorristPluginEditor::applyFormSettings (const juce::ValueTree& form)
@@ -141,6 +166,10 @@ VorristPluginEditor::~VorristPluginEditor()
     components.clear();
 
     vorristProcessor.editorIsOpen = false;
+
+    if (vorristProcessor.openEditor == this)
+        vorristProcessor.openEditor = nullptr;
+
     setCachedComponentImage (nullptr);
     openGLContext.detach();
     vorristProcessor.writeWidgetChannel (editorOpenChannel, 0.0, false);

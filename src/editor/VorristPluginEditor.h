@@ -29,6 +29,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // Builds the interface again from the processor's widget tree, after a
+    // reload replaced its children: the old widgets and popup windows go
+    // (their open gestures ended), the new ones are built as the constructor
+    // builds them, and the new engine hears "IS_EDITOR_OPEN" 1.
+    void rebuild();
+
     // Writes "SCREEN_WIDTH" and "SCREEN_HEIGHT" (unscaled) and lays out the
     // viewport, its container and the form at the content size.
     void resized() override;
@@ -168,6 +174,8 @@ private:
     // The first widget of that name other than except; null for the empty name.
     juce::Component* findWidget (const juce::String& name, const juce::Component* except = nullptr) const;
 
+    // Builds the form and every widget of the processor's widget tree.
+    void buildWidgets();
     void applyFormSettings (const juce::ValueTree& form);
     void applyZoom();
     void endOpenGestures();

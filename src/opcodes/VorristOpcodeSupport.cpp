@@ -183,12 +183,13 @@ bool readTextChannel (csnd::Csound* csound, const char* name, std::string& text)
     return true;
 }
 
-bool writeTextChannel (csnd::Csound* csound, const char* name, const std::string& text)
+bool writeTextChannel (csnd::Csound* csound, const char* name, const std::string& text, ChannelAccess access)
 {
+    jassert (access == readText || access == writeText);
     auto* const engine = csound->get_csound();
     MYFLT* channel = nullptr;
 
-    if (csoundGetChannelPtr (engine, &channel, name, writeText) != CSOUND_SUCCESS)
+    if (csoundGetChannelPtr (engine, &channel, name, access) != CSOUND_SUCCESS)
         return false;
 
     csoundSetStringChannel (engine, name, const_cast<char*> (text.c_str()));

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -158,8 +159,10 @@ MYFLT* findNumberChannel (csnd::Csound* csound, const char* name, ChannelAccess 
 // thread writes the same channels). False when the lookup fails.
 bool readTextChannel (csnd::Csound* csound, const char* name, std::string& text);
 
-// Replaces a string channel's text under its lock. False when the lookup fails.
-bool writeTextChannel (csnd::Csound* csound, const char* name, const std::string& text);
+// Replaces a string channel's text under its lock. access is the lookup's
+// type: writeText, or readText where an output channel is wanted when the
+// lookup creates it. False when the lookup fails.
+bool writeTextChannel (csnd::Csound* csound, const char* name, const std::string& text, ChannelAccess access = writeText);
 
 //==============================================================================
 // Engine globals: each holds one pointer to an object the processor owns.
@@ -170,6 +173,38 @@ Object* findGlobal (csnd::Csound* csound, const char* name)
 {
     auto* const slot = static_cast<Object**> (csound->query_global_variable (name));
     return slot != nullptr ? *slot : nullptr;
+}
+
+// The object a global points at; in an engine without one (no processor
+// published it), the global is made when missing and given a new Object that
+// lives until the engine is reset or destroyed. nullptr when the engine
+// refuses the global.
+template <typename Object>
+Object* findOrCreateGlobal (csnd::Csound* csound, const char* name)
+{
+    if (auto* const existing = findGlobal<Object> (csound, name))
+        return existing;
+
+    if (csound->query_global_variable (name) == nullptr
+        && csound->create_global_variable (name, sizeof (Object*)) != CSOUND_SUCCESS)
+        return nullptr;
+
+    auto** const slot = static_cast<Object**> (csound->query_global_variable (name));
+    auto object = std::make_unique<Object>();
+
+    const auto release = [] (CSOUND*, void* created)
+    {
+        delete static_cast<Object*> (created);
+        return 0;
+    };
+
+    auto* const engine = csound->get_csound();
+
+    if (slot == nullptr || engine->RegisterResetCallback (engine, object.get(), release) != CSOUND_SUCCESS)
+        return nullptr;
+
+    *slot = object.release();
+    return *slot;
 }
 
 // What the processor hands the opcodes; nullptr in an engine without one.

@@ -5,6 +5,7 @@
 #include "VorristStateOpcodes.h"
 #include "VorristStringOpcodes.h"
 #include "VorristUnavailableOpcode.h"
+#include "VorristWidgetSetOpcodes.h"
 
 namespace
 {
@@ -72,16 +73,16 @@ const std::vector<VorristOpcodeTable::Entry>& VorristOpcodeTable::getEntries()
         /* 23 */ OPCODE (SetStateStringData, "vorristSetStateValue.s", both, "", "SS"),
         /* 24 */ OPCODE (SetStateStringArrayData, "vorristSetStateValue.s", iTime, "", "SS[]"),
         /* 25 */ OPCODE (SetStateStringArrayData, "vorristSetStateValue.s", both, "", "SS[]"),
-        /* 26 */ UNAVAILABLE (26, "vorristSet", iTime, "", "SW"),
-        /* 27 */ UNAVAILABLE (27, "vorristSet", iTime, "", "SSN"),
-        /* 28 */ UNAVAILABLE (28, "vorristSet", kRate, "", "kSS"),
-        /* 29 */ UNAVAILABLE (29, "vorristSet", kRate, "", "kSSM"),
-        /* 30 */ UNAVAILABLE (30, "vorristSet", kRate, "", "kSSk[]"),
-        /* 31 */ UNAVAILABLE (31, "vorristSet", kRate, "", "kSW"),
-        /* 32 */ UNAVAILABLE (32, "vorristSetValue", iTime, "", "Si"),
-        /* 33 */ UNAVAILABLE (33, "vorristSetValue", kRate, "", "SkP"),
-        /* 34 */ UNAVAILABLE (34, "vorristSetValue", iTime, "", "SS"),
-        /* 35 */ UNAVAILABLE (35, "vorristSetValue", kRate, "", "SSk"),
+        /* 26 */ OPCODE (SetVorristIdentifierITimeSArgs, "vorristSet", iTime, "", "SW"),
+        /* 27 */ OPCODE (SetVorristIdentifierITime, "vorristSet", iTime, "", "SSN"),
+        /* 28 */ OPCODE (SetVorristIdentifierSArgs, "vorristSet", kRate, "", "kSS"),
+        /* 29 */ OPCODE (SetVorristIdentifier, "vorristSet", kRate, "", "kSSM"),
+        /* 30 */ OPCODE (SetVorristIdentifierArray, "vorristSet", kRate, "", "kSSk[]"),
+        /* 31 */ OPCODE (SetVorristIdentifierSArgs, "vorristSet", kRate, "", "kSW"),
+        /* 32 */ OPCODE (SetVorristValueIdentifierITime, "vorristSetValue", iTime, "", "Si"),
+        /* 33 */ OPCODE (SetVorristValueIdentifier, "vorristSetValue", kRate, "", "SkP"),
+        /* 34 */ OPCODE (SetVorristValueIdentifierSArgsITime, "vorristSetValue", iTime, "", "SS"),
+        /* 35 */ OPCODE (SetVorristValueIdentifierSArgs, "vorristSetValue", kRate, "", "SSk"),
         /* 36 */ UNAVAILABLE (36, "vorristGetValue", kRate, "k", "S"),
         /* 37 */ UNAVAILABLE (37, "vorristGetValue", kRate, "k[]", "S[]"),
         /* 38 */ UNAVAILABLE (38, "vorristGetValue", iTime, "i", "S"),

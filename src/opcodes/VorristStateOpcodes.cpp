@@ -20,32 +20,11 @@ std::string* findState (csnd::Csound* csound)
     return findGlobal<std::string> (csound, VorristStateData::stateGlobalName);
 }
 
-// A state text for an engine without one: the global is made when missing
-// and given a text that lives until the engine is reset or destroyed.
+// A state text for an engine without one lives until the engine is reset
+// or destroyed.
 std::string* createState (csnd::Csound* csound)
 {
-    const auto* const name = VorristStateData::stateGlobalName;
-
-    if (csound->query_global_variable (name) == nullptr
-        && csound->create_global_variable (name, sizeof (std::string*)) != CSOUND_SUCCESS)
-        return nullptr;
-
-    auto** const slot = static_cast<std::string**> (csound->query_global_variable (name));
-    auto text = std::make_unique<std::string>();
-
-    const auto release = [] (CSOUND*, void* object)
-    {
-        delete static_cast<std::string*> (object);
-        return 0;
-    };
-
-    auto* const engine = csound->get_csound();
-
-    if (slot == nullptr || engine->RegisterResetCallback (engine, text.get(), release) != CSOUND_SUCCESS)
-        return nullptr;
-
-    *slot = text.release();
-    return *slot;
+    return findOrCreateGlobal<std::string> (csound, VorristStateData::stateGlobalName);
 }
 
 const char* const invalidGlobal = "Internal JSON global var is not valid.";

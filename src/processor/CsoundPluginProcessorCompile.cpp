@@ -272,6 +272,9 @@ void CsoundPluginProcessor::resetCsound()
         if (csound->QueryGlobalVariable (name) != nullptr)
             csound->DestroyGlobalVariable (name);
 
+    // Updates the old orchestra queued are not applied to the new one's widgets.
+    identifierUpdates.clear();
+
     csoundParams.reset();
     decipheredCodeCompiled = false;
     withholdingQuotedStatement = false;

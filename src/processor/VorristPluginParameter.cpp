@@ -3,6 +3,7 @@
 #include "VorristPluginProcessor.h"
 
 #include <cmath>
+#include <exception>
 
 VorristControlWidgetStrings::VorristControlWidgetStrings()
     : juce::StringArray ({ "hslider", "eventsequencer", "hslider2", "hslider3", "rslider", "vslider", "vslider2",
@@ -78,12 +79,24 @@ VorristPluginParameter::VorristPluginParameter (VorristPluginProcessor* processo
 
 VorristPluginParameter::~VorristPluginParameter() = default;
 
-void VorristPluginParameter::reportEngineValue (float value)
+void VorristPluginParameter::reportEngineValue (float value, bool leaveGestureOpen)
 {
-    // Closes the gesture it opened whatever happens in between.
+    // Only a gesture this wrapper's own report opened is ended here: one the
+    // editor opened is the editor's to end.
+    if (gestureLeftOpen)
+    {
+        gestureLeftOpen = false;
+        isChanging = false;
+
+        if (tellsHost())
+            hostParameter->endChangeGesture();
+    }
+
+    // Closes the gesture it opened whatever happens in between, unless it is
+    // to stay open.
     struct Gesture
     {
-        explicit Gesture (VorristPluginParameter& w) : wrapper (w)
+        Gesture (VorristPluginParameter& w, bool leaveOpen) : wrapper (w), leftOpen (leaveOpen)
         {
             if (wrapper.tellsHost())
                 wrapper.hostParameter->beginChangeGesture();
@@ -91,6 +104,12 @@ void VorristPluginParameter::reportEngineValue (float value)
 
         ~Gesture()
         {
+            if (leftOpen && std::uncaught_exceptions() == 0)
+            {
+                wrapper.gestureLeftOpen = true;
+                return;
+            }
+
             wrapper.isChanging = false;
 
             if (wrapper.tellsHost())
@@ -98,10 +117,11 @@ void VorristPluginParameter::reportEngineValue (float value)
         }
 
         VorristPluginParameter& wrapper;
+        const bool leftOpen;
     };
 
     isChanging = true;
-    const Gesture gesture (*this);
+    const Gesture gesture (*this, leaveGestureOpen);
     hostParameter->holdEngineValue (value);
 
     if (tellsHost())

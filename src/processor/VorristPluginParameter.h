@@ -48,7 +48,11 @@ public:
     // gesture and notifies the host's listeners. The channel keeps what the
     // orchestra wrote (no clamping, no write back). Call it without holding
     // the processor's callback lock.
-    void reportEngineValue (float value);
+    //
+    // With leaveGestureOpen (the identifier drain under Ableton Live) the
+    // gesture and isChanging stay open after the change; the next report of
+    // this wrapper closes them before it begins its own.
+    void reportEngineValue (float value, bool leaveGestureOpen = false);
 
     // Set while a change through this wrapper is in progress (by the editor
     // and the GUI sync, on the message thread).
@@ -70,5 +74,8 @@ public:
     std::unique_ptr<VorristHostParameter> ownedHostParameter;
 
 private:
+    // Message thread only.
+    bool gestureLeftOpen = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPluginParameter)
 };

@@ -28,6 +28,10 @@ VorristPluginProcessor::VorristPluginProcessor (const juce::File& document, cons
       currentCsdFile (document)
 {
     identifierQueue = &identifierUpdates;
+
+    // Only "polling" mode leaves the queue without a drain. The opcodes ask
+    // under the callback lock, which guards the mode.
+    identifierUpdates.isApplied = [this] { return guiUpdateMode != 1; };
 }
 
 VorristPluginProcessor::~VorristPluginProcessor()
@@ -36,6 +40,11 @@ VorristPluginProcessor::~VorristPluginProcessor()
     // whatever thread the host releases the plug-in on.
     stopTimer();
     cancelPendingUpdate();
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        identifierUpdates.isApplied = nullptr;
+    }
 
     for (auto* automator : xyAutomators)
         automator->removeAllChangeListeners();
@@ -111,7 +120,6 @@ bool VorristPluginProcessor::hasEditor() const { return true; }
 
 void VorristPluginProcessor::getStateInformation (juce::MemoryBlock&) {}
 void VorristPluginProcessor::setStateInformation (const void*, int) {}
-void VorristPluginProcessor::getIdentifierDataFromCsound() {}
 
 void VorristPluginProcessor::timerCallback()
 {
@@ -138,6 +146,7 @@ bool VorristPluginProcessor::reloadIfDocumentChanged()
 
     csdLastModified = modified;
     createCsound (currentCsdFile, false);
+    rebindAfterReload();
     return true;
 }
 

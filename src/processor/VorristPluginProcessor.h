@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class VorristPluginEditor;
 class VorristWidgetIdentifiers;
 
 // One imported plant: its namespace and name, its Csound code and its widget lines.
@@ -56,6 +57,14 @@ public:
     bool hasEditor() const override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The drain, on the message thread (VorristPluginProcessorIdentifiers.cpp):
+    // applies the records the widget-setting opcodes queued to the widget
+    // trees and empties the queue, under the callback lock and then the
+    // queue's. Value records are reported to the host, after both locks are
+    // released, when the channel "CSOUND_GESTURES" is 1. Runs on every timer
+    // tick in "queue" GUI mode and after the channel sync in the third mode;
+    // in "polling" mode the opcodes queue nothing.
     void getIdentifierDataFromCsound() override;
 
     // The GUI sync, on the message thread: carries the orchestra's channel
@@ -74,6 +83,13 @@ public:
     // file's modification time has changed since the last load. True when it
     // reloaded.
     bool reloadIfDocumentChanged();
+
+    // After a reload replaced the widget trees and the engine: binds every
+    // host parameter wrapper to the new tree of its widget (by parameterId;
+    // a wrapper whose widget is gone keeps no tree), and has an open editor
+    // build itself again, which tells the new engine it is open
+    // (VorristPluginProcessorReload.cpp).
+    void rebindAfterReload();
 
     // Loads the document: widget trees, compile, channel values and, on the
     // first load, the host parameters. Every load starts from a clean
@@ -191,6 +207,10 @@ public:
     int timerTicks = 0;
     bool autoUpdateEnabled = false;
     bool editorIsOpen = false;
+
+    // The editor that is open, set and cleared by the editor itself (message
+    // thread only); null while none is.
+    VorristPluginEditor* openEditor = nullptr;
     juce::StringArray scriptWidgetLines;
     juce::Array<PlantImportStruct> importedPlants;
     juce::int64 csdLastModified = 0;
@@ -212,8 +232,8 @@ public:
     // Under Ableton Live the identifier drain and single-value sliders leave
     // a gesture open until the next change of the same parameter. Asked of
     // the framework by name: its numbering of host types changes between
-    // versions.
-    const bool hostIsAbletonLive = juce::PluginHostType().isAbletonLive();
+    // versions. Tests may set it.
+    bool hostIsAbletonLive = juce::PluginHostType().isAbletonLive();
 
     // The document's typeface; a height of 999 marks that it names none.
     juce::Font customFont { 999.0f };
