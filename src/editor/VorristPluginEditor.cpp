@@ -286,12 +286,10 @@ void VorristPluginEditor::endOpenGestures()
 
 juce::Typeface::Ptr VorristPluginEditor::getFontFileTypeface()
 {
-    if (! fontFileRead)
+    if (fontFileTypefaceSource != customFontFile)
     {
-        fontFileRead = true;
-
-        if (customFontFile.existsAsFile())
-            fontFileTypeface = VorristUtilities::getFontFromFile (customFontFile);
+        fontFileTypefaceSource = customFontFile;
+        fontFileTypeface = customFontFile.existsAsFile() ? VorristUtilities::getFontFromFile (customFontFile) : nullptr;
     }
 
     return fontFileTypeface;

@@ -136,8 +136,9 @@ public:
     juce::Font customFont;
     juce::File customFontFile;
 
-    // The typeface of customFontFile, read at the first call and kept for the
-    // editor's life; null when there is no such file or it holds no font.
+    // The typeface of customFontFile, read at the first call and kept while
+    // the editor shows that file (a rebuild after a reload may name another);
+    // null when there is no such file or it holds no font.
     juce::Typeface::Ptr getFontFileTypeface();
 
     // The folder a file dialog showed last; empty after a cancelled one.
@@ -201,7 +202,7 @@ private:
     juce::StringArray openGestures;
     juce::NamedValueSet radioGroups;
     juce::Typeface::Ptr fontFileTypeface;
-    bool fontFileRead = false;
+    juce::File fontFileTypefaceSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPluginEditor)
 };
