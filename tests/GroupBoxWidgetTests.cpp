@@ -29,19 +29,7 @@ juce::String boxDocument (const juce::String& settings)
 // The bright pixels within the rows of the title.
 juce::Rectangle<int> titleArea (const juce::Image& image)
 {
-    int minX = image.getWidth(), maxX = -1, minY = image.getHeight(), maxY = -1;
-
-    for (int y = 3; y < 18; ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (isBright (image.getPixelAt (x, y)))
-            {
-                minX = juce::jmin (minX, x);
-                maxX = juce::jmax (maxX, x);
-                minY = juce::jmin (minY, y);
-                maxY = juce::jmax (maxY, y);
-            }
-
-    return maxX < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (minX, minY, maxX + 1, maxY + 1);
+    return DrawingTest::areaWhere (image, { 0, 3, image.getWidth(), 15 }, isBright);
 }
 
 // The rows in which a column holds bright pixels.
@@ -59,18 +47,11 @@ int brightRows (const juce::Image& image, int x)
 
 TEST (GroupBoxWidget, DrawsItsFrameSeparatorOrPicture)
 {
-    struct Probe
-    {
-        juce::Point<int> at;
-        bool (*expected) (juce::Colour);
-        const char* what;
-    };
-
     struct Case
     {
         const char* name;
         const char* settings;
-        std::vector<Probe> probes;
+        std::vector<DrawingTest::Probe> probes;
     };
 
     const auto isRed = [] (juce::Colour c) { return DrawingTest::isMostlyRed (c); };
@@ -114,9 +95,7 @@ TEST (GroupBoxWidget, DrawsItsFrameSeparatorOrPicture)
         const auto image = EditorTest::snapshotOf (*editor);
         DrawingTest::keepSnapshot (image, juce::String ("groupbox-") + c.name);
 
-        for (const auto& probe : c.probes)
-            EXPECT_TRUE (probe.expected (image.getPixelAt (probe.at.x, probe.at.y)))
-                << probe.what << " at " << probe.at.toString() << ": " << describe (image.getPixelAt (probe.at.x, probe.at.y));
+        DrawingTest::expectProbes (image, c.probes);
     }
 }
 

@@ -69,19 +69,12 @@ struct Shown
 
 TEST (ImageWidget, DrawsLinesPicturesAndShapesByPrecedence)
 {
-    struct Probe
-    {
-        juce::Point<int> at;
-        bool (*expected) (juce::Colour);
-        const char* what;
-    };
-
     struct Case
     {
         const char* name;
         juce::String line;
         std::function<void (const juce::File& folder)> prepare;
-        std::vector<Probe> probes;
+        std::vector<DrawingTest::Probe> probes;
     };
 
     const auto isRed = [] (juce::Colour c) { return near (c, red, 2); };
@@ -132,9 +125,7 @@ TEST (ImageWidget, DrawsLinesPicturesAndShapesByPrecedence)
         shown.open();
         const auto image = shown.snapshot (juce::String ("image-") + c.name);
 
-        for (const auto& probe : c.probes)
-            EXPECT_TRUE (probe.expected (image.getPixelAt (probe.at.x, probe.at.y)))
-                << probe.what << " at " << probe.at.toString() << ": " << describe (image.getPixelAt (probe.at.x, probe.at.y));
+        DrawingTest::expectProbes (image, c.probes);
     }
 }
 

@@ -16,22 +16,10 @@ const juce::ModifierKeys left = juce::ModifierKeys::leftButtonModifier;
 
 bool isWhitish (juce::Colour c) { return c.getRed() > 128 && c.getGreen() > 128 && c.getBlue() > 128; }
 
-// The columns and rows of the text's white pixels.
+// Where the text's white pixels lie.
 juce::Rectangle<int> brightArea (const juce::Image& image, juce::Rectangle<int> within)
 {
-    int minX = within.getRight(), maxX = -1, minY = within.getBottom(), maxY = -1;
-
-    for (int y = within.getY(); y < within.getBottom(); ++y)
-        for (int x = within.getX(); x < within.getRight(); ++x)
-            if (isWhitish (image.getPixelAt (x, y)))
-            {
-                minX = juce::jmin (minX, x);
-                maxX = juce::jmax (maxX, x);
-                minY = juce::jmin (minY, y);
-                maxY = juce::jmax (maxY, y);
-            }
-
-    return maxX < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (minX, minY, maxX + 1, maxY + 1);
+    return DrawingTest::areaWhere (image, within, isWhitish);
 }
 } // namespace
 
