@@ -10,7 +10,6 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
 using DrawingTest::describe;
 using EditorTest::LoadedDocument;
 
@@ -151,8 +150,7 @@ TEST (GroupBoxWidget, FollowsItsTreeButLeavesItsChildrenAlone)
     const LoadedDocument loaded ("form size(200, 200) colour(0, 0, 0, 0)\n"
                                  "groupbox bounds(0, 0, 100, 60) channel(\"box\") colour(0, 0, 0) text(\"\") {\n"
                                  "label bounds(33, 30, 33, 21) channel(\"inside\")\n"
-                                 "}\n"
-                                 "groupbox bounds(0, 100, 80, 60) channel(\"plant\") popup(1) visible(0)");
+                                 "}");
     auto editor = loaded.openStandardEditor();
     auto* inside = EditorTest::findWidgetOf<VorristLabel> (*editor, "inside");
     ASSERT_NE (inside, nullptr);
@@ -166,23 +164,4 @@ TEST (GroupBoxWidget, FollowsItsTreeButLeavesItsChildrenAlone)
     loaded.setWidgetProperty ("box", ids::width, 60);
     loaded.setWidgetProperty ("box", ids::height, 40);
     EXPECT_EQ (inside->getBounds(), before);
-
-    // The popup box shows and hides its window by `visible`; a change
-    // message of the editor closes it.
-    ASSERT_EQ (editor->getPopupPlants().size(), 1);
-    auto* window = editor->getPopupPlants()[0];
-    EXPECT_FALSE (window->isVisible());
-
-    loaded.setWidgetProperty ("plant", ids::visible, 1);
-    EXPECT_TRUE (window->isVisible());
-    editor->sendSynchronousChangeMessage();
-    EXPECT_FALSE (window->isVisible());
-    EXPECT_EQ (W::getNumProp (loaded.findWidget ("plant"), ids::visible), 0.0f);
-
-    window->setVisible (true);
-    loaded.setWidgetProperty ("plant", ids::text, "any change");
-    EXPECT_FALSE (window->isVisible());
-
-    loaded.setWidgetProperty ("plant", ids::visible, 1);
-    editor.reset();
 }

@@ -1,7 +1,7 @@
 // The image and the line as a user meets them in the editor: what they draw
 // (line rims, pictures from files or Base64, crops, SVG files and elements,
-// shapes), clicks and their channel, popup windows, and the rescaling of
-// nested widgets.
+// shapes), clicks and their channel, popup windows (of group boxes too), and
+// the rescaling of nested widgets.
 
 #include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
@@ -202,43 +202,59 @@ TEST (ImageWidget, ClicksWriteTheStateBeforeFlippingIt)
     EXPECT_FALSE (EditorTest::findWidgetOf<VorristImage> (*editor, "through")->getClickState());
 }
 
-TEST (ImageWidget, APopupImageShowsAndHidesItsWindowAndTheEditorClosesCleanly)
+TEST (PopupPlantWidgets, ShowAndHideTheirWindowByVisibleAndTheEditorClosesCleanly)
 {
     // Run under the AddressSanitizer build too: the editor deletes the
-    // window before the image, whose destructor must not reach it then.
-    const LoadedDocument loaded ("form size(200, 100)\n"
-                                 "image bounds(0, 0, 120, 80) channel(\"im\") popup(1) text(\"Plant\") visible(0)");
-    auto editor = loaded.openStandardEditor();
-    ASSERT_EQ (editor->getPopupPlants().size(), 1);
-    auto* window = editor->getPopupPlants()[0];
-    auto* image = EditorTest::findWidgetOf<VorristImage> (*editor, "im");
-    ASSERT_NE (image, nullptr);
-    EXPECT_FALSE (window->isVisible());
+    // windows before the widgets, whose destructors must not reach them then.
+    struct Row
+    {
+        const char* line;
+        // What sends the change message that closes the plant.
+        juce::ChangeBroadcaster& (*closer) (VorristPluginEditor&, VorristPluginEditor::PopupDocumentWindow&);
+    };
 
-    loaded.setWidgetProperty ("im", ids::visible, 1);
-    EXPECT_TRUE (window->isVisible());
-    EXPECT_TRUE (image->isVisible());
+    const Row rows[] {
+        { "image", [] (VorristPluginEditor&, VorristPluginEditor::PopupDocumentWindow& w) -> juce::ChangeBroadcaster& { return w; } },
+        { "groupbox", [] (VorristPluginEditor& e, VorristPluginEditor::PopupDocumentWindow&) -> juce::ChangeBroadcaster& { return e; } },
+    };
 
-    window->closeButtonPressed();
-    EXPECT_FALSE (window->isVisible());
-    EXPECT_EQ (W::getNumProp (loaded.findWidget ("im"), ids::visible), 0.0f);
-    EXPECT_FALSE (image->isVisible());
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.line);
+        const LoadedDocument loaded ("form size(200, 100)\n" + juce::String (row.line)
+                                     + " bounds(0, 0, 120, 80) channel(\"plant\") popup(1) text(\"Plant\") visible(0)");
+        auto editor = loaded.openStandardEditor();
+        ASSERT_EQ (editor->getPopupPlants().size(), 1);
+        auto* window = editor->getPopupPlants()[0];
+        auto* plant = EditorTest::findWidgetOf<juce::Component> (*editor, "plant");
+        ASSERT_NE (plant, nullptr);
+        EXPECT_FALSE (window->isVisible());
 
-    // The window's change message closes it the same way.
-    loaded.setWidgetProperty ("im", ids::visible, 1);
-    ASSERT_TRUE (window->isVisible());
-    window->sendSynchronousChangeMessage();
-    EXPECT_FALSE (window->isVisible());
-    EXPECT_EQ (W::getNumProp (loaded.findWidget ("im"), ids::visible), 0.0f);
+        loaded.setWidgetProperty ("plant", ids::visible, 1);
+        EXPECT_TRUE (window->isVisible());
+        EXPECT_TRUE (plant->isVisible());
 
-    // Any other change while `visible` is not 1 keeps the window hidden.
-    window->setVisible (true);
-    loaded.setWidgetProperty ("im", ids::colour, "ff00ff00");
-    EXPECT_FALSE (window->isVisible());
+        window->closeButtonPressed();
+        EXPECT_FALSE (window->isVisible());
+        EXPECT_EQ (W::getNumProp (loaded.findWidget ("plant"), ids::visible), 0.0f);
+        EXPECT_FALSE (plant->isVisible());
 
-    loaded.setWidgetProperty ("im", ids::visible, 1);
-    editor.reset();
-    EXPECT_EQ (W::getNumProp (loaded.findWidget ("im"), ids::visible), 1.0f);
+        // The change message the plant listens to closes it the same way.
+        loaded.setWidgetProperty ("plant", ids::visible, 1);
+        ASSERT_TRUE (window->isVisible());
+        row.closer (*editor, *window).sendSynchronousChangeMessage();
+        EXPECT_FALSE (window->isVisible());
+        EXPECT_EQ (W::getNumProp (loaded.findWidget ("plant"), ids::visible), 0.0f);
+
+        // Any other change while `visible` is not 1 keeps the window hidden.
+        window->setVisible (true);
+        loaded.setWidgetProperty ("plant", ids::colour, "ff00ff00");
+        EXPECT_FALSE (window->isVisible());
+
+        loaded.setWidgetProperty ("plant", ids::visible, 1);
+        editor.reset();
+        EXPECT_EQ (W::getNumProp (loaded.findWidget ("plant"), ids::visible), 1.0f);
+    }
 }
 
 TEST (ImageWidget, AParentScalesItsChildrenFromWhereTheyStoodAtAKnownSize)
