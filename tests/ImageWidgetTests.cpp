@@ -97,6 +97,10 @@ TEST (ImageWidget, DrawsLinesPicturesAndShapesByPrecedence)
           { { { 20, 10 }, isGreen, "the file logo" } } },
         { "base64", "image bounds(0, 0, 40, 20) colour(255, 0, 0) file(\"" + pngAsBase64 (DrawingTest::green) + "\")", {},
           { { { 20, 10 }, isGreen, "the decoded picture" }, { { 39, 19 }, isGreen, "stretched over the image" } } },
+        { "two-base64-pictures",
+          "image bounds(0, 0, 40, 20) file(\"" + pngAsBase64 (DrawingTest::green) + "\")\n"
+          "image bounds(50, 0, 40, 20) file(\"" + pngAsBase64 (DrawingTest::blue) + "\")", {},
+          { { { 20, 10 }, isGreen, "the first picture" }, { { 70, 10 }, isBlue, "the second, not the first again" } } },
         { "base64-not-a-picture", "image bounds(0, 0, 40, 20) file(\"knob\") shape(\"square\") colour(255, 0, 0)", {},
           { { { 20, 10 }, isRed, "the shape, as knob decodes to no picture" } } },
         { "crop-x", "image bounds(0, 0, 40, 20) crop(10, 0, 0, 0) file(\"wide.png\") colour(255, 0, 0)", greenPng ("wide.png"),

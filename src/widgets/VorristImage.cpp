@@ -111,6 +111,9 @@ void VorristImage::loadPicture()
         // would otherwise keep its precedence over it.
         imageFile = juce::File();
 
+        // Decoded here, not through the framework's image cache, which keys
+        // data by its address: a later buffer at the same address would
+        // show this picture again.
         if (name != pictureSource)
         {
             pictureSource = name;
