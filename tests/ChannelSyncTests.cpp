@@ -12,6 +12,7 @@ using namespace LoadingTest;
 using HostTest::HostRecorder;
 namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
+using EngineTest::TreeRecorder;
 
 namespace
 {
@@ -24,21 +25,6 @@ void setString (VorristPluginProcessor& processor, const char* name, const juce:
 {
     csoundSetStringChannel (processor.csound->GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
 }
-
-// The property changes a widget tree announces, as "name=value".
-struct TreeRecorder : juce::ValueTree::Listener
-{
-    explicit TreeRecorder (juce::ValueTree t) : tree (std::move (t)) { tree.addListener (this); }
-    ~TreeRecorder() override { tree.removeListener (this); }
-
-    void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& name) override
-    {
-        changes.add (name.toString() + "=" + changed.getProperty (name).toString());
-    }
-
-    juce::ValueTree tree;
-    juce::StringArray changes;
-};
 } // namespace
 
 TEST (ChannelSync, OrchestraValuesReachTheWidgetsAndTheChannelKeepsThem)

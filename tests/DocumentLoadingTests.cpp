@@ -155,9 +155,7 @@ TEST (DocumentLoading, AnImportingDocumentCompilesAPrivateMergedCopyAndIsStillWa
 TEST (DocumentLoading, TheMergedCopyGoesOnlyIntoAFolderOfTheUsersOwn)
 {
     ScratchFolder folder;
-    const auto* previous = std::getenv ("TMPDIR");
-    const juce::String saved = previous != nullptr ? juce::String (previous) : juce::String();
-    ::setenv ("TMPDIR", folder.folder.getFullPathName().toRawUTF8(), 1);
+    const TestSupport::ScopedEnvironment temporaryFolder ("TMPDIR", folder.folder.getFullPathName());
 
     const auto privateFolder = folder.folder.getChildFile ("vorrist-" + juce::String (static_cast<juce::int64> (::geteuid())));
     const auto elsewhere = folder.folder.getChildFile ("elsewhere");
@@ -188,11 +186,6 @@ TEST (DocumentLoading, TheMergedCopyGoesOnlyIntoAFolderOfTheUsersOwn)
     error.clear();
     EXPECT_EQ (TemporaryDocument::getPrivateFolder (error), privateFolder) << error;
     EXPECT_EQ (permissionsOf (privateFolder), 0700);
-
-    if (previous != nullptr)
-        ::setenv ("TMPDIR", saved.toRawUTF8(), 1);
-    else
-        ::unsetenv ("TMPDIR");
 }
 
 TEST (DocumentLoading, AReloadReadsTheChangedDocument)

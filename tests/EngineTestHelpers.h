@@ -132,4 +132,19 @@ inline void runBlocksOnAudioThread (juce::AudioProcessor& processor, int numBloc
 
     audio.join();
 }
+
+// The property changes a widget tree announces, as "name=value".
+struct TreeRecorder : juce::ValueTree::Listener
+{
+    explicit TreeRecorder (juce::ValueTree t) : tree (std::move (t)) { tree.addListener (this); }
+    ~TreeRecorder() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& name) override
+    {
+        changes.add (name.toString() + "=" + changed.getProperty (name).toString());
+    }
+
+    juce::ValueTree tree;
+    juce::StringArray changes;
+};
 } // namespace EngineTest

@@ -9,6 +9,9 @@
 #include "TestSupport.h"
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
 
 namespace juce
 {
@@ -195,6 +198,102 @@ void expectTheSlidersAreAutomatable (juce::AudioPluginInstance& plugin)
     depth->setValue (0.8f);
 }
 
+juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->isAutomatable() && parameter->getName (100) == name)
+            return parameter;
+
+    ADD_FAILURE() << "no parameter " << name;
+    return nullptr;
+}
+
+// The plug-in's state text inside what a host saves: the framework's binary
+// XML form, base64-encoded (the framework's own encoding) inside the LV2
+// state and inside the VST3 component state.
+juce::String findStateText (const juce::MemoryBlock& hostState)
+{
+    const std::string bytes (static_cast<const char*> (hostState.getData()), hostState.getSize());
+    const std::string alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const std::string magic = "VC2!";
+
+    for (size_t start = bytes.find_first_of (alphabet); start != std::string::npos;)
+    {
+        const auto end = juce::jmin (bytes.find_first_not_of (alphabet, start), bytes.size());
+        juce::MemoryBlock blob;
+
+        if (end - start > 16 && blob.fromBase64Encoding (bytes.substr (start, end - start)))
+        {
+            const std::string decoded (static_cast<const char*> (blob.getData()), blob.getSize());
+            const auto at = decoded.find (magic);
+
+            if (at != std::string::npos && at + 8 < decoded.size())
+            {
+                const auto* text = decoded.data() + at + 8;
+                const auto found = juce::String::fromUTF8 (text, static_cast<int> (strnlen (text, decoded.size() - at - 8)));
+
+                if (found.contains ("VORRIST_PRESETS"))
+                    return found;
+            }
+        }
+
+        start = end < bytes.size() ? bytes.find_first_of (alphabet, end) : std::string::npos;
+    }
+
+    return {};
+}
+
+// A project saved by the host and opened again: a second instance that has
+// loaded its document takes the first one's state, and gives the same
+// parameter values, widget values and sound.
+void expectTheStateComesBack (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier)
+{
+    auto saved = instantiate (format, fileOrIdentifier);
+    ASSERT_NE (saved, nullptr);
+
+    // Values in the sliders' own units, on their steps.
+    const std::pair<const char*, const char*> changes[] = { { "depth", "0" }, { "threshold", "-45" }, { "attack", "0.05" } };
+    std::map<juce::String, float> values;
+
+    for (const auto& [name, text] : changes)
+    {
+        if (auto* parameter = findParameter (*saved, name))
+        {
+            values[name] = parameter->getValueForText (text);
+            parameter->setValueNotifyingHost (values[name]);
+        }
+    }
+
+    // The host's values reach the plug-in with the blocks it processes.
+    processBlocks (*saved, 2);
+
+    juce::MemoryBlock state;
+    saved->getStateInformation (state);
+    const auto savedText = findStateText (state);
+    ASSERT_TRUE (savedText.contains ("depth=\"0.0\"")) << savedText;
+
+    auto opened = instantiate (format, fileOrIdentifier);
+    ASSERT_NE (opened, nullptr);
+    opened->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    processBlocks (*opened, 2);
+
+    for (const auto& [name, value] : values)
+    {
+        if (auto* parameter = findParameter (*opened, name))
+        {
+            EXPECT_NEAR (parameter->getValue(), value, 1e-4f) << name;
+        }
+    }
+
+    juce::MemoryBlock reopenedState;
+    opened->getStateInformation (reopenedState);
+    EXPECT_EQ (findStateText (reopenedState), savedText);
+
+    // Depth 0: the side input no longer lowers the main input.
+    EXPECT_NEAR (duckedPeak (*opened, 0.5f), 0.5f, 0.02f);
+    EXPECT_NEAR (duckedPeak (*opened, 0.5f), duckedPeak (*saved, 0.5f), 1e-3f);
+}
+
 // A hosted build of the example: MIDI both ways, the example's buses, an
 // orchestra that processes and ducks, and its sliders as host parameters.
 void expectTheExampleRuns (juce::AudioPluginInstance& plugin)
@@ -299,4 +398,18 @@ TEST (PluginHosting, StandaloneStartsWithItsDocument)
     const auto output = standalone.readAllProcessOutput();
     EXPECT_FALSE (output.contains ("Could not find .csd file"));
     EXPECT_FALSE (output.contains ("Csound could not compile")) << output;
+}
+
+TEST (PluginHosting, Vst3StateComesBackInANewInstance)
+{
+    juce::VST3PluginFormat format;
+    expectTheStateComesBack (format, VORRIST_VST3_BUNDLE);
+}
+
+TEST (PluginHosting, Lv2StateComesBackInANewInstance)
+{
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (juce::File (VORRIST_LV2_BUNDLE).getParentDirectory().getFullPathName()),
+                                  false, false);
+    expectTheStateComesBack (format, JucePlugin_LV2URI);
 }

@@ -5,6 +5,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdlib>
+#include <optional>
+
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +49,32 @@ struct ScratchFolder
     }
 
     const juce::File folder;
+};
+
+// Sets an environment variable while it exists, and puts back what it was
+// (or unsets it) afterwards.
+struct ScopedEnvironment
+{
+    ScopedEnvironment (const char* variable, const juce::String& value) : name (variable)
+    {
+        if (const auto* previous = std::getenv (variable))
+            saved = juce::String::fromUTF8 (previous);
+
+        set (value);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (saved.has_value())
+            ::setenv (name, saved->toRawUTF8(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+    void set (const juce::String& value) const { ::setenv (name, value.toRawUTF8(), 1); }
+
+    const char* const name;
+    std::optional<juce::String> saved;
 };
 
 // Makes a folder the process's working folder while it lives, then puts the

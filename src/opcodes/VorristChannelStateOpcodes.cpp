@@ -1,6 +1,7 @@
 #include "VorristChannelStateOpcodes.h"
 
 #include "VorristJson.h"
+#include "WholeFile.h"
 
 #include <algorithm>
 #include <array>
@@ -125,7 +126,7 @@ int ChannelStateSave::writeDataToDisk (bool atInit)
         const auto snapshot = takeSnapshot (csound);
         fs::path file;
         const auto written = resolveFile (csound, withSlashes (name), file)
-                             && writeFileWhole (file, VorristJson::indented (snapshot) + "\n");
+                             && WholeFile::write (file, VorristJson::indented (snapshot) + "\n");
 
         outargs[0] = written ? 1.0 : 0.0;
         return OK;

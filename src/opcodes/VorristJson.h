@@ -1,7 +1,8 @@
 #pragma once
 
-// The JSON forms the opcodes read and write, through a library type whose
-// objects keep their members sorted by key (byte order).
+// The JSON forms the plug-in reads and writes: the opcodes' through a
+// library type whose objects keep their members sorted by key (byte order),
+// the preset files' through one that keeps them in order.
 
 #include <nlohmann/json.hpp>
 
@@ -21,9 +22,10 @@ inline Json parse (const std::string& text)
 // No spaces or line breaks; a whole floating-point number keeps its
 // fraction, NaN and infinities become null, and bytes that are not UTF-8
 // become U+FFFD instead of throwing.
-inline std::string compact (const Json& value)
+template <typename Value>
+std::string compact (const Value& value)
 {
-    return value.dump (-1, ' ', false, Json::error_handler_t::replace);
+    return value.dump (-1, ' ', false, Value::error_handler_t::replace);
 }
 
 // text with every byte sequence that is not UTF-8 replaced by U+FFFD, as
@@ -35,8 +37,55 @@ inline std::string validUtf8 (const std::string& text)
 }
 
 // Indented by four spaces, one member or element a line.
-inline std::string indented (const Json& value)
+template <typename Value>
+std::string indented (const Value& value)
 {
-    return value.dump (4, ' ', false, Json::error_handler_t::replace);
+    return value.dump (4, ' ', false, Value::error_handler_t::replace);
+}
+
+// Objects that keep their members in the order they were first set, for
+// files whose order the user sees.
+using OrderedJson = nlohmann::ordered_json;
+
+inline OrderedJson parseOrdered (const std::string& text)
+{
+    return OrderedJson::parse (text, nullptr, false);
+}
+
+// Whether arrays and objects nest more than maxDepth levels deep in a JSON
+// text (brackets inside strings are passed over). Writing or comparing a
+// value recurses once per level, so a deeper one could overflow the stack.
+inline bool nestsTooDeeply (const std::string& text, int maxDepth = 256)
+{
+    int depth = 0;
+    bool inString = false;
+
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = text[i];
+
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+
+    return false;
 }
 } // namespace VorristJson

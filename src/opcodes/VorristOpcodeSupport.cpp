@@ -2,14 +2,9 @@
 
 #include "BoundedFile.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace VorristOpcodeSupport
 {
@@ -284,64 +279,5 @@ bool readFile (const std::filesystem::path& file, std::string& bytes)
 
     bytes.assign (static_cast<const char*> (read->getData()), read->getSize());
     return true;
-}
-
-namespace
-{
-bool writeAll (int descriptor, const std::string& bytes)
-{
-    for (size_t written = 0; written < bytes.size();)
-    {
-        const auto result = ::write (descriptor, bytes.data() + written, bytes.size() - written);
-
-        if (result < 0 && errno == EINTR)
-            continue;
-
-        if (result <= 0)
-            return false;
-
-        written += static_cast<size_t> (result);
-    }
-
-    return true;
-}
-} // namespace
-
-bool writeFileWhole (const std::filesystem::path& file, const std::string& bytes)
-{
-    struct stat existing {};
-
-    // A read-only file stays as it is, even for a user whom the system would
-    // let replace it.
-    if (::stat (file.c_str(), &existing) == 0
-        && (! S_ISREG (existing.st_mode) || (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
-            || ::access (file.c_str(), W_OK) != 0))
-        return false;
-
-    std::filesystem::path temporary;
-    auto descriptor = -1;
-    juce::Random random;
-
-    for (int attempt = 0; attempt < 8 && descriptor < 0; ++attempt)
-    {
-        temporary = file.parent_path()
-                    / ("." + file.filename().string() + "." + juce::String::toHexString (random.nextInt64()).toStdString() + ".tmp");
-        descriptor = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-
-        if (descriptor < 0 && errno != EEXIST)
-            return false;
-    }
-
-    if (descriptor < 0)
-        return false;
-
-    auto written = writeAll (descriptor, bytes) && ::fsync (descriptor) == 0;
-    written = ::close (descriptor) == 0 && written;
-    written = written && ::rename (temporary.c_str(), file.c_str()) == 0;
-
-    if (! written)
-        ::unlink (temporary.c_str());
-
-    return written;
 }
 } // namespace VorristOpcodeSupport

@@ -266,10 +266,4 @@ bool resolveFile (csnd::Csound* csound, const std::string& name, std::filesystem
 // Reads a whole file's bytes. False when it cannot be opened or read, or is
 // no regular file or larger than BoundedFile::textCap (never waiting on a FIFO).
 bool readFile (const std::filesystem::path& file, std::string& bytes);
-
-// Replaces a file the user keeps with bytes, whole or not at all: they go to
-// a new file beside it, which is synced and renamed over it only when every
-// write succeeded. False, leaving any earlier file as it was, when that
-// fails, when the name is a folder or when the earlier file is read-only.
-bool writeFileWhole (const std::filesystem::path& file, const std::string& bytes);
 } // namespace VorristOpcodeSupport

@@ -38,7 +38,12 @@ float VorristHostParameter::getValue() const
 
 void VorristHostParameter::setValue (float normalised)
 {
-    auto widgetValue = range.convertFrom0to1 (normalised);
+    setWidgetValue (range.convertFrom0to1 (normalised));
+}
+
+void VorristHostParameter::setWidgetValue (float widgetValue)
+{
+    widgetValue = juce::jlimit (range.start, range.end, widgetValue);
 
     if (isCombo)
         widgetValue = std::nearbyint (widgetValue);

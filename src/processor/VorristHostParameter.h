@@ -38,6 +38,10 @@ public:
     float getValue() const override;
     void setValue (float normalised) override;
 
+    // What setValue does with a value in the widget's own units, clamped to
+    // the range, without the rounding of a trip through 0..1.
+    void setWidgetValue (float widgetValue);
+
     // The value as "prefix" + fixed notation with three decimals + "postfix";
     // with a maximumLength too short for the affixes, the number alone.
     juce::String getText (float normalised, int maximumLength) const override;

@@ -81,6 +81,16 @@ VorristPluginParameter::~VorristPluginParameter() = default;
 
 void VorristPluginParameter::reportEngineValue (float value, bool leaveGestureOpen)
 {
+    change (value, leaveGestureOpen, true);
+}
+
+void VorristPluginParameter::setWidgetValue (float value)
+{
+    change (value, false, false);
+}
+
+void VorristPluginParameter::change (float value, bool leaveGestureOpen, bool fromEngine)
+{
     // Only a gesture this wrapper's own report opened is ended here: one the
     // editor opened is the editor's to end.
     if (gestureLeftOpen)
@@ -122,7 +132,11 @@ void VorristPluginParameter::reportEngineValue (float value, bool leaveGestureOp
 
     isChanging = true;
     const Gesture gesture (*this, leaveGestureOpen);
-    hostParameter->holdEngineValue (value);
+
+    if (fromEngine)
+        hostParameter->holdEngineValue (value);
+    else
+        hostParameter->setWidgetValue (value);
 
     if (tellsHost())
         hostParameter->sendValueChangedMessageToListeners (hostParameter->getValue());

@@ -50,9 +50,15 @@ public:
     // the processor's callback lock.
     //
     // With leaveGestureOpen (the identifier drain under Ableton Live) the
-    // gesture and isChanging stay open after the change; the next report of
-    // this wrapper closes them before it begins its own.
+    // gesture and isChanging stay open after the change; the next change
+    // through this wrapper closes them before it begins its own.
     void reportEngineValue (float value, bool leaveGestureOpen = false);
+
+    // Sets a value in the widget's own units that a restore or a preset
+    // gives the widget: its host parameter takes it (clamped to the range)
+    // and writes the channel; the host is told, inside a gesture, when the
+    // widget tells the host. Call it without holding the callback lock.
+    void setWidgetValue (float value);
 
     // Set while a change through this wrapper is in progress (by the editor
     // and the GUI sync, on the message thread).
@@ -74,6 +80,9 @@ public:
     std::unique_ptr<VorristHostParameter> ownedHostParameter;
 
 private:
+    // Reports an engine value or sets a widget value, inside a gesture.
+    void change (float value, bool leaveGestureOpen, bool fromEngine);
+
     // Message thread only.
     bool gestureLeftOpen = false;
 

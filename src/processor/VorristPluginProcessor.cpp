@@ -118,9 +118,6 @@ juce::AudioProcessorEditor* VorristPluginProcessor::createEditor()
 
 bool VorristPluginProcessor::hasEditor() const { return true; }
 
-void VorristPluginProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VorristPluginProcessor::setStateInformation (const void*, int) {}
-
 void VorristPluginProcessor::timerCallback()
 {
     applyPendingParameterWrites();

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -202,6 +204,120 @@ public:
     void setParameterChannelValues (const std::vector<std::pair<juce::String, double>>& values);
 
     //==========================================================================
+    // The plug-in state that the host keeps with its project
+    // (VorristPluginProcessorState.cpp).
+
+    // The state element "VORRIST_PRESETS": the orchestra's JSON data as
+    // "vorristJSONData", then one attribute per widget channel. A channel
+    // whose name is no XML name, or is "vorristJSONData", is kept as a child
+    // element "CHANNEL" with the attributes "name" and "value" instead.
+    // Changes nothing.
+    std::unique_ptr<juce::XmlElement> savePluginState();
+
+    // Applies a state element to the widget trees, the JSON data, the
+    // current preset name, the zoom and the host parameters. Null does
+    // nothing.
+    void setParametersFromXml (const juce::XmlElement* element);
+
+    // The name of the JSON data's attribute, and of the element that holds a
+    // channel whose name cannot be an attribute's.
+    static inline const juce::Identifier stateJsonAttribute { "vorristJSONData" };
+    static inline const juce::Identifier stateChannelElement { "CHANNEL" };
+
+    //==========================================================================
+    // Preset files (VorristPluginProcessorPresets.cpp): one JSON object of
+    // named presets, each an object of channel names and values, kept in the
+    // order they were first stored. A file name that is not a full path is
+    // taken in the document's folder.
+
+    // Stores the widget values as the preset presetName ("Preset n+1" when
+    // empty, n being the number of presets in the file), replacing what the
+    // preset held for the same channels, or, with remove, removes that
+    // preset. Sets the current preset name. The file is written whole or not
+    // at all, and a file that cannot be read or parsed is never written: such
+    // failures are logged and returned.
+    juce::Result addPluginPreset (juce::String presetName, const juce::String& fileName, bool remove);
+
+    // Sets the current preset name, then applies the preset's values to the
+    // widgets and host parameters in the file's order. A missing or broken
+    // file, or a value of a kind its widget cannot take, is logged (and the
+    // file's faults returned); a preset the file does not hold changes
+    // nothing else.
+    juce::Result restorePluginPreset (juce::String presetName, const juce::String& fileName);
+
+    // The preset file a name given to the two calls above stands for.
+    juce::File getPresetFile (const juce::String& fileName) const;
+
+    // The names of the presets a preset file holds, in file order; none when
+    // it is missing, empty or holds no table of presets.
+    static juce::StringArray getPresetNames (const juce::File& file);
+
+    // Sets the current preset name under the callback lock: the state may be
+    // saved on another thread.
+    void setCurrentPresetName (const juce::String& name);
+
+    //==========================================================================
+    // The widget values of the state and the preset files
+    // (VorristPluginProcessorWidgetValues.cpp).
+
+    // What a value is collected or applied for: the state and the preset
+    // files store the same kinds of values, not for quite the same widgets.
+    enum class WidgetValueUse
+    {
+        state,
+        preset
+    };
+
+    // One collected value: a number (a single-precision widget value,
+    // widened) or a text.
+    struct WidgetValue
+    {
+        juce::String channel;
+        juce::var value;
+    };
+
+    // Appends the widgets' values in widget order to values, one per channel:
+    // a channel collected again keeps its place and takes the later value.
+    // Numbers are the ones the widgets are about to show: values the host
+    // left pending are applied first, and where the GUI sync carries channel
+    // values into the widgets, a number widget's value is its channel's.
+    // The caller holds the callback lock.
+    void collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values);
+
+    // One value read back from a state or a preset file: its text, and its
+    // number when it reads as one.
+    struct StoredValue
+    {
+        juce::String channel;
+        juce::String text;
+        std::optional<float> number;
+    };
+
+    // A host parameter value that applying stored values leaves to set.
+    struct ParameterWrite
+    {
+        juce::String parameterId;
+        float value;
+    };
+
+    // The texts of values that name an existing file (resolved in the
+    // document's folder), each with that file's name without extension.
+    // Reads the file system: call it without holding the callback lock.
+    std::map<juce::String, juce::String> findFileTitles (const std::vector<StoredValue>& values) const;
+
+    // Applies stored values to the widgets whose first channel they name, in
+    // their order; a range slider's or XY pad's second value is the one
+    // stored under its second channel. The caller holds the callback lock;
+    // the host parameters to set are appended to writes.
+    void applyWidgetValues (WidgetValueUse use, const std::vector<StoredValue>& values,
+                            const std::map<juce::String, juce::String>& fileTitles,
+                            std::vector<ParameterWrite>& writes);
+
+    // Sets every wrapper with the write's parameterId, each inside its own
+    // gesture. Call it without holding the callback lock.
+    void writeParameters (const std::vector<ParameterWrite>& writes);
+
+    //==========================================================================
     juce::ValueTree widgetTree { "VorristWidgetData" };
     VorristWidgetIdentifiers* identifierQueue = nullptr;
     int timerTicks = 0;
@@ -246,6 +362,10 @@ private:
     // Writes the pending channel values of the host parameters; the caller
     // holds the callback lock.
     void writePendingParameterChannels();
+
+    // Channels whose names the state has had to keep as child elements,
+    // each logged once.
+    juce::StringArray reportedStateChannels;
 
     std::atomic<bool> parameterChannelsPending { false };
     std::atomic<bool> parameterTreesPending { false };

@@ -3,6 +3,7 @@
 
 #include "VorristPluginProcessor.h"
 
+#include "EngineStringChannel.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
@@ -18,108 +19,6 @@ namespace
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
 using W = VorristWidgetData;
-
-// The engine's record of a string channel's text.
-struct StringChannelData
-{
-    char* data;
-    int size;
-};
-
-// Holds the engine's own lock of one channel, the one its opcodes take.
-class ChannelLock
-{
-public:
-    ChannelLock (CSOUND* engine, const char* name)
-        : lock (reinterpret_cast<spin_lock_t*> (csoundGetChannelLock (engine, name)))
-    {
-        if (lock != nullptr)
-            csoundSpinLock (lock);
-    }
-
-    ~ChannelLock()
-    {
-        if (lock != nullptr)
-            csoundSpinUnLock (lock);
-    }
-
-private:
-    spin_lock_t* lock;
-
-    JUCE_DECLARE_NON_COPYABLE (ChannelLock)
-};
-
-StringChannelData* findStringChannel (CSOUND* engine, const char* name)
-{
-    MYFLT* data = nullptr;
-
-    if (csoundGetChannelPtr (engine, &data, name, CSOUND_STRING_CHANNEL | CSOUND_OUTPUT_CHANNEL) != CSOUND_SUCCESS)
-        return nullptr;
-
-    return reinterpret_cast<StringChannelData*> (data);
-}
-
-size_t getTextLength (const StringChannelData& channel)
-{
-    if (channel.data == nullptr || channel.size <= 0)
-        return 0;
-
-    return strnlen (channel.data, static_cast<size_t> (channel.size));
-}
-
-// The whole text of a string channel; none when the name belongs to a
-// channel of another kind. The text is copied under the channel's lock, and
-// the room for it is made before the lock is taken.
-std::optional<std::string> readStringChannel (CSOUND* engine, const char* name)
-{
-    auto* channel = findStringChannel (engine, name);
-
-    if (channel == nullptr)
-        return std::nullopt;
-
-    std::string text;
-
-    for (;;)
-    {
-        size_t room = 0;
-
-        {
-            const ChannelLock lock (engine, name);
-            room = getTextLength (*channel);
-        }
-
-        text.resize (room);
-
-        const ChannelLock lock (engine, name);
-        const auto length = getTextLength (*channel);
-
-        // The orchestra wrote a longer text in between: make room again.
-        if (length > room)
-            continue;
-
-        if (length > 0)
-            std::memcpy (text.data(), channel->data, length);
-
-        text.resize (length);
-        return text;
-    }
-}
-
-// Empties a string channel unless the orchestra has written another text
-// since `text` was read.
-void clearStringChannel (CSOUND* engine, const char* name, const std::string& text)
-{
-    auto* channel = findStringChannel (engine, name);
-
-    if (channel == nullptr)
-        return;
-
-    const ChannelLock lock (engine, name);
-
-    if (channel->data != nullptr && getTextLength (*channel) == text.size()
-        && std::memcmp (channel->data, text.data(), text.size()) == 0)
-        channel->data[0] = '\0';
-}
 
 juce::String toString (const std::string& text)
 {
@@ -177,7 +76,7 @@ void syncValue (Csound& csound, juce::ValueTree widget, bool reportToHost, std::
     {
         if (W::getProperty (widget, ids::value).isString())
         {
-            if (const auto text = readStringChannel (csound.GetCsound(), channels[0].toRawUTF8()))
+            if (const auto text = EngineStringChannel::read (csound.GetCsound(), channels[0].toRawUTF8()))
                 W::setProperty (widget, ids::value, toString (*text));
 
             return;
@@ -239,7 +138,7 @@ void syncIdentChannel (Csound& csound, juce::ValueTree widget)
     if (identChannel.isEmpty())
         return;
 
-    const auto text = readStringChannel (csound.GetCsound(), identChannel.toRawUTF8());
+    const auto text = EngineStringChannel::read (csound.GetCsound(), identChannel.toRawUTF8());
     const auto message = text.has_value() ? toString (*text) : juce::String();
 
     if (message.isEmpty() || message == W::getStringProp (widget, ids::identchannelmessage))
@@ -268,7 +167,7 @@ void syncIdentChannel (Csound& csound, juce::ValueTree widget)
         W::setProperty (widget, ids::tofront, next);
     }
 
-    clearStringChannel (csound.GetCsound(), identChannel.toRawUTF8(), *text);
+    EngineStringChannel::clearIfUnchanged (csound.GetCsound(), identChannel.toRawUTF8(), *text);
     W::setProperty (widget, ids::update, 0);
 }
 } // namespace

@@ -278,6 +278,26 @@ juce::File VorristUtilities::getRealUserHomeDirectory()
     return juce::File (juce::String::fromUTF8 (found->pw_dir));
 }
 
+juce::File VorristUtilities::getUserDataFolder()
+{
+    const auto* configured = std::getenv ("XDG_DATA_HOME");
+
+    if (configured != nullptr && juce::File::isAbsolutePath (juce::String::fromUTF8 (configured)))
+        return juce::File (juce::String::fromUTF8 (configured));
+
+    auto home = getRealUserHomeDirectory();
+
+    if (home == juce::File())
+        home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    return home.getChildFile (".local/share");
+}
+
+juce::File VorristUtilities::getUserPresetFolder (const juce::String& pluginName, const juce::File& dataFolder)
+{
+    return dataFolder.getChildFile (presetVendorFolder).getChildFile (pluginName);
+}
+
 juce::String VorristUtilities::vorristString (const juce::String& text, const juce::Font& font, float maxWidth)
 {
     const auto textWidth = juce::jmax (1.0f, font.getStringWidthFloat (text));

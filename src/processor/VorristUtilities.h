@@ -63,6 +63,18 @@ public:
     // home folder when there is no entry. Safe from any thread.
     static juce::File getRealUserHomeDirectory();
 
+    // The user's data folder: $XDG_DATA_HOME when it names a full path,
+    // otherwise .local/share in the user's home folder.
+    static juce::File getUserDataFolder();
+
+    // The folder of the user's own preset files of a plug-in (on macOS the
+    // vendor's folder in the user's Library folder): the vendor's folder in
+    // dataFolder, and in it one named after the plug-in.
+    static juce::File getUserPresetFolder (const juce::String& pluginName,
+                                           const juce::File& dataFolder = getUserDataFolder());
+
+    static inline const juce::String presetVendorFolder { "QUELTAudio" };
+
     // The widget tree of a form line, read as every widget line is read; an
     // invalid tree for any other line. A form line holds its type word as
     // written, so lines without it are passed over unparsed.

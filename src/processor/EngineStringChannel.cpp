@@ -1,0 +1,104 @@
+#include "EngineStringChannel.h"
+
+#include <cstring>
+
+namespace
+{
+// The engine's record of a string channel's text.
+struct StringChannelData
+{
+    char* data;
+    int size;
+};
+
+// Holds the engine's own lock of one channel.
+class ChannelLock
+{
+public:
+    ChannelLock (CSOUND* engine, const char* name)
+        : lock (reinterpret_cast<spin_lock_t*> (csoundGetChannelLock (engine, name)))
+    {
+        if (lock != nullptr)
+            csoundSpinLock (lock);
+    }
+
+    ~ChannelLock()
+    {
+        if (lock != nullptr)
+            csoundSpinUnLock (lock);
+    }
+
+    ChannelLock (const ChannelLock&) = delete;
+    ChannelLock& operator= (const ChannelLock&) = delete;
+
+private:
+    spin_lock_t* lock;
+};
+
+StringChannelData* findStringChannel (CSOUND* engine, const char* name)
+{
+    MYFLT* data = nullptr;
+
+    if (csoundGetChannelPtr (engine, &data, name, CSOUND_STRING_CHANNEL | CSOUND_OUTPUT_CHANNEL) != CSOUND_SUCCESS)
+        return nullptr;
+
+    return reinterpret_cast<StringChannelData*> (data);
+}
+
+size_t getTextLength (const StringChannelData& channel)
+{
+    if (channel.data == nullptr || channel.size <= 0)
+        return 0;
+
+    return strnlen (channel.data, static_cast<size_t> (channel.size));
+}
+} // namespace
+
+std::optional<std::string> EngineStringChannel::read (CSOUND* engine, const char* name)
+{
+    auto* channel = findStringChannel (engine, name);
+
+    if (channel == nullptr)
+        return std::nullopt;
+
+    std::string text;
+
+    for (;;)
+    {
+        size_t room = 0;
+
+        {
+            const ChannelLock lock (engine, name);
+            room = getTextLength (*channel);
+        }
+
+        text.resize (room);
+
+        const ChannelLock lock (engine, name);
+        const auto length = getTextLength (*channel);
+
+        // The orchestra wrote a longer text in between: make room again.
+        if (length > room)
+            continue;
+
+        if (length > 0)
+            std::memcpy (text.data(), channel->data, length);
+
+        text.resize (length);
+        return text;
+    }
+}
+
+void EngineStringChannel::clearIfUnchanged (CSOUND* engine, const char* name, const std::string& text)
+{
+    auto* channel = findStringChannel (engine, name);
+
+    if (channel == nullptr)
+        return;
+
+    const ChannelLock lock (engine, name);
+
+    if (channel->data != nullptr && getTextLength (*channel) == text.size()
+        && std::memcmp (channel->data, text.data(), text.size()) == 0)
+        channel->data[0] = '\0';
+}

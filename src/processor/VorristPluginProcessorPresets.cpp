@@ -1,0 +1,258 @@
+// Preset files: named sets of widget values, several to a JSON file, stored
+// and recalled by the preset widgets.
+
+#include "VorristPluginProcessor.h"
+
+#include "BoundedFile.h"
+#include "VorristJson.h"
+#include "VorristUtilities.h"
+#include "WholeFile.h"
+
+#include <iterator>
+
+namespace
+{
+using VorristJson::OrderedJson;
+using StoredValue = VorristPluginProcessor::StoredValue;
+
+constexpr int maxPresetDepth = 256;
+
+std::string toBytes (const juce::String& text)
+{
+    return text.toStdString();
+}
+
+juce::String fromBytes (const std::string& bytes)
+{
+    return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+}
+
+// A preset file as read: its table of presets (null when the file is
+// missing or empty) and whether it held any text at all.
+struct PresetFile
+{
+    OrderedJson table;
+    bool hadText = false;
+};
+
+// Reads and parses a preset file. A file that exists but cannot be read, or
+// does not hold a JSON object (or null), fails: it must not be overwritten.
+juce::Result readPresetFile (const juce::File& file, PresetFile& read)
+{
+    const auto path = file.getFullPathName();
+
+    if (! file.exists())
+        return juce::Result::ok();
+
+    juce::String reason;
+    const auto bytes = BoundedFile::readBytes (file, BoundedFile::textCap, reason);
+
+    if (! bytes.has_value())
+        return juce::Result::fail ("The preset file cannot be read: " + reason);
+
+    const std::string text (static_cast<const char*> (bytes->getData()), bytes->getSize());
+
+    if (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())).trim().isEmpty())
+        return juce::Result::ok();
+
+    read.hadText = true;
+
+    if (VorristJson::nestsTooDeeply (text, maxPresetDepth))
+        return juce::Result::fail ("The preset file " + path + " nests more than " + juce::String (maxPresetDepth)
+                                   + " levels deep");
+
+    read.table = VorristJson::parseOrdered (text);
+
+    if (read.table.is_discarded())
+        return juce::Result::fail ("The preset file " + path + " is not valid JSON");
+
+    if (! read.table.is_null() && ! read.table.is_object())
+        return juce::Result::fail ("The preset file " + path + " does not hold a table of presets");
+
+    return juce::Result::ok();
+}
+
+// The text of a preset table as the files keep it: indented by four spaces,
+// lines ended by CR LF, none after the last.
+std::string writePresetText (const OrderedJson& table)
+{
+    // Line breaks inside strings are escapes: every one left is a line end.
+    const auto text = VorristJson::indented (table);
+    std::string written;
+    written.reserve (text.size() + text.size() / 8);
+
+    for (const auto c : text)
+    {
+        if (c == '\n')
+            written += '\r';
+
+        written += c;
+    }
+
+    return written;
+}
+
+// The value as a stored preset entry gives it: a string's characters, or
+// any other value's compact JSON text; the number of a number or a truth
+// value.
+StoredValue readEntry (const std::string& key, const OrderedJson& value)
+{
+    StoredValue stored { fromBytes (key), {}, std::nullopt };
+
+    if (value.is_string())
+        stored.text = fromBytes (value.get<std::string>());
+    else
+        stored.text = fromBytes (VorristJson::compact (value));
+
+    if (value.is_number())
+        stored.number = value.get<float>();
+    else if (value.is_boolean())
+        stored.number = value.get<bool>() ? 1.0f : 0.0f;
+
+    return stored;
+}
+} // namespace
+
+juce::StringArray VorristPluginProcessor::getPresetNames (const juce::File& file)
+{
+    PresetFile read;
+    juce::StringArray names;
+
+    if (readPresetFile (file, read).wasOk() && read.table.is_object())
+        for (const auto& preset : read.table.items())
+            names.add (fromBytes (preset.key()));
+
+    return names;
+}
+
+void VorristPluginProcessor::setCurrentPresetName (const juce::String& name)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    currentPresetName = name;
+}
+
+juce::File VorristPluginProcessor::getPresetFile (const juce::String& fileName) const
+{
+    return currentCsdFile.getParentDirectory().getChildFile (fileName);
+}
+
+juce::Result VorristPluginProcessor::addPluginPreset (juce::String presetName, const juce::String& fileName, bool remove)
+{
+    const auto file = getPresetFile (fileName);
+    PresetFile read;
+    auto result = readPresetFile (file, read);
+
+    const auto write = [&] (const OrderedJson& table)
+    {
+        juce::String reason;
+
+        if (! WholeFile::write (file.getFullPathName().toStdString(), writePresetText (table), reason))
+            result = juce::Result::fail ("The preset file was not written: " + reason);
+    };
+
+    if (result.wasOk() && remove)
+    {
+        if (read.table.is_object())
+            read.table.erase (toBytes (presetName));
+
+        setCurrentPresetName (read.table.is_object() && ! read.table.empty()
+                                  ? fromBytes (std::prev (read.table.end()).key())
+                                  : juce::String());
+
+        // A missing or empty file stays as it is.
+        if (read.hadText)
+            write (read.table);
+    }
+    else if (result.wasOk())
+    {
+        const auto presetCount = read.table.is_object() ? static_cast<int> (read.table.size()) : 0;
+
+        if (presetName.isEmpty())
+            presetName = "Preset " + juce::String (presetCount + 1);
+
+        const auto key = toBytes (presetName);
+
+        if (read.table.is_object() && read.table.contains (key) && ! read.table[key].is_object())
+        {
+            result = juce::Result::fail ("The preset \"" + presetName + "\" in " + file.getFullPathName()
+                                         + " is not a table of values");
+        }
+        else
+        {
+            std::vector<WidgetValue> values;
+
+            {
+                const juce::ScopedLock lock (getCallbackLock());
+                currentPresetName = presetName;
+                collectWidgetValues (WidgetValueUse::preset, values);
+            }
+
+            for (const auto& value : values)
+            {
+                auto& entry = read.table[key][toBytes (value.channel)];
+
+                if (value.value.isString())
+                    entry = toBytes (value.value.toString());
+                else
+                    entry = static_cast<double> (value.value);
+            }
+
+            // The user's own preset folder is made when a preset first goes there.
+            const auto userFolder = VorristUtilities::getUserPresetFolder (currentCsdFile.getFileNameWithoutExtension());
+
+            if (file.getParentDirectory() == userFolder && ! userFolder.isDirectory())
+                userFolder.createDirectory();
+
+            write (read.table);
+        }
+    }
+
+    if (result.failed())
+        logMessage (result.getErrorMessage());
+
+    return result;
+}
+
+juce::Result VorristPluginProcessor::restorePluginPreset (juce::String presetName, const juce::String& fileName)
+{
+    setCurrentPresetName (presetName);
+
+    const auto file = getPresetFile (fileName);
+    PresetFile read;
+    auto result = readPresetFile (file, read);
+
+    if (result.wasOk() && ! file.existsAsFile())
+        result = juce::Result::fail ("The preset file " + file.getFullPathName() + " does not exist");
+
+    const auto key = toBytes (presetName);
+
+    if (result.wasOk() && read.table.is_object() && read.table.contains (key) && ! read.table[key].is_object())
+        result = juce::Result::fail ("The preset \"" + presetName + "\" in " + file.getFullPathName()
+                                     + " is not a table of values");
+
+    if (result.failed())
+    {
+        logMessage (result.getErrorMessage());
+        return result;
+    }
+
+    if (! read.table.is_object() || ! read.table.contains (key))
+        return result;
+
+    std::vector<StoredValue> values;
+
+    for (const auto& entry : read.table[key].items())
+        values.push_back (readEntry (entry.key(), entry.value()));
+
+    const auto fileTitles = findFileTitles (values);
+    std::vector<ParameterWrite> writes;
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        applyWidgetValues (WidgetValueUse::preset, values, fileTitles, writes);
+    }
+
+    // The host hears of the values after the lock is released.
+    writeParameters (writes);
+    return result;
+}
