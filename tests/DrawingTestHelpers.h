@@ -4,10 +4,12 @@
 // pixels with a tolerance, write picture files, and keep PNG snapshots when
 // VORRIST_TEST_SNAPSHOTS names a folder (for looking at what was drawn).
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace DrawingTest
 {
@@ -54,6 +56,44 @@ inline int countPixels (const juce::Image& image, const std::function<bool (juce
                 ++count;
 
     return count;
+}
+
+// The smallest rectangle holding every pixel of the area for which test
+// holds; empty when none does.
+inline juce::Rectangle<int> areaWhere (const juce::Image& image, juce::Rectangle<int> within,
+                                       const std::function<bool (juce::Colour)>& test)
+{
+    int minX = within.getRight(), maxX = -1, minY = within.getBottom(), maxY = -1;
+
+    for (int y = within.getY(); y < within.getBottom(); ++y)
+        for (int x = within.getX(); x < within.getRight(); ++x)
+            if (test (image.getPixelAt (x, y)))
+            {
+                minX = juce::jmin (minX, x);
+                maxX = juce::jmax (maxX, x);
+                minY = juce::jmin (minY, y);
+                maxY = juce::jmax (maxY, y);
+            }
+
+    return maxX < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (minX, minY, maxX + 1, maxY + 1);
+}
+
+// A pixel that a check must hold for, and what the pixel shows.
+struct Probe
+{
+    juce::Point<int> at;
+    std::function<bool (juce::Colour)> expected;
+    const char* what;
+};
+
+inline void expectProbes (const juce::Image& image, const std::vector<Probe>& probes)
+{
+    for (const auto& probe : probes)
+    {
+        const auto pixel = image.getPixelAt (probe.at.x, probe.at.y);
+        EXPECT_TRUE (probe.expected (pixel)) << probe.what << " at " << probe.at.toString() << ": "
+                                             << pixel.toDisplayString (true);
+    }
 }
 
 inline bool isBlank (const juce::Image& image)

@@ -172,6 +172,39 @@ inline TestWidget* findTestWidget (const VorristPluginEditor& editor, const juce
     return findWidgetOf<TestWidget> (editor, name);
 }
 
+// A mouse press at a point of the editor (its own coordinates), delivered
+// to the component that the point hits as the window system would: hidden
+// components and those that let clicks through are passed over. The
+// component that took the press, or null.
+inline juce::Component* clickAt (VorristPluginEditor& editor, juce::Point<int> position,
+                                 juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
+{
+    // An editor the host has not shown yet hits nothing.
+    editor.setVisible (true);
+    auto* target = editor.getComponentAt (position);
+
+    if (target == nullptr)
+        return nullptr;
+
+    const auto local = target->getLocalPoint (&editor, position).toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), local, modifiers,
+                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                  juce::MouseInputSource::defaultTiltY, target, target, now, local, now, 1, false);
+    target->mouseDown (press);
+    return target;
+}
+
+// Does now what widgets put off until after a tree change (reading their
+// files), as the message loop would do next.
+inline void runPendingWork (const VorristPluginEditor& editor)
+{
+    for (auto* widget : editor.getWidgets())
+        if (auto* pending = dynamic_cast<juce::AsyncUpdater*> (widget))
+            pending->handleUpdateNowIfNeeded();
+}
+
 // What the editor shows, widgets and form together, at its own size.
 inline juce::Image snapshotOf (VorristPluginEditor& editor)
 {

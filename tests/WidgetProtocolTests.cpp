@@ -6,6 +6,9 @@
 // listener behind is a use after free there.
 
 #include "EditorTestHelpers.h"
+#include "VorristGroupBox.h"
+#include "VorristImage.h"
+#include "VorristLabel.h"
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
 
@@ -35,6 +38,10 @@ const ProtocolRow rows[] {
     { "cvinput", builtAs<VorristPort> },
     { "cvoutput", builtAs<VorristPort> },
     { "light colour(255, 0, 0)", builtAs<VorristLight> },
+    { "label text(\"Label\")", builtAs<VorristLabel> },
+    { "groupbox text(\"Group\")", builtAs<VorristGroupBox> },
+    { "image colour(255, 0, 0)", builtAs<VorristImage> },
+    { "line colour(255, 0, 0)", builtAs<VorristImage> },
 };
 
 // Counts what the processor would tell the host of its parameters.

@@ -286,6 +286,17 @@ void VorristPluginEditor::endOpenGestures()
         endParameterGesture (parameterId);
 }
 
+juce::Typeface::Ptr VorristPluginEditor::getFontFileTypeface()
+{
+    if (fontFileTypefaceSource != customFontFile)
+    {
+        fontFileTypefaceSource = customFontFile;
+        fontFileTypeface = customFontFile.existsAsFile() ? VorristUtilities::getFontFromFile (customFontFile) : nullptr;
+    }
+
+    return fontFileTypeface;
+}
+
 int VorristPluginEditor::getRadioGroupId (const juce::String& groupName)
 {
     if (groupName.isEmpty())

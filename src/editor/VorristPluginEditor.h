@@ -267,6 +267,11 @@ public:
     juce::Font customFont;
     juce::File customFontFile;
 
+    // The typeface of customFontFile, read at the first call and kept while
+    // the editor shows that file (a rebuild after a reload may name another);
+    // null when there is no such file or it holds no font.
+    juce::Typeface::Ptr getFontFileTypeface();
+
     // The folder a file dialog showed last; empty after a cancelled one.
     juce::String lastOpenedDirectory;
 
@@ -343,6 +348,8 @@ private:
     bool showScrollbars = false;
     juce::StringArray openGestures;
     juce::NamedValueSet radioGroups;
+    juce::Typeface::Ptr fontFileTypeface;
+    juce::File fontFileTypefaceSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPluginEditor)
 };

@@ -1,5 +1,8 @@
 #include "VorristWidgetFactory.h"
 
+#include "VorristGroupBox.h"
+#include "VorristImage.h"
+#include "VorristLabel.h"
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
 
@@ -28,6 +31,12 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     //   });
     // Type words without a class here ("table", "popupmenu", "json" ...)
     // build nothing.
+    factory.add ({ "image" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+                 { return std::make_unique<VorristImage> (tree, &editor, false); });
+    factory.add ({ "line" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+                 { return std::make_unique<VorristImage> (tree, &editor, true); });
+    factory.add ({ "label" }, makeWidget<VorristLabel>);
+    factory.add ({ "groupbox" }, makeWidget<VorristGroupBox>);
     factory.add ({ "path" }, makeWidget<VorristPath>);
     factory.add ({ "screw" }, makeWidget<VorristScrew>);
     factory.add ({ "cvinput", "cvoutput" }, makeWidget<VorristPort>);

@@ -1,0 +1,277 @@
+#include "VorristImage.h"
+
+#include "VorristLookAndFeel2.h"
+#include "VorristPluginProcessor.h"
+#include "VorristPopupPlant.h"
+#include "VorristUtilities.h"
+#include "WidgetFiles.h"
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+
+int truncated (double value)
+{
+    return VorristUtilities::truncateToInt (value);
+}
+} // namespace
+
+VorristImage::VorristImage (juce::ValueTree widgetTree, VorristPluginEditor* editor, bool line)
+    : widgetData (std::move (widgetTree)),
+      isLine (line)
+{
+    owner = editor;
+    cornerSize = W::getNumProp (widgetData, ids::corners);
+    readLook();
+    isParent = W::getNumProp (widgetData, ids::isparent) != 0.0f;
+    referenceWidth = W::getNumProp (widgetData, ids::width);
+    referenceHeight = W::getNumProp (widgetData, ids::height);
+
+    widgetData.addListener (this);
+    svgText = createSVG (widgetData);
+    svgDrawing = hasSvgElement ? VorristPictureCache::parseSvg (svgText) : nullptr;
+    loadPicture();
+
+    setWantsKeyboardFocus (false);
+    initialiseCommonAttributes (this, widgetData);
+
+    // Nested widgets take their clicks whatever the image does.
+    setInterceptsMouseClicks (getIntProp (widgetData, ids::mouseinteraction) != 0, true);
+}
+
+VorristImage::~VorristImage()
+{
+    widgetData.removeListener (this);
+
+    if (auto* window = dynamic_cast<juce::ChangeBroadcaster*> (popupWindow.getComponent()))
+        window->removeChangeListener (this);
+}
+
+void VorristImage::readLook()
+{
+    shape = W::getStringProp (widgetData, ids::shape);
+    outlineThickness = getIntProp (widgetData, ids::outlinethickness);
+    outlineColour = juce::Colour::fromString (W::getStringProp (widgetData, ids::outlinecolour));
+    fillColour = juce::Colour::fromString (W::getStringProp (widgetData, ids::colour));
+    cropX = W::getNumProp (widgetData, ids::cropx);
+    cropY = W::getNumProp (widgetData, ids::cropy);
+    cropWidth = W::getNumProp (widgetData, ids::cropwidth);
+    cropHeight = W::getNumProp (widgetData, ids::cropheight);
+}
+
+juce::String VorristImage::createSVG (juce::ValueTree tree)
+{
+    const auto element = W::getStringProp (tree, ids::svgElement);
+    hasSvgElement = element.isNotEmpty();
+
+    if (! hasSvgElement)
+        return {};
+
+    return "<svg viewBox=\"0 0 " + tree.getProperty (ids::width).toString() + " "
+           + tree.getProperty (ids::height).toString() + "\">" + element + "\n</svg>";
+}
+
+//==============================================================================
+void VorristImage::loadPicture()
+{
+    const auto name = W::getStringProp (widgetData, ids::file);
+
+    if (name.isEmpty() || owner == nullptr)
+        return;
+
+    auto& processor = owner->vorristProcessor;
+    const auto named = WidgetFiles::resolve (name, widgetData, processor);
+
+    // A file of that name wins over reading the name as Base64: short names
+    // such as "logo" or "knob" are valid Base64 too.
+    if (named.existsAsFile())
+    {
+        imageFile = named;
+        const auto source = named.getFullPathName() + "|" + juce::String (named.getLastModificationTime().toMilliseconds())
+                            + "|" + juce::String (named.getSize());
+
+        if (source == pictureSource)
+            return;
+
+        pictureSource = source;
+        picture = {};
+
+        // An SVG file is drawn from its drawing, never decoded as a bitmap.
+        if (! named.hasFileExtension ("svg"))
+            if (const auto bytes = WidgetFiles::readPicture (name, widgetData, processor))
+                picture = juce::ImageFileFormat::loadFrom (bytes->getData(), bytes->getSize());
+
+        return;
+    }
+
+    if (juce::MemoryOutputStream decoded; juce::Base64::convertFromBase64 (decoded, name))
+    {
+        // The picture now comes from the line: an SVG file named before
+        // would otherwise keep its precedence over it.
+        imageFile = juce::File();
+
+        // Decoded here, not through the framework's image cache, which keys
+        // data by its address: a later buffer at the same address would
+        // show this picture again.
+        if (name != pictureSource)
+        {
+            pictureSource = name;
+            picture = juce::ImageFileFormat::loadFrom (decoded.getData(), decoded.getDataSize());
+        }
+
+        return;
+    }
+
+    // A file that does not exist (yet) keeps the picture shown; a missing
+    // SVG file draws nothing.
+    imageFile = named;
+}
+
+void VorristImage::handleAsyncUpdate()
+{
+    loadPicture();
+    repaint();
+}
+
+//==============================================================================
+void VorristImage::paint (juce::Graphics& g)
+{
+    const auto width = static_cast<float> (getWidth());
+    const auto height = static_cast<float> (getHeight());
+
+    if (isLine)
+    {
+        g.setColour (fillColour);
+        g.fillRoundedRectangle (0.0f, 0.0f, width, height, 1.0f);
+        g.setColour (juce::Colour (lineColour));
+        g.fillRoundedRectangle (0.0f, 0.0f, width - 1.0f, height - 1.0f, 1.0f);
+        return;
+    }
+
+    if (imageFile.hasFileExtension ("svg"))
+    {
+        VorristLookAndFeel2::drawFromSVG (g, imageFile, getWidth(), getHeight(), getWidth(), getHeight(), {},
+                                          &pictures);
+    }
+    else if (picture.isValid())
+    {
+        const auto sourceWidth = cropWidth == 0.0f ? picture.getWidth() : truncated (cropWidth);
+        const auto sourceHeight = cropHeight == 0.0f ? picture.getHeight() : truncated (cropHeight);
+
+        if (sourceWidth > 0 && sourceHeight > 0)
+            g.drawImage (picture, 0, 0, getWidth(), getHeight(), truncated (cropX), truncated (cropY), sourceWidth,
+                         sourceHeight);
+    }
+    else
+    {
+        drawShape (g);
+    }
+
+    if (svgDrawing != nullptr)
+        svgDrawing->draw (g, 1.0f);
+}
+
+void VorristImage::drawShape (juce::Graphics& g) const
+{
+    const auto width = static_cast<float> (getWidth());
+    const auto height = static_cast<float> (getHeight());
+    const auto t = static_cast<float> (outlineThickness);
+    const auto square = shape == "square";
+
+    g.setColour (fillColour);
+
+    if (square)
+        g.fillRoundedRectangle (0.0f, 0.0f, width, height, cornerSize);
+    else
+        g.fillEllipse (0.9f * t, 0.9f * t, width - 1.9f * t, height - 1.9f * t);
+
+    g.setColour (outlineColour);
+
+    if (square)
+        g.drawRoundedRectangle (0.0f, 0.0f, juce::jmax (width, 1.0f), juce::jmax (height, 1.0f), cornerSize, t);
+    else
+        g.drawEllipse (0.5f * t, 0.5f * t, juce::jmax (width - t, 1.0f), juce::jmax (height - t, 1.0f), t);
+}
+
+//==============================================================================
+void VorristImage::mouseDown (const juce::MouseEvent&)
+{
+    // The state before the click is written, so the first click writes 0:
+    // documents rely on this order.
+    if (owner != nullptr)
+        owner->vorristProcessor.writeWidgetChannel (channel, clickState ? 1.0 : 0.0);
+
+    clickState = ! clickState;
+}
+
+void VorristImage::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)
+{
+    if (auto* window = VorristPopupPlant::followVisibility (*this, widgetData); window != nullptr && popupWindow == nullptr)
+    {
+        window->addChangeListener (this);
+        popupWindow = window;
+    }
+
+    if (isParent && (identifier == ids::width || identifier == ids::height))
+        rescaleChildren();
+
+    readLook();
+    triggerAsyncUpdate();
+    handleCommonUpdates (this, widgetData, false, identifier);
+
+    if (identifier == ids::svgElement)
+    {
+        svgText = createSVG (widgetData);
+        svgDrawing = hasSvgElement ? VorristPictureCache::parseSvg (svgText) : nullptr;
+    }
+
+    repaint();
+}
+
+void VorristImage::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    VorristPopupPlant::hide (owner, widgetData);
+}
+
+//==============================================================================
+void VorristImage::rescaleChildren()
+{
+    const double width = W::getNumProp (widgetData, ids::width);
+    const double height = W::getNumProp (widgetData, ids::height);
+
+    if (width < minimumRescaleSize || height < minimumRescaleSize)
+        return;
+
+    if (referenceWidth > 0.0 && referenceHeight > 0.0)
+    {
+        // Each child scales from where it stood at a known size, never from
+        // its truncated bounds of the last rescale: sizes that come back give
+        // back the same bounds. A child that moved on its own since starts
+        // again from its new bounds.
+        std::vector<ChildPlacement> next;
+
+        for (auto* child : getChildren())
+        {
+            const auto found = std::find_if (placements.begin(), placements.end(), [child] (const ChildPlacement& p)
+                                             { return p.child == child; });
+
+            auto placement = found != placements.end() ? *found : ChildPlacement {};
+
+            if (found == placements.end() || child->getBounds() != placement.placed)
+                placement = { child, child->getBounds(), referenceWidth, referenceHeight, {} };
+
+            const auto& o = placement.origin;
+            const auto scaleX = [&] (int v) { return truncated (static_cast<double> (v) * width / placement.originWidth); };
+            const auto scaleY = [&] (int v) { return truncated (static_cast<double> (v) * height / placement.originHeight); };
+            placement.placed = { scaleX (o.getX()), scaleY (o.getY()), scaleX (o.getWidth()), scaleY (o.getHeight()) };
+            child->setBounds (placement.placed);
+            next.push_back (placement);
+        }
+
+        placements = std::move (next);
+    }
+
+    referenceWidth = width;
+    referenceHeight = height;
+}

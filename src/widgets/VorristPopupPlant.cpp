@@ -1,0 +1,36 @@
+#include "VorristPopupPlant.h"
+
+namespace VorristPopupPlant
+{
+Window* followVisibility (juce::Component& widget, const juce::ValueTree& widgetTree)
+{
+    auto* window = dynamic_cast<Window*> (widget.getParentComponent());
+
+    if (window == nullptr)
+        return nullptr;
+
+    if (VorristWidgetBase::getIntProp (widgetTree, VorristIdentifierIds::visible) == 1)
+    {
+        window->setVisible (true);
+        window->toFront (true);
+    }
+    else
+    {
+        window->setVisible (false);
+    }
+
+    return window;
+}
+
+void hide (VorristPluginEditor* editor, juce::ValueTree widgetTree)
+{
+    if (editor == nullptr)
+    {
+        VorristWidgetData::setNumProp (widgetTree, VorristIdentifierIds::visible, 0.0f);
+        return;
+    }
+
+    const juce::ScopedLock lock (editor->getWidgetTreeLock());
+    VorristWidgetData::setNumProp (widgetTree, VorristIdentifierIds::visible, 0.0f);
+}
+} // namespace VorristPopupPlant
