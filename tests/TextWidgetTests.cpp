@@ -56,6 +56,21 @@ void type (VorristTextEditor& widget, const juce::String& text)
     widget.getField().moveCaretToEnd();
 }
 
+// A FIFO "pipe" and a 20 MB "huge.txt" in the folder: files that would
+// block or stall the message thread.
+bool writeRefusedFiles (const juce::File& folder)
+{
+    {
+        juce::FileOutputStream huge (folder.getChildFile ("huge.txt"));
+        const juce::String line (juce::String::repeatedString ("x", 1023) + "\n");
+
+        for (int i = 0; i < 20 * 1024; ++i)
+            huge << line;
+    }
+
+    return ::mkfifo (folder.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600) == 0;
+}
+
 const juce::KeyPress returnKey (juce::KeyPress::returnKey);
 const juce::KeyPress upKey (juce::KeyPress::upKey);
 const juce::KeyPress downKey (juce::KeyPress::downKey);
@@ -113,14 +128,7 @@ TEST (TextBox, ShowsItsFileFromTheDocumentFolderOrSaysItCannot)
     ASSERT_EQ (loaded.processor->csCompileResult, 0);
     loaded.folder.write ("notes.txt", "first line, long enough to run past the edge of the box\nsecond");
     loaded.folder.folder.getChildFile ("sub").createDirectory();
-    ASSERT_EQ (::mkfifo (loaded.folder.folder.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
-    {
-        juce::FileOutputStream huge (loaded.folder.folder.getChildFile ("huge.txt"));
-        const juce::String line (juce::String::repeatedString ("x", 1023) + "\n");
-
-        for (int i = 0; i < 20 * 1024; ++i)
-            huge << line;
-    }
+    ASSERT_TRUE (writeRefusedFiles (loaded.folder.folder));
 
     // The absolute name is given after loading: it lies in another folder.
     const TestSupport::ScratchFolder elsewhere;
@@ -386,14 +394,7 @@ TEST (TextEditor, RefusedFilesLeaveTheTreeText)
     const LoadedDocument loaded ("form size(300, 100)\n"
                                  "texteditor bounds(0, 0, 100, 30) channel(\"a\") file(\"pipe\") text(\"kept a\")\n"
                                  "texteditor bounds(0, 30, 100, 30) channel(\"b\") file(\"huge.txt\") text(\"kept b\")");
-    ASSERT_EQ (::mkfifo (loaded.folder.folder.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
-    {
-        juce::FileOutputStream huge (loaded.folder.folder.getChildFile ("huge.txt"));
-        const juce::String line (juce::String::repeatedString ("x", 1023) + "\n");
-
-        for (int i = 0; i < 17 * 1024; ++i)
-            huge << line;
-    }
+    ASSERT_TRUE (writeRefusedFiles (loaded.folder.folder));
 
     const TestSupport::LogCapture log;
     auto editor = loaded.openStandardEditor();
