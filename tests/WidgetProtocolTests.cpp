@@ -11,6 +11,8 @@
 #include "VorristLabel.h"
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
+#include "VorristTextBox.h"
+#include "VorristTextEditor.h"
 
 namespace
 {
@@ -29,6 +31,8 @@ struct ProtocolRow
     // A widget line without bounds or channel: the test adds them.
     const char* line;
     bool (*isExpectedClass) (const juce::Component*);
+    // The widget's channel holds text.
+    bool stringChannel = false;
 };
 
 // One row per widget class (per type word where several share a class).
@@ -42,6 +46,8 @@ const ProtocolRow rows[] {
     { "groupbox text(\"Group\")", builtAs<VorristGroupBox> },
     { "image colour(255, 0, 0)", builtAs<VorristImage> },
     { "line colour(255, 0, 0)", builtAs<VorristImage> },
+    { "textbox colour(255, 0, 0)", builtAs<VorristTextBox> },
+    { "texteditor text(\"kept\")", builtAs<VorristTextEditor>, true },
 };
 
 // Counts what the processor would tell the host of its parameters.
@@ -139,7 +145,11 @@ TEST (WidgetProtocol, EveryWidgetClassFollowsTheCommonProtocol)
 
         // A value from the tree goes no further than the widget's display:
         // no channel write, no parameter change, nothing written back.
-        ASSERT_TRUE (loaded.processor->writeWidgetChannel ("first", 0.25));
+        if (row.stringChannel)
+            ASSERT_TRUE (loaded.processor->writeWidgetStringChannel ("first", "written"));
+        else
+            ASSERT_TRUE (loaded.processor->writeWidgetChannel ("first", 0.25));
+
         const auto parametersBefore = parameterValues (*loaded.processor);
         ParameterChanges hostSees;
         loaded.processor->addListener (&hostSees);
@@ -154,7 +164,10 @@ TEST (WidgetProtocol, EveryWidgetClassFollowsTheCommonProtocol)
         }
 
         loaded.processor->removeListener (&hostSees);
-        EXPECT_EQ (loaded.getControl ("first"), 0.25);
+        if (row.stringChannel)
+            EXPECT_EQ (loaded.getString ("first"), "written");
+        else
+            EXPECT_EQ (loaded.getControl ("first"), 0.25);
         EXPECT_EQ (hostSees.changes, 0);
         EXPECT_EQ (parameterValues (*loaded.processor), parametersBefore);
 

@@ -176,17 +176,22 @@ void VorristWidgetBase::bringToFront (juce::Component& component, juce::ValueTre
 
     // The write notifies this widget's listener at once, which comes back
     // here with tofront set.
+    writeTreeProperty (tree, ids::tofront, 0);
+    component.toFront (true);
+}
+
+void VorristWidgetBase::writeTreeProperty (juce::ValueTree tree, const juce::Identifier& identifier,
+                                           const juce::var& newValue)
+{
     if (owner != nullptr)
     {
         const juce::ScopedLock treeLock (owner->getWidgetTreeLock());
-        W::setProperty (tree, ids::tofront, 0);
+        W::setProperty (tree, identifier, newValue);
     }
     else
     {
-        W::setProperty (tree, ids::tofront, 0);
+        W::setProperty (tree, identifier, newValue);
     }
-
-    component.toFront (true);
 }
 
 void VorristWidgetBase::populateTextArrays (juce::ValueTree tree)

@@ -74,6 +74,10 @@ public:
             component.getProperties().set (property, image.getFullPathName());
     }
 
+    // Writes one property of the widget's tree under the editor's tree lock
+    // (without an editor, unguarded). Listeners hear of it at once.
+    void writeTreeProperty (juce::ValueTree tree, const juce::Identifier& identifier, const juce::var& newValue);
+
     // A number property as the widgets keep it: read as a float (element 0
     // of an array, 0 when missing), truncated toward zero.
     static int getIntProp (juce::ValueTree tree, const juce::Identifier& name);

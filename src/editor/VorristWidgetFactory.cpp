@@ -5,6 +5,8 @@
 #include "VorristLabel.h"
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
+#include "VorristTextBox.h"
+#include "VorristTextEditor.h"
 
 namespace
 {
@@ -41,6 +43,8 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "screw" }, makeWidget<VorristScrew>);
     factory.add ({ "cvinput", "cvoutput" }, makeWidget<VorristPort>);
     factory.add ({ "light" }, makeWidget<VorristLight>);
+    factory.add ({ "textbox" }, makeWidget<VorristTextBox>);
+    factory.add ({ "texteditor" }, makeWidget<VorristTextEditor>);
 
     return factory;
 }

@@ -1,0 +1,60 @@
+#include "VorristTextBox.h"
+
+#include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
+#include "WidgetFiles.h"
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+} // namespace
+
+VorristTextBox::VorristTextBox (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+    : juce::TextEditor ({}, 0),
+      widgetData (std::move (widgetTree))
+{
+    owner = editor;
+    fileName = W::getStringProp (widgetData, ids::file);
+
+    setName (W::getStringProp (widgetData, ids::name));
+    widgetData.addListener (this);
+    initialiseCommonAttributes (this, widgetData);
+
+    setMultiLine (true, false);
+    setScrollbarsShown (true);
+
+    applyColours();
+    setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    setColour (juce::TextEditor::highlightColourId,
+               juce::Colour::fromString (W::getStringProp (widgetData, ids::fontcolour)).contrasting (0.5f));
+
+    std::optional<juce::String> contents;
+
+    if (owner != nullptr)
+        contents = WidgetFiles::readText (fileName, widgetData, owner->vorristProcessor);
+
+    setText (contents.has_value() ? *contents : "Could not open file: " + fileName, false);
+}
+
+VorristTextBox::~VorristTextBox()
+{
+    widgetData.removeListener (this);
+}
+
+void VorristTextBox::applyColours()
+{
+    // Text already in the box keeps the colour it was typed in unless it is
+    // recoloured as a whole.
+    applyColourToAllText (juce::Colour::fromString (W::getStringProp (widgetData, ids::fontcolour)), true);
+    setColour (juce::TextEditor::backgroundColourId, juce::Colour::fromString (W::getStringProp (widgetData, ids::colour)));
+}
+
+void VorristTextBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)
+{
+    applyColours();
+    lookAndFeelChanged();
+    repaint();
+    handleCommonUpdates (this, widgetData, false, identifier);
+}

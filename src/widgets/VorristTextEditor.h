@@ -1,0 +1,75 @@
+#pragma once
+
+#include "TextHistory.h"
+#include "VorristWidgetBase.h"
+
+// The "texteditor" widget: a field whose text the user sends to the
+// orchestra. A send puts the text in the history, writes it (each two
+// characters backslash-n turned into a line break) into the tree's `text`
+// and into the widget's string channel while the document is compiled.
+//
+// Single-line (`wrap(0)`): Return sends, the up and down arrows walk the
+// history. Multi-line: Return inserts a line break, Ctrl+Return (Cmd+Return
+// on a Mac) sends. The popup menu offers "Send text" beside the clipboard;
+// with `doubleClickTogglesEdit(1)` a double click switches read-only.
+//
+// The field starts with the contents of `file` when it names a readable text
+// file (WidgetFiles), else with `text`; the file is read again when `file`
+// changes, after the tree change has been handled. A `text` written from
+// outside is shown and sent once; other property changes recolour and set
+// `readOnly` (read-only only at 1) but neither reload nor send. Building the
+// widget sends nothing: the channel already holds `text`.
+class VorristTextEditor : public juce::Component,
+                          public juce::ValueTree::Listener,
+                          public VorristWidgetBase,
+                          public juce::TextEditor::Listener,
+                          public juce::KeyListener,
+                          public juce::AsyncUpdater
+{
+public:
+    class CustomTextEditor : public juce::TextEditor
+    {
+    public:
+        explicit CustomTextEditor (VorristTextEditor& ownerWidget);
+
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+        void addPopupMenuItems (juce::PopupMenu& menu, const juce::MouseEvent*) override;
+        void performPopupMenuAction (int menuItemID) override;
+
+        bool doubleClickTogglesEdit = false;
+
+    private:
+        VorristTextEditor& widget;
+    };
+
+    VorristTextEditor (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    ~VorristTextEditor() override;
+
+    void sendTextToCsound();
+
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
+
+    CustomTextEditor& getField() noexcept { return field; }
+    const TextHistory& getHistory() const noexcept { return history; }
+    const juce::Font& getFont() const noexcept { return font; }
+
+private:
+    void handleAsyncUpdate() override;
+    void applyColours();
+    void applyReadOnly();
+
+    // The field's text from `file`, else from `text`; shown without notice.
+    void loadText();
+
+    juce::ValueTree widgetData;
+    CustomTextEditor field { *this };
+    bool multiLine = false;
+    bool writingText = false;
+    TextHistory history;
+    juce::Font font;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristTextEditor)
+};
