@@ -49,6 +49,7 @@ public:
 
     void resized() override;
     bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+    using juce::Component::keyPressed;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
 
