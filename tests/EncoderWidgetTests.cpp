@@ -16,23 +16,7 @@ const juce::String form ("form size(200, 120)\n");
 // A mouse event on the encoder at y, for a press made at pressY.
 juce::MouseEvent mouseAt (VorristEncoder& encoder, float y, float pressY, int clicks = 1)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> position (30.0f, y);
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &encoder,
-             &encoder,
-             now,
-             { 30.0f, pressY },
-             now,
-             clicks,
-             y != pressY };
+    return EditorTest::makeDragEvent (encoder, { 30.0f, y }, { 30.0f, pressY }, clicks);
 }
 
 // A press at pressY, then one drag event at each y.

@@ -14,23 +14,8 @@ using EditorTest::LoadedDocument;
 // A mouse event on the slider at x, for a press made at pressX.
 juce::MouseEvent sliderEvent (juce::Slider& slider, float x, float pressX)
 {
-    const auto now = juce::Time::getCurrentTime();
     const auto y = static_cast<float> (slider.getHeight()) * 0.5f;
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             { x, y },
-             juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &slider,
-             &slider,
-             now,
-             { pressX, y },
-             now,
-             1,
-             x != pressX };
+    return EditorTest::makeDragEvent (slider, { x, y }, { pressX, y });
 }
 
 VorristRangeSlider* findRange (const VorristPluginEditor& editor, const LoadedDocument& loaded, const char* channel)
