@@ -133,10 +133,11 @@ struct ControlWidget : Control,
     }
 };
 
-// A mouse event on a component at a point of its own, with those buttons
-// and keys held.
-inline juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<float> position,
-                                        juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+// A mouse event of a left-button drag on a component: at a point of its own,
+// for a press made at pressPosition, the press having that many clicks.
+inline juce::MouseEvent makeDragEvent (juce::Component& component, juce::Point<float> position,
+                                       juce::Point<float> pressPosition, int clicks = 1,
+                                       juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
 {
     const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(),
@@ -150,10 +151,18 @@ inline juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<
              &component,
              &component,
              now,
-             position,
+             pressPosition,
              now,
-             1,
-             false };
+             clicks,
+             position != pressPosition };
+}
+
+// A mouse event on a component at a point of its own, with those buttons
+// and keys held.
+inline juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<float> position,
+                                        juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    return makeDragEvent (component, position, position, 1, mods);
 }
 
 // The widget of that name and class in the editor, or null.

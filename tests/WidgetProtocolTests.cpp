@@ -6,11 +6,14 @@
 // listener behind is a use after free there.
 
 #include "EditorTestHelpers.h"
+#include "VorristEncoder.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
 #include "VorristLabel.h"
+#include "VorristNumberSlider.h"
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
+#include "VorristRangeSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
 
@@ -48,6 +51,10 @@ const ProtocolRow rows[] {
     { "line colour(255, 0, 0)", builtAs<VorristImage> },
     { "textbox colour(255, 0, 0)", builtAs<VorristTextBox> },
     { "texteditor text(\"kept\")", builtAs<VorristTextEditor>, true },
+    { "nslider range(0, 1, 0.5)", builtAs<VorristNumberSlider> },
+    { "encoder range(0, 1, 0.1, 1, 0.2)", builtAs<VorristEncoder> },
+    { "hrange range(0, 1, 0.2:0.6)", builtAs<VorristRangeSlider> },
+    { "vrange range(0, 1, 0.2:0.6)", builtAs<VorristRangeSlider> },
 };
 
 // Counts what the processor would tell the host of its parameters.

@@ -1,10 +1,14 @@
 #include "VorristWidgetFactory.h"
 
+#include "VorristEncoder.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
 #include "VorristLabel.h"
+#include "VorristNumberSlider.h"
+#include "VorristPluginEditor.h"
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
+#include "VorristRangeSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
 
@@ -16,6 +20,15 @@ template <typename Widget>
 std::unique_ptr<juce::Component> makeWidget (const juce::ValueTree& tree, VorristPluginEditor& editor)
 {
     return std::make_unique<Widget> (tree, &editor);
+}
+
+// The build step of a widget class whose inner slider the editor listens to.
+template <typename Widget>
+std::unique_ptr<juce::Component> makeSliderWidget (const juce::ValueTree& tree, VorristPluginEditor& editor)
+{
+    auto widget = std::make_unique<Widget> (tree, &editor);
+    widget->getSlider().addListener (&editor);
+    return widget;
 }
 } // namespace
 
@@ -45,6 +58,9 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "light" }, makeWidget<VorristLight>);
     factory.add ({ "textbox" }, makeWidget<VorristTextBox>);
     factory.add ({ "texteditor" }, makeWidget<VorristTextEditor>);
+    factory.add ({ "nslider" }, makeSliderWidget<VorristNumberSlider>);
+    factory.add ({ "hrange", "vrange" }, makeSliderWidget<VorristRangeSlider>);
+    factory.add ({ "encoder" }, makeWidget<VorristEncoder>);
 
     return factory;
 }

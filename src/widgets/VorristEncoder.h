@@ -1,0 +1,84 @@
+#pragma once
+
+#include "VorristWidgetBase.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+// The "encoder" widget: an endless rotary control. Each vertical drag event
+// steps the value by `increment` (up raises it), as does each wheel step; a
+// dial whose indicator turns a fixed angle per step shows that it is being
+// worked. An editable value label takes typed values, a caption shows
+// `text`, and a bubble shows the value while the encoder is worked. Every
+// user change goes straight into the widget's channel (only when the
+// document compiled); the editor does not listen to the encoder, and a
+// `value` from the tree only updates the display.
+//
+// Drags pass `min` and `max` unless `minenabled` / `maxenabled` are 1; the
+// wheel and typed values always stay within them. A double click restores
+// the value the encoder was built with, limited to min..max.
+class VorristEncoder : public juce::Component,
+                       public juce::ValueTree::Listener,
+                       public VorristWidgetBase,
+                       public juce::Label::Listener
+{
+public:
+    VorristEncoder (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    ~VorristEncoder() override;
+
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
+    void labelTextChanged (juce::Label* label) override;
+
+    // Shows the value bubble for that long, unless the bubble is off.
+    void showPopup (int milliseconds);
+
+    float getCurrentValue() const noexcept { return currentValue; }
+    float getRotation() const noexcept { return rotation; }
+    juce::Rectangle<float> getDialArea() const noexcept { return dialArea; }
+    juce::Label& getCaptionLabel() noexcept { return captionLabel; }
+    juce::Label& getValueLabel() noexcept { return valueLabel; }
+    bool isBubbleEnabled() const noexcept { return bubbleEnabled; }
+    const juce::String& getBubbleText() const noexcept { return bubbleText; }
+    juce::BubbleMessageComponent& getBubble() noexcept { return bubble; }
+
+private:
+    bool isActive() const;
+    juce::String valueText() const;
+    void writeChannel();
+    // The label, the dial, the channel and the bubble after a user change.
+    void valueChangedByUser();
+
+    bool hovered = false;
+    bool bubbleEnabled = true;
+    juce::Rectangle<float> dialArea;
+    juce::Label captionLabel;
+    juce::Label valueLabel;
+    float increment = 0.0f;
+    float resetValue = 0.0f;
+    float rotation = 0.0f;
+    float currentValue = 0.0f;
+    float maximum = 0.0f;
+    float minimum = 0.0f;
+    int lastDragOffset = 0;
+    int valueBoxMode = 0;
+    int bubblePlaces = 0;
+    juce::String bodyColour;
+    juce::String trackerColour;
+    juce::String captionText;
+    juce::String bubbleText;
+    juce::BubbleMessageComponent bubble { 250 };
+    bool flatStyle = false;
+    juce::String valuePostfix;
+    juce::String popupPrefix;
+    juce::String popupPostfix;
+    juce::ValueTree widgetData;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristEncoder)
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "VorristWidgetBase.h"
+
+// Draws the number box's bar: a rectangle of the slider's thumb colour,
+// rounded by the slider's "corners" property (3 when it has none), and a
+// centred text box in the number box's colours and font size.
+class SliderLookAndFeel : public juce::LookAndFeel_V2
+{
+public:
+    ~SliderLookAndFeel() override = default;
+
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                           juce::Slider& slider) override;
+    juce::Label* createSliderTextBox (juce::Slider& slider) override;
+
+    // The text box's font height; -1 keeps the framework's default font.
+    int fontSize = -1;
+};
+
+// The "nslider" widget: a number shown in a coloured bar, changed by dragging
+// up and down or by typing, with an optional caption placed by `align`
+// ("above", "below", "left", "right"). The inner slider bears the widget's
+// name; the editor listens to it and moves the host parameter. The value
+// from the tree, at construction as later, reaches the slider silently, so
+// opening the editor never reports a value to the host.
+class VorristNumberSlider : public juce::Component,
+                            public juce::ValueTree::Listener,
+                            public VorristWidgetBase
+{
+public:
+    VorristNumberSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    ~VorristNumberSlider() override;
+
+    void resized() override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
+
+    juce::Slider& getSlider() noexcept { return slider; }
+    juce::Label& getCaption() noexcept { return caption; }
+    const SliderLookAndFeel& getSliderLookAndFeel() const noexcept { return lookAndFeel; }
+
+private:
+    void applyColours();
+    int readFontSize() const;
+
+    SliderLookAndFeel lookAndFeel;
+    juce::Slider slider;
+    juce::Label caption;
+    juce::String captionText;
+    juce::String alignment;
+    juce::String valuePostfix;
+    juce::ValueTree widgetData;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristNumberSlider)
+};

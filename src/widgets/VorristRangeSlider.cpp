@@ -1,0 +1,262 @@
+#include "VorristRangeSlider.h"
+
+#include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+
+juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& identifier)
+{
+    return juce::Colour::fromString (W::getStringProp (tree, identifier));
+}
+} // namespace
+
+//==============================================================================
+bool RangeSlider::isVertical() const
+{
+    return getSliderStyle() == juce::Slider::TwoValueVertical;
+}
+
+void RangeSlider::mouseEnter (const juce::MouseEvent&)
+{
+    owner.showPopup (5000);
+}
+
+void RangeSlider::mouseExit (const juce::MouseEvent&)
+{
+    owner.showPopup (10);
+}
+
+void RangeSlider::mouseDown (const juce::MouseEvent& e)
+{
+    const auto radius = static_cast<float> (getLookAndFeel().getSliderThumbRadius (*this));
+    const auto length = static_cast<float> (isVertical() ? getHeight() : getWidth());
+    const auto p = isVertical() ? static_cast<float> (getHeight()) - e.position.y : e.position.x;
+    lowerAtPress = length * static_cast<float> (valueToProportionOfLength (getMinValue()));
+    upperAtPress = length * static_cast<float> (valueToProportionOfLength (getMaxValue()));
+
+    dragBoth = lowerAtPress + radius < p && p < upperAtPress - radius && isEnabled();
+
+    if (! dragBoth)
+        juce::Slider::mouseDown (e);
+
+    owner.showPopup (1000);
+}
+
+void RangeSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragBoth)
+    {
+        juce::Slider::mouseDrag (e);
+    }
+    else
+    {
+        const auto offset = e.position - e.mouseDownPosition;
+        const auto vertical = isVertical();
+        const auto d = static_cast<float> (std::round (vertical ? offset.y : offset.x));
+        const auto length = static_cast<float> (vertical ? getHeight() : getWidth());
+
+        const auto valueAt = [this, length] (float position)
+        { return proportionOfLengthToValue (juce::jlimit (0.0, 1.0, static_cast<double> (position / length))); };
+
+        const auto lower = valueAt (vertical ? lowerAtPress - d : lowerAtPress + d);
+        const auto upper = valueAt (vertical ? upperAtPress - d : upperAtPress + d);
+
+        // Against an end the thumb there stays and the gap shrinks.
+        if (lower > getMinimum())
+            setMinValue (lower, juce::sendNotificationAsync, false);
+
+        if (upper < getMaximum())
+            setMaxValue (upper, juce::sendNotificationAsync, false);
+    }
+
+    owner.showPopup (1000);
+}
+
+//==============================================================================
+VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+    : widgetData (std::move (widgetTree))
+{
+    owner = editor;
+    setName (W::getStringProp (widgetData, ids::name));
+    widgetData.addListener (this);
+    initialiseCommonAttributes (this, widgetData);
+
+    vertical = W::getStringProp (widgetData, ids::kind) != "horizontal";
+    slider.setSliderStyle (vertical ? juce::Slider::TwoValueVertical : juce::Slider::TwoValueHorizontal);
+    slider.setName (getName());
+    addAndMakeVisible (slider);
+
+    // Silently: the tree can lag the host parameters, and the editor would
+    // hand those stale values to the host at every opening.
+    readRange (juce::dontSendNotification);
+
+    addChildComponent (caption);
+    setLookAndFeelColours (widgetData);
+
+    // A legacy form draws its range sliders plainly, without a bubble.
+    if (owner != nullptr && owner->formStyle == "legacy")
+        return;
+
+    if (W::getStringProp (widgetData, ids::style) == "flat")
+        slider.setLookAndFeel (&flatLook);
+
+    popupPrefix = W::getStringProp (widgetData, ids::popupprefix);
+    popupPostfix = W::getStringProp (widgetData, ids::popuppostfix);
+    const auto popup = getCurrentPopupText (widgetData);
+    popupEnabled = ! (popup == "0" || (popup.isEmpty() && popupPrefix.isEmpty() && popupPostfix.isEmpty()));
+
+    if (popupEnabled)
+    {
+        bubble.setColour (juce::BubbleComponent::backgroundColourId, juce::Colours::white);
+        bubble.setBounds (0, 0, 50, 20);
+
+        if (owner != nullptr)
+            owner->addChildComponent (bubble);
+
+        bubble.setAlwaysOnTop (true);
+    }
+
+    resized();
+}
+
+VorristRangeSlider::~VorristRangeSlider()
+{
+    widgetData.removeListener (this);
+    slider.setLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+void VorristRangeSlider::readRange (juce::NotificationType notification)
+{
+    lowerValue = W::getNumProp (widgetData, ids::minvalue);
+    upperValue = W::getNumProp (widgetData, ids::maxvalue);
+    minimum = W::getNumProp (widgetData, ids::min);
+    maximum = W::getNumProp (widgetData, ids::max);
+    increment = W::getNumProp (widgetData, ids::increment);
+    skew = W::getNumProp (widgetData, ids::sliderskew);
+
+    slider.setRange (minimum, maximum, increment);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.setSkewFactor (skew, false);
+    slider.setMinAndMaxValues (lowerValue, upperValue, notification);
+}
+
+juce::StringArray VorristRangeSlider::channelNames() const
+{
+    juce::StringArray names;
+    const auto property = W::getProperty (widgetData, ids::channel);
+
+    if (const auto* elements = property.getArray())
+        for (const auto& element : *elements)
+            names.add (element.toString());
+    else
+        names.add (property.toString());
+
+    return names;
+}
+
+void VorristRangeSlider::setLookAndFeelColours (juce::ValueTree tree)
+{
+    caption.setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
+    caption.setColour (juce::Label::textColourId, colourOf (tree, ids::textcolour));
+
+    const auto fontColour = colourOf (tree, ids::fontcolour);
+    slider.setColour (juce::Slider::thumbColourId, colourOf (tree, ids::colour));
+    slider.setColour (juce::Slider::backgroundColourId, colourOf (tree, ids::trackerbgcolour));
+    slider.setColour (juce::Slider::trackColourId, colourOf (tree, ids::trackercolour));
+    slider.setColour (juce::Slider::rotarySliderOutlineColourId, colourOf (tree, ids::outlinecolour));
+    slider.setColour (juce::TextEditor::textColourId, fontColour);
+    slider.setColour (juce::Slider::textBoxTextColourId, fontColour);
+    slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::black);
+    slider.setColour (juce::Slider::textBoxHighlightColourId, juce::Colours::white);
+    slider.setColour (juce::Label::textColourId, fontColour);
+    slider.setColour (juce::Label::backgroundColourId, juce::Colour (0xff050f14));
+    slider.setColour (juce::Label::outlineColourId, juce::Colour (0xff050f14));
+    slider.lookAndFeelChanged();
+}
+
+void VorristRangeSlider::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto text = getCurrentText (widgetData).replace ("\\n", "\n");
+
+    if (text.isEmpty())
+    {
+        slider.setBounds (0, 0, w, h);
+        return;
+    }
+
+    caption.setText (text, juce::dontSendNotification);
+    caption.setVisible (true);
+
+    if (vertical)
+    {
+        caption.setBounds (0, h - 20, w, 20);
+        caption.setJustificationType (juce::Justification::centred);
+        slider.setBounds (0, 4, w, h - 20);
+        return;
+    }
+
+    const auto textWidth = static_cast<double> (caption.getFont().getStringWidthFloat (text)) + 10.0;
+    caption.setBounds (0, 0, static_cast<int> (textWidth), h);
+    slider.setBounds (static_cast<int> (textWidth), 0, static_cast<int> (w - 1.1 * textWidth), h);
+}
+
+void VorristRangeSlider::showPopup (int milliseconds)
+{
+    if (! popupEnabled)
+        return;
+
+    const auto popup = getCurrentPopupText (widgetData).replace ("\\n", "\n");
+
+    if (popup.isNotEmpty())
+    {
+        bubbleText = popup;
+    }
+    else
+    {
+        const auto names = channelNames();
+        bubbleText = names[0] + ": " + createValueText (slider.getMinValue(), 2, popupPrefix, popupPostfix) + "\n"
+                     + names[1] + ": " + createValueText (slider.getMaxValue(), 2, popupPrefix, popupPostfix);
+    }
+
+    if (bubble.getParentComponent() == nullptr)
+        return;
+
+    juce::AttributedString text;
+    text.append (bubbleText);
+    bubble.showAt (&slider, text, milliseconds);
+}
+
+void VorristRangeSlider::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)
+{
+    if (identifier == ids::minvalue || identifier == ids::maxvalue)
+    {
+        readRange (juce::dontSendNotification);
+
+        // Only the value that changed: writing both would roll the other
+        // channel back to the tree's older value.
+        const auto names = channelNames();
+        const auto isLower = identifier == ids::minvalue;
+        const auto& name = names[isLower ? 0 : 1];
+
+        if (name.isNotEmpty() && owner != nullptr)
+            owner->vorristProcessor.writeWidgetChannel (name, isLower ? lowerValue : upperValue);
+
+        return;
+    }
+
+    const auto text = getCurrentText (widgetData);
+    caption.setText (text, juce::dontSendNotification);
+    caption.setVisible (text.isNotEmpty());
+    slider.setTooltip (getCurrentPopupText (widgetData));
+    handleCommonUpdates (this, widgetData, false, identifier);
+    setLookAndFeelColours (widgetData);
+}

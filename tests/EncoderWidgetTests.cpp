@@ -1,0 +1,287 @@
+// The encoder: one step per drag event whatever its length, the limits that
+// drags, the wheel and typed values keep, the double click, the bubble, the
+// layout, and channel writes only while the document compiles.
+
+#include "DrawingTestHelpers.h"
+#include "EditorTestHelpers.h"
+#include "VorristEncoder.h"
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using EditorTest::LoadedDocument;
+
+const juce::String form ("form size(200, 120)\n");
+
+// A mouse event on the encoder at y, for a press made at pressY.
+juce::MouseEvent mouseAt (VorristEncoder& encoder, float y, float pressY, int clicks = 1)
+{
+    return EditorTest::makeDragEvent (encoder, { 30.0f, y }, { 30.0f, pressY }, clicks);
+}
+
+// A press at pressY, then one drag event at each y.
+void drag (VorristEncoder& encoder, float pressY, std::initializer_list<float> ys)
+{
+    encoder.mouseDown (mouseAt (encoder, pressY, pressY));
+
+    for (const auto y : ys)
+        encoder.mouseDrag (mouseAt (encoder, y, pressY));
+}
+
+void wheel (VorristEncoder& encoder, float deltaY)
+{
+    juce::MouseWheelDetails details {};
+    details.deltaY = deltaY;
+    encoder.mouseWheelMove (mouseAt (encoder, 30.0f, 30.0f), details);
+}
+
+// A loaded document with one encoder on channel "e" and its open editor.
+struct ShownEncoder
+{
+    explicit ShownEncoder (const juce::String& attributes, const juce::String& instrument = "instr 1\nendin")
+        : loaded (form + "encoder bounds(10, 10, 60, 60) channel(\"e\") " + attributes, instrument),
+          editor (loaded.openStandardEditor()),
+          encoder (EditorTest::findWidgetOf<VorristEncoder> (*editor, "e"))
+    {
+    }
+
+    float channel() const { return static_cast<float> (loaded.getControl ("e")); }
+
+    LoadedDocument loaded;
+    std::unique_ptr<VorristPluginEditor> editor;
+    VorristEncoder* encoder;
+};
+} // namespace
+
+TEST (EncoderWidget, EachDragEventMakesOneRoundedStepInItsDirection)
+{
+    ShownEncoder shown ("range(0, 1, 0.1, 1, 0.2)");
+    ASSERT_EQ (shown.loaded.processor->csCompileResult, 0);
+    ASSERT_NE (shown.encoder, nullptr);
+    auto& encoder = *shown.encoder;
+
+    // Several pixels per event, upward: exactly one step each.
+    encoder.mouseDown (mouseAt (encoder, 40.0f, 40.0f));
+    const float expected[] { 0.3f, 0.5f, 0.7f };
+    const float ys[] { 35.0f, 28.0f, 20.0f };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        encoder.mouseDrag (mouseAt (encoder, ys[i], 40.0f));
+        EXPECT_EQ (shown.channel(), expected[i]);
+    }
+
+    EXPECT_EQ (encoder.getValueLabel().getText(), "0.700");
+    EXPECT_FLOAT_EQ (encoder.getRotation(), -150.0f);
+
+    // The same offset again makes no step; back down makes one.
+    encoder.mouseDrag (mouseAt (encoder, 20.2f, 40.0f));
+    EXPECT_EQ (shown.channel(), 0.7f);
+    encoder.mouseDrag (mouseAt (encoder, 24.0f, 40.0f));
+    EXPECT_EQ (shown.channel(), 0.5f);
+
+    // A new gesture downward steps down from its own press point.
+    drag (encoder, 10.0f, { 14.0f });
+    EXPECT_EQ (shown.channel(), 0.3f);
+}
+
+TEST (EncoderWidget, LimitsOfDragsWheelAndTypedValues)
+{
+    struct Case
+    {
+        const char* limits;
+        float afterDrag;
+    };
+
+    // From 0.9 one upward drag step of 0.2; `max` on the line sets
+    // `maxenabled`.
+    for (const auto& c : { Case { "", 1.1f }, Case { "max(1)", 1.0f } })
+    {
+        SCOPED_TRACE (c.limits);
+        ShownEncoder shown (juce::String ("range(0, 1, 0.9, 1, 0.2) ") + c.limits);
+        ASSERT_NE (shown.encoder, nullptr);
+
+        drag (*shown.encoder, 40.0f, { 30.0f });
+        EXPECT_EQ (shown.channel(), c.afterDrag);
+
+        // The wheel stops at the maximum whatever the flag says, and
+        // rewrites the value label.
+        wheel (*shown.encoder, 0.0f);
+        EXPECT_EQ (shown.channel(), 1.0f);
+        EXPECT_EQ (shown.encoder->getValueLabel().getText(), "1.000");
+        wheel (*shown.encoder, -1.0f);
+        EXPECT_FLOAT_EQ (shown.channel(), 0.8f);
+    }
+
+    struct Typed
+    {
+        const char* text;
+        float value;
+        const char* shown;
+    };
+
+    const Typed typed[] {
+        { "999", 1.0f, "1.000 Hz" },
+        { "abc", 0.0f, "0.000 Hz" },
+        { "-3", 0.0f, "0.000 Hz" },
+        { "0.25", 0.25f, "0.250 Hz" },
+    };
+
+    ShownEncoder shown ("range(0, 1, 0.1, 1, 0.2) valuePostfix(\" Hz\") valueTextBox(1)");
+    ASSERT_NE (shown.encoder, nullptr);
+    drag (*shown.encoder, 40.0f, { 30.0f });
+    ASSERT_NE (shown.encoder->getRotation(), 0.0f);
+
+    for (const auto& t : typed)
+    {
+        SCOPED_TRACE (t.text);
+        shown.encoder->getValueLabel().setText (t.text, juce::sendNotificationSync);
+        EXPECT_EQ (shown.channel(), t.value);
+        EXPECT_EQ (shown.encoder->getValueLabel().getText(), t.shown);
+        EXPECT_EQ (shown.encoder->getRotation(), 0.0f);
+    }
+}
+
+// A double click used to write 0 even where 0 lies outside the range.
+TEST (EncoderWidget, DoubleClickRestoresTheStartingValueWithinTheRange)
+{
+    struct Case
+    {
+        const char* range;
+        float restored;
+    };
+
+    for (const auto& c : { Case { "range(0, 1, 0.1, 1, 0.2)", 0.1f }, Case { "range(0.5, 1, 0.7, 1, 0.1)", 0.7f } })
+    {
+        SCOPED_TRACE (c.range);
+        ShownEncoder shown (c.range);
+        ASSERT_NE (shown.encoder, nullptr);
+        drag (*shown.encoder, 40.0f, { 30.0f, 20.0f });
+        ASSERT_NE (shown.channel(), c.restored);
+
+        shown.encoder->mouseDown (mouseAt (*shown.encoder, 40.0f, 40.0f, 2));
+        EXPECT_EQ (shown.channel(), c.restored);
+        EXPECT_EQ (shown.encoder->getRotation(), 0.0f);
+        EXPECT_EQ (shown.encoder->getValueLabel().getText(), juce::String (c.restored, 3));
+    }
+}
+
+TEST (EncoderWidget, WithoutACompiledDocumentItMovesButWritesNothing)
+{
+    ShownEncoder shown ("range(0, 1, 0.1, 1, 0.2)", "instr 1\nnot an opcode\nendin");
+    ASSERT_NE (shown.loaded.processor->csCompileResult, 0);
+    ASSERT_NE (shown.encoder, nullptr);
+
+    drag (*shown.encoder, 40.0f, { 30.0f });
+    wheel (*shown.encoder, 1.0f);
+    shown.encoder->getValueLabel().setText ("0.9", juce::sendNotificationSync);
+    shown.encoder->mouseDown (mouseAt (*shown.encoder, 40.0f, 40.0f, 2));
+
+    EXPECT_EQ (shown.encoder->getCurrentValue(), 0.1f);
+    EXPECT_EQ (shown.channel(), 0.0f);
+}
+
+TEST (EncoderWidget, TreeValueUpdatesOnlyTheLabel)
+{
+    ShownEncoder shown ("range(0, 1, 0.1, 1, 0.2) valueTextBox(1)");
+    ASSERT_NE (shown.encoder, nullptr);
+    drag (*shown.encoder, 40.0f, { 30.0f });
+    const auto rotation = shown.encoder->getRotation();
+
+    shown.loaded.setWidgetProperty ("e", ids::value, 0.6);
+    EXPECT_EQ (shown.encoder->getValueLabel().getText(), "0.600");
+    EXPECT_EQ (shown.encoder->getCurrentValue(), 0.6f);
+    EXPECT_EQ (shown.encoder->getRotation(), rotation);
+    EXPECT_EQ (shown.channel(), 0.3f);
+}
+
+TEST (EncoderWidget, BubbleShowsTheValueUnlessTurnedOff)
+{
+    struct Case
+    {
+        const char* attributes;
+        const char* bubble; // null: no bubble
+    };
+
+    const Case cases[] {
+        { "popupText(\"0\")", nullptr },
+        { "valueTextBox(1)", nullptr },
+        { "valueTextBox(0)", "e: 0.3" },
+        // The places follow the range's increment.
+        { "valueTextBox(1) popupPrefix(\"at \") popupPostfix(\"!\")", "at 0.3!" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        ShownEncoder shown (juce::String ("range(0, 1, 0.1, 1, 0.2) ") + c.attributes);
+        ASSERT_NE (shown.encoder, nullptr);
+        shown.editor->setVisible (true);
+
+        drag (*shown.encoder, 40.0f, { 30.0f });
+        EXPECT_EQ (shown.encoder->isBubbleEnabled(), c.bubble != nullptr);
+        EXPECT_EQ (shown.encoder->getBubble().isVisible(), c.bubble != nullptr);
+
+        if (c.bubble != nullptr)
+            EXPECT_EQ (shown.encoder->getBubbleText(), c.bubble);
+    }
+}
+
+TEST (EncoderWidget, LabelsAndDialArePlacedByTextAndValueBox)
+{
+    struct Case
+    {
+        const char* attributes;
+        bool captionShown;
+        bool valueShown;
+        juce::Rectangle<float> dial;
+    };
+
+    // The encoder is 60 × 60.
+    const Case cases[] {
+        { "valueTextBox(0)", false, false, { 0, 0, 60, 60 } },
+        { "valueTextBox(1)", false, true, { 0, 0, 40, 40 } },
+        { "text(\"Cut\") valueTextBox(-1)", false, false, { 0, 0, 60, 60 } },
+        { "text(\"Cut\") valueTextBox(0)", true, false, { 10, 0, 40, 40 } },
+        { "text(\"Cut\") valueTextBox(1)", true, true, { 20, 20, 20, 20 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        ShownEncoder shown (juce::String ("range(0, 1, 0.1, 1, 0.2) ") + c.attributes);
+        ASSERT_NE (shown.encoder, nullptr);
+        auto& caption = shown.encoder->getCaptionLabel();
+        auto& value = shown.encoder->getValueLabel();
+
+        EXPECT_EQ (caption.isVisible(), c.captionShown);
+        EXPECT_EQ (value.isVisible(), c.valueShown);
+        EXPECT_EQ (shown.encoder->getDialArea(), c.dial);
+
+        if (c.captionShown)
+            EXPECT_EQ (caption.getText(), "Cut");
+
+        if (c.valueShown)
+            EXPECT_EQ (value.getBounds(), juce::Rectangle<int> (20, 45, 20, 15));
+    }
+}
+
+TEST (EncoderWidget, DialIsDrawnLargeAndSmall)
+{
+    for (const auto* bounds : { "bounds(10, 10, 60, 60)", "bounds(10, 10, 28, 28)" })
+    {
+        SCOPED_TRACE (bounds);
+        const LoadedDocument loaded ("form size(100, 100) colour(0, 0, 0)\nencoder channel(\"e\") " + juce::String (bounds)
+                                     + " range(0, 1, 0.1, 1, 0.2) colour(0, 0, 255) trackerColour(255, 0, 0)");
+        auto editor = loaded.openStandardEditor();
+        const auto snapshot = EditorTest::snapshotOf (*editor);
+        DrawingTest::keepSnapshot (snapshot, "encoder-" + juce::String (bounds).retainCharacters ("0123456789"));
+
+        EXPECT_FALSE (DrawingTest::isBlank (snapshot));
+        // The indicator, or the small dial's half-transparent pointer.
+        EXPECT_GT (DrawingTest::countPixels (snapshot, [] (juce::Colour p) { return p.getRed() > 120 && p.getGreen() < 90; }),
+                   5);
+        EXPECT_GT (DrawingTest::countPixels (snapshot, [] (juce::Colour p) { return p.getBlue() > 150 && p.getRed() < 120; }),
+                   20);
+    }
+}

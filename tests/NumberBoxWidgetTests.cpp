@@ -1,0 +1,200 @@
+// The number box: caption layout by `align`, the text box font, velocity
+// dragging, the bar's corners, and values from the tree that reach the
+// slider without reaching the host (the range slider's too).
+
+#include "DrawingTestHelpers.h"
+#include "EditorTestHelpers.h"
+#include "HostRecorder.h"
+#include "VorristNumberSlider.h"
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+using EditorTest::LoadedDocument;
+
+VorristNumberSlider* findNumberBox (const VorristPluginEditor& editor, const LoadedDocument& loaded,
+                                    const juce::String& channel)
+{
+    return EditorTest::findWidgetOf<VorristNumberSlider> (
+        editor, W::getStringProp (loaded.findWidget (channel), ids::name));
+}
+
+struct LayoutCase
+{
+    const char* attributes;
+    juce::Rectangle<int> caption;
+    juce::Rectangle<int> slider;
+};
+} // namespace
+
+TEST (NumberBoxWidget, CaptionAndBarAreLaidOutByAlign)
+{
+    const LayoutCase cases[] {
+        { "text(\"Gain\") align(\"above\")", { 0, 0, 60, 18 }, { 0, 20, 60, 20 } },
+        { "text(\"Gain\") align(\"below\")", { 0, 20, 60, 20 }, { 0, 0, 60, 18 } },
+        { "text(\"Gain\") align(\"left\")", { 0, 0, 30, 40 }, { 30, 0, 30, 40 } },
+        { "text(\"Gain\") align(\"right\")", { 30, 0, 30, 40 }, { 0, 0, 30, 40 } },
+        // No caption: the bar fills the widget whatever `align` says.
+        { "text(\"\") align(\"left\")", {}, { 0, 0, 60, 40 } },
+        // An unknown word (compared case-sensitively) places nothing.
+        { "text(\"Gain\") align(\"Above\")", {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        const LoadedDocument loaded ("form size(200, 100)\nnslider bounds(10, 10, 60, 40) channel(\"n\") range(0, 1, 0.5) "
+                                     + juce::String (c.attributes));
+        auto editor = loaded.openStandardEditor();
+        auto* box = findNumberBox (*editor, loaded, "n");
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getCaption().getBounds(), c.caption);
+        EXPECT_EQ (box->getSlider().getBounds(), c.slider);
+    }
+}
+
+TEST (NumberBoxWidget, TextSetLaterChangesTheCaptionButGivesItNoRoom)
+{
+    const LoadedDocument loaded ("form size(200, 100)\nnslider bounds(10, 10, 60, 40) channel(\"n\") align(\"above\")");
+    auto editor = loaded.openStandardEditor();
+    auto* box = findNumberBox (*editor, loaded, "n");
+    ASSERT_NE (box, nullptr);
+
+    loaded.setWidgetProperty (box->getName(), ids::text, "Two\\nlines");
+    EXPECT_EQ (box->getCaption().getText(), "Two\nlines");
+    EXPECT_EQ (box->getSlider().getBounds(), juce::Rectangle<int> (0, 0, 60, 40));
+}
+
+TEST (NumberBoxWidget, FontSizeVelocityAndRangeComeFromTheLine)
+{
+    struct Case
+    {
+        const char* attributes;
+        int fontSize;
+        bool velocityMode;
+    };
+
+    const Case cases[] {
+        { "fontSize(-1)", 20, false },
+        { "fontSize(14) velocity(1)", 14, true },
+        { "velocity(0.5)", 20, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        const LoadedDocument loaded ("form size(200, 100)\nnslider bounds(0, 0, 60, 30) channel(\"n\") "
+                                     "range(0, 10, 2.5, 1, 0.5) valuePostfix(\" dB\") "
+                                     + juce::String (c.attributes));
+        auto editor = loaded.openStandardEditor();
+        auto* box = findNumberBox (*editor, loaded, "n");
+        ASSERT_NE (box, nullptr);
+        auto& slider = box->getSlider();
+
+        EXPECT_EQ (box->getSliderLookAndFeel().fontSize, c.fontSize);
+        EXPECT_EQ (slider.getVelocityBasedMode(), c.velocityMode);
+        EXPECT_EQ (slider.getSliderStyle(), juce::Slider::LinearBarVertical);
+        EXPECT_EQ (slider.getName(), box->getName());
+        EXPECT_DOUBLE_EQ (slider.getValue(), 2.5);
+        EXPECT_DOUBLE_EQ (slider.getMaximum(), 10.0);
+        EXPECT_DOUBLE_EQ (slider.getInterval(), 0.5);
+        EXPECT_EQ (slider.getTextFromValue (2.5), "2.5 dB");
+    }
+}
+
+// A host parameter moved while the tree lags behind (polling mode writes
+// no tree): opening the editor must not hand the tree's old value back.
+TEST (NumberBoxWidget, OpeningTheEditorReportsNothingToTheHost)
+{
+    struct Case
+    {
+        const char* line;
+        const char* channel;
+        const char* parameterSuffix;
+    };
+
+    const Case cases[] {
+        { "nslider bounds(0, 0, 60, 30) channel(\"gain\") range(0, 1, 0.5, 1, 0.01)", "gain", "" },
+        { "hrange bounds(0, 0, 160, 30) channel(\"lo\", \"hi\") range(0, 1, 0.2:0.6, 1, 0.01)", "lo", "_min" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        const LoadedDocument loaded ("form size(200, 100) guiMode(\"polling\")\n" + juce::String (c.line));
+        ASSERT_EQ (loaded.processor->csCompileResult, 0);
+        const auto name = W::getStringProp (loaded.findWidget (c.channel), ids::name) + c.parameterSuffix;
+        auto* parameter = loaded.processor->findVorristParameter (name);
+        ASSERT_NE (parameter, nullptr);
+        parameter->hostParameter->setValue (0.4f);
+        loaded.processor->applyPendingParameterWrites();
+        ASSERT_NEAR (loaded.getControl (c.channel), 0.4, 1e-6);
+
+        HostTest::HostRecorder host (*loaded.processor, name);
+
+        for (int opening = 0; opening < 2; ++opening)
+        {
+            auto editor = loaded.openStandardEditor();
+            EditorTest::dispatchPendingMessages();
+            loaded.processor->applyPendingParameterWrites();
+            editor.reset();
+            EditorTest::dispatchPendingMessages();
+        }
+
+        EXPECT_NEAR (parameter->hostParameter->getValue(), 0.4f, 1e-6);
+        EXPECT_NEAR (loaded.getControl (c.channel), 0.4, 1e-6);
+        EXPECT_TRUE (host.events.isEmpty()) << host.events.joinIntoString (", ");
+    }
+}
+
+TEST (NumberBoxWidget, TreeValueMovesTheBarAndUserChangesReachTheHost)
+{
+    const LoadedDocument loaded ("form size(200, 100)\n"
+                                 "nslider bounds(0, 0, 60, 30) channel(\"gain\") range(0, 1, 0.5, 1, 0.01)");
+    auto editor = loaded.openStandardEditor();
+    auto* box = findNumberBox (*editor, loaded, "gain");
+    ASSERT_NE (box, nullptr);
+    HostTest::HostRecorder host (*loaded.processor, box->getName());
+
+    loaded.setWidgetProperty (box->getName(), ids::value, 0.734);
+    EXPECT_NEAR (box->getSlider().getValue(), 0.73, 1e-6);
+    EditorTest::dispatchPendingMessages();
+    EXPECT_TRUE (host.events.isEmpty()) << host.events.joinIntoString (", ");
+
+    box->getSlider().setValue (0.25, juce::sendNotificationSync);
+    loaded.processor->applyPendingParameterWrites();
+    EXPECT_NEAR (loaded.getControl ("gain"), 0.25, 1e-6);
+    EXPECT_FALSE (host.events.isEmpty());
+}
+
+TEST (NumberBoxWidget, BarIsDrawnInItsColourWithTheCornersAsked)
+{
+    struct Case
+    {
+        const char* corners;
+        bool cornerFilled;
+    };
+
+    for (const auto& c : { Case { "corners(0)", true }, Case { "corners(8)", false } })
+    {
+        SCOPED_TRACE (c.corners);
+        const LoadedDocument loaded ("form size(100, 60) colour(0, 0, 0)\n"
+                                     "nslider bounds(10, 10, 80, 40) channel(\"n\") range(0, 1, 0.5) colour(255, 0, 0) "
+                                     "fontColour(255, 255, 255) fontSize(14) text(\"Level\") align(\"left\") "
+                                     + juce::String (c.corners));
+        auto editor = loaded.openStandardEditor();
+        const auto snapshot = EditorTest::snapshotOf (*editor);
+        DrawingTest::keepSnapshot (snapshot, juce::String ("numberbox-") + c.corners);
+
+        EXPECT_FALSE (DrawingTest::isBlank (snapshot));
+        // The bar takes the right half; its middle is red with the value
+        // written over it in white.
+        EXPECT_TRUE (DrawingTest::isMostlyRed (snapshot.getPixelAt (55, 20)));
+        EXPECT_GT (DrawingTest::countPixels (snapshot.getClippedImage ({ 50, 10, 40, 40 }),
+                                             [] (juce::Colour p) { return p.getBrightness() > 0.9f && p.getSaturation() < 0.2f; }),
+                   5);
+        // Just inside the text box's one-pixel outline.
+        EXPECT_EQ (DrawingTest::isMostlyRed (snapshot.getPixelAt (51, 11)), c.cornerFilled);
+    }
+}
