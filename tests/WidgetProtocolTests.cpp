@@ -11,6 +11,7 @@
 #include "VorristLabel.h"
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
+#include "VorristSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
 
@@ -48,6 +49,9 @@ const ProtocolRow rows[] {
     { "line colour(255, 0, 0)", builtAs<VorristImage> },
     { "textbox colour(255, 0, 0)", builtAs<VorristTextBox> },
     { "texteditor text(\"kept\")", builtAs<VorristTextEditor>, true },
+    { "rslider range(0, 1, 0.5)", builtAs<VorristSlider> },
+    { "hslider range(0, 1, 0.5)", builtAs<VorristSlider> },
+    { "vslider range(0, 1, 0.5)", builtAs<VorristSlider> },
 };
 
 // Counts what the processor would tell the host of its parameters.

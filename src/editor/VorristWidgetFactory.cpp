@@ -4,7 +4,9 @@
 #include "VorristImage.h"
 #include "VorristLabel.h"
 #include "VorristPath.h"
+#include "VorristPluginEditor.h"
 #include "VorristRackWidgets.h"
+#include "VorristSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
 
@@ -45,6 +47,12 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "light" }, makeWidget<VorristLight>);
     factory.add ({ "textbox" }, makeWidget<VorristTextBox>);
     factory.add ({ "texteditor" }, makeWidget<VorristTextEditor>);
+    factory.add ({ "rslider", "hslider", "vslider" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+                 {
+                     auto slider = std::make_unique<VorristSlider> (tree, &editor);
+                     slider->getSlider().addListener (&editor);
+                     return slider;
+                 });
 
     return factory;
 }
