@@ -291,3 +291,31 @@ TEST (SliderWidget, FilmStripShowsTheFrameOfTheValue)
     EXPECT_FALSE (DrawingTest::near (snapshot.getPixelAt (zeroCentre.x, zeroCentre.y), juce::Colours::black))
         << DrawingTest::describe (snapshot.getPixelAt (zeroCentre.x, zeroCentre.y));
 }
+
+TEST (SliderWidget, ValueBoxTypingSetsTheValue)
+{
+    const LoadedDocument loaded ("form size(200, 100)\n"
+                                 "hslider bounds(0, 0, 200, 30) channel(\"level\") range(0, 1, 0.2, 1, 0.01) "
+                                 "valueTextBox(1) filmstrip(\"strip.png\", 4)\n");
+    DrawingTest::writePng (loaded.folder.folder.getChildFile ("strip.png"), juce::Colours::red, 10, 40);
+    auto editor = loaded.openStandardEditor();
+    auto* widget = sliderOf (*editor, loaded, 1);
+    ASSERT_NE (widget, nullptr);
+    auto& box = widget->getValueLabel();
+    EXPECT_TRUE (box.isVisible());
+
+    const struct
+    {
+        const char* typed;
+        double value;
+    } rows[] { { "0.5", 0.5 }, { "abc", 0.0 }, { "7", 1.0 } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.typed);
+        box.setText (row.typed, juce::sendNotificationSync);
+        EditorTest::dispatchPendingMessages();
+        EXPECT_NEAR (widget->getSlider().getValue(), row.value, 1e-6);
+        EXPECT_EQ (box.getText(), widget->getSlider().getTextFromValue (row.value));
+    }
+}
