@@ -14,6 +14,7 @@
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
+#include "VorristSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
 
@@ -55,6 +56,9 @@ const ProtocolRow rows[] {
     { "encoder range(0, 1, 0.1, 1, 0.2)", builtAs<VorristEncoder> },
     { "hrange range(0, 1, 0.2:0.6)", builtAs<VorristRangeSlider> },
     { "vrange range(0, 1, 0.2:0.6)", builtAs<VorristRangeSlider> },
+    { "rslider range(0, 1, 0.5)", builtAs<VorristSlider> },
+    { "hslider range(0, 1, 0.5)", builtAs<VorristSlider> },
+    { "vslider range(0, 1, 0.5)", builtAs<VorristSlider> },
 };
 
 // Counts what the processor would tell the host of its parameters.

@@ -9,6 +9,7 @@
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
+#include "VorristSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
 
@@ -61,6 +62,7 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "nslider" }, makeSliderWidget<VorristNumberSlider>);
     factory.add ({ "hrange", "vrange" }, makeSliderWidget<VorristRangeSlider>);
     factory.add ({ "encoder" }, makeWidget<VorristEncoder>);
+    factory.add ({ "rslider", "hslider", "vslider" }, makeSliderWidget<VorristSlider>);
 
     return factory;
 }
