@@ -6,9 +6,13 @@
 // listener behind is a use after free there.
 
 #include "EditorTestHelpers.h"
+#include "VorristButton.h"
+#include "VorristCheckbox.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
+#include "VorristInfoButton.h"
 #include "VorristLabel.h"
+#include "VorristOptionButton.h"
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
 #include "VorristTextBox.h"
@@ -48,6 +52,10 @@ const ProtocolRow rows[] {
     { "line colour(255, 0, 0)", builtAs<VorristImage> },
     { "textbox colour(255, 0, 0)", builtAs<VorristTextBox> },
     { "texteditor text(\"kept\")", builtAs<VorristTextEditor>, true },
+    { "button text(\"Off\", \"On\")", builtAs<VorristButton> },
+    { "checkbox text(\"Box\")", builtAs<VorristCheckbox> },
+    { "optionbutton text(\"A\", \"B\")", builtAs<VorristOptionButton> },
+    { "infobutton text(\"Help\") file(\"help.html\")", builtAs<VorristInfoButton> },
 };
 
 // Counts what the processor would tell the host of its parameters.

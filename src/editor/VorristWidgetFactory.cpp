@@ -1,9 +1,14 @@
 #include "VorristWidgetFactory.h"
 
+#include "VorristButton.h"
+#include "VorristCheckbox.h"
 #include "VorristGroupBox.h"
+#include "VorristInfoButton.h"
 #include "VorristImage.h"
 #include "VorristLabel.h"
+#include "VorristOptionButton.h"
 #include "VorristPath.h"
+#include "VorristPluginEditor.h"
 #include "VorristRackWidgets.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
@@ -16,6 +21,15 @@ template <typename Widget>
 std::unique_ptr<juce::Component> makeWidget (const juce::ValueTree& tree, VorristPluginEditor& editor)
 {
     return std::make_unique<Widget> (tree, &editor);
+}
+
+// The build step of a button whose clicks the editor hears.
+template <typename Widget>
+std::unique_ptr<juce::Component> makeListenedButton (const juce::ValueTree& tree, VorristPluginEditor& editor)
+{
+    auto button = std::make_unique<Widget> (tree, &editor);
+    button->addListener (&editor);
+    return button;
 }
 } // namespace
 
@@ -45,6 +59,11 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "light" }, makeWidget<VorristLight>);
     factory.add ({ "textbox" }, makeWidget<VorristTextBox>);
     factory.add ({ "texteditor" }, makeWidget<VorristTextEditor>);
+    factory.add ({ "button" }, makeListenedButton<VorristButton>);
+    factory.add ({ "checkbox" }, makeListenedButton<VorristCheckbox>);
+    factory.add ({ "optionbutton" }, makeListenedButton<VorristOptionButton>);
+    factory.add ({ "infobutton" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+                 { return std::make_unique<VorristInfoButton> (tree, &editor, editor.formStyle); });
 
     return factory;
 }
