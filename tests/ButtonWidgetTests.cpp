@@ -124,6 +124,13 @@ TEST (ButtonWidget, StateAndTextFollowTheValue)
         EXPECT_FALSE (option->getToggleState());
     }
 
+    // A click moves the host parameter on, past the last text to the first;
+    // the option button itself never toggles.
+    ASSERT_TRUE (loaded.processor->writeWidgetChannel ("o", 2.0));
+    clickOn (*editor, *option);
+    EXPECT_EQ (loaded.getControl ("o"), 0.0);
+    EXPECT_FALSE (option->getToggleState());
+
     // A longer text list shows its entry at the current value.
     loaded.setWidgetProperty ("o", ids::text, juce::Array<juce::var> { "x", "y", "z", "w" });
     EXPECT_EQ (option->getButtonText(), "z");
