@@ -7,10 +7,14 @@
 
 #include "EditorTestHelpers.h"
 #include "VorristEncoder.h"
+#include "VorristButton.h"
+#include "VorristCheckbox.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
+#include "VorristInfoButton.h"
 #include "VorristLabel.h"
 #include "VorristNumberSlider.h"
+#include "VorristOptionButton.h"
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
@@ -59,6 +63,10 @@ const ProtocolRow rows[] {
     { "rslider range(0, 1, 0.5)", builtAs<VorristSlider> },
     { "hslider range(0, 1, 0.5)", builtAs<VorristSlider> },
     { "vslider range(0, 1, 0.5)", builtAs<VorristSlider> },
+    { "button text(\"Off\", \"On\")", builtAs<VorristButton> },
+    { "checkbox text(\"Box\")", builtAs<VorristCheckbox> },
+    { "optionbutton text(\"A\", \"B\")", builtAs<VorristOptionButton> },
+    { "infobutton text(\"Help\") file(\"help.html\")", builtAs<VorristInfoButton> },
 };
 
 // Counts what the processor would tell the host of its parameters.

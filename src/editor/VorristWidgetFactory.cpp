@@ -1,12 +1,16 @@
 #include "VorristWidgetFactory.h"
 
+#include "VorristButton.h"
+#include "VorristCheckbox.h"
 #include "VorristEncoder.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
+#include "VorristInfoButton.h"
 #include "VorristLabel.h"
 #include "VorristNumberSlider.h"
-#include "VorristPluginEditor.h"
+#include "VorristOptionButton.h"
 #include "VorristPath.h"
+#include "VorristPluginEditor.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
 #include "VorristSlider.h"
@@ -30,6 +34,15 @@ std::unique_ptr<juce::Component> makeSliderWidget (const juce::ValueTree& tree, 
     auto widget = std::make_unique<Widget> (tree, &editor);
     widget->getSlider().addListener (&editor);
     return widget;
+}
+
+// The build step of a button whose clicks the editor hears.
+template <typename Widget>
+std::unique_ptr<juce::Component> makeListenedButton (const juce::ValueTree& tree, VorristPluginEditor& editor)
+{
+    auto button = std::make_unique<Widget> (tree, &editor);
+    button->addListener (&editor);
+    return button;
 }
 } // namespace
 
@@ -63,6 +76,11 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "hrange", "vrange" }, makeSliderWidget<VorristRangeSlider>);
     factory.add ({ "encoder" }, makeWidget<VorristEncoder>);
     factory.add ({ "rslider", "hslider", "vslider" }, makeSliderWidget<VorristSlider>);
+    factory.add ({ "button" }, makeListenedButton<VorristButton>);
+    factory.add ({ "checkbox" }, makeListenedButton<VorristCheckbox>);
+    factory.add ({ "optionbutton" }, makeListenedButton<VorristOptionButton>);
+    factory.add ({ "infobutton" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+                 { return std::make_unique<VorristInfoButton> (tree, &editor, editor.formStyle); });
 
     return factory;
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+// Opens a web address or a file beside the document with the desktop's
+// default application. Nothing goes through a shell: the opener ("xdg-open")
+// gets the address or a file:// URI as one argument, is started detached and
+// is not waited for. Only plain http:// and https:// addresses and regular,
+// non-executable files inside the document's folder are opened.
+class VorristLauncher
+{
+public:
+    // Starts a program with its arguments (without the program's own name),
+    // returns whether it was started.
+    using Start = std::function<bool (const juce::String& program, const juce::StringArray& arguments)>;
+
+    VorristLauncher() = default;
+    explicit VorristLauncher (Start startFunction) : start (std::move (startFunction)) {}
+
+    void setStartFunction (Start startFunction) { start = std::move (startFunction); }
+
+    // Opens the address when isSafeWebAddress accepts it.
+    bool openWebAddress (const juce::String& address) const;
+
+    // Opens the file that findLocalFile gives, as a file:// URI.
+    bool openLocalFile (const juce::String& fileName, const juce::File& documentFolder) const;
+
+    // "http://" or "https://" (as written) at the start, a host of letters,
+    // digits, '-', '.', ':', '[' and ']', and only the characters an address
+    // may carry unescaped, less quotes, '$' and the backtick.
+    static bool isSafeWebAddress (const juce::String& address);
+
+    // The regular, non-executable file the name gives inside the folder
+    // (links followed; the real file must still lie inside the folder's real
+    // path), or a null File. Names with a ".." part are refused.
+    static juce::File findLocalFile (const juce::String& fileName, const juce::File& documentFolder);
+
+    // "file://" and the path with every byte other than letters, digits,
+    // "-._~/" percent-escaped.
+    static juce::String toFileUri (const juce::File& file);
+
+    // fork and exec, no shell: the program is started in a grandchild so
+    // that nothing is left to wait for.
+    static bool startDetached (const juce::String& program, const juce::StringArray& arguments);
+
+private:
+    Start start { startDetached };
+};
