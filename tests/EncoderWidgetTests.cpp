@@ -223,7 +223,9 @@ TEST (EncoderWidget, BubbleShowsTheValueUnlessTurnedOff)
         EXPECT_EQ (shown.encoder->getBubble().isVisible(), c.bubble != nullptr);
 
         if (c.bubble != nullptr)
+        {
             EXPECT_EQ (shown.encoder->getBubbleText(), c.bubble);
+        }
     }
 }
 
@@ -259,10 +261,14 @@ TEST (EncoderWidget, LabelsAndDialArePlacedByTextAndValueBox)
         EXPECT_EQ (shown.encoder->getDialArea(), c.dial);
 
         if (c.captionShown)
+        {
             EXPECT_EQ (caption.getText(), "Cut");
+        }
 
         if (c.valueShown)
+        {
             EXPECT_EQ (value.getBounds(), juce::Rectangle<int> (20, 45, 20, 15));
+        }
     }
 }
 
