@@ -349,3 +349,57 @@ TEST (KeyboardWidget, KeysAsTheEditorShowsThem)
     EXPECT_TRUE (near (pixel (x62 + 10, 1), juce::Colour (0xfff5f5f5), 10)) << describe (pixel (x62 + 10, 1));
     EXPECT_TRUE (DrawingTest::isMostlyBlue (pixel (5, 10))) << describe (pixel (5, 10));
 }
+
+TEST (KeyboardWidget, SeparatorsAndRimsFollowTheLineThickness)
+{
+    struct Case
+    {
+        float lineThickness;
+        int note;
+        juce::Array<int> separatorColumns;
+        bool rim;
+    };
+
+    // A white key drawn at x 20 to 40; the last key (127) also gets a strip
+    // beyond its right edge.
+    const Case cases[] {
+        { 1.0f, 60, { 20 }, true },
+        { 3.0f, 60, { 20, 21, 22 }, true },
+        { 2.0f, 127, { 20, 21, 40, 41 }, true },
+        { 0.0f, 60, {}, false },
+        { 0.0f, 127, {}, false },
+        { -1.0f, 60, {}, false },
+    };
+
+    const auto blue = juce::Colour (0xff0000ff);
+    const auto isBlue = [] (juce::Colour c) { return DrawingTest::isMostlyBlue (c); };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.lineThickness) + " " + juce::String (c.note));
+        const OneKeyboard built ("keyboard bounds(0, 0, 400, 80) keySeparatorColour(0, 0, 255) lineThickness("
+                                 + juce::String (c.lineThickness) + ")");
+        auto& keyboard = built.keyboard();
+
+        const auto white = DrawingTest::drawInto (60, 80, [&] (juce::Graphics& g)
+        { keyboard.drawWhiteNote (c.note, g, { 20.0f, 0.0f, 20.0f, 80.0f }, false, false, blue, juce::Colours::black); });
+
+        juce::Array<int> columns;
+
+        for (int x = 0; x < white.getWidth(); ++x)
+            if (isBlue (white.getPixelAt (x, 10)))
+                columns.add (x);
+
+        EXPECT_EQ (columns, c.separatorColumns);
+
+        // A black key's rim shows only outside the key (half a pixel of a
+        // 1-pixel line).
+        const auto black = DrawingTest::drawInto (60, 80, [&] (juce::Graphics& g)
+        { keyboard.drawBlackNote (61, g, { 20.0f, 10.0f, 14.0f, 56.0f }, false, false, juce::Colours::black); });
+        const auto outside = black.getPixelAt (19, 30);
+
+        EXPECT_EQ (outside.getAlpha() > 100, c.rim) << describe (outside);
+        EXPECT_TRUE (outside.isTransparent() || outside.getBlue() > 200) << describe (outside);
+        EXPECT_TRUE (near (black.getPixelAt (20, 30), juce::Colours::black)) << describe (black.getPixelAt (20, 30));
+    }
+}
