@@ -78,29 +78,17 @@ void MidiKeyboardDisplay::setLowestVisibleNote (float note)
 
 void MidiKeyboardDisplay::setWhiteKeyWidth (float pixels)
 {
-    if (pixels != keyWidth)
-    {
-        keyWidth = pixels;
-        resized();
-    }
+    changeLayout (keyWidth, pixels);
 }
 
 void MidiKeyboardDisplay::setScrollButtonsShown (bool shown)
 {
-    if (shown != scrollButtonsShown)
-    {
-        scrollButtonsShown = shown;
-        resized();
-    }
+    changeLayout (scrollButtonsShown, shown);
 }
 
 void MidiKeyboardDisplay::setKeyboardOrientation (Orientation newOrientation)
 {
-    if (newOrientation != orientation)
-    {
-        orientation = newOrientation;
-        resized();
-    }
+    changeLayout (orientation, newOrientation);
 }
 
 void MidiKeyboardDisplay::setMiddleCOctave (int octave)

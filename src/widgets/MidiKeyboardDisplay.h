@@ -111,6 +111,18 @@ private:
     class UpDownButton;
 
     float blackKeyLength() const noexcept;
+
+    // Sets a layout setting and lays the keys out again, when it changed.
+    template <typename Value>
+    void changeLayout (Value& setting, Value newValue)
+    {
+        if (setting != newValue)
+        {
+            setting = newValue;
+            resized();
+        }
+    }
+
     void updateNoteUnderMouse (juce::Point<float> position, bool held, int pointer);
 
     float blackKeyLengthRatio = 0.7f;
