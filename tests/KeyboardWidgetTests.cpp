@@ -403,3 +403,22 @@ TEST (KeyboardWidget, SeparatorsAndRimsFollowTheLineThickness)
         EXPECT_TRUE (near (black.getPixelAt (20, 30), juce::Colours::black)) << describe (black.getPixelAt (20, 30));
     }
 }
+
+TEST (KeyboardWidget, DraggingMovesThePlayedNote)
+{
+    const OneKeyboard built ("keyboard bounds(0, 0, 400, 80) value(48)");
+    auto& keyboard = built.keyboard();
+    auto& state = built.loaded.processor->keyboardState;
+    const auto low = [&keyboard] (int note)
+    { return keyboard.getRectangleForKey (note).getBottomLeft() + juce::Point<float> (3.0f, -5.0f); };
+
+    keyboard.mouseDown (EditorTest::makeMouseEvent (keyboard, low (60)));
+    EXPECT_TRUE (state.isNoteOn (1, 60));
+
+    keyboard.mouseDrag (EditorTest::makeDragEvent (keyboard, low (62), low (60)));
+    EXPECT_FALSE (state.isNoteOn (1, 60));
+    EXPECT_TRUE (state.isNoteOn (1, 62));
+
+    keyboard.mouseUp (EditorTest::makeMouseEvent (keyboard, low (62)));
+    EXPECT_FALSE (state.isNoteOn (1, 62));
+}
