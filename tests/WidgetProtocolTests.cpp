@@ -9,6 +9,7 @@
 #include "VorristEncoder.h"
 #include "VorristButton.h"
 #include "VorristCheckbox.h"
+#include "VorristComboBox.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
 #include "VorristInfoButton.h"
@@ -67,6 +68,8 @@ const ProtocolRow rows[] {
     { "checkbox text(\"Box\")", builtAs<VorristCheckbox> },
     { "optionbutton text(\"A\", \"B\")", builtAs<VorristOptionButton> },
     { "infobutton text(\"Help\") file(\"help.html\")", builtAs<VorristInfoButton> },
+    // update(0): a value from the tree only shows (with 1 the host hears it).
+    { "combobox text(\"a\", \"b\") update(0)", builtAs<VorristComboBox> },
 };
 
 // Counts what the processor would tell the host of its parameters.

@@ -2,6 +2,7 @@
 
 #include "VorristButton.h"
 #include "VorristCheckbox.h"
+#include "VorristComboBox.h"
 #include "VorristEncoder.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
@@ -81,6 +82,15 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "optionbutton" }, makeListenedButton<VorristOptionButton>);
     factory.add ({ "infobutton" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristInfoButton> (tree, &editor, editor.formStyle); });
+    factory.add ({ "combobox" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+                 {
+                     auto box = std::make_unique<VorristComboBox> (tree, &editor);
+
+                     if (box->isHeardByEditor())
+                         box->addListener (&editor);
+
+                     return box;
+                 });
 
     return factory;
 }
