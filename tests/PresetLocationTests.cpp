@@ -16,16 +16,6 @@ using User = VorristUtilities::PresetFileUser;
 const Folders folders { juce::File ("/home/ann"),          juce::File ("/home/ann/Desktop"),
                         juce::File ("/home/ann/Music"),    juce::File ("/home/ann/.config"),
                         juce::File ("/home/ann/Documents"), juce::File ("/home/ann/.local/share") };
-
-juce::StringArray namesOf (const juce::Array<juce::File>& files)
-{
-    juce::StringArray names;
-
-    for (const auto& file : files)
-        names.add (file.getFileName());
-
-    return names;
-}
 } // namespace
 
 TEST (FolderMacros, ExpandOnlyTheFirstMacroInTableOrder)
@@ -182,7 +172,7 @@ TEST (FolderListing, DirectEntriesMatchingAnyPatternSortedIgnoringCase)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (namesOf (WidgetFiles::listFolder (scratch.folder, c.patterns)), c.names) << c.patterns;
+        EXPECT_EQ (TestSupport::fileNames (WidgetFiles::listFolder (scratch.folder, c.patterns)), c.names) << c.patterns;
 
     EXPECT_TRUE (WidgetFiles::listFolder (scratch.folder.getChildFile ("missing"), "*").isEmpty());
     EXPECT_TRUE (WidgetFiles::listFolder (scratch.folder.getChildFile ("notes.txt"), "*").isEmpty());
