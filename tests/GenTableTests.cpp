@@ -318,6 +318,52 @@ TEST (GenTable, BarsAndOutlinesOfSmallTables)
                                  { { 100, 60 }, isBlack, "below" } });
 }
 
+TEST (GenTable, LayoutOfScrollBarAndHandleLayer)
+{
+    struct Case
+    {
+        bool scrollBar;
+        int rightMargin;
+        bool onOff;
+        juce::Rectangle<int> bar;
+        int layerHeight;
+    };
+
+    // A 200 × 100 view: a scroll strip of 25 leaves a bar of 16 above the
+    // bottom; the layer keeps clear of the bar and the handle margin unless
+    // the table is on/off.
+    const Case cases[] = {
+        { true, 0, false, { 2, 82, 196, 16 }, 75 },
+        { true, 60, false, { 2, 82, 136, 16 }, 75 },
+        { true, 197, false, { 2, 82, 0, 16 }, 75 },
+        { true, 0, true, { 2, 82, 196, 16 }, 100 },
+        { false, 0, false, { -1000, 0, 100, 10 }, 75 },
+    };
+
+    for (const auto& c : cases)
+    {
+        GenTable view;
+        view.initialiseTable (1, tableRed, -2);
+        view.showScrollBar = c.scrollBar;
+        view.scrollBarRightMargin = c.rightMargin;
+        view.setWaveform (pointsOf (16, [] (int i) { return static_cast<float> (i % 2); }), true);
+        view.setAmpRanges (list ({ 0, 1, -1, c.onOff ? 1.0 : 0.5 }));
+        view.setBounds (0, 0, 200, 100);
+        SCOPED_TRACE (c.bar.toString());
+
+        EXPECT_EQ (view.getScrollBar().getBounds(), c.bar);
+        EXPECT_EQ (view.getHandleViewer().getWidth(), 200);
+        EXPECT_EQ (view.getHandleViewer().getHeight(), c.layerHeight);
+    }
+
+    // The scrubber is the table colour, brightened.
+    GenTable coloured;
+    coloured.initialiseTable (1, juce::Colour (0xff204060), 10);
+    const auto fill = coloured.getScrubber().getFill().colour;
+    EXPECT_EQ (static_cast<int> (fill.getRed()), static_cast<int> (255 - (255 - 0x20) / 1.4));
+    EXPECT_EQ (static_cast<int> (fill.getBlue()), static_cast<int> (255 - (255 - 0x60) / 1.4));
+}
+
 // Tables that leave nothing to divide by: no point, no visible range, equal
 // points, a zero maximum.
 TEST (GenTable, DegenerateTablesPaintAndLayOutSafely)
