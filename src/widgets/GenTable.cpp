@@ -81,7 +81,8 @@ void GenTable::createThumbnail()
         return;
 
     formatManager.registerBasicFormats();
-    thumbnail = std::make_unique<juce::AudioThumbnail> (2, formatManager, thumbnailCache);
+    thumbnailCache = std::make_unique<juce::AudioThumbnailCache> (2);
+    thumbnail = std::make_unique<juce::AudioThumbnail> (2, formatManager, *thumbnailCache);
     thumbnail->addChangeListener (this);
     setBufferedToImage (false);
 }

@@ -125,7 +125,8 @@ private:
     juce::Rectangle<int> plotArea;
     std::unique_ptr<HandleViewer> handleViewer;
     juce::AudioFormatManager formatManager;
-    juce::AudioThumbnailCache thumbnailCache { 2 };
+    // Made with the thumbnail, for sample views only: the cache runs a thread.
+    std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
     std::unique_ptr<juce::AudioThumbnail> thumbnail;
     juce::Array<float, juce::CriticalSection> points;
     double visiblePointCount = 0.0;
