@@ -6,6 +6,7 @@
 #include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
 #include "GenTable.h"
+#include "RoundButton.h"
 
 #include <cmath>
 
@@ -509,7 +510,8 @@ TEST (GenTable, SampleViewPressesSendItsMessageExceptPopupClicks)
 }
 
 // Views placed in an editor built from a short document, as a table widget
-// places them: a sine table and a sample view, pressed and looked at.
+// places them: a sine table, a sample view and two round buttons, pressed
+// and looked at.
 TEST (GenTableInEditor, PressesReachTheSampleViewAndTheSineIsDrawn)
 {
     EditorTest::LoadedDocument loaded ("form size(400, 300) colour(0, 0, 0, 0)\n");
@@ -535,6 +537,35 @@ TEST (GenTableInEditor, PressesReachTheSampleViewAndTheSineIsDrawn)
     EditorTest::dispatchPendingMessages();
     EXPECT_EQ (messages.count, 1);
     sampled.view.removeChangeListener (&messages);
+
+    // Two round buttons beside the views: each press reaches the pressed
+    // button's listener once and counts its state on.
+    RoundButton zoomIn ("zoomIn", juce::Colours::white);
+    RoundButton selector ("1", tableRed);
+    zoomIn.setBounds (0, 265, 30, 30);
+    selector.setBounds (40, 265, 30, 30);
+    editor->addAndMakeVisible (zoomIn);
+    editor->addAndMakeVisible (selector);
+    MessageCounter zoomPresses, selectorPresses;
+    zoomIn.addChangeListener (&zoomPresses);
+    selector.addChangeListener (&selectorPresses);
+
+    EXPECT_EQ (EditorTest::clickAt (*editor, { 15, 280 }), &zoomIn);
+    EditorTest::dispatchPendingMessages();
+    EXPECT_EQ (zoomPresses.count, 1);
+    EXPECT_EQ (zoomIn.clickState, 1);
+
+    for (int press = 1; press <= 2; ++press)
+    {
+        EXPECT_EQ (EditorTest::clickAt (*editor, { 55, 280 }), &selector);
+        EditorTest::dispatchPendingMessages();
+        EXPECT_EQ (selectorPresses.count, press);
+        EXPECT_EQ (selector.clickState, press % 2);
+    }
+
+    EXPECT_EQ (zoomPresses.count, 1);
+    zoomIn.removeChangeListener (&zoomPresses);
+    selector.removeChangeListener (&selectorPresses);
 
     // The peak of the sine, a quarter of the way across, reaches a quarter of
     // the height in a range of -2 to 2.
