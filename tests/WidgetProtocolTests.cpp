@@ -21,6 +21,7 @@
 #include "VorristSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
+#include "VorristXYPad.h"
 
 namespace
 {
@@ -67,6 +68,7 @@ const ProtocolRow rows[] {
     { "checkbox text(\"Box\")", builtAs<VorristCheckbox> },
     { "optionbutton text(\"A\", \"B\")", builtAs<VorristOptionButton> },
     { "infobutton text(\"Help\") file(\"help.html\")", builtAs<VorristInfoButton> },
+    { "xypad rangeX(0, 1, 0.5) rangeY(0, 1, 0.5)", builtAs<VorristXYPad> },
 };
 
 // Counts what the processor would tell the host of its parameters.
