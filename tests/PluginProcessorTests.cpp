@@ -265,7 +265,7 @@ TEST (PluginProcessor, DestructionRemovesWidgetsLastFirstFromTheSharedTree)
     RemovalRecorder recorder;
     sharedTree.addListener (&recorder);
 
-    processor->xyAutomators.add (new XYPadAutomator());
+    processor->xyAutomators.add (new XYPadAutomator ("xypad1", nullptr, nullptr, processor.get()));
     processor.reset();
 
     EXPECT_EQ (recorder.removed, juce::StringArray ({ "label@2", "rslider@1", "form@0" }));

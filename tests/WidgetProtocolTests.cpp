@@ -23,6 +23,7 @@
 #include "VorristSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
+#include "VorristXYPad.h"
 
 namespace
 {
@@ -73,6 +74,7 @@ const ProtocolRow rows[] {
     { "keyboarddisplay keyPressed(60)", builtAs<VorristKeyboardDisplay> },
     // update(0): a value from the tree only shows (with 1 the host hears it).
     { "combobox text(\"a\", \"b\") update(0)", builtAs<VorristComboBox> },
+    { "xypad rangeX(0, 1, 0.5) rangeY(0, 1, 0.5)", builtAs<VorristXYPad> },
 };
 
 // Counts what the processor would tell the host of its parameters.

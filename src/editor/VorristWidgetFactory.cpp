@@ -20,6 +20,7 @@
 #include "VorristSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
+#include "VorristXYPad.h"
 
 namespace
 {
@@ -47,6 +48,21 @@ std::unique_ptr<juce::Component> makeListenedButton (const juce::ValueTree& tree
     auto button = std::make_unique<Widget> (tree, &editor);
     button->addListener (&editor);
     return button;
+}
+
+// The build step of an XY pad: the editor listens to both hidden sliders.
+std::unique_ptr<juce::Component> makeXYPad (const juce::ValueTree& tree, VorristPluginEditor& editor)
+{
+    auto pad = std::make_unique<VorristXYPad> (tree, &editor);
+    pad->getXSlider().addListener (&editor);
+    pad->getYSlider().addListener (&editor);
+    return pad;
+}
+
+// Once placed, the pad gets the processor's automator of its name.
+void attachXYAutomator (juce::Component& widget, const juce::ValueTree& tree, VorristPluginEditor& editor)
+{
+    editor.vorristProcessor.addXYAutomator (dynamic_cast<VorristXYPad*> (&widget), tree);
 }
 } // namespace
 
@@ -83,6 +99,7 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "button" }, makeListenedButton<VorristButton>);
     factory.add ({ "checkbox" }, makeListenedButton<VorristCheckbox>);
     factory.add ({ "optionbutton" }, makeListenedButton<VorristOptionButton>);
+    factory.add ({ "xypad" }, makeXYPad, attachXYAutomator);
     factory.add ({ "infobutton" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristInfoButton> (tree, &editor, editor.formStyle); });
     factory.add ({ "keyboard" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class VorristPluginEditor;
+class VorristXYPad;
 class VorristWidgetIdentifiers;
 
 // One imported plant: its namespace and name, its Csound code and its widget lines.
@@ -323,6 +324,28 @@ public:
     // Sets every wrapper with the write's parameterId, each inside its own
     // gesture. Call it without holding the callback lock.
     void writeParameters (const std::vector<ParameterWrite>& writes);
+
+    //==========================================================================
+    // XY pad automation (VorristPluginProcessorXYAutomation.cpp). Message
+    // thread only.
+
+    // After the editor's factory has built a pad: the automator of the pad's
+    // name (the last one) takes the pad as its only listener and keeps its
+    // state; without one, a new stopped automator is made when both the
+    // "_x" and "_y" host parameters of the pad exist, with the ranges of
+    // the tree.
+    void addXYAutomator (VorristXYPad* pad, const juce::ValueTree& tree);
+
+    // Starts every automator of that name from the line's start, moving by
+    // a twentieth of the line per tick (the line in the pad's internal
+    // value space), or stops it, keeping position and velocity.
+    void enableXYAutomator (const juce::String& name, bool enable, juce::Line<float> line);
+
+    // A pad that goes leaves every automator it listens to.
+    void detachXYPad (VorristXYPad& pad);
+
+    // The automators' ticks run as the instance's message-thread work.
+    using CsoundPluginProcessor::runMessageThreadWork;
 
     //==========================================================================
     juce::ValueTree widgetTree { "VorristWidgetData" };

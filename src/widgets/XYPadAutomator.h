@@ -1,18 +1,69 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
-// Moves an XY pad's ball on its own and reports the pad's two values.
-// Created, started and stopped by the processor, which owns it.
+class VorristPluginParameter;
+class VorristPluginProcessor;
+class VorristXYPad;
+
+// Moves an XY pad's pair of values on its own after a throw: every tick it
+// advances the position by the velocity and bounces it off the ends of the
+// pad's ranges. While the processor's editor is open it reports to its pad
+// (the one change listener) synchronously; while the editor is closed it
+// sets the pad's two host parameters itself, without telling the host.
+// Positions are x and the pad's internal y, which grows downwards.
+//
+// Created, attached, started and stopped by the processor, which owns it.
+// Message thread only.
 class XYPadAutomator : public juce::ChangeBroadcaster,
                        public juce::Timer
 {
 public:
-    XYPadAutomator() = default;
-    ~XYPadAutomator() override { stopTimer(); }
+    XYPadAutomator (const juce::String& padName, VorristPluginParameter* xParameter, VorristPluginParameter* yParameter,
+                    VorristPluginProcessor* owner);
+    ~XYPadAutomator() override;
 
-    void timerCallback() override {}
+    // The period of the ticks, in milliseconds.
+    static constexpr int tickPeriod = 20;
+
+    // One step: move, bounce, then report to the pad or set the host
+    // parameters. With the editor open and no pad left to report to (the
+    // editor no longer builds it) the automator stops.
+    void timerCallback() override;
+
+    // Makes the pad the only change listener.
+    void attachPad (VorristXYPad& pad);
+
+    // Forgets the pad when it is the attached one.
+    void detachPad (VorristXYPad& pad);
+
+    // Starts from the line's start at a twentieth of the line per tick.
+    void start (juce::Line<float> line);
+
+    const juce::String name;
+
+    juce::Point<float> position;
+    juce::Point<float> velocity { 1.0f, 1.0f };
+
+    // Set when automation starts; the pad repaints once and clears it.
+    bool repaintPending = false;
+
+    // The pair last reported.
+    double reportedX = 0.0;
+    double reportedY = 0.0;
+
+    float xMinimum = 0.0f;
+    float xMaximum = 0.0f;
+    float yMinimum = 0.0f;
+    float yMaximum = 0.0f;
 
 private:
+    void step();
+
+    VorristPluginParameter* const xParameter;
+    VorristPluginParameter* const yParameter;
+    VorristPluginProcessor* const processor;
+    juce::Component::SafePointer<juce::Component> pad;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYPadAutomator)
 };

@@ -1,0 +1,63 @@
+// The processor's XY pad automators: one per pad name, made when an editor
+// first builds the pad, kept while the processor lives.
+
+#include "VorristPluginProcessor.h"
+
+#include "VorristWidgetData.h"
+#include "VorristXYPad.h"
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+} // namespace
+
+void VorristPluginProcessor::addXYAutomator (VorristXYPad* pad, const juce::ValueTree& tree)
+{
+    if (pad == nullptr)
+        return;
+
+    const auto name = pad->getName();
+
+    for (auto i = xyAutomators.size(); --i >= 0;)
+    {
+        if (xyAutomators[i]->name == name)
+        {
+            xyAutomators[i]->attachPad (*pad);
+            return;
+        }
+    }
+
+    auto* xParameter = findVorristParameter (name + "_x");
+    auto* yParameter = findVorristParameter (name + "_y");
+
+    if (xParameter == nullptr || yParameter == nullptr)
+        return;
+
+    auto* automator = xyAutomators.add (std::make_unique<XYPadAutomator> (name, xParameter, yParameter, this));
+    automator->xMinimum = W::getNumProp (tree, ids::minx);
+    automator->yMinimum = W::getNumProp (tree, ids::miny);
+    automator->xMaximum = W::getNumProp (tree, ids::maxx);
+    automator->yMaximum = W::getNumProp (tree, ids::maxy);
+    automator->attachPad (*pad);
+}
+
+void VorristPluginProcessor::enableXYAutomator (const juce::String& name, bool enable, juce::Line<float> line)
+{
+    for (auto* automator : xyAutomators)
+    {
+        if (automator->name != name)
+            continue;
+
+        if (enable)
+            automator->start (line);
+        else
+            automator->stopTimer();
+    }
+}
+
+void VorristPluginProcessor::detachXYPad (VorristXYPad& pad)
+{
+    for (auto* automator : xyAutomators)
+        automator->detachPad (pad);
+}
