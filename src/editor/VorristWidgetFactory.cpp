@@ -2,11 +2,14 @@
 
 #include "VorristButton.h"
 #include "VorristCheckbox.h"
+#include "VorristCsoundConsole.h"
 #include "VorristEncoder.h"
+#include "VorristEventSequencer.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
 #include "VorristInfoButton.h"
 #include "VorristLabel.h"
+#include "VorristMeter.h"
 #include "VorristNumberSlider.h"
 #include "VorristOptionButton.h"
 #include "VorristPath.h"
@@ -81,6 +84,9 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "optionbutton" }, makeListenedButton<VorristOptionButton>);
     factory.add ({ "infobutton" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristInfoButton> (tree, &editor, editor.formStyle); });
+    factory.add ({ "eventsequencer" }, makeWidget<VorristEventSequencer>);
+    factory.add ({ "hmeter", "vmeter" }, makeWidget<VorristMeter>);
+    factory.add ({ "csoundoutput" }, makeWidget<VorristCsoundConsole>);
 
     return factory;
 }
