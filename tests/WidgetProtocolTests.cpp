@@ -10,11 +10,14 @@
 #include "VorristButton.h"
 #include "VorristCheckbox.h"
 #include "VorristComboBox.h"
+#include "VorristCsoundConsole.h"
+#include "VorristEventSequencer.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
 #include "VorristInfoButton.h"
 #include "VorristKeyboardDisplay.h"
 #include "VorristLabel.h"
+#include "VorristMeter.h"
 #include "VorristNumberSlider.h"
 #include "VorristOptionButton.h"
 #include "VorristPath.h"
@@ -44,6 +47,10 @@ struct ProtocolRow
     bool (*isExpectedClass) (const juce::Component*);
     // The widget's channel holds text.
     bool stringChannel = false;
+    // `active(0)` leaves it usable.
+    bool alwaysEnabled = false;
+    // An editor builds only the first of its type.
+    bool onePerEditor = false;
 };
 
 // One row per widget class (per type word where several share a class).
@@ -75,6 +82,10 @@ const ProtocolRow rows[] {
     // update(0): a value from the tree only shows (with 1 the host hears it).
     { "combobox text(\"a\", \"b\") update(0)", builtAs<VorristComboBox> },
     { "xypad rangeX(0, 1, 0.5) rangeY(0, 1, 0.5)", builtAs<VorristXYPad> },
+    { "eventsequencer matrixSize(4, 2)", builtAs<VorristEventSequencer>, false, true },
+    { "hmeter", builtAs<VorristMeter> },
+    { "vmeter", builtAs<VorristMeter> },
+    { "csoundoutput", builtAs<VorristCsoundConsole>, false, false, true },
 };
 
 // Counts what the processor would tell the host of its parameters.
@@ -139,6 +150,15 @@ TEST (WidgetProtocol, EveryWidgetClassFollowsTheCommonProtocol)
         auto* first = EditorTest::findWidgetOf<juce::Component> (*editor, W::getStringProp (firstTree, ids::name));
         auto* second = EditorTest::findWidgetOf<juce::Component> (*editor, W::getStringProp (secondTree, ids::name));
         ASSERT_NE (first, nullptr);
+
+        if (row.onePerEditor)
+        {
+            // The second gets no view; the first plays its part below.
+            EXPECT_EQ (second, nullptr);
+            second = first;
+            loaded.setWidgetProperty (first->getName(), ids::active, 0);
+        }
+
         ASSERT_NE (second, nullptr);
 
         EXPECT_TRUE (row.isExpectedClass (first));
@@ -157,8 +177,9 @@ TEST (WidgetProtocol, EveryWidgetClassFollowsTheCommonProtocol)
         EXPECT_EQ (W::getNumProp (firstTree, ids::tofront), 0.0f);
 
         // `active(0)` builds it disabled; 1 enables it.
-        EXPECT_TRUE (first->isEnabled());
-        EXPECT_FALSE (second->isEnabled());
+        if (! row.onePerEditor)
+            EXPECT_TRUE (first->isEnabled());
+        EXPECT_EQ (second->isEnabled(), row.alwaysEnabled);
         loaded.setWidgetProperty (second->getName(), ids::active, 1);
         EXPECT_TRUE (second->isEnabled());
 
@@ -200,7 +221,8 @@ TEST (WidgetProtocol, EveryWidgetClassFollowsTheCommonProtocol)
 
         // Once the editor is gone, tree changes reach no widget: nothing
         // writes `toFront` back any more.
-        const juce::StringArray names { first->getName(), second->getName() };
+        juce::StringArray names { first->getName(), second->getName() };
+        names.removeDuplicates (false);
         editor.reset();
 
         for (const auto& name : names)

@@ -224,14 +224,14 @@ public:
     juce::StringArray getTableStatement (int tableNumber);
 
     // The matrix of an event sequencer, kept by the processor: a new one of
-    // rows by columns single-blank cells replaces the one of that channel.
-    // Nothing without a compiled document.
-    void createEventMatrix (int rows, int columns, const juce::String& channel);
+    // columns, each of rows single-blank cells, replaces the one of that
+    // channel. Nothing without a compiled document.
+    void createEventMatrix (int columns, int rows, const juce::String& channel);
 
-    // One cell of the matrices of that channel; a column past the end of the
-    // row appends the text to it. A row or column outside the matrix
-    // changes nothing.
-    void setEventMatrixData (int row, int column, const juce::String& channel, const juce::String& text);
+    // One cell of the matrices of that channel; a row past the end of the
+    // column appends the text to it. A negative row or a column outside the
+    // matrix changes nothing.
+    void setEventMatrixData (int column, int row, const juce::String& channel, const juce::String& text);
 
     // Recalls a preset of a preset file (a full path) through the processor;
     // what fails is logged and returned.

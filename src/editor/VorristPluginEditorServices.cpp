@@ -122,7 +122,7 @@ juce::StringArray VorristPluginEditor::getTableStatement (int tableNumber)
 }
 
 //==============================================================================
-void VorristPluginEditor::createEventMatrix (int rows, int columns, const juce::String& channel)
+void VorristPluginEditor::createEventMatrix (int columns, int rows, const juce::String& channel)
 {
     if (! vorristProcessor.isDocumentCompiled())
         return;
@@ -130,11 +130,11 @@ void VorristPluginEditor::createEventMatrix (int rows, int columns, const juce::
     auto matrix = std::make_unique<MatrixEventSequencer>();
     matrix->channel = channel;
 
-    for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column)
     {
         auto* cells = matrix->events.add (std::make_unique<juce::StringArray>());
 
-        for (int column = 0; column < columns; ++column)
+        for (int row = 0; row < rows; ++row)
             cells->add (" ");
     }
 
@@ -150,20 +150,20 @@ void VorristPluginEditor::createEventMatrix (int rows, int columns, const juce::
     vorristProcessor.eventMatrixCount = matrices.size();
 }
 
-void VorristPluginEditor::setEventMatrixData (int row, int column, const juce::String& channel, const juce::String& text)
+void VorristPluginEditor::setEventMatrixData (int column, int row, const juce::String& channel, const juce::String& text)
 {
-    if (! vorristProcessor.isDocumentCompiled() || vorristProcessor.eventMatrixCount == 0 || column < 0)
+    if (! vorristProcessor.isDocumentCompiled() || vorristProcessor.eventMatrixCount == 0 || row < 0)
         return;
 
     for (auto* matrix : vorristProcessor.matrixEventSequencers)
     {
-        if (matrix->channel != channel || ! juce::isPositiveAndBelow (row, matrix->events.size()))
+        if (matrix->channel != channel || ! juce::isPositiveAndBelow (column, matrix->events.size()))
             continue;
 
-        auto& cells = *matrix->events[row];
+        auto& cells = *matrix->events[column];
 
-        if (column < cells.size())
-            cells.set (column, text);
+        if (row < cells.size())
+            cells.set (row, text);
         else
             cells.add (text);
     }

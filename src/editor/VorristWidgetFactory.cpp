@@ -3,13 +3,16 @@
 #include "VorristButton.h"
 #include "VorristCheckbox.h"
 #include "VorristComboBox.h"
+#include "VorristCsoundConsole.h"
 #include "VorristEncoder.h"
+#include "VorristEventSequencer.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
 #include "VorristInfoButton.h"
 #include "VorristKeyboard.h"
 #include "VorristKeyboardDisplay.h"
 #include "VorristLabel.h"
+#include "VorristMeter.h"
 #include "VorristNumberSlider.h"
 #include "VorristOptionButton.h"
 #include "VorristPath.h"
@@ -114,6 +117,9 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
 
                      return box;
                  });
+    factory.add ({ "eventsequencer" }, makeWidget<VorristEventSequencer>);
+    factory.add ({ "hmeter", "vmeter" }, makeWidget<VorristMeter>);
+    factory.add ({ "csoundoutput" }, makeWidget<VorristCsoundConsole>);
 
     return factory;
 }

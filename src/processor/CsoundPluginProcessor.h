@@ -18,7 +18,8 @@
 
 class KeyboardNoteBridge;
 
-// One event-sequencer widget's matrix: its channel and its rows of cell texts.
+// One event-sequencer widget's matrix: its channel and its columns of cell
+// texts, one per row.
 // The editor creates and fills the records; the processor owns them.
 struct MatrixEventSequencer
 {

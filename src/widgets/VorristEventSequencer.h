@@ -1,0 +1,86 @@
+#pragma once
+
+#include "VorristWidgetBase.h"
+
+// The "eventsequencer" widget: a grid of single-line cells in a scrolling
+// viewport, one event text per cell, with optional step numbers down the
+// left edge. `value` names the current step, a row when `orientation` is
+// "vertical" and a column otherwise; its cells show `highlightColour`.
+//
+// Every change of a cell's text, and Return, sends the text (after the
+// cell's `colPrefix`, or else `rowPrefix`, entry when the text is not blank)
+// into the processor's event matrix of the widget's channel through the
+// editor. The arrow keys move between cells (left and right with Ctrl) and
+// wrap at the edges. The widget makes its matrix when it is built and
+// blanks it; `celldata` [column, row, text] sets one cell.
+//
+// The grid is laid out once: later size properties change nothing. A grid
+// with no rows or no columns has no cells. Message thread only.
+class VorristEventSequencer : public juce::Component,
+                              public juce::ValueTree::Listener,
+                              public VorristWidgetBase,
+                              public juce::KeyListener
+{
+public:
+    VorristEventSequencer (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    ~VorristEventSequencer() override;
+
+    void resized() override;
+
+    // Navigation only; the cell itself handles every key afterwards.
+    bool keyPressed (const juce::KeyPress& key, juce::Component* component) override;
+    using juce::Component::keyPressed;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    // Shows the text (leading blanks removed) in a cell of the grid and sends
+    // it, prefixed, to the matrix once. A position outside the grid does
+    // nothing.
+    void setCellData (int column, int row, const juce::String& text);
+
+    // Recolours the cells for currentStep. Trees change on the message
+    // thread only: from any other thread this does nothing.
+    void updateCurrentStepPosition();
+
+    void setColours (const juce::ValueTree& tree);
+
+    // The step-number accent period: the line's `showstepnumbers` when the
+    // tree has it, else `showStepNumbers`; below 1 shows no step numbers.
+    static int getStepEvery (const juce::ValueTree& tree);
+
+    // The text the matrix receives for a cell: the prefix of its column (or
+    // row) before a text that is not blank. A list too short for the cell
+    // gives no prefix.
+    juce::String getPrefixedText (int column, int row, const juce::String& text) const;
+
+    // The cell at (column, row), or null outside the grid.
+    juce::TextEditor* getCell (int column, int row) const;
+
+    int getNumColumns() const noexcept { return numColumns; }
+    int getNumRows() const noexcept { return numRows; }
+    int getCurrentStep() const noexcept { return currentStep; }
+    const juce::OwnedArray<juce::Label>& getStepNumbers() const noexcept { return stepNumbers; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+    juce::Component& getContainer() noexcept { return container; }
+
+    static constexpr int stepNumberWidth = 20;
+
+private:
+    void buildStepNumbers (int cellHeight, int stepEvery);
+    void buildCells (int cellWidth, int cellHeight, int stepEvery);
+    void seedCell (const juce::ValueTree& tree);
+    void sendCell (int column, int row, const juce::String& text);
+    void moveTo (int column, int row);
+
+    juce::ValueTree widgetData;
+    int numColumns = 0;
+    int numRows = 0;
+    int currentStep = 0;
+    juce::Viewport viewport { "SequencerContainer" };
+    juce::Component container;
+    juce::OwnedArray<juce::OwnedArray<juce::TextEditor>> cells;
+    juce::OwnedArray<juce::Label> stepNumbers;
+    juce::String orientation;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristEventSequencer)
+};

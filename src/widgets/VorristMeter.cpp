@@ -1,0 +1,123 @@
+#include "VorristMeter.h"
+
+#include "VorristUtilities.h"
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+
+juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& property)
+{
+    return juce::Colour::fromString (W::getStringProp (tree, property));
+}
+
+int truncated (double value)
+{
+    return VorristUtilities::truncateToInt (value);
+}
+} // namespace
+
+void VorristMeter::Overlay::paint (juce::Graphics& g)
+{
+    g.fillAll (overlayFill);
+}
+
+//==============================================================================
+VorristMeter::VorristMeter (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+{
+    owner = editor;
+
+    outlineColour = colourOf (widgetTree, ids::outlinecolour);
+    outlineThickness = W::getNumProp (widgetTree, ids::outlinethickness);
+    corners = getIntProp (widgetTree, ids::corners);
+    isVertical = W::getStringProp (widgetTree, ids::orientation) == "vertical";
+    overlay.overlayFill = colourOf (widgetTree, ids::overlaycolour);
+
+    widgetData = std::move (widgetTree);
+    setName (W::getStringProp (widgetData, ids::name));
+    widgetData.addListener (this);
+    initialiseCommonAttributes (this, widgetData);
+
+    setValue (widgetData);
+
+    if (const auto* colours = W::getProperty (widgetData, ids::metercolour).getArray())
+        for (const auto& colour : *colours)
+            meterColours.add (juce::Colour::fromString (colour.toString()));
+
+    buildGradient();
+    addAndMakeVisible (overlay);
+}
+
+VorristMeter::~VorristMeter()
+{
+    widgetData.removeListener (this);
+}
+
+void VorristMeter::buildGradient()
+{
+    const auto n = meterColours.size();
+    const auto first = n > 0 ? meterColours.getFirst() : juce::Colours::transparentBlack;
+    const auto last = n > 0 ? meterColours.getLast() : juce::Colours::transparentBlack;
+    const auto width = static_cast<float> (getWidth());
+    const auto height = static_cast<float> (getHeight());
+
+    // Vertical meters run from the top-left to the bottom-right corner.
+    gradient = juce::ColourGradient (first, 0.0f, isVertical ? 0.0f : height, last, width, height, false);
+
+    // Inner colours sit at i / n, n being the number of colours.
+    for (int i = 1; i < n - 1; ++i)
+        gradient.addColour (static_cast<float> (i) / static_cast<float> (n), meterColours.getReference (i));
+}
+
+//==============================================================================
+void VorristMeter::setValue (const juce::ValueTree& tree)
+{
+    const auto level = static_cast<double> (W::getNumProp (tree, ids::value));
+    const auto t = static_cast<double> (outlineThickness);
+    const auto width = static_cast<double> (getWidth());
+    const auto height = static_cast<double> (getHeight());
+
+    if (isVertical)
+        overlay.setBounds (truncated (t), truncated (t), truncated (width - 2.0 * t),
+                           truncated ((1.0 - level) * height - 2.0 * t));
+    else
+        overlay.setBounds (truncated (t + level * width), truncated (t), truncated (width - level * width - 2.0 * t),
+                           truncated (height - 2.0 * t));
+}
+
+void VorristMeter::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto radius = static_cast<float> (corners);
+
+    g.setColour (outlineColour);
+    g.fillRoundedRectangle (bounds, radius);
+
+    const auto inner = bounds.reduced (outlineThickness);
+
+    if (! inner.isEmpty())
+    {
+        g.setGradientFill (gradient);
+        g.fillRoundedRectangle (inner, radius);
+    }
+}
+
+void VorristMeter::resized()
+{
+    overlay.setBounds (getLocalBounds());
+    setValue (widgetData);
+}
+
+void VorristMeter::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property == ids::value)
+    {
+        setValue (tree);
+        return;
+    }
+
+    // Shown at the overlay's next repaint.
+    overlay.overlayFill = colourOf (tree, ids::overlaycolour);
+    handleCommonUpdates (this, tree, false, property);
+}

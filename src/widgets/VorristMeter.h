@@ -1,0 +1,55 @@
+#pragma once
+
+#include "VorristWidgetBase.h"
+
+// The "hmeter" and "vmeter" widgets: a rounded frame in `outlineColour`
+// holding a gradient of the `meterColour` list, with the part beyond the
+// level (`value`, 0 empty to 1 full) covered by an overlay in
+// `overlayColour`. The level grows from the left, or from the bottom when
+// `orientation` is exactly "vertical". Values outside 0..1 are not clamped.
+//
+// The gradient is built once, for the size and colours at construction.
+// A new `overlayColour` shows at the overlay's next repaint. The meter only
+// displays: it writes nothing. Message thread only.
+class VorristMeter : public juce::Component,
+                     public juce::ValueTree::Listener,
+                     public VorristWidgetBase
+{
+public:
+    // Paints its whole area in overlayFill.
+    class Overlay : public juce::Component
+    {
+    public:
+        void paint (juce::Graphics& g) override;
+
+        juce::Colour overlayFill;
+    };
+
+    VorristMeter (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    ~VorristMeter() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    // Places the overlay for the tree's `value`.
+    void setValue (const juce::ValueTree& tree);
+
+    const Overlay& getOverlay() const noexcept { return overlay; }
+    const juce::ColourGradient& getGradient() const noexcept { return gradient; }
+    bool isVerticalMeter() const noexcept { return isVertical; }
+
+private:
+    void buildGradient();
+
+    juce::Array<juce::Colour> meterColours;
+    juce::ColourGradient gradient;
+    juce::Colour outlineColour;
+    float outlineThickness = 0.0f;
+    int corners = 0;
+    bool isVertical = false;
+    Overlay overlay;
+    juce::ValueTree widgetData;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristMeter)
+};
