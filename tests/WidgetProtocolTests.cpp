@@ -18,6 +18,7 @@
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
+#include "VorristSignalDisplay.h"
 #include "VorristSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
@@ -67,6 +68,7 @@ const ProtocolRow rows[] {
     { "checkbox text(\"Box\")", builtAs<VorristCheckbox> },
     { "optionbutton text(\"A\", \"B\")", builtAs<VorristOptionButton> },
     { "infobutton text(\"Help\") file(\"help.html\")", builtAs<VorristInfoButton> },
+    { "signaldisplay signalVariable(\"asig\") displayType(\"waveform\")", builtAs<VorristSignalDisplay> },
 };
 
 // Counts what the processor would tell the host of its parameters.

@@ -13,6 +13,7 @@
 #include "VorristPluginEditor.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
+#include "VorristSignalDisplay.h"
 #include "VorristSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
@@ -81,6 +82,7 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "optionbutton" }, makeListenedButton<VorristOptionButton>);
     factory.add ({ "infobutton" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristInfoButton> (tree, &editor, editor.formStyle); });
+    factory.add ({ "signaldisplay" }, makeWidget<VorristSignalDisplay>);
 
     return factory;
 }
