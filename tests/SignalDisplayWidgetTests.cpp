@@ -556,26 +556,53 @@ TEST (SignalDisplayEditor, WaveformOfTheRunningOrchestraAndItsZoomButtons)
     EXPECT_EQ (running.display->getScrollBar().getX(), -1000);
 }
 
-TEST (SignalDisplayEditor, SpectrumOfTheRunningOrchestraRisesAboveTheBottom)
+TEST (SignalDisplayEditor, SpectraOfTheRunningOrchestra)
 {
-    const auto text = signalFixtureText()
-                          .replace ("displayType(\"waveform\")", "displayType(\"spectroscope\")")
-                          .replace ("display asig, 0.01", "dispfft asig, 0.01, 256");
-    EngineTest::LogCapture log;
-    RunningDisplay running (text);
-    ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
-    ASSERT_NE (running.display, nullptr);
+    const auto textFor = [] (const char* type)
+    {
+        return signalFixtureText()
+            .replace ("displayType(\"waveform\")", juce::String ("displayType(\"") + type + "\")")
+            .replace ("display asig, 0.01", "dispfft asig, 0.01, 256");
+    };
 
-    running.play (4);
-    const auto picture = running.snapshot();
-    saveSnapshot (picture, "signaldisplay-spectroscope");
+    // Spectroscope: the 441 Hz peak rises near the left edge.
+    {
+        EngineTest::LogCapture log;
+        RunningDisplay running (textFor ("spectroscope"));
+        ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
+        ASSERT_NE (running.display, nullptr);
 
-    // The 441 Hz peak stands out near the left edge; the trace's floor
-    // runs along the bottom.
-    const auto red = DrawingTest::areaWhere (picture, { 0, 20, 400, 180 }, isTraceRed);
-    ASSERT_FALSE (red.isEmpty());
-    EXPECT_LT (red.getY(), 150) << red.toString();
-    EXPECT_LT (red.getX(), 40) << red.toString();
+        running.play (4);
+        const auto picture = running.snapshot();
+        saveSnapshot (picture, "signaldisplay-spectroscope");
+
+        const auto red = DrawingTest::areaWhere (picture, { 0, 20, 400, 180 }, isTraceRed);
+        ASSERT_FALSE (red.isEmpty());
+        EXPECT_LT (red.getY(), 150) << red.toString();
+        EXPECT_LT (red.getX(), 40) << red.toString();
+    }
+
+    // Spectrogram: after a few updates the newest columns on the right show
+    // the peak as a bright row near the bottom; the left is still empty.
+    {
+        EngineTest::LogCapture log;
+        RunningDisplay running (textFor ("spectrogram"));
+        ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
+        ASSERT_NE (running.display, nullptr);
+
+        for (int update = 0; update < 8; ++update)
+            running.play (2);
+
+        const auto picture = running.snapshot();
+        saveSnapshot (picture, "signaldisplay-spectrogram");
+
+        const auto bright = [] (juce::Colour c) { return c.getBrightness() > 0.5f; };
+        const auto lit = DrawingTest::areaWhere (picture, picture.getBounds(), bright);
+        ASSERT_FALSE (lit.isEmpty());
+        EXPECT_GT (lit.getY(), 150) << lit.toString();
+        EXPECT_GT (lit.getX(), 370) << lit.toString();
+        EXPECT_TRUE (DrawingTest::near (picture.getPixelAt (10, 100), juce::Colours::black));
+    }
 }
 
 TEST (SignalDisplayEditor, UpdateRateBelowOneIsLogged)
