@@ -611,7 +611,10 @@ TEST (SignalDisplayEditor, UpdateRateBelowOneIsLogged)
     RunningDisplay running (signalFixtureText().replace ("colour(255, 0, 0)", "colour(255, 0, 0) updateRate(0)"));
     ASSERT_NE (running.display, nullptr);
     EXPECT_EQ (running.display->getTimerInterval(), 100);
-    EXPECT_TRUE (log.text().contains ("update rate 0")) << log.text();
+    // Once, though the display hears a change while it is built.
+    const auto logged = log.text();
+    EXPECT_TRUE (logged.contains ("update rate 0")) << logged;
+    EXPECT_EQ (logged.indexOf ("update rate 0"), logged.lastIndexOf ("update rate 0")) << logged;
 }
 
 //==============================================================================

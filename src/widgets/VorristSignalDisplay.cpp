@@ -80,6 +80,9 @@ VorristSignalDisplay::VorristSignalDisplay (juce::ValueTree widgetTree, VorristP
     minimum = getIntProp (widgetData, ids::min);
     maximum = juce::jmax (minimum, getIntProp (widgetData, ids::max));
     rateProperty = widgetData.hasProperty (lineUpdateRate) ? lineUpdateRate : typeUpdateRate;
+    // Set before listening, so that changes heard while the widget is built
+    // leave the timer to the end of the constructor.
+    appliedUpdateRate = getIntProp (widgetData, rateProperty);
 
     // The zoomed layout of the first resize sets the scroll bar's range.
     scrollbar.setRangeLimits (0.0, static_cast<double> (maxZoomLevel));
@@ -112,7 +115,6 @@ VorristSignalDisplay::VorristSignalDisplay (juce::ValueTree widgetTree, VorristP
     zoomInButton.setVisible (showButtons);
     zoomOutButton.setVisible (showButtons);
 
-    appliedUpdateRate = getIntProp (widgetData, rateProperty);
     startTimer (requestedUpdateRate());
 }
 
