@@ -23,6 +23,7 @@
 #include "VorristPath.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
+#include "VorristSignalDisplay.h"
 #include "VorristSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
@@ -86,6 +87,7 @@ const ProtocolRow rows[] {
     { "hmeter", builtAs<VorristMeter> },
     { "vmeter", builtAs<VorristMeter> },
     { "csoundoutput", builtAs<VorristCsoundConsole>, false, false, true },
+    { "signaldisplay signalVariable(\"asig\") displayType(\"waveform\")", builtAs<VorristSignalDisplay> },
 };
 
 // Counts what the processor would tell the host of its parameters.

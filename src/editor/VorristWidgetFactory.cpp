@@ -20,6 +20,7 @@
 #include "VorristPluginProcessor.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
+#include "VorristSignalDisplay.h"
 #include "VorristSlider.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
@@ -120,6 +121,7 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "eventsequencer" }, makeWidget<VorristEventSequencer>);
     factory.add ({ "hmeter", "vmeter" }, makeWidget<VorristMeter>);
     factory.add ({ "csoundoutput" }, makeWidget<VorristCsoundConsole>);
+    factory.add ({ "signaldisplay" }, makeWidget<VorristSignalDisplay>);
 
     return factory;
 }

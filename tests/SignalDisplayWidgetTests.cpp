@@ -1,0 +1,650 @@
+// The signal display: updates only on fresh samples (a repaint counter
+// shows it), the trace of each display type, the spectrogram's scrolling
+// picture, zoom levels and the ruler's labels, update rates and property
+// changes; then the plug-in's editor showing a running orchestra's signal.
+
+#include "DrawingTestHelpers.h"
+#include "EditorTestHelpers.h"
+#include "VorristSignalDisplay.h"
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+using Samples = juce::Array<float, juce::CriticalSection>;
+
+// The editor's signal services as a test sets them: samples and fresh marks
+// by variable name; every question is recorded.
+struct FakeSignals : SignalDisplaySource
+{
+    bool shouldUpdateSignalDisplay (const juce::String& variableName) override
+    {
+        return marks.erase (variableName) > 0;
+    }
+
+    Samples getArrayForSignalDisplay (const juce::String& variableName, const juce::String& displayType) override
+    {
+        typesAsked.add (displayType);
+        const auto found = arrays.find (variableName);
+        return found != arrays.end() ? found->second : Samples();
+    }
+
+    void deliver (const juce::String& variableName, const juce::Array<float>& values)
+    {
+        arrays[variableName].clear();
+        arrays[variableName].addArray (values);
+        marks.insert (variableName);
+    }
+
+    std::map<juce::String, Samples> arrays;
+    std::set<juce::String> marks;
+    juce::StringArray typesAsked;
+};
+
+// Counts the repaints a component asks for.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++repaints; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++repaints; return false; }
+    void releaseResources() override {}
+
+    int repaints = 0;
+};
+
+// A display built from a widget line outside any editor, fed by a fake.
+struct HeadlessDisplay
+{
+    explicit HeadlessDisplay (const juce::String& attributes, const juce::String& bounds = "bounds(0, 0, 512, 200)",
+                              const juce::NamedValueSet& treeProperties = {})
+    {
+        W::setWidgetState (tree, "signaldisplay " + bounds + " " + attributes, 0);
+
+        for (const auto& property : treeProperties)
+            tree.setProperty (property.name, property.value, nullptr);
+
+        display = std::make_unique<VorristSignalDisplay> (tree, nullptr);
+        display->setSignalSource (signals);
+        display->setCachedComponentImage (counter = new RepaintCounter());
+    }
+
+    // One timer tick after the engine drew these samples.
+    void update (const juce::String& variableName, const juce::Array<float>& values)
+    {
+        signals.deliver (variableName, values);
+        display->timerCallback();
+    }
+
+    juce::Image render() { return DrawingTest::render (*display); }
+
+    juce::ValueTree tree { "widget" };
+    FakeSignals signals;
+    std::unique_ptr<VorristSignalDisplay> display;
+    RepaintCounter* counter = nullptr;
+};
+
+juce::Array<float> constant (int count, float value)
+{
+    juce::Array<float> values;
+    values.insertMultiple (0, value, count);
+    return values;
+}
+
+juce::Array<float> ramp (int count)
+{
+    juce::Array<float> values;
+
+    for (int i = 0; i < count; ++i)
+        values.add (static_cast<float> (i) / static_cast<float> (count - 1));
+
+    return values;
+}
+
+// A pixel of a red trace, anti-aliased edges included.
+bool isTraceRed (juce::Colour c) { return c.getRed() > 100 && c.getGreen() < 60 && c.getBlue() < 60; }
+} // namespace
+
+//==============================================================================
+TEST (SignalDisplayWidget, RepaintsOnlyForFreshSamplesAndEachPaintDrawsThemOnce)
+{
+    HeadlessDisplay shown ("signalVariable(\"asig\") displayType(\"waveform\") colour(255, 0, 0) backgroundColour(0, 0, 0)");
+    shown.signals.arrays["asig"].addArray (constant (64, 0.0f));
+    const auto before = shown.counter->repaints;
+
+    // No mark: the samples are neither asked for nor drawn.
+    for (int tick = 0; tick < 3; ++tick)
+        shown.display->timerCallback();
+
+    EXPECT_EQ (shown.counter->repaints, before);
+    EXPECT_TRUE (shown.signals.typesAsked.isEmpty());
+    EXPECT_FALSE (shown.display->hasFreshData());
+
+    shown.update ("asig", constant (64, 0.0f));
+    EXPECT_EQ (shown.counter->repaints, before + 1);
+    EXPECT_EQ (shown.signals.typesAsked, juce::StringArray ("waveform"));
+    EXPECT_TRUE (shown.display->hasFreshData());
+
+    // The first paint draws the flat trace at mid-height, the next one the
+    // background only.
+    const auto first = shown.render();
+    EXPECT_TRUE (isTraceRed (first.getPixelAt (100, 100))) << DrawingTest::describe (first.getPixelAt (100, 100));
+    EXPECT_FALSE (shown.display->hasFreshData());
+    EXPECT_EQ (DrawingTest::countPixels (shown.render(), isTraceRed), 0);
+
+    // A mark on another variable does not count.
+    shown.signals.marks.insert ("other");
+    shown.display->timerCallback();
+    EXPECT_EQ (shown.counter->repaints, before + 1);
+}
+
+TEST (SignalDisplayWidget, TraceOfEachDisplayType)
+{
+    // Waveform: 1024 values, the first half drawn across the whole width;
+    // values of +1 at the top, the second half (at -1) nowhere.
+    {
+        HeadlessDisplay shown ("signalVariable(\"a\") displayType(\"waveform\")");
+        auto values = constant (512, 1.0f);
+        values.addArray (constant (512, -1.0f));
+        shown.update ("a", values);
+
+        EXPECT_EQ (shown.display->getVectorSize(), 512);
+        const auto lines = shown.display->getTraceLines();
+        ASSERT_EQ (lines.size(), 512u);
+        EXPECT_EQ (lines.front().getStart(), juce::Point<float> (0.0f, 0.0f));
+        EXPECT_EQ (lines.back().getEnd(), juce::Point<float> (511.0f, 0.0f));
+
+        for (const auto& line : lines)
+            EXPECT_EQ (line.getEndY(), 0.0f);
+    }
+
+    // Spectroscope: 1024 values, one vertical step for every second value;
+    // a peak of 0.1 at index 512 reaches the top of the 200 px display.
+    {
+        HeadlessDisplay shown ("signalVariable(\"a\") displayType(\"spectroscope\")");
+        auto values = constant (1024, 0.0f);
+        values.set (512, 0.1f);
+        shown.update ("a", values);
+
+        const auto lines = shown.display->getTraceLines();
+        ASSERT_EQ (lines.size(), 512u);
+
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            EXPECT_EQ (lines[i].getStartX(), lines[i].getEndX());
+            EXPECT_EQ (lines[i].getStartX(), static_cast<float> (i));
+        }
+
+        EXPECT_EQ (lines[256].getEnd(), juce::Point<float> (256.0f, 100.0f));
+        EXPECT_EQ (lines[257].getStart(), juce::Point<float> (257.0f, 100.0f));
+        EXPECT_EQ (lines[257].getEnd(), juce::Point<float> (257.0f, 200.0f));
+    }
+
+    // Lissajous of x = y: a diagonal; with a single name only the background,
+    // repainted on each update of that name.
+    {
+        HeadlessDisplay shown ("signalVariable(\"x\", \"y\") displayType(\"lissajous\")");
+        shown.signals.deliver ("y", { -1.0f, 0.0f, 1.0f });
+        shown.update ("x", { -1.0f, 0.0f, 1.0f });
+
+        const auto lines = shown.display->getTraceLines();
+        ASSERT_EQ (lines.size(), 3u);
+        EXPECT_EQ (lines[1].getEnd(), juce::Point<float> (256.0f, 100.0f));
+        EXPECT_EQ (lines[2].getEnd(), juce::Point<float> (512.0f, 200.0f));
+        EXPECT_EQ (shown.signals.typesAsked, juce::StringArray ({ "lissajous", "lissajous" }));
+    }
+    {
+        HeadlessDisplay shown ("signalVariable(\"x\") displayType(\"lissajous\") colour(255, 0, 0) backgroundColour(0, 0, 0)");
+        const auto before = shown.counter->repaints;
+        shown.update ("x", { -1.0f, 0.0f, 1.0f });
+        shown.update ("x", { -1.0f, 0.0f, 1.0f });
+
+        EXPECT_EQ (shown.counter->repaints, before + 2);
+        EXPECT_TRUE (shown.signals.typesAsked.isEmpty());
+        EXPECT_TRUE (shown.display->getTraceLines().empty());
+        EXPECT_EQ (DrawingTest::countPixels (shown.render(), isTraceRed), 0);
+    }
+}
+
+TEST (SignalDisplayWidget, SkewAndRangeApplyAtTheNextPropertyChange)
+{
+    // A tree whose `toFront` is already 0 (an editor opened again) hears
+    // no change while the display is built.
+    juce::NamedValueSet properties;
+    properties.set (ids::skew, 2);
+    properties.set (ids::tofront, 0);
+    HeadlessDisplay shown ("signalVariable(\"a\") displayType(\"spectroscope\") min(0) max(1000)", "bounds(0, 0, 512, 200)",
+                           properties);
+    EXPECT_EQ (shown.display->getSkew(), 1.0f);
+    EXPECT_EQ (shown.display->getFrequencyRuler().maxFrequency, 22050);
+
+    // Heights up to 10 px.
+    auto values = ramp (1024);
+    juce::FloatVectorOperations::multiply (values.getRawDataPointer(), 0.01f, values.size());
+    shown.update ("a", values);
+    // Linear mapping: value index 512 at x 256.
+    const auto linear = shown.display->getTraceLines()[256].getEndY();
+
+    shown.tree.setProperty (ids::popuptext, "any change", nullptr);
+    EXPECT_EQ (shown.display->getSkew(), 2.0f);
+    EXPECT_EQ (shown.display->getFrequencyRuler().minFrequency, 0);
+    EXPECT_EQ (shown.display->getFrequencyRuler().maxFrequency, 1000);
+
+    // Squared mapping: index (0.5)² × 1024 = 256, a lower value.
+    shown.update ("a", values);
+    EXPECT_GT (shown.display->getTraceLines()[256].getEndY(), linear);
+}
+
+//==============================================================================
+TEST (SignalDisplayWidget, SpectrogramScrollsColumnsWithLowIndicesAtTheBottom)
+{
+    HeadlessDisplay shown ("signalVariable(\"a\") displayType(\"spectrogram\")");
+    const auto& picture = shown.display->getSpectrogramImage();
+    const auto right = VorristSignalDisplay::spectrogramWidth - 1;
+    const auto bottom = VorristSignalDisplay::spectrogramHeight - 1;
+
+    shown.update ("a", ramp (512));
+    EXPECT_LT (picture.getPixelAt (right, bottom).getBrightness(), 0.05f);
+    EXPECT_GT (picture.getPixelAt (right, 1).getBrightness(), 0.85f);
+    EXPECT_GT (picture.getPixelAt (right, 100).getBrightness(), picture.getPixelAt (right, 200).getBrightness());
+    EXPECT_EQ (picture.getPixelAt (right - 2, 1).getAlpha(), 0);
+
+    const auto column = picture.getPixelAt (right, 1);
+    shown.update ("a", constant (512, 0.0f));
+    EXPECT_EQ (picture.getPixelAt (right - 2, 1), column);
+    EXPECT_LT (picture.getPixelAt (right, 1).getBrightness(), 0.05f);
+
+    // The picture is stretched over the whole display.
+    const auto drawn = shown.render();
+    EXPECT_EQ (drawn.getPixelAt (509, 10), picture.getPixelAt (509, 15));
+}
+
+TEST (SignalDisplayWidget, SpectrogramColoursStayFiniteForAnySpectrum)
+{
+    const struct
+    {
+        float value, largest, expected;
+    } cases[] = {
+        { 0.0f, 0.0f, 0.0f },
+        { 0.5f, 1.0f, 0.5f },
+        { 1.0f, 1.0f, 1.0f / 1.1f },
+        { -1.0f, -1.0f, 1.0f },
+        { -1.0f, 0.0f, 0.0f },
+        { -0.1f, -0.1f, 0.0f },
+        { std::nanf (""), 1.0f, 0.0f },
+        { INFINITY, INFINITY, 0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (VorristSignalDisplay::spectrogramShare (c.value, c.largest), c.expected, 1.0e-6f)
+            << c.value << " of " << c.largest;
+
+    // Zero, negative and not-a-number spectra still give opaque colours.
+    auto belowZero = ramp (512);
+    juce::FloatVectorOperations::add (belowZero.getRawDataPointer(), -2.0f, belowZero.size());
+    auto withNaN = ramp (512);
+    withNaN.set (100, std::nanf (""));
+
+    for (const auto& spectrum : { constant (512, 0.0f), constant (512, -0.1f), belowZero, withNaN })
+    {
+        HeadlessDisplay shown ("signalVariable(\"a\") displayType(\"spectrogram\")");
+        shown.update ("a", spectrum);
+        const auto& picture = shown.display->getSpectrogramImage();
+
+        for (int y = 1; y < VorristSignalDisplay::spectrogramHeight; ++y)
+        {
+            const auto pixel = picture.getPixelAt (VorristSignalDisplay::spectrogramWidth - 1, y);
+            ASSERT_EQ (pixel.getAlpha(), 255) << y;
+            ASSERT_TRUE (std::isfinite (pixel.getHue())) << y;
+        }
+    }
+}
+
+//==============================================================================
+TEST (SignalDisplayZoom, ButtonsAndLevelsFollowTheZoomProperty)
+{
+    const struct
+    {
+        const char* attributes;
+        bool buttons;
+        int level;
+        // After the type changes to "spectroscope".
+        bool buttonsLater;
+    } cases[] = {
+        { "zoom(-1) displayType(\"waveform\")", false, -1, false },
+        { "zoom(0) displayType(\"waveform\")", true, 0, true },
+        { "zoom(3) displayType(\"spectroscope\")", true, 3, true },
+        { "zoom(0) displayType(\"lissajous\")", false, 0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        HeadlessDisplay shown (c.attributes, "bounds(0, 0, 300, 100)");
+        auto& display = *shown.display;
+
+        EXPECT_EQ (display.getZoomInButton().isVisible(), c.buttons);
+        EXPECT_EQ (display.getZoomOutButton().isVisible(), c.buttons);
+        EXPECT_EQ (display.getZoomLevel(), c.level);
+        EXPECT_EQ (display.getDisplayWidth(), (juce::jmax (0, c.level) + 1) * 300);
+        // Off-screen until the first zoom step, whatever the level.
+        EXPECT_EQ (display.getScrollBar().getX(), -1000);
+
+        // A display built without buttons gets none when its type changes.
+        shown.tree.setProperty (ids::displaytype, "spectroscope", nullptr);
+        shown.tree.setProperty (ids::displaytype, "waveform", nullptr);
+        EXPECT_EQ (display.getZoomInButton().isVisible(), c.buttonsLater);
+        EXPECT_EQ (display.getZoomOutButton().isVisible(), c.buttonsLater);
+    }
+}
+
+TEST (SignalDisplayZoom, StepsInAndOut)
+{
+    HeadlessDisplay shown ("zoom(0) displayType(\"spectroscope\")", "bounds(0, 0, 300, 100)");
+    auto& display = *shown.display;
+
+    display.zoomIn (1);
+    EXPECT_EQ (display.getZoomLevel(), 1);
+    EXPECT_TRUE (display.isScrollbarShown());
+    EXPECT_EQ (display.getScrollBar().getBounds(), juce::Rectangle<int> (0, 91, 300, 9));
+    EXPECT_EQ (display.getDisplayWidth(), 600);
+
+    display.zoomOut();
+    EXPECT_EQ (display.getZoomLevel(), 0);
+    EXPECT_FALSE (display.isScrollbarShown());
+    EXPECT_EQ (display.getScrollBar().getX(), -1000);
+    EXPECT_EQ (display.getDisplayWidth(), 300);
+
+    for (int press = 0; press < 20; ++press)
+        display.zoomIn (1);
+
+    EXPECT_EQ (display.getZoomLevel(), 20);
+    display.zoomIn (5);
+    EXPECT_EQ (display.getZoomLevel(), 20);
+    EXPECT_EQ (display.getDisplayWidth(), 21 * 300);
+    EXPECT_EQ (display.getFrequencyRuler().numberOfTicks, 201);
+
+    // The scroll bar moves the drawing left by its share of the ruler.
+    auto& bar = const_cast<juce::ScrollBar&> (display.getScrollBar());
+    bar.setCurrentRangeStart (10.0, juce::sendNotificationSync);
+    EXPECT_EQ (display.getScrollOffset(), -21 * 300 / 2);
+    EXPECT_EQ (display.getFrequencyRuler().getX(), -21 * 300 / 2);
+
+    // Twenty steps out reach 0 again, the drawing back in place.
+    for (int press = 0; press < 25; ++press)
+        display.zoomOut();
+
+    bar.handleUpdateNowIfNeeded();
+    EXPECT_EQ (display.getZoomLevel(), 0);
+    EXPECT_EQ (display.getScrollOffset(), 0);
+    EXPECT_EQ (display.getScrollBar().getX(), -1000);
+}
+
+TEST (SignalDisplayZoom, RulerLabelsSurviveResizesAndZoomSteps)
+{
+    const struct
+    {
+        int frequency;
+        const char* label;
+    } labels[] = { { 0, "0Hz" }, { 880, "880Hz" }, { 2205, "2.2kHz" }, { 19845, "19.8kHz" }, { 22050, "22.0kHz" } };
+
+    for (const auto& l : labels)
+        EXPECT_EQ (FrequencyRangeDisplayComponent::labelFor (l.frequency), l.label);
+
+    // A 400 px ruler: ten labels, one in each tenth of its width.
+    const juce::Colour white (0xffffffff);
+    const auto textIn = [&white] (const juce::Image& picture, juce::Rectangle<int> area)
+    { return ! DrawingTest::areaWhere (picture, area, [&white] (juce::Colour c) { return DrawingTest::near (c, white, 120); }).isEmpty(); };
+
+    HeadlessDisplay wide ("displayType(\"spectroscope\") fontColour(255, 255, 255) backgroundColour(0, 0, 0)", "bounds(0, 0, 400, 100)");
+    const auto& ruler = wide.display->getFrequencyRuler();
+    EXPECT_EQ (ruler.numberOfTicks, 10);
+    const auto rulerPicture = wide.render().getClippedImage (ruler.getBounds());
+
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE (textIn (rulerPicture, { i * 40, 0, 35, 18 })) << i;
+
+    // A 300 px display: a third of the ticks, after any number of resizes
+    // and zoom steps.
+    HeadlessDisplay narrow ("displayType(\"spectroscope\") fontColour(255, 255, 255) backgroundColour(0, 0, 0)", "bounds(0, 0, 300, 100)");
+
+    for (int resize = 0; resize < 10; ++resize)
+        narrow.display->setSize (300 - resize % 2, 100);
+
+    EXPECT_EQ (narrow.display->getFrequencyRuler().numberOfTicks, 3);
+    EXPECT_TRUE (textIn (narrow.render(), { 0, 0, 35, 18 }));
+
+    narrow.display->zoomIn (1);
+    narrow.display->zoomOut();
+    narrow.display->setSize (300, 100);
+    EXPECT_EQ (narrow.display->getFrequencyRuler().numberOfTicks, 3);
+}
+
+//==============================================================================
+TEST (SignalDisplayWidget, UpdateRateComesFromTheLineThenFromTheTree)
+{
+    HeadlessDisplay fromLine ("updateRate(20)");
+    EXPECT_EQ (fromLine.display->getTimerInterval(), 20);
+
+    HeadlessDisplay byDefault ("");
+    EXPECT_EQ (byDefault.display->getTimerInterval(), 100);
+
+    const struct
+    {
+        juce::var rate;
+        int interval;
+    } changes[] = { { 50, 50 }, { 0, 100 }, { -5, 100 }, { 35.9, 35 } };
+
+    for (const auto& c : changes)
+    {
+        fromLine.tree.setProperty (juce::Identifier (ids::updaterate), c.rate, nullptr);
+        EXPECT_EQ (fromLine.display->getTimerInterval(), c.interval) << c.rate.toString();
+    }
+
+    // Other changes keep the rate last set.
+    fromLine.tree.setProperty (ids::popuptext, "text", nullptr);
+    EXPECT_EQ (fromLine.display->getTimerInterval(), 35);
+    fromLine.tree.setProperty ("updateRate", 15, nullptr);
+    EXPECT_EQ (fromLine.display->getTimerInterval(), 15);
+}
+
+//==============================================================================
+// The plug-in's editor over a running orchestra: the fixture draws a 0.5
+// sine with `display` into a red "waveform" display on black.
+namespace
+{
+juce::String signalFixtureText()
+{
+    return juce::File (VORRIST_TEST_FIXTURES).getChildFile ("signals/SignalDisplay.csd").loadFileAsString();
+}
+
+struct RunningDisplay
+{
+    explicit RunningDisplay (const juce::String& text = signalFixtureText())
+        : document (folder.write ("SignalDisplay.csd", text)), processor (LoadingTest::makeProcessor (document))
+    {
+        processor->createCsound (document, true);
+        editor = std::make_unique<VorristPluginEditor> (*processor, VorristWidgetFactory::createStandard());
+        display = EditorTest::findWidgetOf<VorristSignalDisplay> (*editor, "scope");
+    }
+
+    // Host blocks of 512 samples, then one timer tick of the display.
+    void play (int blocks)
+    {
+        {
+            const juce::ScopedLock lock (processor->getCallbackLock());
+            EngineTest::runSilentBlocks (*processor, blocks, 512);
+        }
+
+        display->timerCallback();
+    }
+
+    juce::Image snapshot() { return EditorTest::snapshotOf (*editor); }
+
+    TestSupport::ScratchFolder folder;
+    juce::File document;
+    std::unique_ptr<VorristPluginProcessor> processor;
+    std::unique_ptr<VorristPluginEditor> editor;
+    VorristSignalDisplay* display = nullptr;
+};
+
+void saveSnapshot (const juce::Image& picture, const juce::String& name)
+{
+    if (const auto* folder = std::getenv ("VORRIST_TEST_SNAPSHOTS"))
+    {
+        juce::FileOutputStream out (juce::File (folder).getChildFile (name + ".png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+}
+} // namespace
+
+TEST (SignalDisplayEditor, WaveformOfTheRunningOrchestraAndItsZoomButtons)
+{
+    EngineTest::LogCapture log;
+    RunningDisplay running;
+    ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
+    ASSERT_NE (running.display, nullptr);
+    EXPECT_EQ (running.display->getTimerInterval(), 100);
+
+    // Before the orchestra drew anything: the background only.
+    running.display->timerCallback();
+    auto picture = running.snapshot();
+    EXPECT_EQ (DrawingTest::countPixels (picture, isTraceRed), 0);
+
+    running.play (4);
+    picture = running.snapshot();
+    saveSnapshot (picture, "signaldisplay-waveform");
+
+    // The sine swings around mid-height, within half of it; the corners
+    // keep the background.
+    const auto red = DrawingTest::areaWhere (picture, picture.getBounds(), isTraceRed);
+    ASSERT_FALSE (red.isEmpty());
+    EXPECT_NEAR (red.getCentreY(), 100, 10) << red.toString();
+    EXPECT_GE (red.getY(), 45);
+    EXPECT_LE (red.getBottom(), 155);
+    EXPECT_LE (red.getX(), 2);
+    EXPECT_GE (red.getRight(), 396);
+
+    for (const auto corner : { juce::Point<int> (2, 2), juce::Point<int> (397, 2), juce::Point<int> (2, 197) })
+        EXPECT_TRUE (DrawingTest::near (picture.getPixelAt (corner.x, corner.y), juce::Colours::black))
+            << DrawingTest::describe (picture.getPixelAt (corner.x, corner.y));
+
+    // A click on zoom-in shows the scroll bar, one on zoom-out hides it.
+    auto& zoomIn = running.display->getZoomInButton();
+    auto& zoomOut = running.display->getZoomOutButton();
+    ASSERT_TRUE (zoomIn.isVisible());
+    EXPECT_EQ (EditorTest::clickAt (*running.editor, zoomIn.getBounds().getCentre() + running.display->getPosition()), &zoomIn);
+    EditorTest::dispatchPendingMessages();
+    EXPECT_EQ (running.display->getZoomLevel(), 1);
+    EXPECT_TRUE (running.display->getScrollBar().isVisible());
+    EXPECT_TRUE (running.editor->getLocalBounds().contains (
+        running.editor->getLocalArea (running.display, running.display->getScrollBar().getBounds())));
+
+    running.play (4);
+    saveSnapshot (running.snapshot(), "signaldisplay-zoomed");
+
+    EXPECT_EQ (EditorTest::clickAt (*running.editor, zoomOut.getBounds().getCentre() + running.display->getPosition()), &zoomOut);
+    EditorTest::dispatchPendingMessages();
+    EXPECT_EQ (running.display->getZoomLevel(), 0);
+    EXPECT_EQ (running.display->getScrollBar().getX(), -1000);
+}
+
+TEST (SignalDisplayEditor, SpectraOfTheRunningOrchestra)
+{
+    const auto textFor = [] (const char* type)
+    {
+        return signalFixtureText()
+            .replace ("displayType(\"waveform\")", juce::String ("displayType(\"") + type + "\")")
+            .replace ("display asig, 0.01", "dispfft asig, 0.01, 256");
+    };
+
+    // Spectroscope: the 441 Hz peak rises near the left edge.
+    {
+        EngineTest::LogCapture log;
+        RunningDisplay running (textFor ("spectroscope"));
+        ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
+        ASSERT_NE (running.display, nullptr);
+
+        running.play (4);
+        const auto picture = running.snapshot();
+        saveSnapshot (picture, "signaldisplay-spectroscope");
+
+        const auto red = DrawingTest::areaWhere (picture, { 0, 20, 400, 180 }, isTraceRed);
+        ASSERT_FALSE (red.isEmpty());
+        EXPECT_LT (red.getY(), 150) << red.toString();
+        EXPECT_LT (red.getX(), 40) << red.toString();
+    }
+
+    // Spectrogram: after a few updates the newest columns on the right show
+    // the peak as a bright row near the bottom; the left is still empty.
+    {
+        EngineTest::LogCapture log;
+        RunningDisplay running (textFor ("spectrogram"));
+        ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
+        ASSERT_NE (running.display, nullptr);
+
+        for (int update = 0; update < 8; ++update)
+            running.play (2);
+
+        const auto picture = running.snapshot();
+        saveSnapshot (picture, "signaldisplay-spectrogram");
+
+        const auto bright = [] (juce::Colour c) { return c.getBrightness() > 0.5f; };
+        const auto lit = DrawingTest::areaWhere (picture, picture.getBounds(), bright);
+        ASSERT_FALSE (lit.isEmpty());
+        EXPECT_GT (lit.getY(), 150) << lit.toString();
+        EXPECT_GT (lit.getX(), 370) << lit.toString();
+        EXPECT_TRUE (DrawingTest::near (picture.getPixelAt (10, 100), juce::Colours::black));
+    }
+}
+
+TEST (SignalDisplayEditor, UpdateRateBelowOneIsLogged)
+{
+    EngineTest::LogCapture log;
+    RunningDisplay running (signalFixtureText().replace ("colour(255, 0, 0)", "colour(255, 0, 0) updateRate(0)"));
+    ASSERT_NE (running.display, nullptr);
+    EXPECT_EQ (running.display->getTimerInterval(), 100);
+    // Once, though the display hears a change while it is built.
+    const auto logged = log.text();
+    EXPECT_TRUE (logged.contains ("update rate 0")) << logged;
+    EXPECT_EQ (logged.indexOf ("update rate 0"), logged.lastIndexOf ("update rate 0")) << logged;
+}
+
+//==============================================================================
+// The engine draws its graphs on the audio thread while the display copies
+// and paints them on the message thread.
+TEST (SignalDisplayThreads, DisplaysCopyWhileTheAudioThreadDraws)
+{
+    for (const auto* type : { "waveform", "spectroscope" })
+    {
+        SCOPED_TRACE (type);
+        const auto text = signalFixtureText()
+                              .replace ("displayType(\"waveform\")", juce::String ("displayType(\"") + type + "\")")
+                              .replace ("display asig, 0.01", "display asig, 0.01\n  dispfft asig, 0.01, 256");
+        EngineTest::LogCapture log;
+        RunningDisplay running (text);
+        ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
+        ASSERT_NE (running.display, nullptr);
+
+        int updates = 0;
+        const auto tick = [&]
+        {
+            running.display->timerCallback();
+            updates += running.display->hasFreshData() ? 1 : 0;
+            running.snapshot();
+        };
+
+        EngineTest::runBlocksOnAudioThread (*running.processor, 2000, 64, tick);
+
+        // The last graph drawn is shown, whether or not the loop saw it.
+        tick();
+        EXPECT_GT (updates, 0);
+    }
+}
