@@ -19,6 +19,7 @@
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
 #include "VorristSlider.h"
+#include "VorristSoundfiler.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
 
@@ -67,6 +68,7 @@ const ProtocolRow rows[] {
     { "checkbox text(\"Box\")", builtAs<VorristCheckbox> },
     { "optionbutton text(\"A\", \"B\")", builtAs<VorristOptionButton> },
     { "infobutton text(\"Help\") file(\"help.html\")", builtAs<VorristInfoButton> },
+    { "soundfiler", builtAs<VorristSoundfiler> },
 };
 
 // Counts what the processor would tell the host of its parameters.

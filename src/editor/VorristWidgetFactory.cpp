@@ -14,6 +14,7 @@
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
 #include "VorristSlider.h"
+#include "VorristSoundfiler.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
 
@@ -81,6 +82,8 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "optionbutton" }, makeListenedButton<VorristOptionButton>);
     factory.add ({ "infobutton" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristInfoButton> (tree, &editor, editor.formStyle); });
+    factory.add ({ "soundfiler" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+                 { return std::make_unique<VorristSoundfiler> (tree, &editor, VorristSoundfiler::hostRateOf (editor)); });
 
     return factory;
 }
