@@ -1,6 +1,6 @@
 // The sound-file view on its own: zoom, zoom buttons, wheel, selection and
 // click marker, the time base of selection and scrubber at any host rate,
-// and what it draws. Files it loads are covered with the widget.
+// what it draws and the files it reads.
 
 #include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
@@ -8,6 +8,8 @@
 #include "SoundfilerTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -314,4 +316,41 @@ TEST (SoundfilerView, DrawsWaveformSelectionOrTheEmptyText)
     EXPECT_FALSE (isBackground (image.getPixelAt (200, 15)));
     EXPECT_FALSE (isWaveform (image.getPixelAt (200, 15)));
     EXPECT_TRUE (isBackground (image.getPixelAt (350, 15)));
+}
+
+TEST (SoundfilerView, FilesComeThroughTheBoundedReader)
+{
+    TestSupport::ScratchFolder folder;
+    const auto tone = SoundfilerTest::writeToneWav (folder.folder.getChildFile ("tone.wav"), 4.0);
+    const auto fast = SoundfilerTest::writeToneWav (folder.folder.getChildFile ("fast.wav"), 1.0, 48000.0);
+    const auto broken = folder.write ("broken.wav", "RIFF, but no sound in it");
+    const auto fifo = folder.folder.getChildFile ("stream.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    Soundfiler view (48000, waveform, background);
+    view.setBounds (0, 0, 400, 200);
+    ASSERT_TRUE (view.setFile (tone).wasOk());
+    EXPECT_NEAR (view.getTotalLength(), 4.0, 1e-9);
+
+    // Refused or undecodable: the waveform stays, the reason comes back.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    for (const auto& file : { broken, fifo, folder.folder.getChildFile ("missing.wav") })
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto result = view.setFile (file);
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (file.getFileName())) << result.getErrorMessage();
+        EXPECT_TRUE (view.hasData());
+        EXPECT_NEAR (view.getTotalLength(), 4.0, 1e-9);
+    }
+
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0) << "the FIFO is not waited on";
+
+    // The file's own rate changes nothing: 48000 samples span 48000 / 44100 s.
+    ASSERT_TRUE (view.setFile (fast).wasOk());
+    EXPECT_NEAR (view.getTotalLength(), 48000.0 / 44100.0, 1e-9);
+
+    ASSERT_TRUE (view.setFile (folder.folder).wasOk());
+    EXPECT_FALSE (view.hasData());
 }

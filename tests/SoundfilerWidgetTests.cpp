@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace
 {
 namespace ids = VorristIdentifierIds;
@@ -273,6 +271,8 @@ TEST (SoundfilerWidget, FileChangesReloadAndRefusalsKeepTheWaveform)
         double seconds;
     };
 
+    TestSupport::LogCapture log;
+
     for (const auto& c : { Case { "sub", false, 1.0 }, Case { "tone.wav", true, 4.0 },
                            Case { "broken.wav", true, 4.0 }, Case { "missing.wav", true, 4.0 },
                            Case { "", false, 4.0 } })
@@ -287,26 +287,15 @@ TEST (SoundfilerWidget, FileChangesReloadAndRefusalsKeepTheWaveform)
         }
     }
 
+    EXPECT_TRUE (log.text().contains ("The widget st cannot use its file")) << log.text();
+    EXPECT_TRUE (log.text().contains ("broken.wav")) << log.text();
+
     // `update` reads the same name again.
     sf.set (ids::file, "tone.wav");
     SoundfilerTest::writeToneWav (folder.file ("tone.wav"), 2.0);
     sf.set (ids::update, 1);
     EXPECT_NEAR (sf.view().getTotalLength(), 2.0, 1e-9);
 }
-
-#if JUCE_LINUX
-TEST (SoundfilerWidget, AFifoIsRefusedAtOnce)
-{
-    SoundFolder folder (4.0);
-    const auto fifo = folder.file ("stream.wav");
-    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    folder.sf.set (ids::file, "stream.wav");
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0) << "no open waits for a writer";
-    EXPECT_NEAR (folder.sf.view().getTotalLength(), 4.0, 1e-9);
-}
-#endif
 
 TEST (SoundfilerWidget, EditorDrawsTheFileAndSendsDragsAt48000)
 {

@@ -1,5 +1,7 @@
 #include "Soundfiler.h"
 
+#include "WidgetFiles.h"
+
 #include <cmath>
 
 namespace
@@ -284,14 +286,24 @@ void Soundfiler::resized()
     scrollbar.setBounds (getLocalBounds().removeFromBottom (juce::jmin (getHeight(), 20)).reduced (2));
 }
 
-void Soundfiler::setFile (const juce::File& file)
+juce::Result Soundfiler::setFile (const juce::File& file)
 {
     if (file == juce::File() || file.isDirectory())
     {
         clearData();
-        return;
+        return juce::Result::ok();
     }
 
-    // Filled in with the bounded sound reader.
-    repaint();
+    juce::String reason;
+    auto sound = WidgetFiles::readSound (file, reason);
+
+    if (! sound.has_value())
+    {
+        repaint();
+        return juce::Result::fail (reason);
+    }
+
+    const auto channels = sound->samples.getNumChannels();
+    setWaveform (std::move (sound->samples), channels);
+    return juce::Result::ok();
 }

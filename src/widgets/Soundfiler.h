@@ -35,10 +35,11 @@ public:
     Soundfiler (int sampleRate, juce::Colour colour, juce::Colour backgroundColour);
     ~Soundfiler() override;
 
-    // A folder (or no file) empties the view. Any other file is read through
-    // the bounded sound reader; a file it refuses or cannot decode leaves
-    // the data shown before (the reason goes to the log).
-    void setFile (const juce::File& file);
+    // A folder (or no file) empties the view. Any other file is read whole
+    // through the bounded sound reader (regular files within its cap, the
+    // basic formats); a file it refuses or cannot decode leaves the data
+    // shown before, and the result says why.
+    juce::Result setFile (const juce::File& file);
 
     // Empties the view: it shows "(No audio file loaded)".
     void clearData();

@@ -104,7 +104,11 @@ void VorristSoundfiler::setFile (const juce::String& path)
 
     // The document's folder, never the working folder that every instance
     // in the host shares.
-    soundfiler.setFile (WidgetFiles::resolve (path, widgetData, owner->vorristProcessor));
+    auto& processor = owner->vorristProcessor;
+    const auto result = soundfiler.setFile (WidgetFiles::resolve (path, widgetData, processor));
+
+    if (result.failed())
+        processor.logMessage ("The widget " + getName() + " cannot use its file: " + result.getErrorMessage());
 }
 
 void VorristSoundfiler::showTables()
