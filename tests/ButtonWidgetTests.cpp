@@ -366,3 +366,28 @@ TEST (ButtonWidget, InformationButtonOpensOnlyPlainAddressesAndFilesBesideTheDoc
     EXPECT_EQ (output.loadFileAsString(), "$(touch " + marker.getFullPathName() + ")");
     EXPECT_FALSE (marker.exists());
 }
+
+TEST (ButtonWidget, LauncherRevealsOnlyExistingFoldersAsOneArgument)
+{
+    const TestSupport::ScratchFolder scratch;
+    const auto hostile = scratch.folder.getChildFile ("$(touch x)");
+    ASSERT_TRUE (hostile.createDirectory());
+    scratch.write ("plain.txt", "text");
+    const TestSupport::ScopedWorkingFolder working (scratch.folder);
+
+    StartLog log;
+    const VorristLauncher launcher (log.function());
+
+    EXPECT_TRUE (launcher.revealFolder (hostile));
+    ASSERT_EQ (log.starts.size(), 1);
+    EXPECT_EQ (log.programs[0], "xdg-open");
+    EXPECT_EQ (log.starts[0], juce::StringArray { hostile.getFullPathName() });
+
+    for (const auto& refused : { scratch.folder.getChildFile ("missing"), scratch.folder.getChildFile ("plain.txt"),
+                                 juce::File() })
+        EXPECT_FALSE (launcher.revealFolder (refused)) << refused.getFullPathName();
+
+    EXPECT_EQ (log.starts.size(), 1) << "nothing more started";
+
+    EXPECT_FALSE (scratch.folder.getChildFile ("x").exists());
+}

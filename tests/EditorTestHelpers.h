@@ -214,6 +214,16 @@ inline void runPendingWork (const VorristPluginEditor& editor)
             pending->handleUpdateNowIfNeeded();
 }
 
+// Shows a component in a window of its own, as a host shows an editor. Only
+// then does it answer which of its points are covered (reallyContains), as
+// keyboards ask to find the key under the mouse.
+inline void showOnDesktop (juce::Component& component)
+{
+    TestSupport::ignoreXErrors();
+    component.setVisible (true);
+    component.addToDesktop (0);
+}
+
 // What the editor shows, widgets and form together, at its own size.
 inline juce::Image snapshotOf (VorristPluginEditor& editor)
 {

@@ -5,6 +5,8 @@
 #include "EditorTestHelpers.h"
 #include "WidgetFiles.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 namespace
 {
 namespace ids = VorristIdentifierIds;
@@ -125,4 +127,117 @@ TEST (WidgetFiles, OnlyRegularFilesWithinTheCapsAreRead)
     EXPECT_EQ (WidgetFiles::readText ("small.txt", tree, *loaded.processor).value_or (""), "small");
     EXPECT_EQ (WidgetFiles::readPicture ("big text", tree, *loaded.processor)->getSize(),
                static_cast<size_t> (WidgetFiles::textCap + 1));
+}
+
+namespace
+{
+// A 16-bit WAV file of those channels, each a ramp that starts at its
+// channel's number over 100.
+juce::File writeWav (const juce::File& file, int channels, int length, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (c, i, static_cast<float> (c) / 100.0f + static_cast<float> (i) / (4.0f * length));
+
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+        stream.release(), sampleRate, static_cast<unsigned int> (channels), 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (buffer, 0, length);
+    return file;
+}
+
+// A WAV header of two 16-bit channels whose data chunk claims nearly 4 GB,
+// followed by only a few samples.
+juce::File writeWavClaimingHugeLength (const juce::File& file)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt (-1);
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);
+    out.writeShort (2);
+    out.writeInt (44100);
+    out.writeInt (44100 * 4);
+    out.writeShort (4);
+    out.writeShort (16);
+    out.write ("data", 4);
+    out.writeInt (static_cast<int> (0xfffffff0u));
+
+    for (int i = 0; i < 64; ++i)
+        out.writeShort (static_cast<short> (i));
+
+    file.replaceWithData (out.getData(), out.getDataSize());
+    return file;
+}
+} // namespace
+
+TEST (WidgetFiles, SoundsAreReadWholeFromRegularFilesWithinTheCap)
+{
+    const LoadedDocument loaded (textBoxLine);
+    const auto& folder = loaded.folder.folder;
+    const auto tree = loaded.processor->widgetTree.getChild (0);
+
+    writeWav (folder.getChildFile ("tone.wav"), 2, 1000, 48000.0);
+
+    {
+        const LogCapture log;
+        const auto sound = WidgetFiles::readSound ("tone.wav", tree, *loaded.processor);
+        ASSERT_TRUE (sound.has_value()) << log.text();
+        EXPECT_EQ (sound->sampleRate, 48000.0);
+        EXPECT_EQ (sound->samples.getNumChannels(), 2);
+        EXPECT_EQ (sound->samples.getNumSamples(), 1000);
+        EXPECT_NEAR (sound->samples.getSample (0, 0), 0.0f, 1.0e-4f);
+        EXPECT_NEAR (sound->samples.getSample (1, 0), 0.01f, 1.0e-4f);
+        EXPECT_NEAR (sound->samples.getSample (0, 999), 999.0f / 4000.0f, 1.0e-4f);
+        EXPECT_TRUE (log.lines.isEmpty()) << log.text();
+    }
+
+    // The cap counts every channel: 2 × 1000 samples.
+    juce::String reason;
+    const auto tone = folder.getChildFile ("tone.wav");
+    EXPECT_TRUE (WidgetFiles::readSound (tone, reason, 2000).has_value()) << reason;
+    EXPECT_FALSE (WidgetFiles::readSound (tone, reason, 1999).has_value());
+    EXPECT_TRUE (reason.contains ("more than the 1999 samples")) << reason;
+
+    // A FIFO is refused without waiting for a writer.
+    ASSERT_NE (TestSupport::makeFifo (folder.getChildFile ("fifo.wav")), juce::File());
+    const auto started = juce::Time::getMillisecondCounter();
+    {
+        const LogCapture log;
+        EXPECT_FALSE (WidgetFiles::readSound ("fifo.wav", tree, *loaded.processor).has_value());
+        EXPECT_TRUE (log.text().contains ("not a regular file")) << log.text();
+    }
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
+
+    writeWavClaimingHugeLength (folder.getChildFile ("huge.wav"));
+    loaded.folder.write ("notes.wav", "these are words, not sound");
+    loaded.folder.write ("notes.txt", "these are words, not sound");
+    folder.getChildFile ("folder.wav").createDirectory();
+
+    struct Case
+    {
+        const char* name;
+        const char* logged;
+    };
+
+    const Case refused[] {
+        { "folder.wav", "is a folder" },
+        { "missing.wav", "does not exist" },
+        { "notes.wav", "not a sound file" },
+        { "notes.txt", "not a sound file" },
+        { "/dev/zero", "not a regular file" },
+        { "huge.wav", "more than the 67108864 samples" },
+    };
+
+    for (const auto& c : refused)
+    {
+        const LogCapture log;
+        EXPECT_FALSE (WidgetFiles::readSound (c.name, tree, *loaded.processor).has_value()) << c.name;
+        EXPECT_TRUE (log.text().contains (c.logged)) << c.name << ": " << log.text();
+        EXPECT_TRUE (log.text().contains (W::getStringProp (tree, ids::name))) << "names the widget: " << log.text();
+    }
 }

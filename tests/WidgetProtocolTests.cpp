@@ -12,6 +12,7 @@
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
 #include "VorristInfoButton.h"
+#include "VorristKeyboardDisplay.h"
 #include "VorristLabel.h"
 #include "VorristNumberSlider.h"
 #include "VorristOptionButton.h"
@@ -68,6 +69,8 @@ const ProtocolRow rows[] {
     { "checkbox text(\"Box\")", builtAs<VorristCheckbox> },
     { "optionbutton text(\"A\", \"B\")", builtAs<VorristOptionButton> },
     { "infobutton text(\"Help\") file(\"help.html\")", builtAs<VorristInfoButton> },
+    // The playable keyboard has no row: an editor builds one keyboard only.
+    { "keyboarddisplay keyPressed(60)", builtAs<VorristKeyboardDisplay> },
     { "soundfiler", builtAs<VorristSoundfiler> },
 };
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "VorristDialogs.h"
 #include "VorristForm.h"
 #include "VorristPluginParameter.h"
 #include "VorristLookAndFeel2.h"
@@ -275,6 +276,15 @@ public:
     // The folder a file dialog showed last; empty after a cancelled one.
     juce::String lastOpenedDirectory;
 
+    // The file choosers and alert windows of the widgets; tests install
+    // scripted ones. Replacing them closes what the old ones showed; null
+    // puts the standard ones back.
+    VorristDialogs& getDialogs() noexcept { return *dialogs; }
+    void setDialogs (std::unique_ptr<VorristDialogs> replacement)
+    {
+        dialogs = replacement != nullptr ? std::move (replacement) : std::make_unique<VorristDialogs>();
+    }
+
     VorristPluginProcessor& vorristProcessor;
     const juce::PluginHostType hostType;
 
@@ -350,6 +360,7 @@ private:
     juce::NamedValueSet radioGroups;
     juce::Typeface::Ptr fontFileTypeface;
     juce::File fontFileTypefaceSource;
+    std::unique_ptr<VorristDialogs> dialogs = std::make_unique<VorristDialogs>();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPluginEditor)
 };

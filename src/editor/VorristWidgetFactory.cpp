@@ -6,11 +6,14 @@
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
 #include "VorristInfoButton.h"
+#include "VorristKeyboard.h"
+#include "VorristKeyboardDisplay.h"
 #include "VorristLabel.h"
 #include "VorristNumberSlider.h"
 #include "VorristOptionButton.h"
 #include "VorristPath.h"
 #include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
 #include "VorristSlider.h"
@@ -82,6 +85,9 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "optionbutton" }, makeListenedButton<VorristOptionButton>);
     factory.add ({ "infobutton" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristInfoButton> (tree, &editor, editor.formStyle); });
+    factory.add ({ "keyboard" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+                 { return std::make_unique<VorristKeyboard> (tree, &editor, editor.vorristProcessor.keyboardState); });
+    factory.add ({ "keyboarddisplay" }, makeWidget<VorristKeyboardDisplay>);
     factory.add ({ "soundfiler" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristSoundfiler> (tree, &editor, VorristSoundfiler::hostRateOf (editor)); });
 

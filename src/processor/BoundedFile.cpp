@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,49 +47,117 @@ struct Descriptor
 };
 } // namespace
 
-std::optional<juce::MemoryBlock> BoundedFile::readBytes (const juce::File& file, juce::int64 cap, juce::String& reason)
+namespace
+{
+// Opens a regular file within the cap for reading, or gives -1 and a reason.
+int openRegularFile (const juce::String& path, juce::int64 cap, struct stat& status, juce::String& reason)
 {
     reason.clear();
-    const auto path = file.getFullPathName();
 
     if (path.isEmpty())
     {
         reason = "No file was named";
-        return {};
+        return -1;
     }
 
     // The kind is checked before opening: opening a device can have effects
     // of its own.
-    struct stat status {};
-
     if (::stat (path.toRawUTF8(), &status) != 0)
     {
         const auto error = errno;
         reason = path + (error == ENOENT ? juce::String (" does not exist") : " cannot be read: " + describeError (error));
-        return {};
+        return -1;
     }
 
     if (reason = refusalFor (status, path, cap); reason.isNotEmpty())
-        return {};
+        return -1;
 
     // Without O_NONBLOCK the open of a FIFO that replaced the file since the
     // check would wait for a writer.
-    const Descriptor descriptor (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const auto handle = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 
-    if (descriptor.handle < 0)
+    if (handle < 0)
     {
         reason = path + " cannot be opened: " + describeError (errno);
-        return {};
+        return -1;
     }
 
     // What was opened is what counts.
-    if (::fstat (descriptor.handle, &status) != 0)
-    {
+    if (::fstat (handle, &status) != 0)
         reason = path + " cannot be read: " + describeError (errno);
-        return {};
+    else
+        reason = refusalFor (status, path, cap);
+
+    if (reason.isNotEmpty())
+    {
+        ::close (handle);
+        return -1;
     }
 
-    if (reason = refusalFor (status, path, cap); reason.isNotEmpty())
+    return handle;
+}
+
+// A stream on a descriptor that openRegularFile gave; closes it.
+class DescriptorStream final : public juce::InputStream
+{
+public:
+    DescriptorStream (int fd, juce::int64 size) : descriptor (fd), length (size) {}
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit<juce::int64> (0, length, newPosition);
+        return true;
+    }
+
+    int read (void* destination, int maxBytes) override
+    {
+        if (maxBytes <= 0)
+            return 0;
+
+        for (;;)
+        {
+            const auto got = ::pread (descriptor.handle, destination, static_cast<size_t> (maxBytes), position);
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got <= 0)
+                return 0;
+
+            position += got;
+            return static_cast<int> (got);
+        }
+    }
+
+private:
+    const Descriptor descriptor;
+    const juce::int64 length;
+    juce::int64 position = 0;
+};
+} // namespace
+
+std::unique_ptr<juce::InputStream> BoundedFile::openStream (const juce::File& file, juce::String& reason)
+{
+    struct stat status {};
+    const auto handle = openRegularFile (file.getFullPathName(), std::numeric_limits<juce::int64>::max(), status, reason);
+
+    if (handle < 0)
+        return {};
+
+    return std::make_unique<DescriptorStream> (handle, static_cast<juce::int64> (status.st_size));
+}
+
+std::optional<juce::MemoryBlock> BoundedFile::readBytes (const juce::File& file, juce::int64 cap, juce::String& reason)
+{
+    const auto path = file.getFullPathName();
+    struct stat status {};
+    const Descriptor descriptor (openRegularFile (path, cap, status, reason));
+
+    if (descriptor.handle < 0)
         return {};
 
     // A file that grows while it is read is still cut off at the cap.

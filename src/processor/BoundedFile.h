@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <optional>
 
 // Reads the files a document names, which may be links to devices, FIFOs or
@@ -21,6 +22,10 @@ public:
 
     // The file's bytes.
     static std::optional<juce::MemoryBlock> readBytes (const juce::File& file, juce::int64 cap, juce::String& reason);
+
+    // A stream on a regular file (links followed) of any size, opened as
+    // readBytes opens it; nothing, with a reason, for anything else.
+    static std::unique_ptr<juce::InputStream> openStream (const juce::File& file, juce::String& reason);
 
     // The full path with every link and "." or ".." step resolved; empty when
     // the file does not exist.

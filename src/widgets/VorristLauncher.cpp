@@ -159,3 +159,17 @@ bool VorristLauncher::startDetached (const juce::String& program, const juce::St
     ::waitpid (child, &status, 0);
     return WIFEXITED (status) && WEXITSTATUS (status) == 0;
 }
+
+bool VorristLauncher::revealFolder (const juce::File& folder) const
+{
+    if (folder == juce::File())
+        return false;
+
+    const auto real = realPathOf (folder.getFullPathName());
+    struct stat info {};
+
+    if (real.isEmpty() || ::stat (real.toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        return false;
+
+    return start != nullptr && start ("xdg-open", { real });
+}

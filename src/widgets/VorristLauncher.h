@@ -7,8 +7,9 @@
 // Opens a web address or a file beside the document with the desktop's
 // default application. Nothing goes through a shell: the opener ("xdg-open")
 // gets the address or a file:// URI as one argument, is started detached and
-// is not waited for. Only plain http:// and https:// addresses and regular,
-// non-executable files inside the document's folder are opened.
+// is not waited for. Only plain http:// and https:// addresses, regular,
+// non-executable files inside the document's folder and existing folders
+// are opened.
 class VorristLauncher
 {
 public:
@@ -26,6 +27,11 @@ public:
 
     // Opens the file that findLocalFile gives, as a file:// URI.
     bool openLocalFile (const juce::String& fileName, const juce::File& documentFolder) const;
+
+    // Shows an existing folder in the desktop's file browser: the folder's
+    // absolute path (links resolved) as the one argument of the opener.
+    // False, starting nothing, for anything but an existing folder.
+    bool revealFolder (const juce::File& folder) const;
 
     // "http://" or "https://" (as written) at the start, a host of letters,
     // digits, '-', '.', ':', '[' and ']', and only the characters an address

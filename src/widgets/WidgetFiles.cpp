@@ -3,6 +3,8 @@
 #include "CsoundPluginProcessor.h"
 #include "VorristWidgetData.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 namespace
 {
 namespace ids = VorristIdentifierIds;
@@ -72,4 +74,65 @@ std::optional<juce::MemoryBlock> WidgetFiles::readPicture (const juce::String& n
 {
     return readFile<juce::MemoryBlock> (name, widgetTree, processor, [] (const juce::File& file, juce::String& reason)
                                         { return BoundedFile::readBytes (file, pictureCap, reason); });
+}
+
+std::optional<WidgetFiles::Sound> WidgetFiles::readSound (const juce::File& file, juce::String& reason, juce::int64 cap)
+{
+    // Checked once before any format looks at it, so that a refusal says why.
+    if (BoundedFile::openStream (file, reason) == nullptr)
+        return {};
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const auto path = file.getFullPathName();
+
+    for (auto* format : formats)
+    {
+        if (! format->canHandleFile (file))
+            continue;
+
+        auto stream = BoundedFile::openStream (file, reason);
+
+        if (stream == nullptr)
+            return {};
+
+        const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+
+        if (reader == nullptr)
+            continue;
+
+        const auto channels = static_cast<juce::int64> (reader->numChannels);
+        const auto length = reader->lengthInSamples;
+
+        if (channels <= 0 || length < 0 || length > cap / channels || length > std::numeric_limits<int>::max())
+        {
+            reason = path + " holds " + juce::String (channels) + " channels of " + juce::String (length)
+                     + " samples, more than the " + juce::String (cap) + " samples that are read; not read";
+            return {};
+        }
+
+        Sound sound;
+        sound.sampleRate = reader->sampleRate;
+        sound.samples.setSize (static_cast<int> (channels), static_cast<int> (length));
+        sound.samples.clear();
+
+        if (! reader->read (&sound.samples, 0, static_cast<int> (length), 0, true, true))
+        {
+            reason = path + " cannot be read as " + format->getFormatName();
+            return {};
+        }
+
+        reason.clear();
+        return sound;
+    }
+
+    reason = path + " is not a sound file in a format that can be read (WAV, AIFF, FLAC, Ogg Vorbis)";
+    return {};
+}
+
+std::optional<WidgetFiles::Sound> WidgetFiles::readSound (const juce::String& name, const juce::ValueTree& widgetTree,
+                                                          CsoundPluginProcessor& processor)
+{
+    return readFile<Sound> (name, widgetTree, processor, [] (const juce::File& file, juce::String& reason)
+                            { return readSound (file, reason); });
 }

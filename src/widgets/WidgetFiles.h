@@ -2,6 +2,7 @@
 
 #include "BoundedFile.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
@@ -17,7 +18,7 @@ class CsoundPluginProcessor;
 //   shares.
 // - Only regular files are read (links followed): a FIFO, a device or a
 //   folder is refused at once, and so is a file above the cap (16 MB of
-//   text, 64 MB of picture). Each refusal goes to the processor's log,
+//   text, 64 MB of picture, 64 M samples of sound). Each refusal goes to the processor's log,
 //   naming the widget; the widget then shows what it shows without the file.
 //
 // Tree callbacks can arrive while the processor's callback lock is held: a
@@ -31,6 +32,15 @@ public:
 
     static constexpr juce::int64 textCap = BoundedFile::textCap;
     static constexpr juce::int64 pictureCap = BoundedFile::mediaCap;
+    static constexpr juce::int64 soundCap = 64 * 1024 * 1024; // samples, all channels together
+
+    // A sound file's samples, every channel, as 32-bit floats, and the
+    // file's own sample rate.
+    struct Sound
+    {
+        juce::AudioBuffer<float> samples;
+        double sampleRate = 0.0;
+    };
 
     // Where the widget's relative names resolve.
     static juce::File getBaseFolder (const juce::ValueTree& widgetTree, const CsoundPluginProcessor& processor);
@@ -46,4 +56,13 @@ public:
                                                  CsoundPluginProcessor& processor);
     static std::optional<juce::MemoryBlock> readPicture (const juce::String& name, const juce::ValueTree& widgetTree,
                                                          CsoundPluginProcessor& processor);
+
+    // The sound of a file in one of the basic formats (WAV, AIFF, FLAC,
+    // Ogg Vorbis): the first format that claims the file's name and reads
+    // it. Refused, with a reason: anything readBytes refuses but size, a
+    // file no format reads, and more than cap samples (channels x length)
+    // as its header declares them, found before anything is allocated.
+    static std::optional<Sound> readSound (const juce::File& file, juce::String& reason, juce::int64 cap = soundCap);
+    static std::optional<Sound> readSound (const juce::String& name, const juce::ValueTree& widgetTree,
+                                           CsoundPluginProcessor& processor);
 };
