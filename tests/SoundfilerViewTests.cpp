@@ -5,7 +5,7 @@
 #include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
 #include "Soundfiler.h"
-#include "SoundfilerTestHelpers.h"
+#include "SoundTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ struct ToneView
     {
         view.setBounds (0, 0, 400, 200);
         view.setZoomFactor (zoom);
-        view.setWaveform (SoundfilerTest::makeTone (seconds), 1);
+        view.setWaveform (SoundTest::makeTone (seconds), 1);
     }
 
     void press (ZoomButton& button, int times = 1)
@@ -91,7 +91,7 @@ TEST (SoundfilerView, ZoomFactorShowsAFractionAndPlacesTheButtons)
     // A tiny block still shows at least a millisecond.
     Soundfiler tiny (44100, waveform, background);
     tiny.setZoomFactor (0.99);
-    tiny.setWaveform (SoundfilerTest::makeTone (0.01), 1);
+    tiny.setWaveform (SoundTest::makeTone (0.01), 1);
     EXPECT_NEAR (tiny.getVisibleRange().getLength(), 0.001, 1e-9);
 }
 
@@ -321,8 +321,8 @@ TEST (SoundfilerView, DrawsWaveformSelectionOrTheEmptyText)
 TEST (SoundfilerView, FilesComeThroughTheBoundedReader)
 {
     TestSupport::ScratchFolder folder;
-    const auto tone = SoundfilerTest::writeToneWav (folder.folder.getChildFile ("tone.wav"), 4.0);
-    const auto fast = SoundfilerTest::writeToneWav (folder.folder.getChildFile ("fast.wav"), 1.0, 48000.0);
+    const auto tone = SoundTest::writeToneWav (folder.folder.getChildFile ("tone.wav"), 4.0);
+    const auto fast = SoundTest::writeToneWav (folder.folder.getChildFile ("fast.wav"), 1.0, 48000.0);
     const auto broken = folder.write ("broken.wav", "RIFF, but no sound in it");
     const auto fifo = folder.folder.getChildFile ("stream.wav");
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);

@@ -4,7 +4,7 @@
 
 #include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
-#include "SoundfilerTestHelpers.h"
+#include "SoundTestHelpers.h"
 #include "VorristSoundfiler.h"
 
 #include <gtest/gtest.h>
@@ -214,7 +214,7 @@ struct SoundFolder
     SoundFolder (double toneSeconds, const juce::String& line = "file(\"tone.wav\") channel(\"st\", \"len\") zoom(0)",
                  double hostRate = 48000.0)
         : sf (line, hostRate, [toneSeconds] (const juce::File& folder)
-              { SoundfilerTest::writeToneWav (folder.getChildFile ("tone.wav"), toneSeconds); })
+              { SoundTest::writeToneWav (folder.getChildFile ("tone.wav"), toneSeconds); })
     {
     }
 
@@ -228,7 +228,7 @@ TEST (SoundfilerWidget, EachInstanceShowsTheFileOfItsOwnFolder)
 {
     // The working folder holds a third "tone.wav" that neither may show.
     TestSupport::ScratchFolder elsewhere;
-    SoundfilerTest::writeToneWav (elsewhere.folder.getChildFile ("tone.wav"), 2.0);
+    SoundTest::writeToneWav (elsewhere.folder.getChildFile ("tone.wav"), 2.0);
     const auto previous = juce::File::getCurrentWorkingDirectory();
 
     SoundFolder four (4.0);
@@ -254,7 +254,7 @@ TEST (SoundfilerWidget, FileChangesReloadAndRefusalsKeepTheWaveform)
     ASSERT_TRUE (sf.view().hasData());
     ASSERT_NEAR (sf.view().getTotalLength(), 4.0, 1e-9);
 
-    SoundfilerTest::writeToneWav (folder.file ("short.wav"), 1.0);
+    SoundTest::writeToneWav (folder.file ("short.wav"), 1.0);
     folder.file ("sub").createDirectory();
     folder.file ("broken.wav").replaceWithText ("RIFF, but no sound in it");
 
@@ -292,7 +292,7 @@ TEST (SoundfilerWidget, FileChangesReloadAndRefusalsKeepTheWaveform)
 
     // `update` reads the same name again.
     sf.set (ids::file, "tone.wav");
-    SoundfilerTest::writeToneWav (folder.file ("tone.wav"), 2.0);
+    SoundTest::writeToneWav (folder.file ("tone.wav"), 2.0);
     sf.set (ids::update, 1);
     EXPECT_NEAR (sf.view().getTotalLength(), 2.0, 1e-9);
 }
