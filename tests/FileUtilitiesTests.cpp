@@ -17,15 +17,7 @@ struct PresetFolder : TestSupport::ScratchFolder
     }
 };
 
-juce::StringArray fileNames (const juce::Array<juce::File>& files)
-{
-    juce::StringArray names;
-
-    for (const auto& file : files)
-        names.add (file.getFileName());
-
-    return names;
-}
+using TestSupport::fileNames;
 } // namespace
 
 TEST (SearchDirectoryForFiles, FindsMatchingFilesSortedAndNamesThem)

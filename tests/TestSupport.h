@@ -40,6 +40,17 @@ struct LogCapture : juce::Logger
 };
 
 // A uniquely named scratch folder, removed with everything in it.
+// The file names (with extension) of files, in their order.
+inline juce::StringArray fileNames (const juce::Array<juce::File>& files)
+{
+    juce::StringArray names;
+
+    for (const auto& file : files)
+        names.add (file.getFileName());
+
+    return names;
+}
+
 struct ScratchFolder
 {
     explicit ScratchFolder (const juce::String& name = "vorrist test")

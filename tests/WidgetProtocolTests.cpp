@@ -9,6 +9,7 @@
 #include "VorristEncoder.h"
 #include "VorristButton.h"
 #include "VorristCheckbox.h"
+#include "VorristComboBox.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
 #include "VorristInfoButton.h"
@@ -71,6 +72,8 @@ const ProtocolRow rows[] {
     { "infobutton text(\"Help\") file(\"help.html\")", builtAs<VorristInfoButton> },
     // The playable keyboard has no row: an editor builds one keyboard only.
     { "keyboarddisplay keyPressed(60)", builtAs<VorristKeyboardDisplay> },
+    // update(0): a value from the tree only shows (with 1 the host hears it).
+    { "combobox text(\"a\", \"b\") update(0)", builtAs<VorristComboBox> },
     { "soundfiler", builtAs<VorristSoundfiler> },
 };
 

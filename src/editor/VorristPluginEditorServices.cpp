@@ -208,7 +208,9 @@ void VorristPluginEditor::refreshComboListBoxContents (const juce::String&)
 
         if (auto* comboBox = dynamic_cast<juce::ComboBox*> (widget))
         {
-            comboBox->setText (vorristProcessor.currentPresetName, juce::sendNotificationAsync);
+            // Shown, not applied: a preset is recalled only when the user
+            // chooses it, so values not yet stored survive a refresh.
+            comboBox->setText (vorristProcessor.currentPresetName, juce::dontSendNotification);
         }
         else if (auto* listBox = dynamic_cast<juce::ListBox*> (widget))
         {

@@ -2,6 +2,7 @@
 
 #include "VorristButton.h"
 #include "VorristCheckbox.h"
+#include "VorristComboBox.h"
 #include "VorristEncoder.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
@@ -88,6 +89,15 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "keyboard" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristKeyboard> (tree, &editor, editor.vorristProcessor.keyboardState); });
     factory.add ({ "keyboarddisplay" }, makeWidget<VorristKeyboardDisplay>);
+    factory.add ({ "combobox" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+                 {
+                     auto box = std::make_unique<VorristComboBox> (tree, &editor);
+
+                     if (box->isHeardByEditor())
+                         box->addListener (&editor);
+
+                     return box;
+                 });
     factory.add ({ "soundfiler" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristSoundfiler> (tree, &editor, VorristSoundfiler::hostRateOf (editor)); });
 

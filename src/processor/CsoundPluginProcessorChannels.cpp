@@ -5,6 +5,7 @@
 
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
+#include "WidgetFiles.h"
 
 #include <sys/stat.h>
 
@@ -71,14 +72,16 @@ std::array<std::pair<const char*, juce::String>, 5> getUserFolderChannels()
 juce::String getListedFile (const juce::String& directory, const juce::String& fileType, const juce::String& value,
                             const juce::File& documentFolder)
 {
-    juce::Array<juce::File> files;
-    juce::StringArray names;
-    int count = 0;
-    VorristUtilities::searchDirectoryForFiles (directory, fileType.isEmpty() ? "*" : fileType, files, names, count,
-                                               documentFolder);
+    const auto files = WidgetFiles::listFolder (
+        documentFolder.getChildFile (VorristUtilities::expandDirectoryMacro (directory)), fileType);
 
     if (files.isEmpty())
         return {};
+
+    juce::StringArray names;
+
+    for (const auto& file : files)
+        names.add (file.getFileNameWithoutExtension());
 
     const auto index = juce::jmax (0, names.indexOf (value));
     return files[index].getFullPathName().replaceCharacter ('\\', '/');

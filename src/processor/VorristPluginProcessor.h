@@ -252,6 +252,13 @@ public:
     // it is missing, empty or holds no table of presets.
     static juce::StringArray getPresetNames (const juce::File& file);
 
+    // The names of the presets of a preset file for a list of them, in file
+    // order: none for a file holding "null". Nothing when the file is
+    // missing, a folder or empty, and nothing with the reason in problem when
+    // it cannot be read or holds no table of presets (an array, a number,
+    // text that is not JSON).
+    static std::optional<juce::StringArray> readPresetNames (const juce::File& file, juce::String& problem);
+
     // Sets the current preset name under the callback lock: the state may be
     // saved on another thread.
     void setCurrentPresetName (const juce::String& name);

@@ -5,6 +5,7 @@
 
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
+#include "WidgetFiles.h"
 
 namespace
 {
@@ -28,14 +29,9 @@ juce::String getElement (const juce::ValueTree& widget, const juce::Identifier& 
 // How many files a string-valued list widget lists from its folder.
 int countListedFiles (const juce::ValueTree& widget, const juce::File& documentFolder)
 {
-    const auto fileType = W::getStringProp (widget, ids::filetype);
-    juce::Array<juce::File> files;
-    juce::StringArray names;
-    int count = 0;
-    VorristUtilities::searchDirectoryForFiles (W::getStringProp (widget, ids::currentdir),
-                                               fileType.isEmpty() ? "*" : fileType, files, names, count,
-                                               documentFolder);
-    return count;
+    const auto directory = VorristUtilities::expandDirectoryMacro (W::getStringProp (widget, ids::currentdir));
+    return WidgetFiles::listFolder (documentFolder.getChildFile (directory), W::getStringProp (widget, ids::filetype))
+        .size();
 }
 } // namespace
 

@@ -125,6 +125,31 @@ juce::StringArray VorristPluginProcessor::getPresetNames (const juce::File& file
     return names;
 }
 
+std::optional<juce::StringArray> VorristPluginProcessor::readPresetNames (const juce::File& file, juce::String& problem)
+{
+    if (! file.existsAsFile())
+        return std::nullopt;
+
+    PresetFile read;
+
+    if (const auto result = readPresetFile (file, read); result.failed())
+    {
+        problem = result.getErrorMessage();
+        return std::nullopt;
+    }
+
+    if (! read.hadText)
+        return std::nullopt;
+
+    juce::StringArray names;
+
+    if (read.table.is_object())
+        for (const auto& preset : read.table.items())
+            names.add (fromBytes (preset.key()));
+
+    return names;
+}
+
 void VorristPluginProcessor::setCurrentPresetName (const juce::String& name)
 {
     const juce::ScopedLock lock (getCallbackLock());

@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <ft2build.h>
@@ -321,6 +322,77 @@ juce::File VorristUtilities::getUserDataFolder()
 juce::File VorristUtilities::getUserPresetFolder (const juce::String& pluginName, const juce::File& dataFolder)
 {
     return dataFolder.getChildFile (presetVendorFolder).getChildFile (pluginName);
+}
+
+VorristUtilities::UserFolders VorristUtilities::UserFolders::forCurrentUser()
+{
+    using F = juce::File;
+    return { F::getSpecialLocation (F::userHomeDirectory),    F::getSpecialLocation (F::userDesktopDirectory),
+             F::getSpecialLocation (F::userMusicDirectory),   F::getSpecialLocation (F::userApplicationDataDirectory),
+             F::getSpecialLocation (F::userDocumentsDirectory), getUserDataFolder() };
+}
+
+juce::String VorristUtilities::expandDirectoryMacro (const juce::String& text, const UserFolders& folders)
+{
+    const std::pair<const char*, const juce::File*> macros[] {
+        { "#USER_HOME_DIRECTORY", &folders.home },
+        { "#USER_DESKTOP_DIRECTORY", &folders.desktop },
+        { "#USER_MUSIC_DIRECTORY", &folders.music },
+        { "#USER_APPLICATION_DATA_DIRECTORY", &folders.applicationData },
+        { "#USER_DOCUMENTS_DIRECTORY", &folders.documents },
+    };
+
+    for (const auto& [macro, folder] : macros)
+        if (text.contains (macro))
+            return replaceAll (text, macro, folder->getFullPathName());
+
+    return text;
+}
+
+bool VorristUtilities::isBarePresetFileType (const juce::String& fileType, PresetFileUser user)
+{
+    switch (user)
+    {
+        case PresetFileUser::listBox:
+            return fileType.length() < 7;
+        case PresetFileUser::fileButton:
+            if (fileType == "*")
+                return true;
+            [[fallthrough]];
+        case PresetFileUser::comboBox:
+            return fileType == "*.snaps" || fileType == ".snaps";
+    }
+
+    return false;
+}
+
+juce::File VorristUtilities::locatePresetFile (const juce::String& fileType, const juce::File& document,
+                                               PresetFileUser user, const UserFolders& folders)
+{
+    const auto hasDocument = document != juce::File() && document.getFileName().isNotEmpty();
+    juce::File candidate;
+
+    if (isBarePresetFileType (fileType, user))
+    {
+        if (hasDocument)
+            candidate = document.withFileExtension ("snaps");
+    }
+    else if (juce::File::isAbsolutePath (fileType))
+    {
+        candidate = juce::File (fileType);
+    }
+    else if (hasDocument && fileType.isNotEmpty())
+    {
+        candidate = document.getParentDirectory().getChildFile (fileType);
+    }
+
+    if (candidate == juce::File() || candidate.existsAsFile())
+        return candidate;
+
+    const auto fallback = getUserPresetFolder (document.getFileNameWithoutExtension(), folders.data)
+                              .getChildFile (candidate.getFileName());
+
+    return hasDocument && fallback.existsAsFile() ? fallback : candidate;
 }
 
 juce::String VorristUtilities::vorristString (const juce::String& text, const juce::Font& font, float maxWidth)

@@ -83,6 +83,51 @@ public:
 
     static inline const juce::String presetVendorFolder { "QUELTAudio" };
 
+    // The user's standard folders, as folder macros and the per-user preset
+    // fallback name them. Tests build their own; the plug-in asks for the
+    // current user's each time it needs them.
+    struct UserFolders
+    {
+        juce::File home;
+        juce::File desktop;
+        juce::File music;
+        juce::File applicationData;
+        juce::File documents;
+        juce::File data; // where getUserPresetFolder looks
+
+        static UserFolders forCurrentUser();
+    };
+
+    // The text with the first of "#USER_HOME_DIRECTORY",
+    // "#USER_DESKTOP_DIRECTORY", "#USER_MUSIC_DIRECTORY",
+    // "#USER_APPLICATION_DATA_DIRECTORY" and "#USER_DOCUMENTS_DIRECTORY" that
+    // occurs in it (case-sensitive, anywhere) replaced at each occurrence by
+    // that folder's full path; the others stay. Unchanged without a macro.
+    static juce::String expandDirectoryMacro (const juce::String& text,
+                                              const UserFolders& folders = UserFolders::forCurrentUser());
+
+    // Who asks for a preset file: each takes a different `fileType` for the
+    // document's own preset file ("bare").
+    enum class PresetFileUser
+    {
+        comboBox,   // "*.snaps" and ".snaps"
+        fileButton, // "*.snaps", ".snaps" and "*"
+        listBox     // any text of fewer than 7 characters
+    };
+
+    static bool isBarePresetFileType (const juce::String& fileType, PresetFileUser user);
+
+    // The preset file a widget's `fileType` stands for. A bare one names the
+    // document with its extension replaced by ".snaps"; any other is taken in
+    // the document's folder (a full path as it is). When that file is missing
+    // or a folder and a file of its name exists in the user's preset folder
+    // of the plug-in (getUserPresetFolder, named after the document without
+    // extension), that one is the result; otherwise the first, which may not
+    // exist. Creates nothing. An invalid File when a relative name has no
+    // document folder to be taken in.
+    static juce::File locatePresetFile (const juce::String& fileType, const juce::File& document, PresetFileUser user,
+                                        const UserFolders& folders = UserFolders::forCurrentUser());
+
     // The widget tree of a form line, read as every widget line is read; an
     // invalid tree for any other line. A form line holds its type word as
     // written, so lines without it are passed over unparsed.

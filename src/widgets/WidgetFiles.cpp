@@ -1,6 +1,7 @@
 #include "WidgetFiles.h"
 
 #include "CsoundPluginProcessor.h"
+#include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -135,4 +136,55 @@ std::optional<WidgetFiles::Sound> WidgetFiles::readSound (const juce::String& na
 {
     return readFile<Sound> (name, widgetTree, processor, [] (const juce::File& file, juce::String& reason)
                             { return readSound (file, reason); });
+}
+
+juce::File WidgetFiles::resolveFolder (const juce::String& folderText, const juce::ValueTree& widgetTree,
+                                       const CsoundPluginProcessor& processor)
+{
+    const auto expanded = VorristUtilities::expandDirectoryMacro (folderText);
+    return expanded.isEmpty() ? getBaseFolder (widgetTree, processor) : resolve (expanded, widgetTree, processor);
+}
+
+juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const juce::String& patterns)
+{
+    juce::StringArray wildcards;
+    wildcards.addTokens (patterns, ";,", {});
+    wildcards.trim();
+    wildcards.removeEmptyStrings();
+
+    if (wildcards.isEmpty())
+        wildcards.add ("*");
+
+    juce::Array<juce::File> entries;
+
+    if (folder == juce::File() || ! folder.isDirectory())
+        return entries;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        const auto name = entry.getFile().getFileName();
+
+        for (const auto& wildcard : wildcards)
+        {
+            if (name.matchesWildcard (wildcard, true))
+            {
+                entries.add (entry.getFile());
+                break;
+            }
+        }
+    }
+
+    struct ByPathIgnoringCase
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            // Paths that differ only in case keep a fixed order too.
+            const auto caseless = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+            return caseless != 0 ? caseless : a.getFullPathName().compare (b.getFullPathName());
+        }
+    } order;
+
+    entries.sort (order);
+    return entries;
 }

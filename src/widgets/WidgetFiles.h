@@ -49,6 +49,17 @@ public:
     static juce::File resolve (const juce::String& name, const juce::ValueTree& widgetTree,
                                const CsoundPluginProcessor& processor);
 
+    // The folder a folder property (`currentDir`) names, folder macros
+    // expanded: the base folder for the empty text, a relative path below it.
+    static juce::File resolveFolder (const juce::String& folderText, const juce::ValueTree& widgetTree,
+                                     const CsoundPluginProcessor& processor);
+
+    // The direct entries of a folder, files and folders alike, hidden ones
+    // too, whose names match one of the wildcard patterns (separated by ";"
+    // or ","; blanks around them ignored; "*" when there are none), ignoring
+    // case; sorted by full path ignoring case. Empty for a missing folder.
+    static juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns);
+
     // The text (UTF-8, or UTF-16 with a byte-order mark) or the bytes of the
     // file a name stands for. Nothing for the empty name (nothing logged) or
     // a refused file (logged).

@@ -1,0 +1,501 @@
+#include "VorristComboBox.h"
+
+#include "VorristPluginProcessor.h"
+#include "VorristUtilities.h"
+#include "WidgetFiles.h"
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+
+// The colour a combo box's menu starts with, each of red, green and blue
+// scaled as stated, alpha kept.
+juce::Colour brightened (juce::Colour c)
+{
+    const auto up = [] (juce::uint8 v) { return static_cast<juce::uint8> (255.0f - (255.0f - v) * 0.5555556f); };
+    return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
+}
+
+juce::Colour darkened (juce::Colour c)
+{
+    const auto down = [] (juce::uint8 v) { return static_cast<juce::uint8> (v * 0.71428573f); };
+    return juce::Colour (down (c.getRed()), down (c.getGreen()), down (c.getBlue()), c.getAlpha());
+}
+
+juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& identifier)
+{
+    return juce::Colour::fromString (W::getStringProp (tree, identifier));
+}
+
+int countSubMenuItems (const ComboBoxItems& items)
+{
+    int count = 0;
+
+    for (const auto& subMenu : items.subMenus)
+        count += static_cast<int> (subMenu.items.size());
+
+    return count;
+}
+} // namespace
+
+VorristComboBox::Kind VorristComboBox::kindOf (const juce::ValueTree& widgetTree)
+{
+    if (W::getStringProp (widgetTree, ids::mode) == "resize")
+        return Kind::zoom;
+
+    if (W::getStringProp (widgetTree, ids::filetype).contains ("snaps"))
+        return Kind::preset;
+
+    if (W::getStringProp (widgetTree, ids::channeltype) == "string")
+        return Kind::string;
+
+    return Kind::numeric;
+}
+
+VorristComboBox::VorristComboBox (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+    : juce::ComboBox (juce::String()),
+      widgetData (std::move (widgetTree)),
+      kind (kindOf (widgetData))
+{
+    owner = editor;
+    widgetData.addListener (this);
+
+    applyColours (true);
+
+    tooltipText = W::getStringProp (widgetData, ids::popuptext);
+    setTooltip (tooltipText);
+    setEditableText (false);
+    setWantsKeyboardFocus (false);
+    getProperties().set ("isPresetCombo", false);
+
+    initialiseCommonAttributes (this, widgetData);
+
+    if (W::getStringProp (widgetData, ids::filetype).isNotEmpty())
+        writeTreeProperty (widgetData, ids::text, "");
+
+    addItemsToCombobox (widgetData);
+
+    // What the tree changes above asked to be read has just been read.
+    pendingRead.cancelPendingUpdate();
+
+    if (kind != Kind::zoom && kind != Kind::numeric)
+        addListener (this);
+
+    if (kind == Kind::zoom)
+        return;
+
+    if (kind == Kind::string)
+    {
+        valueText = W::getStringProp (widgetData, ids::value);
+        const auto folder = owner != nullptr ? WidgetFiles::resolveFolder (W::getStringProp (widgetData, ids::currentdir),
+                                                                           widgetData, owner->vorristProcessor)
+                                             : juce::File();
+
+        if (valueText.isNotEmpty() && folder != juce::File()
+            && folder.getChildFile (valueText).existsAsFile())
+            valueText = folder.getChildFile (valueText).getFileNameWithoutExtension();
+
+        // A value that no item shows leaves the first item shown, and that
+        // is what the orchestra hears.
+        if (! selectText (valueText))
+            selectItemAt (0);
+
+        if (getSelectedId() != 0)
+            sendString (getSelectedValueText());
+    }
+    else if (kind == Kind::preset)
+    {
+        getProperties().set ("isPresetCombo", true);
+        auto name = W::getStringProp (widgetData, ids::value);
+
+        if (const auto current = getCurrentPresetName(); current.isNotEmpty())
+            name = current;
+
+        showPreset (name);
+    }
+    else
+    {
+        if (owner != nullptr)
+            owner->vorristProcessor.writeWidgetChannel (channel, static_cast<double> (value));
+
+        selectItemAt (value - 1);
+    }
+
+    if (owner != nullptr)
+        lookAndFeel.customFont = owner->customFont;
+
+    setLookAndFeel (&lookAndFeel);
+}
+
+VorristComboBox::~VorristComboBox()
+{
+    pendingRead.cancelPendingUpdate();
+    setLookAndFeel (nullptr);
+    removeListener (this);
+    widgetData.removeListener (this);
+}
+
+//==============================================================================
+void VorristComboBox::applyColours (bool fromConstructor)
+{
+    setColour (juce::ComboBox::backgroundColourId, colourOf (widgetData, ids::colour));
+    setColour (juce::ComboBox::textColourId, colourOf (widgetData, ids::fontcolour));
+
+    // The menu window draws with the box's look-and-feel, not the box: its
+    // colours go to both.
+    const auto setMenuColour = [this] (int colourId, juce::Colour colour)
+    {
+        setColour (colourId, colour);
+        lookAndFeel.setColour (colourId, colour);
+    };
+
+    if (! fromConstructor)
+    {
+        setMenuColour (juce::PopupMenu::backgroundColourId, colourOf (widgetData, ids::menucolour));
+        return;
+    }
+
+    const auto colour = colourOf (widgetData, ids::colour);
+    setMenuColour (juce::PopupMenu::backgroundColourId, brightened (colourOf (widgetData, ids::fontcolour)));
+    setMenuColour (juce::PopupMenu::highlightedBackgroundColourId, colour);
+    setMenuColour (juce::PopupMenu::textColourId, colour);
+    setMenuColour (juce::PopupMenu::highlightedTextColourId, darkened (colour));
+}
+
+juce::File VorristComboBox::getDocument() const
+{
+    if (juce::File::isAbsolutePath (csdFile))
+        return juce::File (csdFile);
+
+    return owner != nullptr ? owner->vorristProcessor.currentCsdFile : juce::File();
+}
+
+juce::String VorristComboBox::getCurrentPresetName() const
+{
+    if (owner == nullptr)
+        return {};
+
+    auto& processor = owner->vorristProcessor;
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    return processor.currentPresetName;
+}
+
+void VorristComboBox::setTreeValue (const juce::var& newValue)
+{
+    writeTreeProperty (widgetData, ids::value, newValue);
+}
+
+void VorristComboBox::sendString (const juce::String& text)
+{
+    if (owner != nullptr)
+        owner->vorristProcessor.writeWidgetStringChannel (channel, text);
+}
+
+//==============================================================================
+void VorristComboBox::addItemsToCombobox (juce::ValueTree widgetTree)
+{
+    const auto align = W::getStringProp (widgetTree, ids::align);
+    setJustificationType (align == "left"     ? juce::Justification::centredLeft
+                          : align == "centre" ? juce::Justification::centred
+                                              : juce::Justification::centredRight);
+
+    if (W::getStringProp (widgetTree, ids::mode) == "resize")
+    {
+        clear (juce::sendNotificationAsync);
+        ComboBoxItems::zoomList().fill (*this);
+
+        auto id = owner != nullptr ? owner->vorristProcessor.currentZoomId : -1;
+
+        if (id == -1)
+            id = getIntProp (widgetTree, ids::value);
+
+        setSelectedId (id, juce::sendNotificationAsync);
+        return;
+    }
+
+    presetNames.clear();
+    folderFiles.clear();
+    folderFileIsDirectory.clear();
+
+    const auto fileType = W::getStringProp (widgetTree, ids::filetype);
+
+    if (const auto itemFile = W::getStringProp (widgetTree, ids::file); itemFile.isNotEmpty())
+    {
+        std::optional<juce::String> text;
+
+        if (owner != nullptr)
+            text = WidgetFiles::readText (itemFile, widgetTree, owner->vorristProcessor);
+
+        show (ComboBoxItems::fromLines (text.value_or (juce::String())));
+    }
+    else if (fileType.isEmpty())
+    {
+        show (ComboBoxItems::fromTexts (W::getProperty (widgetTree, ids::text)));
+    }
+    else if (fileType.contains (".snaps"))
+    {
+        fillFromPresets (widgetTree);
+    }
+    else
+    {
+        fillFromFolder (widgetTree);
+    }
+}
+
+void VorristComboBox::fillFromPresets (const juce::ValueTree& widgetTree)
+{
+    presetFile = VorristUtilities::locatePresetFile (W::getStringProp (widgetTree, ids::filetype), getDocument(),
+                                                     VorristUtilities::PresetFileUser::comboBox);
+    juce::String problem;
+    auto names = VorristPluginProcessor::readPresetNames (presetFile, problem);
+
+    if (! names.has_value())
+    {
+        show ({});
+
+        if (problem.isNotEmpty() && owner != nullptr)
+            owner->vorristProcessor.logMessage ("The combo box " + getName() + " lists no presets: " + problem);
+
+        return;
+    }
+
+    presetNames = *names;
+
+    if (W::getNumProp (widgetTree, ids::sort) == 1.0f)
+        presetNames.sort (true);
+
+    show (ComboBoxItems::fromPresetNames (presetNames));
+
+    if (presetNames.isEmpty() && owner != nullptr)
+        owner->vorristProcessor.setCurrentPresetName ({});
+
+    juce::Array<juce::var> texts;
+
+    for (const auto& name : presetNames)
+        texts.add (name);
+
+    writeTreeProperty (widgetData, ids::text, texts);
+}
+
+void VorristComboBox::fillFromFolder (const juce::ValueTree& widgetTree)
+{
+    currentDirectory = VorristUtilities::expandDirectoryMacro (W::getStringProp (widgetTree, ids::currentdir));
+    listFolder = owner != nullptr ? WidgetFiles::resolveFolder (currentDirectory, widgetTree, owner->vorristProcessor)
+                                  : juce::File();
+    fileTypePattern = W::getStringProp (widgetTree, ids::filetype);
+
+    folderFiles = WidgetFiles::listFolder (listFolder, fileTypePattern);
+
+    for (const auto& entry : folderFiles)
+        folderFileIsDirectory.push_back (entry.isDirectory());
+
+    show (ComboBoxItems::fromFolder (folderFiles));
+}
+
+void VorristComboBox::show (ComboBoxItems newItems)
+{
+    // The same items again keep the selection. Folder entries are compared
+    // in sorted order: the order in which a folder lists them means nothing.
+    if (newItems == items && getNumItems() == static_cast<int> (newItems.items.size()) + countSubMenuItems (newItems))
+        return;
+
+    items = std::move (newItems);
+    items.fill (*this);
+}
+
+//==============================================================================
+bool VorristComboBox::selectText (const juce::String& text)
+{
+    for (int i = 0; i < getNumItems(); ++i)
+    {
+        if (getItemText (i) == text)
+        {
+            setSelectedItemIndex (i, juce::dontSendNotification);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void VorristComboBox::selectItemAt (int position)
+{
+    if (juce::isPositiveAndBelow (position, getNumItems()))
+        setSelectedItemIndex (position, juce::dontSendNotification);
+    else
+        setSelectedId (0, juce::dontSendNotification);
+}
+
+juce::String VorristComboBox::getSelectedPresetName() const
+{
+    return presetNames[getSelectedId() - 1];
+}
+
+juce::String VorristComboBox::getSelectedValueText() const
+{
+    if (W::getStringProp (widgetData, ids::filetype).isNotEmpty())
+    {
+        const auto index = getSelectedId() - 1;
+        return juce::isPositiveAndBelow (index, folderFiles.size()) ? folderFiles.getReference (index).getFileName()
+                                                                     : juce::String();
+    }
+
+    const auto index = getSelectedItemIndex();
+    return index >= 0 ? getItemText (index) : juce::String();
+}
+
+void VorristComboBox::showPreset (juce::String name)
+{
+    if (! presetNames.contains (name) && ! presetNames.isEmpty())
+        name = presetNames[0];
+
+    if (owner != nullptr)
+        owner->vorristProcessor.setCurrentPresetName (name);
+
+    sendString (name);
+
+    if (! selectText (name))
+        selectItemAt (0);
+}
+
+void VorristComboBox::applySelectedPreset (bool setCurrentName)
+{
+    const auto name = getSelectedPresetName();
+    sendString (name);
+
+    if (setCurrentName && owner != nullptr)
+        owner->vorristProcessor.setCurrentPresetName (name);
+
+    setTreeValue (name);
+
+    if (owner != nullptr)
+        owner->restorePluginStateFrom (name, presetFile.getFullPathName());
+}
+
+void VorristComboBox::setReapplyAction()
+{
+    const auto selected = getSelectedId();
+
+    for (juce::PopupMenu::MenuItemIterator item (*getRootMenu(), true); item.next();)
+    {
+        auto& entry = item.getItem();
+
+        if (entry.itemID != selected || selected == 0)
+        {
+            entry.action = nullptr;
+            continue;
+        }
+
+        // The menu runs this when the item shown is chosen again, which
+        // changes no selection.
+        entry.action = [safe = juce::Component::SafePointer<VorristComboBox> (this)]
+        {
+            if (safe != nullptr)
+                safe->applySelectedPreset (false);
+        };
+    }
+}
+
+void VorristComboBox::comboBoxChanged (juce::ComboBox*)
+{
+    if (kind == Kind::preset)
+    {
+        applySelectedPreset (true);
+        setReapplyAction();
+    }
+    else if (kind == Kind::string)
+    {
+        setTreeValue (getSelectedValueText());
+    }
+}
+
+//==============================================================================
+void VorristComboBox::stringValueChanged()
+{
+    valueText = W::getStringProp (widgetData, ids::value).removeCharacters ("\"");
+    auto shown = valueText;
+
+    currentDirectory = VorristUtilities::expandDirectoryMacro (W::getStringProp (widgetData, ids::currentdir));
+
+    // The folder was listed when the items were read: the value is looked up
+    // there rather than on disk, as this runs inside the tree callback.
+    if (valueText.isNotEmpty() && listFolder != juce::File())
+    {
+        const auto entry = listFolder.getChildFile (valueText);
+        const auto index = folderFiles.indexOf (entry);
+
+        if (index >= 0 && ! folderFileIsDirectory[static_cast<size_t> (index)])
+        {
+            valueText = entry.getFileName();
+            shown = entry.getFileNameWithoutExtension();
+        }
+    }
+
+    selectText (shown);
+    sendString (valueText);
+}
+
+void VorristComboBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)
+{
+    if (identifier == ids::value)
+    {
+        if (kind == Kind::preset)
+        {
+            if (const auto current = getCurrentPresetName(); current.isNotEmpty())
+                showPreset (current);
+        }
+        else if (kind == Kind::string)
+        {
+            stringValueChanged();
+        }
+        else
+        {
+            const auto position = getIntProp (widgetData, ids::value) - 1;
+            const auto notify = getIntProp (widgetData, ids::update) == 1;
+
+            if (juce::isPositiveAndBelow (position, getNumItems()))
+                setSelectedItemIndex (position, notify ? juce::sendNotificationAsync : juce::dontSendNotification);
+            else
+                setSelectedId (0, notify ? juce::sendNotificationAsync : juce::dontSendNotification);
+        }
+
+        repaint();
+        return;
+    }
+
+    applyColours (false);
+    setTooltip (getCurrentPopupText (widgetData));
+
+    auto refill = false;
+
+    if ((identifier == ids::currentdir || identifier == ids::populate || identifier == ids::update)
+        && kind != Kind::preset)
+        refill = true;
+
+    if (identifier == ids::text && (kind == Kind::string || getIntProp (widgetData, ids::automatable) == 0))
+        refill = true;
+
+    if (getIntProp (widgetData, ids::refreshfiles) == 1)
+    {
+        writeTreeProperty (widgetData, ids::refreshfiles, 0);
+        refill = true;
+    }
+
+    // Files are read after the change has been handled, outside the
+    // callback; the line's own texts at once.
+    if (refill && readsFiles())
+        pendingRead.triggerAsyncUpdate();
+    else if (refill)
+        addItemsToCombobox (widgetData);
+
+    handleCommonUpdates (this, widgetData, false, identifier);
+    repaint();
+}
+
+bool VorristComboBox::readsFiles() const
+{
+    return W::getStringProp (widgetData, ids::mode) != "resize"
+           && (W::getStringProp (widgetData, ids::file).isNotEmpty()
+               || W::getStringProp (widgetData, ids::filetype).isNotEmpty());
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "ComboBoxItems.h"
+#include "VorristLookAndFeel2.h"
+#include "VorristPluginEditor.h"
+#include "VorristWidgetBase.h"
+
+// The "combobox" widget: a drop-down list of the line's own texts, the lines
+// of a `file`, the entries of a folder (`currentDir` and `fileType`), the
+// presets of a preset file, or the editor's zoom factors. Its kind is fixed
+// when it is built, by one rule (kindOf):
+// - zoom (`mode("resize")`): the editor hears the choice and zooms;
+// - preset (`fileType` holding "snaps"): a choice sends the name on the
+//   string channel and recalls the preset; choosing the preset shown recalls
+//   it again;
+// - string (`channelType("string")`): a choice sets `value` to the item's
+//   text, or the file's name with extension, and sends it;
+// - numeric (anything else): the editor hears the choice and sets the host
+//   parameter; the value is sent once when the box is built.
+// Files and folders are read when the box is built, when the editor asks
+// (readItemsAgain), and after a tree change that asks for it has been
+// handled; never inside the tree callback. Message thread only.
+class VorristComboBox : public juce::ComboBox,
+                        public juce::ValueTree::Listener,
+                        public VorristWidgetBase,
+                        public juce::ComboBox::Listener,
+                        public VorristPluginEditor::FileItemList
+{
+public:
+    enum class Kind
+    {
+        zoom,
+        preset,
+        string,
+        numeric
+    };
+
+    static Kind kindOf (const juce::ValueTree& widgetTree);
+
+    VorristComboBox (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    ~VorristComboBox() override;
+
+    juce::String getTooltip() override { return tooltipText; }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    // Lists the current contents of the box's source again (see
+    // ComboBoxItems); selects nothing but the zoom factor.
+    void addItemsToCombobox (juce::ValueTree widgetTree);
+    void readItemsAgain (juce::ValueTree widgetTree) override { addItemsToCombobox (widgetTree); }
+
+    Kind getKind() const noexcept { return kind; }
+    // Whether the editor is to hear the box's choices.
+    bool isHeardByEditor() const noexcept { return kind == Kind::zoom || kind == Kind::numeric; }
+
+    const juce::StringArray& getItemTexts() const noexcept { return items.itemTexts; }
+    const juce::StringArray& getPresetNames() const noexcept { return presetNames; }
+    const juce::Array<juce::File>& getFolderFiles() const noexcept { return folderFiles; }
+    const juce::File& getPresetFile() const noexcept { return presetFile; }
+
+private:
+    void applyColours (bool fromConstructor);
+    void fillFromFolder (const juce::ValueTree& widgetTree);
+    void fillFromPresets (const juce::ValueTree& widgetTree);
+    void show (ComboBoxItems newItems);
+    bool readsFiles() const;
+
+    // Selects the item showing text, without notification; false when none
+    // does.
+    bool selectText (const juce::String& text);
+    void selectItemAt (int position);
+
+    // The name shown and the preset chosen: the selected id's preset name.
+    juce::String getSelectedPresetName() const;
+    // What a string box sends for its selection.
+    juce::String getSelectedValueText() const;
+
+    void showPreset (juce::String name);
+    void applySelectedPreset (bool setCurrentName);
+    void setReapplyAction();
+    void stringValueChanged();
+
+    juce::String getCurrentPresetName() const;
+    void setTreeValue (const juce::var& newValue);
+    void sendString (const juce::String& text);
+    juce::File getDocument() const;
+
+    juce::ValueTree widgetData;
+    Kind kind;
+    juce::String tooltipText;
+    juce::String valueText;
+    juce::String currentDirectory;
+    juce::File listFolder;
+    juce::String fileTypePattern;
+    juce::Array<juce::File> folderFiles;
+    std::vector<bool> folderFileIsDirectory;
+    juce::StringArray presetNames;
+    juce::File presetFile;
+    ComboBoxItems items;
+    // Reads the items again once the tree change that asks for it has been
+    // handled. (The framework's combo box is an AsyncUpdater of its own.)
+    struct PendingRead : juce::AsyncUpdater
+    {
+        explicit PendingRead (VorristComboBox& box) : owner (box) {}
+        ~PendingRead() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { owner.addItemsToCombobox (owner.widgetData); }
+        VorristComboBox& owner;
+    } pendingRead { *this };
+    VorristLookAndFeel2 lookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristComboBox)
+};
