@@ -25,6 +25,7 @@
 #include "VorristRangeSlider.h"
 #include "VorristSignalDisplay.h"
 #include "VorristSlider.h"
+#include "VorristSoundfiler.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
 #include "VorristXYPad.h"
@@ -88,6 +89,7 @@ const ProtocolRow rows[] {
     { "vmeter", builtAs<VorristMeter> },
     { "csoundoutput", builtAs<VorristCsoundConsole>, false, false, true },
     { "signaldisplay signalVariable(\"asig\") displayType(\"waveform\")", builtAs<VorristSignalDisplay> },
+    { "soundfiler", builtAs<VorristSoundfiler> },
 };
 
 // Counts what the processor would tell the host of its parameters.

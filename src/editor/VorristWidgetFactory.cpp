@@ -22,6 +22,7 @@
 #include "VorristRangeSlider.h"
 #include "VorristSignalDisplay.h"
 #include "VorristSlider.h"
+#include "VorristSoundfiler.h"
 #include "VorristTextBox.h"
 #include "VorristTextEditor.h"
 #include "VorristXYPad.h"
@@ -122,6 +123,8 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "hmeter", "vmeter" }, makeWidget<VorristMeter>);
     factory.add ({ "csoundoutput" }, makeWidget<VorristCsoundConsole>);
     factory.add ({ "signaldisplay" }, makeWidget<VorristSignalDisplay>);
+    factory.add ({ "soundfiler" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+                 { return std::make_unique<VorristSoundfiler> (tree, &editor, VorristSoundfiler::hostRateOf (editor)); });
 
     return factory;
 }
