@@ -18,6 +18,7 @@
 #include "VorristNumberSlider.h"
 #include "VorristOptionButton.h"
 #include "VorristPath.h"
+#include "VorristPresetButton.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
 #include "VorristSlider.h"
@@ -73,6 +74,7 @@ const ProtocolRow rows[] {
     { "keyboarddisplay keyPressed(60)", builtAs<VorristKeyboardDisplay> },
     // update(0): a value from the tree only shows (with 1 the host hears it).
     { "combobox text(\"a\", \"b\") update(0)", builtAs<VorristComboBox> },
+    { "presetbutton text(\"Presets\")", builtAs<VorristPresetButton>, true },
 };
 
 // Counts what the processor would tell the host of its parameters.

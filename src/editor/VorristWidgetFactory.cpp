@@ -15,6 +15,7 @@
 #include "VorristPath.h"
 #include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
+#include "VorristPresetButton.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
 #include "VorristSlider.h"
@@ -97,6 +98,7 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
 
                      return box;
                  });
+    factory.add ({ "presetbutton" }, makeWidget<VorristPresetButton>);
 
     return factory;
 }
