@@ -655,7 +655,8 @@ TEST (PresetButtonWidget, FlatStyleAndLegacyForms)
 {
     // `fontStyle` styles the button's own copy of the editor's font.
     {
-        const LoadedDocument loaded ("form size(200, 100)\npresetbutton bounds(10, 10, 80, 30) channel(\"pb\") style(\"flat\") fontStyle(\"bold\")\n"
+        const LoadedDocument loaded ("form size(200, 100)\n"
+                                     "presetbutton bounds(10, 10, 80, 30) channel(\"pb\") style(\"flat\") fontStyle(\"bold\")\n"
                                      "label bounds(10, 50, 80, 20) channel(\"after\") text(\"after\") fontStyle(\"plain\")");
         auto editor = loaded.openStandardEditor();
         auto* button = EditorTest::findWidgetOf<VorristPresetButton> (*editor, "pb");
