@@ -16,6 +16,7 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 using EditorTest::LoadedDocument;
 using DirAndExt = PresetMenu::DirAndExt;
+using EditorTest::ClosesMenus;
 
 // The menu's presets: "--" opens each section, then "id name" for its own
 // items and "folder/id name" for the items of its sub-menus.
@@ -81,6 +82,15 @@ struct StoreCalls
     juce::StringArray recalls;
 };
 
+// Scripted dialogs in place of the editor's.
+ScriptedDialogs& scriptDialogs (VorristPluginEditor& editor)
+{
+    auto dialogs = std::make_unique<ScriptedDialogs>();
+    auto& scripted = *dialogs;
+    editor.setDialogs (std::move (dialogs));
+    return scripted;
+}
+
 // A press and release on a component, as the mouse gives them.
 void clickOn (VorristPluginEditor& editor, juce::Component& component)
 {
@@ -90,15 +100,6 @@ void clickOn (VorristPluginEditor& editor, juce::Component& component)
     component.mouseUp (EditorTest::makeMouseEvent (component, centre.toFloat()));
     EditorTest::dispatchPendingMessages();
 }
-
-struct ClosesMenus
-{
-    ~ClosesMenus()
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        EditorTest::dispatchPendingMessages();
-    }
-};
 
 struct PresetFolders
 {
@@ -384,16 +385,14 @@ TEST (PresetButtonWidget, MenuChoicesThroughTheStoreAndTheDialogs)
     const LoadedDocument loaded ("rslider bounds(100, 10, 60, 60) channel(\"knob\") range(0, 1, 0.5)\n"
                                  "presetbutton bounds(10, 10, 80, 30) channel(\"pb\") userFolder(\"presets\", \"*.snaps\")");
     ASSERT_EQ (loaded.processor->csCompileResult, 0);
-    const auto a = loaded.folder.write ("presets/A.snaps", presetText ("A", 0.1)).getFullPathName();
+    loaded.folder.write ("presets/A.snaps", presetText ("A", 0.1));
     const auto b = loaded.folder.write ("presets/b.snaps", presetText ("b", 0.3)).getFullPathName();
     // Saved onto a preset file that is there already.
     const auto saved = loaded.folder.write ("presets/new.snaps", "{}").getFullPathName();
     auto editor = loaded.openStandardEditor();
     auto* button = EditorTest::findWidgetOf<VorristPresetButton> (*editor, "pb");
     ASSERT_NE (button, nullptr);
-    auto dialogs = std::make_unique<ScriptedDialogs>();
-    auto& scripted = *dialogs;
-    editor->setDialogs (std::move (dialogs));
+    auto& scripted = scriptDialogs (*editor);
     StoreCalls store;
     store.installOn (*button);
     const auto value = [&] { return W::getStringProp (loaded.findWidget ("pb"), ids::value); };
@@ -457,7 +456,6 @@ TEST (PresetButtonWidget, MenuChoicesThroughTheStoreAndTheDialogs)
     button->handleMenuResult (PresetMenu::saveAsId);
     EXPECT_EQ (store.saves.size(), savesBefore);
     EXPECT_EQ (value(), saved);
-    juce::ignoreUnused (a);
 }
 
 TEST (PresetButtonWidget, SaveAsWithTheProcessorsStore)
@@ -468,9 +466,7 @@ TEST (PresetButtonWidget, SaveAsWithTheProcessorsStore)
     auto editor = loaded.openStandardEditor();
     auto* button = EditorTest::findWidgetOf<VorristPresetButton> (*editor, "pb");
     ASSERT_NE (button, nullptr);
-    auto dialogs = std::make_unique<ScriptedDialogs>();
-    auto& scripted = *dialogs;
-    editor->setDialogs (std::move (dialogs));
+    auto& scripted = scriptDialogs (*editor);
 
     // Onto a file that holds no presets: the store refuses, the file stays
     // as it was, the user is told once, `value` is kept.
