@@ -543,6 +543,28 @@ TEST (PresetButtonWidget, ValueFromTheTreeRecallsOnlyPresetFiles)
     }
 }
 
+TEST (PresetButtonWidget, CaptionFollowsTextAndKeepsThePresetName)
+{
+    const LoadedDocument loaded ("presetbutton bounds(10, 10, 80, 30) channel(\"pb\") text(\"Presets\") "
+                                 "presetNameAsText(1) userFolder(\"presets\")");
+    loaded.folder.write ("presets/b.snaps", presetText ("b", 0.3));
+    auto editor = loaded.openStandardEditor();
+    auto* button = EditorTest::findWidgetOf<VorristPresetButton> (*editor, "pb");
+    ASSERT_NE (button, nullptr);
+    ASSERT_EQ (listed (button->listPresets()), (juce::StringArray { "--", "4 b" }));
+
+    button->handleMenuResult (4);
+    EXPECT_EQ (button->getButtonText(), "b");
+
+    // Another property leaves the preset's name shown; a new `text` shows at
+    // once.
+    loaded.setWidgetProperty ("pb", ids::colour, "ff00ff00");
+    EXPECT_EQ (button->getButtonText(), "b");
+    EXPECT_EQ (button->findColour (juce::TextButton::buttonColourId), juce::Colour (0xff00ff00));
+    loaded.setWidgetProperty ("pb", ids::text, "Sounds\\nhere");
+    EXPECT_EQ (button->getButtonText(), "Sounds\nhere");
+}
+
 TEST (PresetButtonWidget, PresetFolderShownWithoutAShell)
 {
     const struct
