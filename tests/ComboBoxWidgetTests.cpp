@@ -14,6 +14,7 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 using EditorTest::LoadedDocument;
 using Kind = VorristComboBox::Kind;
+using EditorTest::ClosesMenus;
 
 // The ids and texts of the items, sub-menus written as "name/text".
 juce::StringArray listed (const ComboBoxItems& items)
@@ -71,15 +72,6 @@ void pressOnMenu (juce::Component& menu, std::initializer_list<int> keys)
 
     EditorTest::dispatchPendingMessages();
 }
-
-struct ClosesMenus
-{
-    ~ClosesMenus()
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        EditorTest::dispatchPendingMessages();
-    }
-};
 } // namespace
 
 TEST (ComboBoxItems, LinesOfAnItemFile)

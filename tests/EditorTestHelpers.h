@@ -224,6 +224,17 @@ inline void showOnDesktop (juce::Component& component)
     component.addToDesktop (0);
 }
 
+// Closes the popup menus a test left open, and runs what their closing set
+// off, when it goes.
+struct ClosesMenus
+{
+    ~ClosesMenus()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        dispatchPendingMessages();
+    }
+};
+
 // What the editor shows, widgets and form together, at its own size.
 inline juce::Image snapshotOf (VorristPluginEditor& editor)
 {

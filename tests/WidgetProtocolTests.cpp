@@ -21,6 +21,7 @@
 #include "VorristNumberSlider.h"
 #include "VorristOptionButton.h"
 #include "VorristPath.h"
+#include "VorristPresetButton.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
 #include "VorristSignalDisplay.h"
@@ -90,6 +91,7 @@ const ProtocolRow rows[] {
     { "csoundoutput", builtAs<VorristCsoundConsole>, false, false, true },
     { "signaldisplay signalVariable(\"asig\") displayType(\"waveform\")", builtAs<VorristSignalDisplay> },
     { "soundfiler", builtAs<VorristSoundfiler> },
+    { "presetbutton text(\"Presets\")", builtAs<VorristPresetButton>, true },
 };
 
 // Counts what the processor would tell the host of its parameters.

@@ -18,6 +18,7 @@
 #include "VorristPath.h"
 #include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
+#include "VorristPresetButton.h"
 #include "VorristRackWidgets.h"
 #include "VorristRangeSlider.h"
 #include "VorristSignalDisplay.h"
@@ -125,6 +126,7 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "signaldisplay" }, makeWidget<VorristSignalDisplay>);
     factory.add ({ "soundfiler" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristSoundfiler> (tree, &editor, VorristSoundfiler::hostRateOf (editor)); });
+    factory.add ({ "presetbutton" }, makeWidget<VorristPresetButton>);
 
     return factory;
 }
