@@ -7,6 +7,7 @@
 
 #include "EditorTestHelpers.h"
 #include "VorristEncoder.h"
+#include "VorristFileButton.h"
 #include "VorristButton.h"
 #include "VorristCheckbox.h"
 #include "VorristComboBox.h"
@@ -15,6 +16,7 @@
 #include "VorristInfoButton.h"
 #include "VorristKeyboardDisplay.h"
 #include "VorristLabel.h"
+#include "VorristListBox.h"
 #include "VorristNumberSlider.h"
 #include "VorristOptionButton.h"
 #include "VorristPath.h"
@@ -73,6 +75,9 @@ const ProtocolRow rows[] {
     { "keyboarddisplay keyPressed(60)", builtAs<VorristKeyboardDisplay> },
     // update(0): a value from the tree only shows (with 1 the host hears it).
     { "combobox text(\"a\", \"b\") update(0)", builtAs<VorristComboBox> },
+    { "listbox text(\"a\", \"b\")", builtAs<VorristListBox> },
+    // A button of the file modes sends its `file` on every change of its tree.
+    { "filebutton mode(\"snapshot\")", builtAs<VorristFileButton>, true },
 };
 
 // Counts what the processor would tell the host of its parameters.

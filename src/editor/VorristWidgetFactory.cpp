@@ -4,12 +4,14 @@
 #include "VorristCheckbox.h"
 #include "VorristComboBox.h"
 #include "VorristEncoder.h"
+#include "VorristFileButton.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
 #include "VorristInfoButton.h"
 #include "VorristKeyboard.h"
 #include "VorristKeyboardDisplay.h"
 #include "VorristLabel.h"
+#include "VorristListBox.h"
 #include "VorristNumberSlider.h"
 #include "VorristOptionButton.h"
 #include "VorristPath.h"
@@ -97,6 +99,8 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
 
                      return box;
                  });
+    factory.add ({ "listbox" }, makeWidget<VorristListBox>);
+    factory.add ({ "filebutton" }, makeWidget<VorristFileButton>);
 
     return factory;
 }
