@@ -105,7 +105,7 @@ TEST (FileButtonWidget, FileDialogsByMode)
 TEST (FileButtonWidget, StartFolderAndTheLastOpenedOne)
 {
     const LoadedDocument loaded ("filebutton bounds(0, 0, 80, 30) channel(\"f\") currentDir(\"s\")\n"
-                                 "filebutton bounds(0, 40, 80, 30) channel(\"g\") ignoreLastOpenedDir(1)\n"
+                                 "filebutton bounds(0, 40, 80, 30) channel(\"g\") populate(\"*\", \"\", 1)\n"
                                  "filebutton bounds(0, 80, 80, 30) channel(\"h\") currentDir(\"#USER_HOME_DIRECTORY\")");
     const auto s = loaded.folder.folder.getChildFile ("s");
     const auto elsewhere = loaded.folder.folder.getChildFile ("elsewhere");
@@ -123,7 +123,7 @@ TEST (FileButtonWidget, StartFolderAndTheLastOpenedOne)
     // Every button starts where the last dialog was, unless it ignores it.
     scripted.dialogs->answers = { Scripted::cancel() };
     scripted.click ("g");
-    EXPECT_EQ (startOfLastCall(), loaded.folder.folder);
+    EXPECT_EQ (startOfLastCall().getFullPathName(), loaded.folder.folder.getFullPathName());
 
     // The cancel forgot the last folder, and sent nothing.
     EXPECT_TRUE (scripted.editor->lastOpenedDirectory.isEmpty());

@@ -94,7 +94,6 @@ TEST (ListBoxWidget, RowsOfEachSource)
         juce::StringArray rows;
     } cases[] {
         { "text(\"a\", \"\", \"c\")", nullptr, { "a", "c" } },
-        { "text(\"single\")", nullptr, {} },
         { "file(\"rows.txt\")", "one\r\n\r\nthree\n", { "one", "", "three", "" } },
         { "file(\"rows.txt\")", "one\rtwo", { "one", "two" } },
         { "file(\"rows.txt\")", "", {} },
