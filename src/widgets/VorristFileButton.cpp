@@ -27,14 +27,6 @@ juce::String folderOf (const juce::String& path)
 
     return path.upToLastOccurrenceOf ("/", false, false);
 }
-
-juce::File documentOf (const juce::ValueTree& widgetTree, const VorristPluginProcessor& processor)
-{
-    if (const auto document = W::getStringProp (widgetTree, ids::csdfile); juce::File::isAbsolutePath (document))
-        return juce::File (document);
-
-    return processor.currentCsdFile;
-}
 } // namespace
 
 VorristFileButton::VorristFileButton (juce::ValueTree widgetTree, VorristPluginEditor* editor)
@@ -145,7 +137,7 @@ juce::File VorristFileButton::getPresetFile() const
         return {};
 
     return VorristUtilities::locatePresetFile (W::getStringProp (widgetData, ids::filetype),
-                                               documentOf (widgetData, owner->vorristProcessor), User::fileButton);
+                                               WidgetFiles::getDocument (widgetData, owner->vorristProcessor), User::fileButton);
 }
 
 bool VorristFileButton::allowPresetChanges (const juce::String& presetName) const
@@ -176,7 +168,7 @@ bool VorristFileButton::allowPresetChanges (const juce::String& presetName) cons
 
             if ((type == types::combobox || type == types::listbox) && fileType.contains ("snaps") && count >= 1)
                 protectors.push_back ({ fileType, type == types::combobox ? User::comboBox : User::listBox, count,
-                                        documentOf (child, processor) });
+                                        WidgetFiles::getDocument (child, processor) });
         }
     }
 

@@ -131,10 +131,7 @@ void VorristListBox::readColours()
 
 juce::File VorristListBox::getDocument() const
 {
-    if (juce::File::isAbsolutePath (csdFile))
-        return juce::File (csdFile);
-
-    return owner != nullptr ? owner->vorristProcessor.currentCsdFile : juce::File();
+    return owner != nullptr ? WidgetFiles::getDocument (widgetData, owner->vorristProcessor) : juce::File();
 }
 
 void VorristListBox::sendNumber (double number)
