@@ -61,6 +61,7 @@ TEST (PresetFileLocation, BareFormsDependOnTheWidget)
         { "*", User::fileButton, true },        { "*.snaps", User::fileButton, true },
         { "a.snaps", User::fileButton, false }, { "123456", User::listBox, true },
         { "1234567", User::listBox, false },    { "äöü.sn", User::listBox, true },
+        { "*.snaps", User::listBox, true },     { "a.snaps", User::listBox, false },
     };
 
     for (const auto& c : cases)

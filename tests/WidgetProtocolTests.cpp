@@ -7,6 +7,7 @@
 
 #include "EditorTestHelpers.h"
 #include "VorristEncoder.h"
+#include "VorristFileButton.h"
 #include "VorristButton.h"
 #include "VorristCheckbox.h"
 #include "VorristComboBox.h"
@@ -17,6 +18,7 @@
 #include "VorristInfoButton.h"
 #include "VorristKeyboardDisplay.h"
 #include "VorristLabel.h"
+#include "VorristListBox.h"
 #include "VorristMeter.h"
 #include "VorristNumberSlider.h"
 #include "VorristOptionButton.h"
@@ -92,6 +94,9 @@ const ProtocolRow rows[] {
     { "signaldisplay signalVariable(\"asig\") displayType(\"waveform\")", builtAs<VorristSignalDisplay> },
     { "soundfiler", builtAs<VorristSoundfiler> },
     { "presetbutton text(\"Presets\")", builtAs<VorristPresetButton>, true },
+    { "listbox text(\"a\", \"b\")", builtAs<VorristListBox> },
+    // A button of the file modes sends its `file` on every change of its tree.
+    { "filebutton mode(\"snapshot\")", builtAs<VorristFileButton>, true },
 };
 
 // Counts what the processor would tell the host of its parameters.

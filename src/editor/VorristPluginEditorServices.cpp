@@ -176,6 +176,22 @@ juce::Result VorristPluginEditor::restorePluginStateFrom (const juce::String& pr
     return vorristProcessor.restorePluginPreset (presetName, presetFilePath);
 }
 
+namespace
+{
+// The list of a list box widget: the widget itself or its child.
+juce::ListBox* findListBox (juce::Component& widget)
+{
+    if (auto* list = dynamic_cast<juce::ListBox*> (&widget))
+        return list;
+
+    for (auto* child : widget.getChildren())
+        if (auto* list = dynamic_cast<juce::ListBox*> (child))
+            return list;
+
+    return nullptr;
+}
+} // namespace
+
 void VorristPluginEditor::refreshComboListBoxContents (const juce::String&)
 {
     juce::Array<juce::ValueTree> lists;
@@ -212,7 +228,7 @@ void VorristPluginEditor::refreshComboListBoxContents (const juce::String&)
             // chooses it, so values not yet stored survive a refresh.
             comboBox->setText (vorristProcessor.currentPresetName, juce::dontSendNotification);
         }
-        else if (auto* listBox = dynamic_cast<juce::ListBox*> (widget))
+        else if (auto* listBox = findListBox (*widget))
         {
             const auto lastRow = listBox->getModel() != nullptr ? listBox->getModel()->getNumRows() - 1 : -1;
 

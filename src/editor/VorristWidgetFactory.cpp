@@ -6,12 +6,14 @@
 #include "VorristCsoundConsole.h"
 #include "VorristEncoder.h"
 #include "VorristEventSequencer.h"
+#include "VorristFileButton.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
 #include "VorristInfoButton.h"
 #include "VorristKeyboard.h"
 #include "VorristKeyboardDisplay.h"
 #include "VorristLabel.h"
+#include "VorristListBox.h"
 #include "VorristMeter.h"
 #include "VorristNumberSlider.h"
 #include "VorristOptionButton.h"
@@ -127,6 +129,8 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "soundfiler" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristSoundfiler> (tree, &editor, VorristSoundfiler::hostRateOf (editor)); });
     factory.add ({ "presetbutton" }, makeWidget<VorristPresetButton>);
+    factory.add ({ "listbox" }, makeWidget<VorristListBox>);
+    factory.add ({ "filebutton" }, makeWidget<VorristFileButton>);
 
     return factory;
 }

@@ -354,7 +354,8 @@ bool VorristUtilities::isBarePresetFileType (const juce::String& fileType, Prese
     switch (user)
     {
         case PresetFileUser::listBox:
-            return fileType.length() < 7;
+            // "*.snaps" is a wildcard, never the name of a file of its own.
+            return fileType.length() < 7 || fileType == "*.snaps";
         case PresetFileUser::fileButton:
             if (fileType == "*")
                 return true;

@@ -112,7 +112,7 @@ public:
     {
         comboBox,   // "*.snaps" and ".snaps"
         fileButton, // "*.snaps", ".snaps" and "*"
-        listBox     // any text of fewer than 7 characters
+        listBox     // any text of fewer than 7 characters, and "*.snaps"
     };
 
     static bool isBarePresetFileType (const juce::String& fileType, PresetFileUser user);

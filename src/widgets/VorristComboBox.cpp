@@ -165,10 +165,7 @@ void VorristComboBox::applyColours (bool fromConstructor)
 
 juce::File VorristComboBox::getDocument() const
 {
-    if (juce::File::isAbsolutePath (csdFile))
-        return juce::File (csdFile);
-
-    return owner != nullptr ? owner->vorristProcessor.currentCsdFile : juce::File();
+    return owner != nullptr ? WidgetFiles::getDocument (widgetData, owner->vorristProcessor) : juce::File();
 }
 
 juce::String VorristComboBox::getCurrentPresetName() const

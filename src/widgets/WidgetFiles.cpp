@@ -1,6 +1,7 @@
 #include "WidgetFiles.h"
 
 #include "CsoundPluginProcessor.h"
+#include "VorristPluginProcessor.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
@@ -43,6 +44,14 @@ juce::File WidgetFiles::getBaseFolder (const juce::ValueTree& widgetTree, const 
         return juce::File (document).getParentDirectory();
 
     return processor.getDocumentFolder();
+}
+
+juce::File WidgetFiles::getDocument (const juce::ValueTree& widgetTree, const VorristPluginProcessor& processor)
+{
+    if (const auto document = W::getStringProp (widgetTree, ids::csdfile); juce::File::isAbsolutePath (document))
+        return juce::File (document);
+
+    return processor.currentCsdFile;
 }
 
 juce::File WidgetFiles::resolve (const juce::String& name, const juce::ValueTree& widgetTree,

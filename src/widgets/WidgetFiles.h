@@ -8,6 +8,7 @@
 #include <optional>
 
 class CsoundPluginProcessor;
+class VorristPluginProcessor;
 
 // The one entry point through which widgets find and read the files their
 // lines name: a text box's or text editor's `file`, pictures, the folders of
@@ -44,6 +45,10 @@ public:
 
     // Where the widget's relative names resolve.
     static juce::File getBaseFolder (const juce::ValueTree& widgetTree, const CsoundPluginProcessor& processor);
+
+    // The widget's document (`csdfile` when a full path, else the
+    // processor's); an invalid File when neither is known.
+    static juce::File getDocument (const juce::ValueTree& widgetTree, const VorristPluginProcessor& processor);
 
     // The file a name stands for; an invalid File for the empty name.
     static juce::File resolve (const juce::String& name, const juce::ValueTree& widgetTree,

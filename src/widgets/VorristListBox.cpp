@@ -1,0 +1,410 @@
+#include "VorristListBox.h"
+
+#include "ComboBoxItems.h"
+#include "VorristPluginProcessor.h"
+#include "VorristUtilities.h"
+#include "WidgetFiles.h"
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+using W = VorristWidgetData;
+
+// fileType texts that name the document's preset file, which a list other
+// than a preset list does not show.
+bool namesPresetFileOnly (const juce::String& fileType)
+{
+    return fileType == "preset" || fileType == "*.snaps" || fileType == ".snaps" || fileType == "snaps";
+}
+} // namespace
+
+VorristListBox::Kind VorristListBox::kindOf (const juce::ValueTree& widgetTree)
+{
+    if (W::getStringProp (widgetTree, ids::channeltype) == "string")
+        return Kind::string;
+
+    const auto fileType = W::getStringProp (widgetTree, ids::filetype);
+
+    if (fileType.contains ("snaps") || fileType == "preset")
+        return Kind::preset;
+
+    return Kind::numeric;
+}
+
+VorristListBox::VorristListBox (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+    : widgetData (std::move (widgetTree)),
+      kind (kindOf (widgetData))
+{
+    owner = editor;
+    getProperties().set ("isPresetCombo", false);
+    readColours();
+    setName (W::getStringProp (widgetData, ids::name));
+
+    list.setRowHeight (20);
+    list.setModel (this);
+    addAndMakeVisible (list);
+
+    widgetData.addListener (this);
+    initialiseCommonAttributes (this, widgetData);
+
+    addItemsToListbox (widgetData);
+    clickCount = getIntProp (widgetData, ids::numberofclicks);
+    setLookAndFeel (&lookAndFeel);
+
+    if (kind == Kind::preset)
+    {
+        getProperties().set ("isPresetCombo", true);
+        selectQuietly (juce::jmax (0, value - 1));
+    }
+    else if (kind == Kind::numeric)
+    {
+        sendNumber (static_cast<double> (value));
+        selectQuietly (value - 1);
+    }
+    else
+    {
+        if (W::getStringProp (widgetData, ids::filetype).isNotEmpty())
+            writeTreeProperty (widgetData, ids::text, "");
+
+        valueText = W::getStringProp (widgetData, ids::value);
+
+        if (valueText != "-1")
+            sendString (valueText);
+
+        auto row = items.indexOf (valueText);
+
+        if (row < 0 && ! folderFiles.isEmpty() && owner != nullptr)
+        {
+            const auto named = WidgetFiles::resolve (valueText, widgetData, owner->vorristProcessor);
+
+            if (named.existsAsFile())
+            {
+                row = folderFiles.indexOf (named);
+
+                for (int i = 0; row < 0 && i < folderFiles.size(); ++i)
+                    if (folderFiles.getReference (i).getFileNameWithoutExtension() == named.getFileNameWithoutExtension())
+                        row = i;
+            }
+        }
+
+        // A value that no row shows (a file since removed, say) stays as it
+        // is: it was sent once above.
+        if (row >= 0)
+        {
+            selectQuietly (row);
+            clicked (row);
+        }
+    }
+
+    // Nothing read since needs reading again.
+    pending.cancelPendingUpdate();
+    pending.refill = false;
+
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colour::fromString (colourText));
+    lookAndFeel.setColour (juce::ScrollBar::backgroundColourId, juce::Colours::red);
+    resized();
+
+    if (owner != nullptr && owner->customFontFile.existsAsFile())
+        if (auto typeface = owner->getFontFileTypeface())
+            font = juce::Font (typeface).withHeight (14.0f);
+}
+
+VorristListBox::~VorristListBox()
+{
+    pending.cancelPendingUpdate();
+    widgetData.removeListener (this);
+    list.setModel (nullptr);
+    setLookAndFeel (nullptr);
+}
+
+void VorristListBox::resized()
+{
+    list.setBounds (getLocalBounds());
+}
+
+void VorristListBox::readColours()
+{
+    colourText = W::getStringProp (widgetData, ids::colour);
+    highlightColourText = W::getStringProp (widgetData, ids::highlightcolour);
+    fontColourText = W::getStringProp (widgetData, ids::fontcolour);
+}
+
+juce::File VorristListBox::getDocument() const
+{
+    return owner != nullptr ? WidgetFiles::getDocument (widgetData, owner->vorristProcessor) : juce::File();
+}
+
+void VorristListBox::sendNumber (double number)
+{
+    if (owner != nullptr)
+        owner->vorristProcessor.writeWidgetChannel (channel, number);
+}
+
+void VorristListBox::sendString (const juce::String& text)
+{
+    if (owner != nullptr)
+        owner->vorristProcessor.writeWidgetStringChannel (channel, text);
+}
+
+void VorristListBox::selectQuietly (int row)
+{
+    // Row -1 (or one past the end) deselects every row.
+    list.selectRow (row, false, true);
+
+    if (juce::isPositiveAndBelow (row, getNumRows()))
+        list.scrollToEnsureRowIsOnscreen (row);
+}
+
+//==============================================================================
+void VorristListBox::addItemsToListbox (juce::ValueTree widgetTree)
+{
+    items.clear();
+    folderFiles.clear();
+    presetNames.clear();
+
+    currentDirText = W::getStringProp (widgetTree, ids::currentdir);
+    currentDirectory = VorristUtilities::expandDirectoryMacro (currentDirText);
+    const auto fileType = W::getStringProp (widgetTree, ids::filetype);
+
+    if (kind == Kind::preset)
+    {
+        fillFromPresets (widgetTree);
+    }
+    else if (const auto itemFile = W::getStringProp (widgetTree, ids::file); itemFile.isNotEmpty())
+    {
+        if (owner != nullptr)
+            if (const auto text = WidgetFiles::readText (itemFile, widgetTree, owner->vorristProcessor))
+                items.addLines (*text);
+    }
+    else if (fileType.isEmpty())
+    {
+        const auto texts = W::getProperty (widgetTree, ids::text);
+
+        if (const auto* elements = texts.getArray())
+            for (const auto& text : *elements)
+                if (text.toString().isNotEmpty())
+                    items.add (text.toString());
+    }
+    else if (! namesPresetFileOnly (fileType))
+    {
+        fillFromFolder (widgetTree);
+    }
+
+    const auto align = W::getStringProp (widgetTree, ids::align);
+    justification = align == "left"     ? juce::Justification::left
+                    : align == "centre" ? juce::Justification::centred
+                                        : juce::Justification::right;
+
+    list.updateContent();
+    list.repaint();
+}
+
+void VorristListBox::fillFromPresets (const juce::ValueTree& widgetTree)
+{
+    presetFile = VorristUtilities::locatePresetFile (W::getStringProp (widgetTree, ids::filetype), getDocument(),
+                                                     VorristUtilities::PresetFileUser::listBox);
+    juce::String problem;
+
+    if (const auto names = VorristPluginProcessor::readPresetNames (presetFile, problem))
+        presetNames = *names;
+    else if (problem.isNotEmpty() && owner != nullptr)
+        owner->vorristProcessor.logMessage ("The list box " + getName() + " lists no presets: " + problem);
+
+    items = presetNames;
+}
+
+void VorristListBox::fillFromFolder (const juce::ValueTree& widgetTree)
+{
+    listedFolder = owner != nullptr ? WidgetFiles::resolveFolder (currentDirText, widgetTree, owner->vorristProcessor)
+                                    : juce::File();
+    folderFiles = WidgetFiles::listFolder (listedFolder, W::getStringProp (widgetTree, ids::filetype));
+    items = ComboBoxItems::namesOf (folderFiles);
+}
+
+bool VorristListBox::readsFiles() const
+{
+    return kind == Kind::preset || W::getStringProp (widgetData, ids::file).isNotEmpty()
+           || W::getStringProp (widgetData, ids::filetype).isNotEmpty();
+}
+
+//==============================================================================
+void VorristListBox::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    if (clickCount == 1)
+        clicked (row);
+}
+
+void VorristListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+{
+    if (clickCount == 2)
+        clicked (row);
+}
+
+void VorristListBox::clicked (int row)
+{
+    if (kind == Kind::preset)
+    {
+        if (owner != nullptr)
+            owner->restorePluginStateFrom (presetNames[row], presetFile.getFullPathName());
+
+        sendNumber (row + 1);
+    }
+    else if (kind == Kind::string)
+    {
+        const auto text = juce::isPositiveAndBelow (row, folderFiles.size())
+                              ? folderFiles.getReference (row).getFullPathName()
+                              : items[row];
+        writeTreeProperty (widgetData, ids::value, text);
+    }
+    else
+    {
+        sendNumber (row + 1);
+    }
+}
+
+void VorristListBox::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    g.fillAll (juce::Colour::fromString (selected ? highlightColourText : colourText));
+    g.setColour (juce::Colour::fromString (fontColourText));
+    g.setFont (font);
+    g.drawFittedText (items[row], 0, 0, width, height, justification, 0, 0.0f);
+}
+
+//==============================================================================
+int VorristListBox::findFolderRow (const juce::File& entry) const
+{
+    return entry == juce::File() ? -1 : folderFiles.indexOf (entry);
+}
+
+void VorristListBox::stringValueChanged()
+{
+    valueText = W::getStringProp (widgetData, ids::value).removeCharacters ("\"");
+
+    if (valueText.isEmpty())
+        return;
+
+    if (valueText == "-1")
+    {
+        list.deselectAllRows();
+        return;
+    }
+
+    const auto folderText = VorristUtilities::expandDirectoryMacro (W::getStringProp (widgetData, ids::currentdir));
+
+    if (folderText.isEmpty())
+    {
+        if (const auto row = items.indexOf (valueText); row >= 0)
+            selectQuietly (row);
+
+        sendString (valueText);
+        return;
+    }
+
+    // The folder was listed when the rows were read: the value is looked up
+    // there, as this runs inside the tree callback. What it does not hold is
+    // looked up on disk once the change has been handled.
+    const auto named = owner != nullptr ? WidgetFiles::resolve (valueText, widgetData, owner->vorristProcessor)
+                                        : juce::File();
+
+    if (const auto row = findFolderRow (named); row >= 0)
+    {
+        showStringValue (row, named.getParentDirectory().getFullPathName());
+        return;
+    }
+
+    if (listedFolder != juce::File())
+    {
+        if (const auto row = findFolderRow (listedFolder.getChildFile (valueText)); row >= 0)
+        {
+            showStringValue (row, {});
+            return;
+        }
+    }
+
+    pending.settleValue = true;
+    pending.triggerAsyncUpdate();
+}
+
+void VorristListBox::showStringValue (int row, const juce::String& folderText)
+{
+    // A value naming an entry by its path makes the entry's folder the
+    // current one; known now, it needs no listing again.
+    if (folderText.isNotEmpty() && folderText != W::getStringProp (widgetData, ids::currentdir))
+    {
+        currentDirText = folderText;
+        currentDirectory = folderText;
+        writeTreeProperty (widgetData, ids::currentdir, folderText);
+    }
+
+    if (row >= 0)
+        selectQuietly (row);
+
+    sendString (row >= 0 ? folderFiles.getReference (row).getFullPathName() : juce::String());
+}
+
+void VorristListBox::settleValueOnDisk()
+{
+    if (owner == nullptr || valueText.isEmpty() || valueText == "-1"
+        || W::getStringProp (widgetData, ids::currentdir).isEmpty())
+        return;
+
+    const auto named = WidgetFiles::resolve (valueText, widgetData, owner->vorristProcessor);
+
+    if (named != juce::File() && named.exists())
+    {
+        // Another folder: listed now, as its entry's folder.
+        const auto folderText = named.getParentDirectory().getFullPathName();
+        currentDirText = folderText;
+        writeTreeProperty (widgetData, ids::currentdir, folderText);
+        addItemsToListbox (widgetData);
+        showStringValue (findFolderRow (named), {});
+        return;
+    }
+
+    auto row = -1;
+    const auto inFolder = listedFolder.getChildFile (valueText);
+
+    if (listedFolder != juce::File() && inFolder.exists())
+        row = items.indexOf (inFolder.getFileNameWithoutExtension());
+
+    showStringValue (row, {});
+}
+
+void VorristListBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)
+{
+    if (identifier == ids::value)
+    {
+        if (kind == Kind::numeric)
+            selectQuietly (getIntProp (widgetData, ids::value) - 1);
+        else if (kind == Kind::string)
+            stringValueChanged();
+
+        return;
+    }
+
+    handleCommonUpdates (this, widgetData, false, identifier);
+    readColours();
+
+    auto refill = identifier == ids::populate || identifier == ids::text
+                  || W::getStringProp (widgetData, ids::currentdir) != currentDirText;
+
+    if (getIntProp (widgetData, ids::refreshfiles) == 1)
+    {
+        writeTreeProperty (widgetData, ids::refreshfiles, 0);
+        refill = true;
+    }
+
+    // Files are read after the change has been handled, outside the
+    // callback; the line's own texts at once.
+    if (refill && readsFiles())
+    {
+        pending.refill = true;
+        pending.triggerAsyncUpdate();
+    }
+    else if (refill)
+    {
+        addItemsToListbox (widgetData);
+    }
+
+    list.repaint();
+}
