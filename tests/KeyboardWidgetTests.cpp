@@ -193,7 +193,9 @@ TEST (KeyboardWidget, SettingsFromTheLineAndAfterATreeChange)
         EXPECT_EQ (keyboard.isHorizontal(), c.horizontal);
 
         if (c.keyWidthAfterChange == c.keyWidth)
+        {
             EXPECT_EQ (keyboard.getLowestVisibleKey(), lowest);
+        }
     }
 
     const OneKeyboard labelled ("keyboard bounds(0, 0, 400, 80) middleC(4)");

@@ -189,7 +189,10 @@ TEST (WidgetProtocol, EveryWidgetClassFollowsTheCommonProtocol)
 
         // `active(0)` builds it disabled; 1 enables it.
         if (! row.onePerEditor)
+        {
             EXPECT_TRUE (first->isEnabled());
+        }
+
         EXPECT_EQ (second->isEnabled(), row.alwaysEnabled);
         loaded.setWidgetProperty (second->getName(), ids::active, 1);
         EXPECT_TRUE (second->isEnabled());

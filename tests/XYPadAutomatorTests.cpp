@@ -55,11 +55,6 @@ void throwBall (VorristXYPad& pad, juce::Point<float> from, juce::Point<float> t
     pad.mouseUp (EditorTest::makeDragEvent (pad, to, from, 1, right));
 }
 
-juce::Point<double> reported (const XYPadAutomator& automator)
-{
-    return { automator.reportedX, automator.reportedY };
-}
-
 // Pixels of the pad's ball colour (lime by default) outside the ball: the
 // guide lines.
 int guideLinePixels (VorristXYPad& pad)
@@ -138,10 +133,14 @@ TEST (XYPadAutomator, ThrowStepsAndBouncesOffTheRangeEnds)
             ASSERT_TRUE (y >= automator.yMinimum && y <= automator.yMaximum) << tick << ": " << y;
 
             if (automator.velocity.x != before.x)
+            {
                 ASSERT_TRUE (x == automator.xMinimum || x == automator.xMaximum) << tick << ": " << x;
+            }
 
             if (automator.velocity.y != before.y)
+            {
                 ASSERT_TRUE (y == automator.yMinimum || y == automator.yMaximum) << tick << ": " << y;
+            }
         }
 
         // The editor is closed: the channels follow, the host hears nothing.

@@ -75,16 +75,16 @@ void VorristCsoundConsole::dropOldestText()
         return;
 
     // The caret and selection stay on the text they were on.
-    const auto selection = getHighlightedRegion();
-    const auto caret = getCaretPosition();
+    const auto keptSelection = getHighlightedRegion();
+    const auto keptCaret = getCaretPosition();
 
     setHighlightedRegion ({ 0, drop });
     insertTextAtCaret ({});
 
-    if (selection.isEmpty())
-        setCaretPosition (juce::jmax (0, caret - drop));
+    if (keptSelection.isEmpty())
+        setCaretPosition (juce::jmax (0, keptCaret - drop));
     else
-        setHighlightedRegion ({ juce::jmax (0, selection.getStart() - drop), juce::jmax (0, selection.getEnd() - drop) });
+        setHighlightedRegion ({ juce::jmax (0, keptSelection.getStart() - drop), juce::jmax (0, keptSelection.getEnd() - drop) });
 }
 
 int VorristCsoundConsole::getLengthToDrop (const juce::String& text, int maxLinesToKeep, int maxCharactersToKeep)
