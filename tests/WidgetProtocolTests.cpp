@@ -7,6 +7,7 @@
 
 #include "EditorTestHelpers.h"
 #include "VorristEncoder.h"
+#include "VorristGenTable.h"
 #include "VorristButton.h"
 #include "VorristCheckbox.h"
 #include "VorristComboBox.h"
@@ -73,6 +74,7 @@ const ProtocolRow rows[] {
     { "keyboarddisplay keyPressed(60)", builtAs<VorristKeyboardDisplay> },
     // update(0): a value from the tree only shows (with 1 the host hears it).
     { "combobox text(\"a\", \"b\") update(0)", builtAs<VorristComboBox> },
+    { "gentable tableNumber(1) active(1)", builtAs<VorristGenTable> },
 };
 
 // Counts what the processor would tell the host of its parameters.
