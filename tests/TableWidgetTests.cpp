@@ -5,6 +5,7 @@
 
 #include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
+#include "SoundFileTestHelpers.h"
 #include "TableManager.h"
 #include "VorristGenTable.h"
 
@@ -506,6 +507,44 @@ TEST (TableWidget, UpdateRereadsTablesAndHoldsOtherChanges)
 
     VorristWidgetData::setProperty (widgetTree, VorristIdentifierIds::update, 0);
     EXPECT_EQ (doc.view()->tableColour, juce::Colour (0xff0000ff));
+}
+
+TEST (TableWidget, ASoundFileIsShownInFrontOfTheTables)
+{
+    const EditorTest::LoadedDocument loaded (
+        "form size(400, 240)\n"
+        "gentable bounds(0, 0, 400, 200) tableNumber(1) file(\"tone.wav\") channel(\"sound\")\n"
+        "gentable bounds(0, 0, 400, 200) tableNumber(1) file(\"missing.wav\") channel(\"none\")",
+        "gi1 ftgen 1, 0, 1024, 10, 1\ninstr 1\nendin");
+    SoundFileTest::writeWav (loaded.folder.folder.getChildFile ("tone.wav"), 2, 4000, 48000.0);
+    const TestSupport::LogCapture log;
+    auto editor = loaded.openStandardEditor();
+
+    juce::Array<VorristGenTable*> widgets;
+
+    for (auto* built : editor->getWidgets())
+        if (auto* table = dynamic_cast<VorristGenTable*> (built))
+            widgets.add (table);
+
+    ASSERT_EQ (widgets.size(), 2);
+
+    for (auto* widget : widgets)
+    {
+        auto& stack = widget->getTableManager();
+        ASSERT_EQ (stack.tables.size(), 2);
+        auto* sound = stack.findView (0);
+        ASSERT_NE (sound, nullptr);
+        EXPECT_TRUE (sound->isSampleView());
+        EXPECT_GT (stack.getChildren().indexOf (sound), stack.getChildren().indexOf (stack.findView (1)));
+        EXPECT_FALSE (stack.findView (1)->drawGrid && stack.findView (1)->gridColour.getAlpha() > 0);
+        EXPECT_EQ (static_cast<int> (stack.tableLayout[0]), 0);
+    }
+
+    const auto* thumbnail = widgets[0]->getTableManager().findView (0)->getThumbnail();
+    ASSERT_NE (thumbnail, nullptr);
+    EXPECT_EQ (thumbnail->getNumSamplesFinished(), 4000);
+    EXPECT_EQ (widgets[1]->getTableManager().findView (0)->getTableSize(), 0);
+    EXPECT_TRUE (log.text().contains ("missing.wav")) << log.text();
 }
 
 TEST (TableWidgetThreads, LargePointTablesLandWholeBesideTheAudioThread)

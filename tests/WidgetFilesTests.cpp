@@ -3,6 +3,7 @@
 // regular files within the caps.
 
 #include "EditorTestHelpers.h"
+#include "SoundFileTestHelpers.h"
 #include "WidgetFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -131,23 +132,7 @@ TEST (WidgetFiles, OnlyRegularFilesWithinTheCapsAreRead)
 
 namespace
 {
-// A 16-bit WAV file of those channels, each a ramp that starts at its
-// channel's number over 100.
-juce::File writeWav (const juce::File& file, int channels, int length, double sampleRate)
-{
-    juce::AudioBuffer<float> buffer (channels, length);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i)
-            buffer.setSample (c, i, static_cast<float> (c) / 100.0f + static_cast<float> (i) / (4.0f * length));
-
-    file.deleteFile();
-    auto stream = file.createOutputStream();
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-        stream.release(), sampleRate, static_cast<unsigned int> (channels), 16, {}, 0));
-    writer->writeFromAudioSampleBuffer (buffer, 0, length);
-    return file;
-}
+using SoundFileTest::writeWav;
 
 // A WAV header of two 16-bit channels whose data chunk claims nearly 4 GB,
 // followed by only a few samples.
