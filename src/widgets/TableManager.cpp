@@ -36,7 +36,9 @@ void TableManager::addTable (juce::Colour colour, int gen, juce::var ampRange, i
     auto* view = tables.add (std::make_unique<GenTable>());
     view->getScrollBar().addListener (this);
     view->getHandleViewer().amplitudeRange = {};
-    view->addChangeListener (listener);
+    if (listener != nullptr)
+        view->addChangeListener (listener);
+
     view->addChangeListener (this);
 
     if (ampRange.getArray() == nullptr || ampRange.getArray()->isEmpty())
