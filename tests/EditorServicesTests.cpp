@@ -131,12 +131,11 @@ TEST (EditorServices, EditedTableEqualsItsPreviewAfterOneControlPeriod)
     EXPECT_EQ (editor->getTableStatement (5),
                juce::StringArray ({ "", "5", "0", "1024", "7", "0", "512", "1", "512", "0", "1", "0" }));
 
-    // GEN 2 keeps every value. Csound reads no more than a fixed number of
-    // fields of one statement: a longer one gets no preview and the log
-    // says how many values the table keeps.
+    // GEN 2 keeps every value, also past the fields Csound reads of one
+    // statement: such a table is written whole, and its preview is it.
     const auto maxValues = CsoundPluginProcessor::getMaxStatementFields() - 4;
 
-    for (const auto numValues : { 1000, maxValues, maxValues + 1, 3000 })
+    for (const auto numValues : { 1000, maxValues - 1, maxValues, maxValues + 1, 3000, 4096 })
     {
         Edit values = makeEdit (3, 4096, -2, {});
 
@@ -145,27 +144,16 @@ TEST (EditorServices, EditedTableEqualsItsPreviewAfterOneControlPeriod)
 
         const TestSupport::LogCapture log;
         const auto valuesPreview = editor->updatefTableData (values);
-        EXPECT_EQ (valuesPreview.has_value(), numValues < maxValues) << numValues;
-        EXPECT_EQ (log.text().contains ("Csound keeps only the first"), numValues > maxValues) << log.text();
+        ASSERT_TRUE (valuesPreview.has_value()) << numValues << log.text();
         runControlPeriod (*loaded.processor);
         const auto valuesTable = editor->getTableFloats (3);
         ASSERT_EQ (valuesTable.size(), 4096);
 
-        for (int i = 0; i < juce::jmin (numValues, maxValues); ++i)
+        for (int i = 0; i < 4096; ++i)
         {
-            const auto expected = static_cast<float> (i * 0.001);
+            const auto expected = i < numValues ? static_cast<float> (i * 0.001) : 0.0f;
             ASSERT_EQ (valuesTable[i], expected) << "table point " << i << " of " << numValues;
-
-            if (valuesPreview)
-            {
-                ASSERT_EQ ((*valuesPreview)[i], expected) << "preview point " << i;
-            }
-        }
-
-        if (valuesPreview)
-        {
-            for (int i = numValues; i < 4096; ++i)
-                ASSERT_EQ ((*valuesPreview)[i], valuesTable[i]) << "preview point " << i;
+            ASSERT_EQ ((*valuesPreview)[i], expected) << "preview point " << i << " of " << numValues;
         }
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Sound data for the tests: a buffer written as a 16-bit WAV file, and a
-// sine of a given length as a buffer or as a mono WAV file.
+// Sound data for the tests: a buffer or channel ramps written as a 16-bit
+// WAV file, and a sine of a given length as a buffer or as a mono WAV file.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -21,6 +21,19 @@ inline juce::File writeWav (const juce::File& file, const juce::AudioBuffer<floa
         writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 
     return file;
+}
+
+// A 16-bit WAV file of those channels, each a ramp that starts at its
+// channel's number over 100.
+inline juce::File writeRampWav (const juce::File& file, int channels, int length, double sampleRate)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (c, i, static_cast<float> (c) / 100.0f + static_cast<float> (i) / (4.0f * length));
+
+    return writeWav (file, buffer, sampleRate);
 }
 
 inline juce::AudioBuffer<float> makeTone (double seconds, double rate = 44100.0)

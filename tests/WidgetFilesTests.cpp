@@ -132,18 +132,7 @@ TEST (WidgetFiles, OnlyRegularFilesWithinTheCapsAreRead)
 
 namespace
 {
-// A 16-bit WAV file of those channels, each a ramp that starts at its
-// channel's number over 100.
-juce::File writeWav (const juce::File& file, int channels, int length, double sampleRate)
-{
-    juce::AudioBuffer<float> buffer (channels, length);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < length; ++i)
-            buffer.setSample (c, i, static_cast<float> (c) / 100.0f + static_cast<float> (i) / (4.0f * length));
-
-    return SoundTest::writeWav (file, buffer, sampleRate);
-}
+using SoundTest::writeRampWav;
 
 // A WAV header of two 16-bit channels whose data chunk claims nearly 4 GB,
 // followed by only a few samples.
@@ -177,7 +166,7 @@ TEST (WidgetFiles, SoundsAreReadWholeFromRegularFilesWithinTheCap)
     const auto& folder = loaded.folder.folder;
     const auto tree = loaded.processor->widgetTree.getChild (0);
 
-    writeWav (folder.getChildFile ("tone.wav"), 2, 1000, 48000.0);
+    writeRampWav (folder.getChildFile ("tone.wav"), 2, 1000, 48000.0);
 
     {
         const LogCapture log;

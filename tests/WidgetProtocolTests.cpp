@@ -8,6 +8,7 @@
 #include "EditorTestHelpers.h"
 #include "VorristEncoder.h"
 #include "VorristFileButton.h"
+#include "VorristGenTable.h"
 #include "VorristButton.h"
 #include "VorristCheckbox.h"
 #include "VorristComboBox.h"
@@ -97,6 +98,7 @@ const ProtocolRow rows[] {
     { "listbox text(\"a\", \"b\")", builtAs<VorristListBox> },
     // A button of the file modes sends its `file` on every change of its tree.
     { "filebutton mode(\"snapshot\")", builtAs<VorristFileButton>, true },
+    { "gentable tableNumber(1) active(1)", builtAs<VorristGenTable> },
 };
 
 // Counts what the processor would tell the host of its parameters.

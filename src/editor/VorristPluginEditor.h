@@ -200,8 +200,10 @@ public:
     // Rebuilds an edited GEN 2, 5 or 7 table: sends its f-statement to the
     // engine, which replaces the table at its next control period, and
     // returns the contents Csound computes for it, for the view to show at
-    // once. Nothing for other GEN numbers or without an engine; the
-    // statement is sent even when the preview fails.
+    // once. A statement too long for one Csound event (a large GEN 2 table)
+    // is not sent: the computed table is written whole between two blocks.
+    // Nothing for other GEN numbers or without a compiled document; a
+    // statement that fits is sent even when the preview fails.
     std::optional<juce::Array<float>> updatefTableData (const FunctionTableEdit& edit);
 
     // The words of that f-statement: "f", the table number, the start time,

@@ -71,17 +71,21 @@ std::optional<juce::Array<float>> VorristPluginEditor::updatefTableData (const F
     // it shows what the engine makes of the statement.
     const auto preview = vorristProcessor.previewFunctionTable (fields);
 
-    // p1 (the table number) and the fields from p2 on.
-    const auto maxValues = CsoundPluginProcessor::getMaxStatementFields() - 4;
-
-    if (static_cast<int> (fields.size()) + 1 > CsoundPluginProcessor::getMaxStatementFields())
-        vorristProcessor.logMessage ("Table " + juce::String (edit.tableNumber) + " was edited with "
-                                     + juce::String (static_cast<int> (fields.size()) - 3)
-                                     + " values; Csound keeps only the first " + juce::String (maxValues)
-                                     + " of one f-statement");
-
-    if (! vorristProcessor.sendScoreLine (makeTableStatement (edit).joinIntoString (" ")) || ! preview)
+    // Csound reads only the first fields of a longer statement: such a
+    // table is written whole instead, between two blocks.
+    if (static_cast<int> (fields.size()) + 1 >= CsoundPluginProcessor::getMaxStatementFields())
+    {
+        if (! preview || ! vorristProcessor.writeFunctionTable (edit.tableNumber, *preview))
+        {
+            vorristProcessor.logMessage ("Table " + juce::String (edit.tableNumber) + " could not be rebuilt with "
+                                         + juce::String (static_cast<int> (fields.size()) - 3) + " values");
+            return std::nullopt;
+        }
+    }
+    else if (! vorristProcessor.sendScoreLine (makeTableStatement (edit).joinIntoString (" ")) || ! preview)
+    {
         return std::nullopt;
+    }
 
     juce::Array<float> samples;
     samples.ensureStorageAllocated (static_cast<int> (preview->size()));

@@ -7,6 +7,7 @@
 #include "VorristEncoder.h"
 #include "VorristEventSequencer.h"
 #include "VorristFileButton.h"
+#include "VorristGenTable.h"
 #include "VorristGroupBox.h"
 #include "VorristImage.h"
 #include "VorristInfoButton.h"
@@ -113,6 +114,7 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "keyboard" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristKeyboard> (tree, &editor, editor.vorristProcessor.keyboardState); });
     factory.add ({ "keyboarddisplay" }, makeWidget<VorristKeyboardDisplay>);
+    factory.add ({ "gentable" }, makeWidget<VorristGenTable>);
     factory.add ({ "combobox" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  {
                      auto box = std::make_unique<VorristComboBox> (tree, &editor);

@@ -172,13 +172,23 @@ public:
     // nothing without a compiled document or when no table has that number.
     std::optional<std::vector<double>> getFunctionTableStatement (int tableNumber);
 
-    // Has Csound's GEN routine build the table of an f-statement (p-fields p2
-    // on: start, size, GEN number, arguments) under a number of its own,
-    // copies its contents out and deletes it again. Nothing without an
-    // engine, when the GEN routine fails, or for a statement of
-    // getMaxStatementFields or more fields, of which the GEN routine would
-    // read only a part.
+    // The table of an f-statement (p-fields p2 on: start, size, GEN number,
+    // arguments). One that fits in an event block is built by Csound's GEN
+    // routine under a number of its own, copied out and deleted again;
+    // longer ones (GEN 2, 5 and 7 only) are computed as Csound steps them.
+    // Nothing without a compiled document or when the GEN routine fails.
+    // Holds the callback lock only to reach the engine.
     std::optional<std::vector<MYFLT>> previewFunctionTable (const std::vector<double>& fields);
+
+    // GEN 2, 5 and 7 (either sign) computed without the engine, for
+    // statements of any length; nothing for other GEN numbers, a bad size,
+    // negative lengths or GEN 5 values at or below 0.
+    static std::optional<std::vector<MYFLT>> generateBreakpointTable (const std::vector<double>& fields);
+
+    // Replaces the points of a table of the same length (and its guard
+    // point) under the callback lock, between two blocks; false without a
+    // compiled document or such a table.
+    bool writeFunctionTable (int tableNumber, const std::vector<MYFLT>& contents);
 
     // The most p-fields of one f-statement that Csound takes in full; it
     // ignores those after.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -114,15 +115,102 @@ std::optional<std::vector<double>> CsoundPluginProcessor::getFunctionTableStatem
     return fields;
 }
 
+std::optional<std::vector<MYFLT>> CsoundPluginProcessor::generateBreakpointTable (const std::vector<double>& fields)
+{
+    // fields: p2, p3 (size), p4 (GEN number) and the arguments.
+    if (fields.size() < 3 || ! (fields[1] >= 1.0) || fields[1] > static_cast<double> (std::numeric_limits<int>::max() - 1))
+        return std::nullopt;
+
+    const auto gen = static_cast<int> (fields[2]);
+    const auto kind = std::abs (gen);
+
+    if (kind != 2 && kind != 5 && kind != 7)
+        return std::nullopt;
+
+    const auto size = static_cast<size_t> (fields[1]);
+    const auto* args = fields.data() + 3;
+    const auto numArgs = fields.size() - 3;
+    // The table and its guard point.
+    std::vector<MYFLT> table (size + 1, 0.0);
+
+    if (kind == 2)
+    {
+        std::copy (args, args + std::min (numArgs, size + 1), table.begin());
+    }
+    else if (numArgs > 0)
+    {
+        // Segments from each value to the next over its length in points,
+        // straight (GEN 7) or exponential (GEN 5), stepped as Csound does.
+        size_t point = 0;
+        double value = args[0];
+
+        for (size_t k = 0; k + 2 < numArgs && point <= size; k += 2)
+        {
+            value = args[k];
+            const auto length = static_cast<long long> (args[k + 1]);
+            const auto next = args[k + 2];
+
+            if (length < 0 || (kind == 5 && (value <= 0.0 || next <= 0.0)))
+                return std::nullopt;
+
+            if (length == 0)
+                continue;
+
+            const auto step = kind == 7 ? (next - value) / static_cast<double> (length)
+                                        : std::pow (next / value, 1.0 / static_cast<double> (length));
+
+            for (long long i = 0; i < length && point <= size; ++i)
+            {
+                table[point++] = value;
+                value = kind == 7 ? value + step : value * step;
+            }
+
+            value = next;
+        }
+
+        // Segments that end on the table's last point give the guard point
+        // their last value; a table longer than its segments ends in zeros.
+        if (point == size)
+            table[point] = value;
+    }
+
+    // A positive GEN number scales the table to a peak of 1.
+    if (gen > 0)
+    {
+        double peak = 0.0;
+
+        for (const auto v : table)
+            peak = std::max (peak, std::abs (v));
+
+        if (peak > 0.0)
+            for (auto& v : table)
+                v /= peak;
+    }
+
+    table.resize (size);
+    return table;
+}
+
 std::optional<std::vector<MYFLT>> CsoundPluginProcessor::previewFunctionTable (const std::vector<double>& fields)
 {
     // fields: p2, p3 (size), p4 (GEN number) and the arguments.
     const auto numFields = static_cast<int> (fields.size()) + 1;
 
-    // The GEN routine reads the fields up to PMAX - 1 of an event block.
-    if (fields.size() < 3 || numFields >= PMAX || fields[1] < 1.0
-        || fields[1] > static_cast<double> (std::numeric_limits<int>::max() - 1))
+    if (fields.size() < 3 || fields[1] < 1.0 || fields[1] > static_cast<double> (std::numeric_limits<int>::max() - 1))
         return std::nullopt;
+
+    // A statement longer than an event block holds is computed here.
+    if (numFields >= PMAX)
+    {
+        {
+            const juce::ScopedLock lock (getCallbackLock());
+
+            if (csound == nullptr || csCompileResult != 0)
+                return std::nullopt;
+        }
+
+        return generateBreakpointTable (fields);
+    }
 
     // Built outside the lock: the event block alone takes some 16 kB.
     auto event = std::make_unique<EVTBLK>();
@@ -140,7 +228,7 @@ std::optional<std::vector<MYFLT>> CsoundPluginProcessor::previewFunctionTable (c
 
     const juce::ScopedLock lock (getCallbackLock());
 
-    if (csound == nullptr)
+    if (csound == nullptr || csCompileResult != 0)
         return std::nullopt;
 
     auto* engine = csound->GetCsound();
@@ -156,6 +244,24 @@ std::optional<std::vector<MYFLT>> CsoundPluginProcessor::previewFunctionTable (c
     // The preview is no table of the orchestra's.
     engine->FTDelete (engine, table->fno);
     return contents;
+}
+
+bool CsoundPluginProcessor::writeFunctionTable (int tableNumber, const std::vector<MYFLT>& contents)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (csound == nullptr || csCompileResult != 0 || contents.empty())
+        return false;
+
+    MYFLT* table = nullptr;
+
+    if (csoundGetTable (csound->GetCsound(), &table, tableNumber) != static_cast<int> (contents.size()) || table == nullptr)
+        return false;
+
+    // The points and the guard point, which repeats the first.
+    std::copy (contents.begin(), contents.end(), table);
+    table[contents.size()] = contents.front();
+    return true;
 }
 
 int CsoundPluginProcessor::getMaxStatementFields() noexcept

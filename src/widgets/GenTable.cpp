@@ -572,6 +572,50 @@ void GenTable::mouseUp (const juce::MouseEvent&)
 void GenTable::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (thumbnail != nullptr && source == thumbnail.get())
+    {
         repaint();
+        return;
+    }
+
+    if (auto* handle = dynamic_cast<HandleComponent*> (source))
+    {
+        message = handle->message == "mouseEnter" ? "onMouseEnter" : "updateFunctionTable";
+        sendChangeMessage();
+    }
+}
+
+juce::Array<double> GenTable::getPfields() const
+{
+    juce::Array<double> values;
+    const auto minimum = static_cast<double> (amplitudeRange.getStart());
+    const auto maximum = static_cast<double> (amplitudeRange.getEnd());
+    const auto amplitudeOf = [&] (const HandleComponent& handle)
+    { return (maximum - minimum) * (1.0 - handle.yPosition) + minimum; };
+
+    const juce::ScopedLock lock (handleViewer->handles.getLock());
+
+    if (viewKind == 2)
+    {
+        const auto onOff = static_cast<long long> (juce::jlimit (-1.0e9, 1.0e9, onOffRatio)) != 0;
+
+        for (auto* handle : handleViewer->handles)
+            values.add (onOff ? (handle->on ? 1.0 : 0.0) : amplitudeOf (*handle));
+    }
+    else if (viewKind == 5 || viewKind == 7)
+    {
+        const auto held = static_cast<double> (tableSize);
+        double previousIndex = 0.0;
+
+        for (auto* handle : handleViewer->handles)
+        {
+            const auto position = handle->xPosition * held;
+            values.add (juce::jmax (0.0, std::ceil (position - previousIndex)));
+            const auto amplitude = amplitudeOf (*handle);
+            values.add (viewKind == 5 ? juce::jmax (0.001, amplitude) : amplitude);
+            previousIndex = std::floor (position + 0.5);
+        }
+    }
+
+    return values;
 }
 } // namespace Vorrist

@@ -53,7 +53,14 @@ public:
     void mouseDrag (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+    // Thumbnail changes repaint; a handle's message makes the view send
+    // "onMouseEnter" (the mouse entered it) or "updateFunctionTable".
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // The handles as GEN arguments: one value per point for GEN 2 (the on
+    // flags of an on/off table), a length and a value per breakpoint for
+    // GEN 5 and 7 (the first length 0). Empty for other views.
+    juce::Array<double> getPfields() const;
 
     // A sample-view press that opens a popup menu: right button or ctrl
     // (the framework's own test ignores ctrl on Linux).

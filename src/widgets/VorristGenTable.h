@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TableManager.h"
+#include "VorristWidgetBase.h"
+
+// The "gentable" widget: one or more Csound function tables, or a sound
+// file (`file`, shown as table 0), in a stack of table views. Tables made
+// with GEN -2, -5 or -7 get editing handles (shown while `active` is set);
+// an edit rebuilds the table in Csound through the editor. Setting `update`
+// to 1 re-reads every table; while it stays 1 nothing else is applied.
+class VorristGenTable : public juce::Component,
+                        public juce::ValueTree::Listener,
+                        public VorristWidgetBase,
+                        public juce::ChangeListener
+{
+public:
+    VorristGenTable (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    ~VorristGenTable() override;
+
+    void initialiseGenTable (juce::ValueTree widgetTree);
+    void resized() override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override {}
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override {}
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
+    void valueTreeParentChanged (juce::ValueTree&) override {}
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    Vorrist::TableManager& getTableManager() noexcept { return tableManager; }
+
+    // The colour of entry i of a colour list, its last entry beyond it, the
+    // default green for an empty list.
+    static juce::Colour colourAt (const juce::var& colours, int index);
+
+private:
+    void rereadTables();
+    void applyChanges (const juce::Identifier& identifier);
+    void showRange (double start, double end);
+    void setSampleView (Vorrist::GenTable& view, const juce::Array<float, juce::CriticalSection>& values);
+
+    float zoom = 0.0f;
+    float startPosition = -1.0f;
+    float endPosition = -1.0f;
+    double scrubberPosition = 0.0;
+    juce::var ampRange;
+    juce::var tableColours;
+    Vorrist::TableManager tableManager;
+    juce::Array<float, juce::CriticalSection> points;
+    juce::AudioBuffer<float> samples;
+    juce::var tableNumbers;
+    juce::ValueTree widgetData;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristGenTable)
+};
