@@ -66,14 +66,20 @@ VorristWidgetFactory makeControlFactory()
                      return slider;
                  });
 
-    // An XY pad moves two hidden sliders named after it.
+    // An XY pad moves two hidden sliders named after it, and owns them.
+    struct Pad : ControlWidget<juce::Component>
+    {
+        using ControlWidget::ControlWidget;
+        juce::OwnedArray<juce::Slider> axes;
+    };
+
     factory.add ({ "xypad" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  {
-                     auto pad = std::make_unique<ControlWidget<juce::Component>> (tree, editor);
+                     auto pad = std::make_unique<Pad> (tree, editor);
 
                      for (const auto* suffix : { "_x", "_y" })
                      {
-                         auto* axis = new juce::Slider (pad->getName() + suffix);
+                         auto* axis = pad->axes.add (new juce::Slider (pad->getName() + suffix));
                          axis->setRange (0.0, 1.0);
                          axis->addListener (&editor);
                          pad->addChildComponent (axis);
