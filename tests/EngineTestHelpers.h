@@ -157,16 +157,24 @@ inline void runSilentBlocks (juce::AudioProcessor& processor, int numBlocks, int
 // Runs numBlocks silent blocks on an audio thread of its own, each under the
 // processor's callback lock as a plug-in wrapper runs them, while the calling
 // thread (the message thread) calls meanwhile over and over until the last
-// block is done.
+// block is done. The two always overlap, however busy the machine: the first
+// block waits for the first call, and the blocks are paced so that at least
+// minimumCalls calls begin before the last block.
 inline void runBlocksOnAudioThread (juce::AudioProcessor& processor, int numBlocks, int blockSize,
-                                    const std::function<void()>& meanwhile)
+                                    const std::function<void()>& meanwhile, int minimumCalls = 20)
 {
     std::atomic<bool> running { true };
+    std::atomic<int> calls { 0 };
 
     std::thread audio ([&]
                        {
                            for (int block = 0; block < numBlocks; ++block)
                            {
+                               const auto needed = juce::jmax (1, static_cast<int> (static_cast<long long> (block + 1) * minimumCalls / numBlocks));
+
+                               while (calls.load() < needed)
+                                   std::this_thread::yield();
+
                                const juce::ScopedLock lock (processor.getCallbackLock());
                                runSilentBlocks (processor, 1, blockSize);
                            }
@@ -175,7 +183,10 @@ inline void runBlocksOnAudioThread (juce::AudioProcessor& processor, int numBloc
                        });
 
     while (running)
+    {
+        ++calls;
         meanwhile();
+    }
 
     audio.join();
 }
