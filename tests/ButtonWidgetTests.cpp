@@ -12,7 +12,10 @@
 #include "VorristLauncher.h"
 #include "VorristOptionButton.h"
 
+#include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -365,6 +368,51 @@ TEST (ButtonWidget, InformationButtonOpensOnlyPlainAddressesAndFilesBesideTheDoc
 
     EXPECT_EQ (output.loadFileAsString(), "$(touch " + marker.getFullPathName() + ")");
     EXPECT_FALSE (marker.exists());
+}
+
+TEST (ButtonWidget, LaunchedProgramsGetNoneOfTheHostsDescriptors)
+{
+    const TestSupport::ScratchFolder scratch;
+    const auto heldFile = scratch.write ("held.txt", "the host's own file");
+
+    // A file and a pipe the host holds open, inheritable as plain open() and
+    // pipe() make them.
+    const auto held = ::open (heldFile.getFullPathName().toRawUTF8(), O_RDONLY);
+    int pipeEnds[2] = { -1, -1 };
+    ASSERT_GE (held, 3);
+    ASSERT_EQ (::pipe (pipeEnds), 0);
+
+    char pipeTarget[256] {};
+    const auto pipeLength = ::readlink (("/proc/self/fd/" + std::to_string (pipeEnds[0])).c_str(), pipeTarget,
+                                        sizeof (pipeTarget) - 1);
+    const auto pipeName = juce::String (pipeTarget, static_cast<size_t> (juce::jmax<ssize_t> (0, pipeLength)));
+    EXPECT_TRUE (pipeName.startsWith ("pipe:")) << pipeName;
+
+    const auto listing = scratch.folder.getChildFile ("descriptors.txt");
+    const auto started = VorristLauncher::startDetached (VORRIST_LIST_DESCRIPTORS_PROGRAM, { listing.getFullPathName() });
+
+    for (int wait = 0; wait < 1000 && ! listing.existsAsFile(); ++wait)
+        juce::Thread::sleep (10);
+
+    ::close (held);
+    ::close (pipeEnds[0]);
+    ::close (pipeEnds[1]);
+    ASSERT_TRUE (started);
+    ASSERT_TRUE (listing.existsAsFile());
+
+    // Input and output go nowhere, standard error stays, nothing else.
+    const auto text = listing.loadFileAsString();
+    std::map<int, juce::String> targets;
+
+    for (const auto& line : juce::StringArray::fromLines (text.trimEnd()))
+        targets[line.getIntValue()] = line.fromFirstOccurrenceOf (" ", false, false);
+
+    EXPECT_EQ (targets.size(), 3u) << text;
+    EXPECT_EQ (targets[0], "/dev/null") << text;
+    EXPECT_EQ (targets[1], "/dev/null") << text;
+    EXPECT_TRUE (targets.count (2) == 1) << text;
+    EXPECT_FALSE (text.contains (heldFile.getFullPathName())) << text;
+    EXPECT_FALSE (text.contains (pipeName)) << text;
 }
 
 TEST (ButtonWidget, LauncherRevealsOnlyExistingFoldersAsOneArgument)

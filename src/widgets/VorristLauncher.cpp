@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +128,13 @@ bool VorristLauncher::startDetached (const juce::String& program, const juce::St
 
     argv.push_back (nullptr);
 
+    // The highest descriptor to close in the child when the kernel cannot
+    // close a range at once.
+    struct rlimit limit {};
+    const auto highestDescriptor = ::getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                                       ? static_cast<int> (juce::jmin (limit.rlim_cur, static_cast<rlim_t> (65536)))
+                                       : 65536;
+
     const auto child = ::fork();
 
     if (child < 0)
@@ -147,6 +155,12 @@ bool VorristLauncher::startDetached (const juce::String& program, const juce::St
                 ::dup2 (devNull, 0);
                 ::dup2 (devNull, 1);
             }
+
+            // The host's descriptors (its sockets, pipes and open files)
+            // are not the program's: only the standard three go along.
+            if (::close_range (3u, ~0u, 0) != 0)
+                for (int descriptor = 3; descriptor < highestDescriptor; ++descriptor)
+                    ::close (descriptor);
 
             ::execvp (argv[0], argv.data());
             ::_exit (127);

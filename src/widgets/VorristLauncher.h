@@ -48,7 +48,9 @@ public:
     static juce::String toFileUri (const juce::File& file);
 
     // fork and exec, no shell: the program is started in a grandchild so
-    // that nothing is left to wait for.
+    // that nothing is left to wait for. It gets /dev/null as its input and
+    // output and the host's standard error, and none of the host's other
+    // open descriptors.
     static bool startDetached (const juce::String& program, const juce::StringArray& arguments);
 
 private:
