@@ -122,7 +122,8 @@ TEST (HostParameters, HostValuesReachTheChannelInTheWidgetsUnits)
                                           "combobox channel(\"choice\") min(1) text(\"a\", \"b\", \"c\", \"d\")\n"
                                           "xypad channel(\"x\", \"y\") rangeX(0, 1, 0) rangeY(0, 10, 0)\n"
                                           "hrange channel(\"lo\", \"hi\") range(0, 10, 2:8)\n"
-                                          "button channel(\"press\")");
+                                          "button channel(\"press\")\n"
+                                          "encoder channel(\"turn\") range(0, 10, 5)");
 
     struct Case
     {
@@ -142,6 +143,9 @@ TEST (HostParameters, HostValuesReachTheChannelInTheWidgetsUnits)
         { "x_y", 0.3f, "y", 3.0 },
         { "lo_max", 0.6f, "hi", 6.0 },
         { "press", 1.0f, "press", 1.0 },
+        { "turn", 0.5f, "turn", 5.0 },
+        { "turn", 0.33f, "turn", 3.3 },          // between the encoder's steps
+        { "turn", 1.0f, "turn", 10.0 },
     };
 
     for (const auto& c : cases)
@@ -168,7 +172,10 @@ TEST (HostParameters, StartingValuesAreTheOnesTheWidgetsShow)
                                           "rslider channel(\"gain\") range(0, 2, 1.5)\n"
                                           "xypad channel(\"x\", \"y\") rangeX(0, 1, 0.25) rangeY(0, 10, 4)\n"
                                           "hrange channel(\"lo\", \"hi\") range(0, 10, 0.75:2.5)\n"
-                                          "checkbox channel(\"on\") value(1)");
+                                          "checkbox channel(\"on\") value(1)\n"
+                                          "encoder channel(\"turn\") range(0, 10, 5)\n"
+                                          "encoder channel(\"fine\") range(0, 10, 5) value(0.25)\n"
+                                          "encoder channel(\"free\") value(0.25)");
 
     struct Case
     {
@@ -177,7 +184,8 @@ TEST (HostParameters, StartingValuesAreTheOnesTheWidgetsShow)
     };
 
     for (const auto& c : { Case { "gain", 1.5f }, Case { "x_x", 0.25f }, Case { "x_y", 4.0f }, Case { "lo_min", 0.75f },
-                           Case { "lo_max", 2.5f }, Case { "on", 1.0f } })
+                           Case { "lo_max", 2.5f }, Case { "on", 1.0f }, Case { "turn", 5.0f }, Case { "fine", 0.25f },
+                           Case { "free", 0.25f } })
     {
         auto& parameter = hostParameter (*processor, c.parameterId);
         const auto& asTheHostSeesIt = static_cast<juce::AudioProcessorParameter&> (parameter);

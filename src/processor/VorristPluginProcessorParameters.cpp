@@ -114,6 +114,16 @@ void VorristPluginProcessor::createVorristParameters()
                                            number (ids::value), 1.0f, 1.0f, {}, {}, true));
             }
         }
+        else if (type == types::encoder && channel.isNotEmpty())
+        {
+            // The encoder steps from wherever it stands, so the host moves it
+            // freely over its range (0 to 1 when it has none) and starts at
+            // its value.
+            const auto hasRange = number (ids::max) > number (ids::min);
+            addVorristParameter (make (channel, {}, hasRange ? number (ids::min) : 0.0f,
+                                       hasRange ? number (ids::max) : 1.0f, number (ids::value), 0.0f, 1.0f, prefix,
+                                       postfix, false));
+        }
         else if (type.contains ("slider") && channel.isNotEmpty())
         {
             addVorristParameter (make (channel, {}, number (ids::min), number (ids::max), number (ids::value),
