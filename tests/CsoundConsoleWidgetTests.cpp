@@ -6,6 +6,7 @@
 #include "EditorTestHelpers.h"
 #include "VorristCsoundConsole.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -17,8 +18,8 @@ using W = VorristWidgetData;
 // line the console hides, in the editor's own window.
 struct Window
 {
-    Window()
-        : document (juce::File (VORRIST_TEST_FIXTURES).getChildFile ("displays/Console.csd")),
+    explicit Window (const juce::File& file = juce::File (VORRIST_TEST_FIXTURES).getChildFile ("displays/Console.csd"))
+        : document (file),
           processor (LoadingTest::makeProcessor (document))
     {
         processor->createCsound (document, true);
@@ -32,7 +33,11 @@ struct Window
                 console = dynamic_cast<VorristCsoundConsole*> (widget);
     }
 
-    ~Window() { editor->removeFromDesktop(); }
+    ~Window()
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+    }
 
     void runPeriods (int periods) const
     {
@@ -121,6 +126,45 @@ TEST (CsoundConsolePolling, OutputOfTheRunningOrchestraArrivesWithinAPoll)
     }
 
     EXPECT_TRUE (console.getText().endsWith (next)) << console.getText().getLastCharacters (100);
+}
+
+TEST (CsoundConsolePolling, ErrorLinesReachTheLogOnceWithOrWithoutAConsole)
+{
+    // A note every tenth of a second reads a table that does not exist:
+    // Csound ends each one with a performance error.
+    const TestSupport::ScratchFolder folder;
+    const auto document = folder.write ("Failing.csd", EngineTest::makeDocument (
+                                                          "form size(420, 220)\ncsoundoutput bounds(10, 10, 400, 200)",
+                                                          "ksmps = 32\nnchnls = 2\n0dbfs = 1\n"
+                                                          "instr 1\n  kLevel tablekt 0, 99 + p4\n  outs a(kLevel), a(kLevel)\nendin",
+                                                          "i 1 0 0.05 0\ni 1 0.1 0.05 1"));
+    Window window (document);
+    ASSERT_EQ (window.processor->csCompileResult, 0);
+    ASSERT_NE (window.console, nullptr);
+    const EngineTest::LogCapture log;
+
+    const auto countInLog = [&log] (const juce::String& text)
+    {
+        return std::count_if (log.lines.begin(), log.lines.end(), [&text] (const auto& line) { return line.contains (text); });
+    };
+
+    // The open console takes the first error and logs it with the rest of
+    // the output; the processor's own service does not log it again.
+    window.runPeriods (10);
+    window.processor->serviceAudioThreadRequests();
+    window.console->timerCallback();
+    window.processor->serviceAudioThreadRequests();
+    EXPECT_EQ (countInLog ("PERF ERROR in instr 1"), 1) << log.text();
+    EXPECT_TRUE (window.console->getText().contains ("PERF ERROR in instr 1")) << window.console->getText();
+
+    // With the editor closed the second error is logged all the same.
+    window.editor->removeFromDesktop();
+    window.editor.reset();
+    window.runPeriods (200);
+    window.processor->serviceAudioThreadRequests();
+    window.processor->serviceAudioThreadRequests();
+    EXPECT_EQ (countInLog ("PERF ERROR in instr 1"), 2) << log.text();
+    EXPECT_EQ (countInLog ("tablekt 0"), 0) << "only error lines go to the log: " << log.text();
 }
 
 //==============================================================================

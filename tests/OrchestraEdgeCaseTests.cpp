@@ -86,6 +86,8 @@ TEST (OrchestraEdgeCases, EachFixturePlaysStopsOrIsMendedAndSaysSo)
         { "RatesDisagree.csd", false, 32, 2, 0.25f, 0.25f, "kr = 4410 and ksmps = 32 disagree" },
         { "HugeKsmps.csd", false, CsoundPluginProcessor::maxKsmps, 2, 0.25f, 0.25f, "ksmps = 10000000 is more than 65536" },
         { "DividesByZero.csd", false, 32, 2, 0.0f, 0.25f, "samples that are not numbers" },
+        // Logged with no console open.
+        { "PerformanceErrorAfterATenth.csd", false, 32, 2, 0.25f, 0.0f, "PERF ERROR in instr 1" },
         { "FarRate.csd", false, 32, 2, 0.25f, 0.25f, "The orchestra asks for sr = 1e12; compiling at the host's rate, 44100" },
         { "FourChannelsLooseTags.csd", false, 16, 4, 0.1f, 0.4f, "" },
         { "FourChannelsLooseTags.csd", true, 16, 4, 0.1f, 0.4f, "" },

@@ -85,6 +85,10 @@ void CsoundPluginProcessor::serviceAudioThreadRequests()
 
     logNotices (pendingNotices.exchange (0));
 
+    // Taken either way, so that a console opened later starts afresh.
+    if (const auto errors = csoundErrors.take().trimEnd(); errors.isNotEmpty() && csoundOutputReaders == 0)
+        logMessage (errors);
+
     if (const auto dropped = droppedMidiMessages.exchange (0); dropped > 0)
         logMessage (juce::String (dropped) + " MIDI messages from the orchestra did not fit into the plug-in's output "
                     "queue and were dropped");

@@ -143,9 +143,16 @@ public:
     // the messages the console never shows (isConsoleNoise).
     juce::String takeCsoundMessages();
 
+    // A console registers while it exists: it takes and logs the engine's
+    // whole output. Without one, serviceAudioThreadRequests logs the
+    // engine's error lines on their own. Message thread.
+    void addCsoundOutputReader() noexcept { ++csoundOutputReaders; }
+    void removeCsoundOutputReader() noexcept { --csoundOutputReaders; }
+
     // Message-thread side of what the audio thread asks for: the GUI update
-    // it requested, log lines about a performance that stopped or about
-    // samples replaced, and on-screen keyboard state. A timer calls it while
+    // it requested, log lines about a performance that stopped, about
+    // samples replaced or with the engine's errors, and on-screen keyboard
+    // state. A timer calls it while
     // the processor is prepared; tests call it directly.
     void serviceAudioThreadRequests();
 
@@ -456,6 +463,10 @@ private:
     juce::MidiBuffer midiOutputSpare;
 
     CsoundMessageStore csoundMessages;
+    // The engine's error lines outside a compile that failed (which reports
+    // its own), for the log.
+    CsoundMessageStore csoundErrors { 1 << 14 };
+    int csoundOutputReaders = 0;
     std::unique_ptr<KeyboardNoteBridge> keyboardBridge;
     std::unique_ptr<RequestTimer> requestTimer;
     juce::CriticalSection messageThreadWorkLock;

@@ -211,6 +211,10 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
         slot->engineInputs = static_cast<int> (engine.GetNchnlsInput());
         cacheTransportChannels (*slot);
 
+        // Errors of a compile that went through are logged with later ones.
+        if (slot->compileErrors.isNotEmpty())
+            csoundErrors.add (slot->compileErrors.toRawUTF8(), static_cast<int> (slot->compileErrors.getNumBytesAsUTF8()));
+
         csoundMessage (engine.GetCsound(), "%s", "Vorrist version:2.8.110\n");
         compileEncryptedSections (*slot, documentText);
     }
@@ -639,6 +643,10 @@ void CsoundPluginProcessor::storeEngineMessage (EngineSlot* slot, int attributes
         catch (...)
         {
         }
+    }
+    else if (isError)
+    {
+        csoundErrors.add (text, length);
     }
 
     if (! isConsoleNoise (text, length))

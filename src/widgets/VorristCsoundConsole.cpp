@@ -1,6 +1,7 @@
 #include "VorristCsoundConsole.h"
 
 #include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
 
 namespace
 {
@@ -34,6 +35,12 @@ VorristCsoundConsole::VorristCsoundConsole (juce::ValueTree widgetTree, VorristP
     setColour (focusedOutlineColourId, juce::Colours::transparentBlack);
     setColour (highlightColourId, fontColour.contrasting (0.5f));
 
+    if (owner != nullptr)
+    {
+        outputSource = &owner->vorristProcessor;
+        outputSource->addCsoundOutputReader();
+    }
+
     startTimer (pollIntervalMs);
 
     monospacedFont.setTypefaceName (juce::Font::getDefaultMonospacedFontName());
@@ -43,6 +50,10 @@ VorristCsoundConsole::VorristCsoundConsole (juce::ValueTree widgetTree, VorristP
 VorristCsoundConsole::~VorristCsoundConsole()
 {
     stopTimer();
+
+    if (outputSource != nullptr)
+        outputSource->removeCsoundOutputReader();
+
     widgetData.removeListener (this);
 }
 

@@ -2,6 +2,8 @@
 
 #include "VorristWidgetBase.h"
 
+class CsoundPluginProcessor;
+
 // The "csoundoutput" widget: a multi-line text box that shows what the
 // engine prints. Every 100 ms it asks the editor for the output since the
 // last poll and inserts it at the caret (normally the end, so the box
@@ -49,6 +51,9 @@ private:
     void dropOldestText();
 
     juce::ValueTree widgetData;
+    // The processor whose output this console takes (and logs) while it
+    // exists; it outlives the editor.
+    CsoundPluginProcessor* outputSource = nullptr;
     bool isMonospaced = false;
     juce::Font monospacedFont;
     juce::Font defaultFont;
