@@ -622,12 +622,15 @@ TEST (SignalDisplayEditor, SpectraOfTheRunningOrchestra)
             .replace ("display asig, 0.01", "dispfft asig, 0.01, 256");
     };
 
-    // Spectroscope: the 441 Hz peak rises near the left edge.
+    // Spectroscope: the 441 Hz peak rises near the left edge, and the ruler
+    // spans what the engine's rate lets the spectrum span.
     {
         EngineTest::LogCapture log;
         RunningDisplay running (textFor ("spectroscope"));
         ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
         ASSERT_NE (running.display, nullptr);
+        ASSERT_GT (running.processor->samplingRate.load(), 0);
+        EXPECT_EQ (running.display->getFrequencyRuler().maxFrequency, running.processor->samplingRate.load() / 2);
 
         running.play (4);
         const auto picture = running.snapshot();

@@ -42,7 +42,8 @@ juce::String firstText (const juce::var& value)
 //==============================================================================
 double VorristSignalDisplay::EditorSource::getSampleRate()
 {
-    const auto rate = editor != nullptr ? editor->vorristProcessor.getSampleRate() : 0.0;
+    // The rate the engine was compiled at.
+    const auto rate = editor != nullptr ? static_cast<double> (editor->vorristProcessor.samplingRate.load()) : 0.0;
     return rate > 0.0 ? rate : SignalDisplaySource::getSampleRate();
 }
 
