@@ -229,6 +229,18 @@ TEST (EncoderWidget, BubbleShowsTheValueUnlessTurnedOff)
     }
 }
 
+TEST (EncoderWidget, DisabledEncoderShowsNoBubble)
+{
+    ShownEncoder shown ("range(0, 1, 0.1, 1, 0.2) active(0)");
+    ASSERT_NE (shown.encoder, nullptr);
+    shown.editor->setVisible (true);
+    ASSERT_TRUE (shown.encoder->isBubbleEnabled());
+
+    shown.encoder->mouseEnter (mouseAt (*shown.encoder, 30.0f, 30.0f));
+    EXPECT_FALSE (shown.encoder->getBubble().isVisible());
+    EXPECT_TRUE (shown.encoder->getBubbleText().isEmpty());
+}
+
 TEST (EncoderWidget, LabelsAndDialArePlacedByTextAndValueBox)
 {
     struct Case

@@ -121,14 +121,17 @@ TEST (RangeSliderWidget, BubbleShowsBothValuesExceptInALegacyForm)
         const char* form;
         const char* attributes;
         const char* bubble; // null: no bubble
+        bool popupEnabled;
     };
 
     const Case cases[] {
-        { "form size(240, 100)", "popupPrefix(\"v \")", "lo: v 0.20\nhi: v 0.60" },
-        { "form size(240, 100)", "popupText(\"Band\")", "Band" },
-        { "form size(240, 100)", "popupText(\"0\") popupPrefix(\"v \")", nullptr },
-        { "form size(240, 100)", "", nullptr },
-        { "form size(240, 100) style(\"legacy\")", "popupPrefix(\"v \")", nullptr },
+        { "form size(240, 100)", "popupPrefix(\"v \")", "lo: v 0.20\nhi: v 0.60", true },
+        { "form size(240, 100)", "popupText(\"Band\")", "Band", true },
+        { "form size(240, 100)", "popupText(\"0\") popupPrefix(\"v \")", nullptr, false },
+        { "form size(240, 100)", "", nullptr, false },
+        { "form size(240, 100) style(\"legacy\")", "popupPrefix(\"v \")", nullptr, false },
+        // A disabled slider shows none.
+        { "form size(240, 100)", "popupPrefix(\"v \") active(0)", nullptr, true },
     };
 
     for (const auto& c : cases)
@@ -142,7 +145,7 @@ TEST (RangeSliderWidget, BubbleShowsBothValuesExceptInALegacyForm)
         ASSERT_NE (range, nullptr);
 
         range->getSlider().mouseEnter (sliderEvent (range->getSlider(), 5.0f, 5.0f));
-        EXPECT_EQ (range->isPopupEnabled(), c.bubble != nullptr);
+        EXPECT_EQ (range->isPopupEnabled(), c.popupEnabled);
         EXPECT_EQ (range->getBubbleText(), c.bubble != nullptr ? juce::String (c.bubble) : juce::String());
     }
 }

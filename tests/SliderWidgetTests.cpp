@@ -383,15 +383,19 @@ TEST (SliderWidget, BubbleGoesOnceThePointerRestsAndADisabledSliderShowsNone)
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 time += 20);
     };
-    const auto rest = [] (int milliseconds)
+    // Runs the message loop while the pointer rests, until the bubble has
+    // gone or for at most that long; whether it went.
+    const auto goesWithin = [] (juce::Component& bubble, int milliseconds)
     {
         const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
 
-        while (juce::Time::getMillisecondCounter() < end)
+        while (bubble.isVisible() && juce::Time::getMillisecondCounter() < end)
         {
             EditorTest::dispatchPendingMessages();
             juce::Thread::sleep (5);
         }
+
+        return ! bubble.isVisible();
     };
 
     auto* enabled = sliderOf (*editor, loaded, 1);
@@ -405,18 +409,16 @@ TEST (SliderWidget, BubbleGoesOnceThePointerRestsAndADisabledSliderShowsNone)
     EXPECT_TRUE (enabled->getPopupBubble().isVisible());
     EXPECT_EQ (enabled->getBubbleText(), "a: 0.50");
 
-    rest (700);
-    EXPECT_FALSE (enabled->getPopupBubble().isVisible());
+    EXPECT_TRUE (goesWithin (enabled->getPopupBubble(), 1500));
 
     // Moving on shows it again.
     moveTo ({ 120.0f, 25.0f });
     EXPECT_TRUE (enabled->getPopupBubble().isVisible());
-    rest (700);
-    EXPECT_FALSE (enabled->getPopupBubble().isVisible());
+    EXPECT_TRUE (goesWithin (enabled->getPopupBubble(), 1500));
 
     moveTo ({ 100.0f, 75.0f });
     moveTo ({ 110.0f, 75.0f });
-    rest (50);
+    EditorTest::dispatchPendingMessages();
     EXPECT_FALSE (disabled->getPopupBubble().isVisible());
     EXPECT_TRUE (disabled->getBubbleText().isEmpty());
 

@@ -219,7 +219,8 @@ void VorristEncoder::labelTextChanged (juce::Label* label)
 
 void VorristEncoder::showPopup (int milliseconds)
 {
-    if (! bubbleEnabled)
+    // A disabled encoder (`active(0)`) shows none.
+    if (! bubbleEnabled || ! isEnabled())
         return;
 
     bubbleText = createPopupBubbleText (currentValue, bubblePlaces, channel, popupPrefix, popupPostfix);
