@@ -111,6 +111,26 @@ inline bool isMostlyRed (juce::Colour c) { return isMostly (c.getRed(), c.getGre
 inline bool isMostlyGreen (juce::Colour c) { return isMostly (c.getGreen(), c.getRed(), c.getBlue(), c.getAlpha()); }
 inline bool isMostlyBlue (juce::Colour c) { return isMostly (c.getBlue(), c.getRed(), c.getGreen(), c.getAlpha()); }
 
+// The characters a label draws, laid out as the framework's label drawing
+// lays them out: squeezed when the text is a little too wide, cut short with
+// dots when it is wider still.
+inline juce::String drawnLabelText (juce::Label& label)
+{
+    auto& look = label.getLookAndFeel();
+    const auto font = look.getLabelFont (label);
+    const auto area = look.getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).toFloat();
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, label.getText(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          label.getJustificationType(), juce::jmax (1, static_cast<int> (area.getHeight() / font.getHeight())),
+                          label.getMinimumHorizontalScale());
+    juce::String drawn;
+
+    for (const auto& glyph : glyphs)
+        drawn << juce::String::charToString (glyph.getCharacter());
+
+    return drawn;
+}
+
 // A PNG file of one colour.
 inline juce::File writePng (const juce::File& file, juce::Colour colour, int width = 8, int height = 8)
 {

@@ -229,6 +229,18 @@ TEST (EncoderWidget, BubbleShowsTheValueUnlessTurnedOff)
     }
 }
 
+TEST (EncoderWidget, DisabledEncoderShowsNoBubble)
+{
+    ShownEncoder shown ("range(0, 1, 0.1, 1, 0.2) active(0)");
+    ASSERT_NE (shown.encoder, nullptr);
+    shown.editor->setVisible (true);
+    ASSERT_TRUE (shown.encoder->isBubbleEnabled());
+
+    shown.encoder->mouseEnter (mouseAt (*shown.encoder, 30.0f, 30.0f));
+    EXPECT_FALSE (shown.encoder->getBubble().isVisible());
+    EXPECT_TRUE (shown.encoder->getBubbleText().isEmpty());
+}
+
 TEST (EncoderWidget, LabelsAndDialArePlacedByTextAndValueBox)
 {
     struct Case
@@ -267,8 +279,57 @@ TEST (EncoderWidget, LabelsAndDialArePlacedByTextAndValueBox)
 
         if (c.valueShown)
         {
-            EXPECT_EQ (value.getBounds(), juce::Rectangle<int> (20, 45, 20, 15));
+            // Along the bottom, centred.
+            const auto box = value.getBounds();
+            EXPECT_EQ (box.getBottom(), 60);
+            EXPECT_EQ (box.getHeight(), 15);
+            EXPECT_NEAR (box.getCentreX(), 30, 1);
         }
+    }
+}
+
+TEST (EncoderWidget, ValueBoxShowsTheWholeValue)
+{
+    struct Case
+    {
+        int width;
+        const char* attributes;
+        const char* shown;
+        int boxWidth; // 0: any width within the encoder
+    };
+
+    const Case cases[] {
+        { 80, "range(0, 1, 0.2, 1, 0.1)", "0.200", 0 },
+        { 80, "range(-100, 100, -100, 1, 1)", "-100.000", 0 },
+        { 60, "range(0, 1, 0.5, 1, 0.1) valuePostfix(\" Hz\")", "0.500 Hz", 0 },
+        // Where a third of the width holds the text, the box keeps that width.
+        { 180, "range(0, 1, 0.2, 1, 0.1)", "0.200", 60 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " " + c.attributes);
+        const auto size = juce::String (c.width);
+        const LoadedDocument loaded ("form size(200, 200)\nencoder bounds(0, 0, " + size + ", " + size
+                                     + ") channel(\"e\") valueTextBox(1) " + c.attributes);
+        auto editor = loaded.openStandardEditor();
+        auto* encoder = EditorTest::findWidgetOf<VorristEncoder> (*editor, "e");
+        ASSERT_NE (encoder, nullptr);
+        auto& value = encoder->getValueLabel();
+        DrawingTest::keepSnapshot (EditorTest::snapshotOf (*editor), "encoder-value-" + size);
+
+        EXPECT_EQ (value.getText(), c.shown);
+        EXPECT_EQ (DrawingTest::drawnLabelText (value), c.shown);
+        EXPECT_TRUE (encoder->getLocalBounds().contains (value.getBounds())) << value.getBounds().toString();
+
+        if (c.boxWidth > 0)
+        {
+            EXPECT_EQ (value.getWidth(), c.boxWidth);
+        }
+
+        // A value from the tree that needs more room still shows whole.
+        loaded.setWidgetProperty ("e", ids::value, -12.25);
+        EXPECT_EQ (DrawingTest::drawnLabelText (value), value.getText());
     }
 }
 

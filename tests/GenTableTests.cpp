@@ -319,6 +319,42 @@ TEST (GenTable, BarsAndOutlinesOfSmallTables)
                                  { { 100, 60 }, isBlack, "below" } });
 }
 
+TEST (GenTable, ViewsEndAtTheirLastPoint)
+{
+    // Tables that end high, shown whole: the right edge holds the last
+    // value and draws nothing down to 0 (mid-height, or the bottom).
+    for (const auto count : { 100, 200, 88200, 88201 })
+    {
+        SCOPED_TRACE (count);
+        View shown (count > 44101 ? 1 : 10);
+        shown.view.fill = false;
+        shown.view.outlineThickness = 2.0f;
+        shown.view.setAmpRanges (list ({ -1, 1, -1 }));
+
+        if (count > 44101)
+        {
+            juce::AudioBuffer<float> loud (1, count);
+            loud.clear();
+
+            for (int i = count / 2; i < count; ++i)
+                loud.setSample (0, i, 0.9f);
+
+            shown.view.setWaveform (loud);
+        }
+        else
+        {
+            shown.view.setWaveform (pointsOf (count, [count] (int i) { return i < count / 2 ? -0.5f : 0.9f; }), true);
+        }
+
+        const auto image = shown.snapshot ("gentable-end-" + juce::String (count));
+        const auto lastColumns = image.getClippedImage ({ 190, 0, 10, 100 });
+        const auto red = DrawingTest::areaWhere (lastColumns, lastColumns.getBounds(),
+                                                 [] (juce::Colour c) { return c.getRed() > 60 && c.getGreen() < 40; });
+        ASSERT_FALSE (red.isEmpty());
+        EXPECT_LT (red.getBottom(), 35) << red.toString();
+    }
+}
+
 TEST (GenTable, LayoutOfScrollBarAndHandleLayer)
 {
     struct Case

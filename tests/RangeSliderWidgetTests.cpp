@@ -121,14 +121,17 @@ TEST (RangeSliderWidget, BubbleShowsBothValuesExceptInALegacyForm)
         const char* form;
         const char* attributes;
         const char* bubble; // null: no bubble
+        bool popupEnabled;
     };
 
     const Case cases[] {
-        { "form size(240, 100)", "popupPrefix(\"v \")", "lo: v 0.20\nhi: v 0.60" },
-        { "form size(240, 100)", "popupText(\"Band\")", "Band" },
-        { "form size(240, 100)", "popupText(\"0\") popupPrefix(\"v \")", nullptr },
-        { "form size(240, 100)", "", nullptr },
-        { "form size(240, 100) style(\"legacy\")", "popupPrefix(\"v \")", nullptr },
+        { "form size(240, 100)", "popupPrefix(\"v \")", "lo: v 0.20\nhi: v 0.60", true },
+        { "form size(240, 100)", "popupText(\"Band\")", "Band", true },
+        { "form size(240, 100)", "popupText(\"0\") popupPrefix(\"v \")", nullptr, false },
+        { "form size(240, 100)", "", nullptr, false },
+        { "form size(240, 100) style(\"legacy\")", "popupPrefix(\"v \")", nullptr, false },
+        // A disabled slider shows none.
+        { "form size(240, 100)", "popupPrefix(\"v \") active(0)", nullptr, true },
     };
 
     for (const auto& c : cases)
@@ -142,7 +145,7 @@ TEST (RangeSliderWidget, BubbleShowsBothValuesExceptInALegacyForm)
         ASSERT_NE (range, nullptr);
 
         range->getSlider().mouseEnter (sliderEvent (range->getSlider(), 5.0f, 5.0f));
-        EXPECT_EQ (range->isPopupEnabled(), c.bubble != nullptr);
+        EXPECT_EQ (range->isPopupEnabled(), c.popupEnabled);
         EXPECT_EQ (range->getBubbleText(), c.bubble != nullptr ? juce::String (c.bubble) : juce::String());
     }
 }
@@ -176,5 +179,40 @@ TEST (RangeSliderWidget, CaptionSitsBesideOrBelowTheTrack)
         DrawingTest::keepSnapshot (snapshot, "range-slider");
         EXPECT_FALSE (DrawingTest::isBlank (snapshot));
         EXPECT_GT (DrawingTest::countPixels (snapshot, DrawingTest::isMostlyRed), 10);
+    }
+}
+
+TEST (RangeSliderWidget, DefaultLookDrawsTheTrackBesideTheRange)
+{
+    // On the form's default colour, the track shows outside the selected
+    // range too: darker than the form, lighter than the selection.
+    for (const auto* line : { "hrange bounds(10, 10, 200, 40) channel(\"lo\", \"hi\") range(0, 1, 0.3:0.5, 1, 0.01)",
+                              "vrange bounds(10, 10, 40, 200) channel(\"lo\", \"hi\") range(0, 1, 0.3:0.5, 1, 0.01)" })
+    {
+        SCOPED_TRACE (line);
+        const LoadedDocument loaded ("form size(240, 240)\n" + juce::String (line));
+        auto editor = loaded.openStandardEditor();
+        auto* range = findRange (*editor, loaded, "lo");
+        ASSERT_NE (range, nullptr);
+        const auto snapshot = EditorTest::snapshotOf (*editor);
+        DrawingTest::keepSnapshot (snapshot, juce::String ("range-slider-track-") + line[0]);
+
+        const auto form = snapshot.getPixelAt (230, 230);
+        const auto bounds = range->getBounds();
+        const auto vertical = bounds.getHeight() > bounds.getWidth();
+        // Along the middle of the track, from the far end of the range to
+        // beyond the upper thumb.
+        const auto trackAt = [&] (float share)
+        {
+            return vertical ? juce::Point<int> (bounds.getCentreX(), bounds.getBottom() - juce::roundToInt (share * bounds.getHeight()))
+                            : juce::Point<int> (bounds.getX() + juce::roundToInt (share * bounds.getWidth()), bounds.getCentreY());
+        };
+
+        for (const auto share : { 0.8f, 0.9f })
+        {
+            const auto pixel = snapshot.getPixelAt (trackAt (share).x, trackAt (share).y);
+            EXPECT_LT (pixel.getBrightness(), form.getBrightness() - 0.3f)
+                << share << ": " << DrawingTest::describe (pixel) << " on " << DrawingTest::describe (form);
+        }
     }
 }

@@ -7,6 +7,7 @@
 #include "EditorTestHelpers.h"
 #include "VorristSignalDisplay.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -42,9 +43,12 @@ struct FakeSignals : SignalDisplaySource
         marks.insert (variableName);
     }
 
+    double getSampleRate() override { return sampleRate; }
+
     std::map<juce::String, Samples> arrays;
     std::set<juce::String> marks;
     juce::StringArray typesAsked;
+    double sampleRate = 44100.0;
 };
 
 // Counts the repaints a component asks for.
@@ -211,7 +215,7 @@ TEST (SignalDisplayWidget, TraceOfEachDisplayType)
     }
 }
 
-TEST (SignalDisplayWidget, SkewAndRangeApplyAtTheNextPropertyChange)
+TEST (SignalDisplayWidget, SkewAppliesAtTheNextPropertyChange)
 {
     // A tree whose `toFront` is already 0 (an editor opened again) hears
     // no change while the display is built.
@@ -230,14 +234,67 @@ TEST (SignalDisplayWidget, SkewAndRangeApplyAtTheNextPropertyChange)
     // Linear mapping: value index 512 at x 256.
     const auto linear = shown.display->getTraceLines()[256].getEndY();
 
+    // The ruler keeps labelling the span of the trace, whatever the range.
     shown.tree.setProperty (ids::popuptext, "any change", nullptr);
     EXPECT_EQ (shown.display->getSkew(), 2.0f);
     EXPECT_EQ (shown.display->getFrequencyRuler().minFrequency, 0);
-    EXPECT_EQ (shown.display->getFrequencyRuler().maxFrequency, 1000);
+    EXPECT_EQ (shown.display->getFrequencyRuler().maxFrequency, 22050);
 
     // Squared mapping: index (0.5)² × 1024 = 256, a lower value.
     shown.update ("a", values);
     EXPECT_GT (shown.display->getTraceLines()[256].getEndY(), linear);
+}
+
+TEST (SignalDisplayWidget, RulerLabelsTheFrequencyUnderTheTrace)
+{
+    // A spectrum spans 0 Hz to half the rate: at 48 kHz, 3 kHz is an
+    // eighth of the way along.
+    for (const auto* range : { "", "min(0) max(2048)" })
+    {
+        SCOPED_TRACE (range);
+        HeadlessDisplay shown ("signalVariable(\"a\") displayType(\"spectroscope\") " + juce::String (range));
+        shown.signals.sampleRate = 48000.0;
+        shown.tree.setProperty (ids::popuptext, "any change", nullptr);
+
+        auto spectrum = constant (1024, 0.0f);
+        spectrum.set (128, 1.0f);
+        shown.update ("a", spectrum);
+
+        const auto lines = shown.display->getTraceLines();
+        const auto peak = std::min_element (lines.begin(), lines.end(),
+                                            [] (const auto& a, const auto& b) { return a.getEndY() < b.getEndY(); });
+        ASSERT_NE (peak, lines.end());
+
+        const auto& ruler = shown.display->getFrequencyRuler();
+        ASSERT_GT (ruler.getWidth(), 0);
+        const auto labelled = ruler.minFrequency
+                              + static_cast<double> (ruler.maxFrequency - ruler.minFrequency) * peak->getEndX() / ruler.getWidth();
+        EXPECT_NEAR (labelled, 3000.0, 50.0) << peak->getEndX();
+    }
+}
+
+TEST (SignalDisplayWidget, SpectrogramRowsShowTheStrongestBinTheyCover)
+{
+    // 2048 bins (a 4096-point analysis) over 300 rows: each row covers six
+    // or seven bins, and a tone in any one of them lights the row.
+    for (const auto bin : { 1001, 1002, 1003, 7, 2047 })
+    {
+        SCOPED_TRACE (bin);
+        HeadlessDisplay shown ("signalVariable(\"a\") displayType(\"spectrogram\")");
+        auto spectrum = constant (2048, 0.0f);
+        spectrum.set (bin, 1.0f);
+        shown.update ("a", spectrum);
+
+        const auto& picture = shown.display->getSpectrogramImage();
+        const auto column = picture.getClippedImage ({ VorristSignalDisplay::spectrogramWidth - 1, 0, 1,
+                                                       VorristSignalDisplay::spectrogramHeight });
+        const auto lit = DrawingTest::areaWhere (column, column.getBounds(),
+                                                 [] (juce::Colour c) { return c.getBrightness() > 0.5f; });
+        ASSERT_FALSE (lit.isEmpty());
+        EXPECT_EQ (lit.getHeight(), 1);
+        // Low bins at the bottom.
+        EXPECT_NEAR (lit.getY(), VorristSignalDisplay::spectrogramHeight - bin * 300 / 2048, 1);
+    }
 }
 
 //==============================================================================
@@ -565,12 +622,15 @@ TEST (SignalDisplayEditor, SpectraOfTheRunningOrchestra)
             .replace ("display asig, 0.01", "dispfft asig, 0.01, 256");
     };
 
-    // Spectroscope: the 441 Hz peak rises near the left edge.
+    // Spectroscope: the 441 Hz peak rises near the left edge, and the ruler
+    // spans what the engine's rate lets the spectrum span.
     {
         EngineTest::LogCapture log;
         RunningDisplay running (textFor ("spectroscope"));
         ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
         ASSERT_NE (running.display, nullptr);
+        ASSERT_GT (running.processor->samplingRate.load(), 0);
+        EXPECT_EQ (running.display->getFrequencyRuler().maxFrequency, running.processor->samplingRate.load() / 2);
 
         running.play (4);
         const auto picture = running.snapshot();

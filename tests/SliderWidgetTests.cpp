@@ -95,8 +95,13 @@ TEST (SliderLayout, EachKindPlacesItsParts)
 
 TEST (SliderLayout, TextBoxWidthAndFilmStripFrames)
 {
-    EXPECT_EQ (VorristSlider::textBoxWidthFor (60), 39);
-    EXPECT_EQ (VorristSlider::textBoxWidthFor (100), 55);
+    EXPECT_EQ (VorristSlider::textBoxWidthFor (60, 0, false), 39);
+    EXPECT_EQ (VorristSlider::textBoxWidthFor (100, 0, true), 55);
+    // Wider texts widen the box up to the widget, or half of it beside a
+    // horizontal track.
+    EXPECT_EQ (VorristSlider::textBoxWidthFor (50, 44, false), 44);
+    EXPECT_EQ (VorristSlider::textBoxWidthFor (50, 70, false), 50);
+    EXPECT_EQ (VorristSlider::textBoxWidthFor (200, 140, true), 100);
 
     EXPECT_EQ (VorristSlider::frameFor (31, 0.0), 0);
     EXPECT_EQ (VorristSlider::frameFor (31, 1.0), 30);
@@ -318,4 +323,104 @@ TEST (SliderWidget, ValueBoxTypingSetsTheValue)
         EXPECT_NEAR (widget->getSlider().getValue(), row.value, 1e-6);
         EXPECT_EQ (box.getText(), widget->getSlider().getTextFromValue (row.value));
     }
+}
+
+TEST (SliderWidget, TextBoxShowsTheWholeValue)
+{
+    struct Case
+    {
+        const char* line;
+        double value;
+    };
+
+    const Case cases[] {
+        { "vslider bounds(0, 0, 50, 150) range(0, 1, 0.5, 1, 0.01)", 0.5 },
+        { "vslider bounds(0, 0, 50, 150) range(-100, 100, 0, 1, 0.1)", -100.0 },
+        { "rslider bounds(0, 0, 60, 60) range(0, 1000, 500, 1, 1)", 1000.0 },
+        { "hslider bounds(0, 0, 200, 30) range(0, 1, 0.5, 1, 0.01)", 0.25 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        const LoadedDocument loaded ("form size(300, 200)\n" + juce::String (c.line) + " channel(\"s\") valueTextBox(1)");
+        auto editor = loaded.openStandardEditor();
+        auto* widget = sliderOf (*editor, loaded, 1);
+        ASSERT_NE (widget, nullptr);
+        auto& slider = widget->getSlider();
+        slider.setValue (c.value, juce::sendNotificationSync);
+
+        juce::Label* box = nullptr;
+
+        for (auto* child : slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isVisible())
+                box = label;
+
+        ASSERT_NE (box, nullptr);
+        DrawingTest::keepSnapshot (EditorTest::snapshotOf (*editor), "slider-text-box-" + juce::String (c.line).upToFirstOccurrenceOf (" ", false, false));
+        EXPECT_EQ (box->getText(), slider.getTextFromValue (c.value));
+        EXPECT_EQ (DrawingTest::drawnLabelText (*box), box->getText()) << box->getBounds().toString();
+        EXPECT_TRUE (slider.getLocalBounds().contains (box->getBounds())) << box->getBounds().toString();
+    }
+}
+
+TEST (SliderWidget, BubbleGoesOnceThePointerRestsAndADisabledSliderShowsNone)
+{
+    const LoadedDocument loaded ("form size(300, 120)\n"
+                                 "hslider bounds(10, 10, 200, 30) channel(\"a\") range(0, 1, 0.5, 1, 0.01)\n"
+                                 "hslider bounds(10, 60, 200, 30) channel(\"b\") range(0, 1, 0.5, 1, 0.01) active(0)\n");
+    auto editor = loaded.openStandardEditor();
+    EditorTest::showOnDesktop (*editor);
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // Pointer moves reach the widgets through the window, as the framework
+    // then repeats them when components under the pointer change.
+    auto time = juce::Time::currentTimeMillis();
+    const auto moveTo = [peer, &time] (juce::Point<float> at)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                time += 20);
+    };
+    // Runs the message loop while the pointer rests, until the bubble has
+    // gone or for at most that long; whether it went.
+    const auto goesWithin = [] (juce::Component& bubble, int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+
+        while (bubble.isVisible() && juce::Time::getMillisecondCounter() < end)
+        {
+            EditorTest::dispatchPendingMessages();
+            juce::Thread::sleep (5);
+        }
+
+        return ! bubble.isVisible();
+    };
+
+    auto* enabled = sliderOf (*editor, loaded, 1);
+    auto* disabled = sliderOf (*editor, loaded, 2);
+    ASSERT_NE (enabled, nullptr);
+    ASSERT_NE (disabled, nullptr);
+    ASSERT_FALSE (disabled->isEnabled());
+
+    moveTo ({ 100.0f, 25.0f });
+    moveTo ({ 110.0f, 25.0f });
+    EXPECT_TRUE (enabled->getPopupBubble().isVisible());
+    EXPECT_EQ (enabled->getBubbleText(), "a: 0.50");
+
+    EXPECT_TRUE (goesWithin (enabled->getPopupBubble(), 1500));
+
+    // Moving on shows it again.
+    moveTo ({ 120.0f, 25.0f });
+    EXPECT_TRUE (enabled->getPopupBubble().isVisible());
+    EXPECT_TRUE (goesWithin (enabled->getPopupBubble(), 1500));
+
+    moveTo ({ 100.0f, 75.0f });
+    moveTo ({ 110.0f, 75.0f });
+    EditorTest::dispatchPendingMessages();
+    EXPECT_FALSE (disabled->getPopupBubble().isVisible());
+    EXPECT_TRUE (disabled->getBubbleText().isEmpty());
+
+    editor->removeFromDesktop();
 }

@@ -5,6 +5,7 @@
 
 #include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
+#include "HostRecorder.h"
 #include "VorristXYPad.h"
 
 #include <cmath>
@@ -178,7 +179,7 @@ TEST (XYPadWidget, RightButtonThrowStoresTheLineInInternalValues)
     EXPECT_FALSE (pad->isAutomating());
 }
 
-TEST (XYPadWidget, TreeValuesMoveTheBallOnly)
+TEST (XYPadWidget, TreeValuesMoveTheBallAndTheLabelsOnly)
 {
     const LoadedDocument loaded (padDocument ("rangeX(0, 1, 0.5) rangeY(0, 1, 0.5) valuePrefix(\"x:\",\"y:\")"));
     auto editor = loaded.openStandardEditor();
@@ -186,6 +187,7 @@ TEST (XYPadWidget, TreeValuesMoveTheBallOnly)
     ASSERT_NE (pad, nullptr);
     const auto before = sliderValues (*pad);
     ASSERT_TRUE (loaded.processor->writeWidgetChannel ("x", 0.3));
+    HostTest::HostRecorder host (*loaded.processor, pad->getName() + "_x");
 
     loaded.setWidgetProperty (pad->getName(), ids::valuex, 1.0);
     loaded.setWidgetProperty (pad->getName(), ids::valuey, 1.0);
@@ -195,12 +197,14 @@ TEST (XYPadWidget, TreeValuesMoveTheBallOnly)
     loaded.setWidgetProperty (pad->getName(), ids::valuex, 5.0);
     EXPECT_EQ (pad->getBall().getX(), 176);
 
-    // Labels, sliders and channels keep what the pad set.
-    EXPECT_EQ (pad->getXLabel().getText(), "x:0.500");
-    EXPECT_EQ (pad->getYLabel().getText(), "y:0.500");
+    // The labels show the values; sliders, host and channels keep what the
+    // pad set.
+    EXPECT_EQ (pad->getXLabel().getText(), "x:5.000");
+    EXPECT_EQ (pad->getYLabel().getText(), "y:1.000");
     EXPECT_EQ (sliderValues (*pad), before);
     EditorTest::dispatchPendingMessages();
     EXPECT_EQ (loaded.getControl ("x"), 0.3);
+    EXPECT_TRUE (host.events.isEmpty()) << host.events.joinIntoString (", ");
 
     // Other properties reach the common handling and the colours.
     loaded.setWidgetProperty (pad->getName(), ids::ballcolour, "ffff0000");
@@ -209,6 +213,61 @@ TEST (XYPadWidget, TreeValuesMoveTheBallOnly)
     EXPECT_EQ (pad->getXLabel().findColour (juce::Label::textColourId), juce::Colour (0xff0000ff));
     loaded.setWidgetProperty (pad->getName(), ids::visible, 0);
     EXPECT_FALSE (pad->isVisible());
+}
+
+TEST (XYPadWidget, LabelsFollowAHostMove)
+{
+    const LoadedDocument loaded (padDocument ("rangeX(0, 1, 0.5) rangeY(0, 1, 0.5)"));
+    auto editor = loaded.openStandardEditor();
+    auto* pad = findPad (*editor, loaded);
+    ASSERT_NE (pad, nullptr);
+
+    // The host automates both parameters; the sync carries the channels
+    // into the tree.
+    loaded.processor->findVorristParameter (pad->getName() + "_x")->hostParameter->setValue (0.25f);
+    loaded.processor->findVorristParameter (pad->getName() + "_y")->hostParameter->setValue (0.75f);
+    loaded.processor->applyPendingParameterWrites();
+    loaded.processor->getChannelDataFromCsound();
+    EditorTest::dispatchPendingMessages();
+
+    ASSERT_NEAR (loaded.getControl ("x"), 0.25, 1e-6);
+    EXPECT_EQ (pad->getXLabel().getText(), "0.250");
+    EXPECT_EQ (pad->getYLabel().getText(), "0.750");
+    EXPECT_EQ (pad->getBall().getPosition(), juce::Point<int> (46, 39));
+    DrawingTest::keepSnapshot (EditorTest::snapshotOf (*editor), "xypad-host-move");
+}
+
+TEST (XYPadWidget, CaptionStaysClearOfTheValues)
+{
+    for (const auto width : { 160, 200, 249, 300 })
+    {
+        SCOPED_TRACE (width);
+        const auto size = juce::String (width);
+        const LoadedDocument loaded ("form size(320, 320) colour(0, 0, 0)\nxypad bounds(0, 0, " + size + ", " + size
+                                     + ") channel(\"x\", \"y\") rangeX(0, 1, 0.5) rangeY(0, 1, 0.5) text(\"xypad\") "
+                                       "textColour(255, 255, 255) fontColour(255, 0, 0)");
+        auto editor = loaded.openStandardEditor();
+        auto* pad = findPad (*editor, loaded);
+        ASSERT_NE (pad, nullptr);
+        DrawingTest::keepSnapshot (EditorTest::snapshotOf (*editor), "xypad-caption-" + size);
+
+        const auto caption = pad->getCaptionArea();
+        ASSERT_FALSE (caption.isEmpty());
+
+        // Where each label draws its text: centred in the label.
+        for (auto* label : { &pad->getXLabel(), &pad->getYLabel() })
+        {
+            EXPECT_EQ (DrawingTest::drawnLabelText (*label), "0.500");
+            const auto font = label->getLookAndFeel().getLabelFont (*label);
+            const auto textWidth = juce::roundToInt (std::ceil (font.getStringWidthFloat (label->getText())));
+            const auto text = label->getBounds().withSizeKeepingCentre (textWidth, static_cast<int> (font.getHeight()));
+            EXPECT_FALSE (text.intersects (caption)) << text.toString() << " under " << caption.toString();
+        }
+
+        // No red value pixel lies in the caption's box.
+        const auto drawn = DrawingTest::render (*pad);
+        EXPECT_EQ (DrawingTest::countPixels (drawn.getClippedImage (caption), DrawingTest::isMostlyRed), 0);
+    }
 }
 
 TEST (XYPadWidget, LabelsTakeTheAffixesOfListsOnly)

@@ -4,6 +4,7 @@
 #include "VorristPluginProcessor.h"
 #include "VorristUtilities.h"
 
+#include <cmath>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -229,6 +230,18 @@ juce::String VorristWidgetBase::createValueText (double number, int decimalPlace
 
     stream << number;
     return prefix + juce::String (stream.str()) + postfix;
+}
+
+int VorristWidgetBase::widthToShow (juce::Label& label, const juce::StringArray& texts)
+{
+    const auto font = label.getLookAndFeel().getLabelFont (label);
+    const auto border = label.getLookAndFeel().getLabelBorderSize (label);
+    auto widest = 0.0f;
+
+    for (const auto& text : texts)
+        widest = juce::jmax (widest, font.getStringWidthFloat (text));
+
+    return static_cast<int> (std::ceil (widest)) + border.getLeftAndRight();
 }
 
 juce::String VorristWidgetBase::createPopupBubbleText (double number, int decimalPlaces, const juce::String& channelName,

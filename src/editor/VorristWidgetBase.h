@@ -49,6 +49,11 @@ public:
     static juce::String createValueText (double value, int decimalPlaces, const juce::String& prefix,
                                          const juce::String& postfix);
 
+    // The width a label needs to show each of the texts whole: the widest
+    // in the font its look-and-feel gives it at its present height, plus
+    // its borders.
+    static int widthToShow (juce::Label& label, const juce::StringArray& texts);
+
     // A value bubble's text: popupText when set (its "\n" escapes become line
     // breaks, kept so in the field), else the value with prefix and postfix
     // when either is set, else "channel: value".

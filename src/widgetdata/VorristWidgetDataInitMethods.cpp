@@ -199,6 +199,7 @@ void VorristWidgetData::setHRangeSliderProperties (juce::ValueTree tree, int lin
     setProperty (tree, ids::caption, "");
     setProperty (tree, ids::colour, getColourText (juce::Colours::white));
     setProperty (tree, ids::trackercolour, "ff93d200");
+    setProperty (tree, ids::trackerbgcolour, getColourText (juce::Colours::black));
     setProperty (tree, ids::fontcolour, "ffa0a0a0");
     setProperty (tree, ids::textcolour, "ffa0a0a0");
     setProperty (tree, ids::sliderskew, 1);
@@ -242,6 +243,7 @@ void VorristWidgetData::setVRangeSliderProperties (juce::ValueTree tree, int lin
     setProperty (tree, ids::colour, getColourText (juce::Colours::white));
     setProperty (tree, ids::textboxcolour, getColourText (juce::Colours::transparentBlack));
     setProperty (tree, ids::trackercolour, "ff93d200");
+    setProperty (tree, ids::trackerbgcolour, getColourText (juce::Colours::black));
     setProperty (tree, ids::fontcolour, "ffa0a0a0");
     setProperty (tree, ids::textcolour, "ffa0a0a0");
     setProperty (tree, ids::sliderskew, 1);

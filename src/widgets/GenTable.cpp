@@ -362,9 +362,16 @@ void GenTable::paint (juce::Graphics& g)
         if (thumbnail != nullptr)
         {
             const auto inner = [] (int size) { return size < 5 ? 0 : size - 4; };
+            // The thumbnail's last pixel would take in the empty level after
+            // the data, a line down to 0: a view that reaches the end stops
+            // at the last point.
+            const auto lastPoint = juce::jmax (0.0, (static_cast<double> (tableSize) - 2.0) / sampleRate);
+            const auto end = juce::jmax (visibleRange.getStart(), juce::jmin (visibleRange.getEnd(), lastPoint));
             g.setColour (tableColour);
-            thumbnail->drawChannels (g, { 2, 2, inner (plotArea.getWidth()), inner (plotArea.getHeight()) },
-                                     visibleRange.getStart(), visibleRange.getEnd(), 0.8f);
+
+            if (end > visibleRange.getStart())
+                thumbnail->drawChannels (g, { 2, 2, inner (plotArea.getWidth()), inner (plotArea.getHeight()) },
+                                         visibleRange.getStart(), end, 0.8f);
         }
 
         return;
@@ -420,10 +427,12 @@ void GenTable::paintWaveform (juce::Graphics& g, double plotHeight)
     const auto minimum = static_cast<double> (amplitudeRange.getStart());
     const auto maximum = static_cast<double> (amplitudeRange.getEnd());
     const auto span = maximum - minimum;
+    // Steps that reach the right edge hold the last point: the trace ends
+    // there, not with a line down to 0.
     const auto pointAt = [this] (double i)
     {
-        const auto index = static_cast<int> (i);
-        return index >= 0 && index < points.size() ? static_cast<double> (points.getUnchecked (index)) : 0.0;
+        const auto index = juce::jmin (static_cast<int> (i), points.size() - 1);
+        return index >= 0 ? static_cast<double> (points.getUnchecked (index)) : 0.0;
     };
 
     g.setColour (tableColour);

@@ -110,10 +110,22 @@ void VorristEncoder::writeChannel()
         owner->vorristProcessor.writeWidgetChannel (channel, static_cast<double> (currentValue));
 }
 
+void VorristEncoder::showValue()
+{
+    valueLabel.setText (valueText(), juce::dontSendNotification);
+
+    // A third of the width, centred, or as wide as the text needs within
+    // the encoder.
+    const auto w = getWidth();
+    valueLabel.setSize (valueLabel.getWidth(), 15);
+    const auto width = juce::jlimit (w / 3, w, widthToShow (valueLabel, { valueLabel.getText() }));
+    valueLabel.setBounds ((w - width) / 2, getHeight() - 15, width, 15);
+}
+
 void VorristEncoder::valueChangedByUser()
 {
     repaint();
-    valueLabel.setText (valueText(), juce::dontSendNotification);
+    showValue();
     writeChannel();
     showPopup (250);
 }
@@ -207,7 +219,8 @@ void VorristEncoder::labelTextChanged (juce::Label* label)
 
 void VorristEncoder::showPopup (int milliseconds)
 {
-    if (! bubbleEnabled)
+    // A disabled encoder (`active(0)`) shows none.
+    if (! bubbleEnabled || ! isEnabled())
         return;
 
     bubbleText = createPopupBubbleText (currentValue, bubblePlaces, channel, popupPrefix, popupPostfix);
@@ -293,12 +306,11 @@ void VorristEncoder::resized()
         captionLabel.setText (captionText, juce::dontSendNotification);
     };
 
-    const auto placeValue = [this, w, h]
+    const auto placeValue = [this]
     {
         valueLabel.setVisible (true);
-        valueLabel.setBounds (w / 3, h - 15, w / 3, 15);
         valueLabel.setJustificationType (juce::Justification::centred);
-        valueLabel.setText (valueText(), juce::dontSendNotification);
+        showValue();
     };
 
     captionLabel.setVisible (false);
@@ -335,12 +347,18 @@ void VorristEncoder::resized()
     repaint();
 }
 
+void VorristEncoder::parentHierarchyChanged()
+{
+    if (valueLabel.isVisible())
+        showValue();
+}
+
 void VorristEncoder::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)
 {
     if (identifier == ids::value)
     {
         currentValue = W::getNumProp (widgetData, ids::value);
-        valueLabel.setText (valueText(), juce::dontSendNotification);
+        showValue();
         repaint();
         return;
     }

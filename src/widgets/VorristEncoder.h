@@ -32,6 +32,9 @@ public:
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // The value box is measured in the font of the look-and-feel it gets
+    // from the editor.
+    void parentHierarchyChanged() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
     void labelTextChanged (juce::Label* label) override;
@@ -52,6 +55,8 @@ private:
     bool isActive() const;
     juce::String valueText() const;
     void writeChannel();
+    // The value text, in a box wide enough for it.
+    void showValue();
     // The label, the dial, the channel and the bubble after a user change.
     void valueChangedByUser();
 

@@ -211,7 +211,8 @@ void VorristRangeSlider::resized()
 
 void VorristRangeSlider::showPopup (int milliseconds)
 {
-    if (! popupEnabled)
+    // A disabled slider (`active(0)`) shows none.
+    if (! popupEnabled || ! isEnabled())
         return;
 
     const auto popup = getCurrentPopupText (widgetData).replace ("\\n", "\n");

@@ -40,6 +40,13 @@ juce::String firstText (const juce::var& value)
 } // namespace
 
 //==============================================================================
+double VorristSignalDisplay::EditorSource::getSampleRate()
+{
+    // The rate the engine was compiled at.
+    const auto rate = editor != nullptr ? static_cast<double> (editor->vorristProcessor.samplingRate.load()) : 0.0;
+    return rate > 0.0 ? rate : SignalDisplaySource::getSampleRate();
+}
+
 bool VorristSignalDisplay::EditorSource::shouldUpdateSignalDisplay (const juce::String& variableName)
 {
     return editor != nullptr && editor->shouldUpdateSignalDisplay (variableName);
@@ -73,12 +80,9 @@ VorristSignalDisplay::VorristSignalDisplay (juce::ValueTree widgetTree, VorristP
 
     frequencyRuler.textColour = fontColour;
     frequencyRuler.backgroundColour = backgroundColour;
-    frequencyRuler.minFrequency = 0;
-    frequencyRuler.maxFrequency = 22050;
+    labelSpectrumSpan();
     frequencyRuler.numberOfTicks = 10;
 
-    minimum = getIntProp (widgetData, ids::min);
-    maximum = juce::jmax (minimum, getIntProp (widgetData, ids::max));
     rateProperty = widgetData.hasProperty (lineUpdateRate) ? lineUpdateRate : typeUpdateRate;
     // Set before listening, so that changes heard while the widget is built
     // leave the timer to the end of the constructor.
@@ -163,6 +167,8 @@ void VorristSignalDisplay::timerCallback()
         {
             if (type == "spectrogram")
                 advanceSpectrogram();
+            else if (type == "spectroscope")
+                labelSpectrumSpan();
 
             freshData = true;
         }
@@ -221,8 +227,17 @@ void VorristSignalDisplay::advanceSpectrogram()
 
     for (int k = 0; k < height; ++k)
     {
-        const auto share = spectrogramShare (valueAt (signalValues, static_cast<juce::int64> (k) * vectorSize / height),
-                                             largest);
+        // The strongest bin the row covers, so that a narrow peak shows
+        // however many bins share a row.
+        const auto first = static_cast<juce::int64> (k) * vectorSize / height;
+        const auto end = juce::jmax (first + 1, static_cast<juce::int64> (k + 1) * vectorSize / height);
+        auto strongest = valueAt (signalValues, first);
+
+        for (auto bin = first + 1; bin < end; ++bin)
+            if (const auto v = valueAt (signalValues, bin); std::isfinite (v) && ! (v <= strongest))
+                strongest = v;
+
+        const auto share = spectrogramShare (strongest, largest);
         g.setColour (juce::Colour::fromHSV (share, 1.0f, share, 1.0f));
         g.fillRect (width - 2, height - k, 2, 1);
     }
@@ -337,6 +352,19 @@ void VorristSignalDisplay::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+void VorristSignalDisplay::labelSpectrumSpan()
+{
+    const auto rate = signalSource != nullptr ? signalSource->getSampleRate() : 0.0;
+    const auto top = std::isfinite (rate) ? static_cast<int> (juce::jlimit (0.0, 1.0e7, rate / 2.0)) : 0;
+
+    if (frequencyRuler.minFrequency == 0 && frequencyRuler.maxFrequency == top)
+        return;
+
+    frequencyRuler.minFrequency = 0;
+    frequencyRuler.maxFrequency = top;
+    frequencyRuler.repaint();
+}
+
 void VorristSignalDisplay::placeRuler (int x, int width)
 {
     frequencyRuler.zoomLevel = juce::jmax (0, zoomLevel);
@@ -457,21 +485,6 @@ void VorristSignalDisplay::valueTreePropertyChanged (juce::ValueTree&, const juc
 
     if (const auto newSkew = W::getNumProp (widgetData, ids::skew); newSkew != skew)
         skew = newSkew;
-
-    const auto newMinimum = getIntProp (widgetData, ids::min);
-    const auto newMaximum = juce::jmax (newMinimum, getIntProp (widgetData, ids::max));
-
-    // The ruler starts at 0..22050: the tree's range reaches it at the first
-    // property change, whether or not the range itself changed.
-    if (newMinimum != minimum || newMaximum != maximum || frequencyRuler.minFrequency != newMinimum
-        || frequencyRuler.maxFrequency != newMaximum)
-    {
-        minimum = newMinimum;
-        maximum = newMaximum;
-        frequencyRuler.minFrequency = minimum;
-        frequencyRuler.maxFrequency = maximum;
-        frequencyRuler.repaint();
-    }
 
     if (const auto variables = W::getProperty (widgetData, ids::signalvariable); variables != signalVariables)
         signalVariables = variables;

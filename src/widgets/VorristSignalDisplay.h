@@ -21,6 +21,9 @@ public:
     // type; empty when there are none.
     virtual juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
                                                                                 const juce::String& displayType) = 0;
+
+    // The rate the engine runs at: a spectrum spans 0 Hz to half of it.
+    virtual double getSampleRate() { return 44100.0; }
 };
 
 // The "signaldisplay" widget: a signal that the orchestra hands to Csound's
@@ -101,6 +104,7 @@ private:
         bool shouldUpdateSignalDisplay (const juce::String& variableName) override;
         juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
                                                                             const juce::String& displayType) override;
+        double getSampleRate() override;
 
     private:
         VorristPluginEditor* editor;
@@ -111,6 +115,8 @@ private:
     // The layout of the current zoom level (> 0): ruler, scroll bar, buttons.
     void applyZoomedLayout();
     void placeRuler (int x, int width);
+    // The ruler labels the span of the spectrum: 0 Hz to half the rate.
+    void labelSpectrumSpan();
     void placeButtons (int y);
 
     // Moves the spectrogram one pixel left and draws the newest spectrum in
@@ -148,8 +154,6 @@ private:
     int appliedUpdateRate = 200;
     juce::Image spectrogramImage { juce::Image::ARGB, spectrogramWidth, spectrogramHeight, true };
     FrequencyRangeDisplayComponent frequencyRuler;
-    int minimum = 0;
-    int maximum = 0;
     float skew = 1.0f;
     bool hasZoomButtons = false;
     // The property that sets the rate: a line's `updateRate` when it has

@@ -70,15 +70,15 @@ void SliderThumb::move (double value)
         setTopLeftPosition (juce::roundToInt (p * (owner->getWidth() - getWidth())), getY());
 }
 
-void SliderThumb::showBubble()
+void SliderThumb::showBubble (const juce::MouseEvent& e)
 {
     if (isEnabled() && owner->shouldDisplayPopup)
-        owner->showPopupBubble (500);
+        owner->showPopupBubbleForMove (e, 500);
 }
 
-void SliderThumb::mouseMove (const juce::MouseEvent&) { showBubble(); }
+void SliderThumb::mouseMove (const juce::MouseEvent& e) { showBubble (e); }
 
-void SliderThumb::mouseEnter (const juce::MouseEvent&) { showBubble(); }
+void SliderThumb::mouseEnter (const juce::MouseEvent& e) { showBubble (e); }
 
 void SliderThumb::mouseDown (const juce::MouseEvent& e)
 {
@@ -427,9 +427,12 @@ int VorristSlider::frameFor (int frameCount, double proportion)
     return static_cast<int> (static_cast<float> (juce::jmax (1, frameCount) - 1) * static_cast<float> (proportion));
 }
 
-int VorristSlider::textBoxWidthFor (int width)
+int VorristSlider::textBoxWidthFor (int width, int needed, bool horizontal)
 {
-    return static_cast<int> (juce::jmin (0.65f * static_cast<float> (width), 55.0f));
+    const auto base = static_cast<int> (juce::jmin (0.65f * static_cast<float> (width), 55.0f));
+    // A box beside a horizontal track leaves the track half the widget.
+    const auto widest = juce::jmax (base, horizontal ? width / 2 : width);
+    return juce::jlimit (base, widest, needed);
 }
 
 VorristSlider::Layout VorristSlider::computeLayout (const LayoutInput& in)
@@ -618,12 +621,27 @@ void VorristSlider::resized()
         thumb.setEnabled (false);
 }
 
+void VorristSlider::parentHierarchyChanged()
+{
+    if (static_cast<int> (valueTextBox) == 1)
+        setTextBoxWidth();
+}
+
 void VorristSlider::setTextBoxWidth()
 {
     if (const auto bounds = W::getProperty (widgetData, ids::valuetextboxbounds); bounds.isArray())
         slider.getProperties().set ("valueTextBoxBounds", bounds);
 
-    const auto boxWidth = textBoxWidthFor (getWidth());
+    // Wide enough for the texts of both ends of the range where the widget
+    // allows, in the font the box gets at its height.
+    juce::Label probe;
+    probe.setLookAndFeel (&slider.getLookAndFeel());
+    probe.setSize (0, 15);
+    const auto needed = widthToShow (probe, { slider.getTextFromValue (slider.getMinimum()),
+                                              slider.getTextFromValue (slider.getMaximum()),
+                                              slider.getTextFromValue (slider.getValue()) });
+    probe.setLookAndFeel (nullptr);
+    const auto boxWidth = textBoxWidthFor (getWidth(), needed, kind.contains ("horizontal"));
 
     if (! useFilmStrip)
         slider.setTextBoxStyle (kind.contains ("horizontal") ? juce::Slider::TextBoxRight : juce::Slider::TextBoxBelow,
@@ -684,7 +702,7 @@ void VorristSlider::valueChanged()
 
 void VorristSlider::showPopupBubble (int milliseconds)
 {
-    if (owner == nullptr)
+    if (owner == nullptr || ! isEnabled())
         return;
 
     bubbleText = createPopupBubbleText (slider.getValue(), decimalPlaces, channel, popupPrefix, popupPostfix);
@@ -693,16 +711,27 @@ void VorristSlider::showPopupBubble (int milliseconds)
     popupBubble.showAt (&slider, attributed, milliseconds, true, false);
 }
 
-void VorristSlider::mouseEnter (const juce::MouseEvent&)
+void VorristSlider::showPopupBubbleForMove (const juce::MouseEvent& e, int milliseconds)
 {
-    if (shouldDisplayPopup)
-        showPopupBubble (100);
+    const auto at = e.getScreenPosition().toFloat();
+
+    if (lastPointerPosition == at)
+        return;
+
+    lastPointerPosition = at;
+    showPopupBubble (milliseconds);
 }
 
-void VorristSlider::mouseMove (const juce::MouseEvent&)
+void VorristSlider::mouseEnter (const juce::MouseEvent& e)
 {
     if (shouldDisplayPopup)
-        showPopupBubble (100);
+        showPopupBubbleForMove (e, 100);
+}
+
+void VorristSlider::mouseMove (const juce::MouseEvent& e)
+{
+    if (shouldDisplayPopup)
+        showPopupBubbleForMove (e, 100);
 }
 
 void VorristSlider::mouseDown (const juce::MouseEvent&)

@@ -41,7 +41,7 @@ public:
     void setImage (juce::Image newImage) { image = std::move (newImage); }
 
 private:
-    void showBubble();
+    void showBubble (const juce::MouseEvent& e);
 
     int dragOffsetY = 0;
     int dragOffsetX = 0;
@@ -74,10 +74,19 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics&) override {}
     void resized() override;
+    // The text box is measured in the font of the look-and-feel the slider
+    // gets from the editor.
+    void parentHierarchyChanged() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
 
+    // Shows the bubble for that long; a disabled slider shows none.
     void showPopupBubble (int milliseconds);
+    // Shows the bubble for a pointer move over the slider or its thumb. The
+    // framework repeats the last move whenever a component under the pointer
+    // appears or moves, as the bubble itself does: only a move to a new
+    // place counts, so the bubble goes once the pointer rests.
+    void showPopupBubbleForMove (const juce::MouseEvent& e, int milliseconds);
     void setTextBoxWidth();
     void setLookAndFeelColours (juce::ValueTree tree);
 
@@ -120,8 +129,9 @@ public:
     // The filmstrip frame shown for a proportion of the range.
     static int frameFor (int frameCount, double proportion);
 
-    // The width of the inner slider's own text box for a widget width.
-    static int textBoxWidthFor (int width);
+    // The width of the inner slider's own text box for a widget width and
+    // the width its texts need.
+    static int textBoxWidthFor (int width, int needed, bool horizontal);
 
     juce::Slider& getSlider() noexcept { return slider; }
     juce::Label& getValueLabel() noexcept { return valueLabel; }
@@ -169,6 +179,7 @@ private:
     bool shouldDisplayPopup = true;
     bool usesFlatLookAndFeel = false;
     juce::String bubbleText;
+    std::optional<juce::Point<float>> lastPointerPosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristSlider)
 };

@@ -146,8 +146,8 @@ VorristXYPad::VorristXYPad (juce::ValueTree widgetTree, VorristPluginEditor* edi
         addAndMakeVisible (label);
     }
 
-    xLabel.setText (createValueText (startX, 3, xPrefix, xPostfix), juce::dontSendNotification);
-    yLabel.setText (createValueText (startY, 3, yPrefix, yPostfix), juce::dontSendNotification);
+    showValueTexts (startX, startY);
+    placeCaptionAndLabels();
 }
 
 VorristXYPad::~VorristXYPad()
@@ -200,6 +200,11 @@ void VorristXYPad::setValues (float x, float internalY)
     const auto reportedY = toReported (internalY);
     xSlider.setValue (x, juce::sendNotification);
     ySlider.setValue (reportedY, juce::sendNotification);
+    showValueTexts (x, reportedY);
+}
+
+void VorristXYPad::showValueTexts (float x, float reportedY)
+{
     xLabel.setText (createValueText (x, 3, xPrefix, xPostfix), juce::dontSendNotification);
     yLabel.setText (createValueText (reportedY, 3, yPrefix, yPostfix), juce::dontSendNotification);
 }
@@ -292,14 +297,19 @@ void VorristXYPad::valueTreePropertyChanged (juce::ValueTree&, const juce::Ident
 {
     if (identifier == ids::valuex || identifier == ids::valuey)
     {
-        // The ball alone: labels and sliders keep what the pad set.
-        setBallCorner (getLimitedCornerForReported (W::getNumProp (widgetData, ids::valuex),
-                                                    W::getNumProp (widgetData, ids::valuey)));
+        // A move of the host or the orchestra: the ball and the labels. The
+        // sliders keep what the pad set, so that a report of the pad still
+        // waiting to be delivered carries the pad's values.
+        const auto x = W::getNumProp (widgetData, ids::valuex);
+        const auto y = W::getNumProp (widgetData, ids::valuey);
+        setBallCorner (getLimitedCornerForReported (x, y));
+        showValueTexts (x, y);
         repaint();
         return;
     }
 
     handleCommonUpdates (this, widgetData, false, identifier);
+    placeCaptionAndLabels();
     readColours();
     xLabel.setColour (juce::Label::textColourId, fontColour);
     yLabel.setColour (juce::Label::textColourId, fontColour);
@@ -320,9 +330,52 @@ void VorristXYPad::resized()
     padArea.setLeft (static_cast<float> (width * 0.02));
     padArea.setTop (static_cast<float> (height * 0.02));
 
+    placeCaptionAndLabels();
+}
+
+void VorristXYPad::parentHierarchyChanged()
+{
+    placeCaptionAndLabels();
+}
+
+void VorristXYPad::placeCaptionAndLabels()
+{
+    const auto width = getWidth();
     const auto labelTop = VorristUtilities::truncateToInt (padArea.getHeight() + 10.0f);
     xLabel.setBounds (0, labelTop, width / 2, 20);
     yLabel.setBounds (VorristUtilities::truncateToInt (width * 0.5), labelTop, width / 2, 20);
+
+    const auto text = currentText.replace ("\\n", "\n");
+    const auto font = captionFont();
+    const auto textWidth = font.getStringWidthFloat (text);
+    const auto textHeight = font.getHeight();
+    const auto height = static_cast<float> (getHeight());
+    captionArea = text.isEmpty() ? juce::Rectangle<int>()
+                                 : juce::Rectangle<int> (VorristUtilities::truncateToInt (static_cast<float> (width) - textWidth - 10.0f),
+                                                         VorristUtilities::truncateToInt (height - (textHeight + 3.0f)),
+                                                         VorristUtilities::truncateToInt (textWidth),
+                                                         VorristUtilities::truncateToInt (textHeight));
+
+    if (captionArea.isEmpty() || ! captionArea.getVerticalRange().intersects (yLabel.getBounds().getVerticalRange()))
+        return;
+
+    // On a narrow pad the y value, centred, would run under the caption:
+    // the two values then share the width left of it.
+    const auto needed = widthToShow (yLabel, { createValueText (yMinimum, 3, yPrefix, yPostfix),
+                                               createValueText (yMaximum, 3, yPrefix, yPostfix), yLabel.getText() });
+
+    if (yLabel.getBounds().getCentreX() + needed / 2 <= captionArea.getX())
+        return;
+
+    const auto strip = juce::jmax (0, captionArea.getX() - 4);
+    xLabel.setBounds (0, labelTop, strip / 2, 20);
+    yLabel.setBounds (strip / 2, labelTop, strip - strip / 2, 20);
+}
+
+juce::Font VorristXYPad::captionFont() const
+{
+    const auto noCustomFont = owner == nullptr || owner->customFont.getHeight() > 900.0f;
+    return noCustomFont ? juce::Font (11.5f, juce::Font::bold) : owner->customFont;
 }
 
 void VorristXYPad::paint (juce::Graphics& g)
@@ -338,19 +391,9 @@ void VorristXYPad::paint (juce::Graphics& g)
     g.drawRoundedRectangle (0.5f, 0.5f, width - 1.0f, height - 1.0f, 5.0f, 1.0f);
 
     // The caption in the bottom right corner.
-    const auto noCustomFont = owner == nullptr || owner->customFont.getHeight() > 900.0f;
-    const auto font = noCustomFont ? juce::Font (11.5f, juce::Font::bold) : owner->customFont;
-    const auto text = currentText.replace ("\\n", "\n");
-    const auto textWidth = font.getStringWidthFloat (text);
-    const auto textHeight = font.getHeight();
-    g.setFont (font);
+    g.setFont (captionFont());
     g.setColour (textColour);
-    g.drawText (text,
-                juce::Rectangle<int> (VorristUtilities::truncateToInt (width - textWidth - 10.0f),
-                                      VorristUtilities::truncateToInt (height - (textHeight + 3.0f)),
-                                      VorristUtilities::truncateToInt (textWidth),
-                                      VorristUtilities::truncateToInt (textHeight)),
-                juce::Justification::left, false);
+    g.drawText (currentText.replace ("\\n", "\n"), captionArea, juce::Justification::left, false);
 
     g.setColour (backgroundColour);
     g.fillRoundedRectangle (area, 5.0f);

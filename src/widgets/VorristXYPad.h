@@ -47,6 +47,9 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // The labels are measured in the font of the look-and-feel they get
+    // from the editor.
+    void parentHierarchyChanged() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
 
@@ -72,6 +75,8 @@ public:
     juce::Slider& getYSlider() noexcept { return ySlider; }
     juce::Label& getXLabel() noexcept { return xLabel; }
     juce::Label& getYLabel() noexcept { return yLabel; }
+    // Where the caption is drawn; empty without a caption.
+    juce::Rectangle<int> getCaptionArea() const noexcept { return captionArea; }
 
 private:
     void readColours();
@@ -80,6 +85,11 @@ private:
     // The ball's corner for x and a reported y, within the area.
     juce::Point<float> getLimitedCornerForReported (float x, float reportedY) const;
     float toReported (float internalY) const noexcept { return yMaximum - internalY + yMinimum; }
+    // Puts the caption in the bottom right corner and the value labels under
+    // the area, clear of the caption.
+    void placeCaptionAndLabels();
+    void showValueTexts (float x, float reportedY);
+    juce::Font captionFont() const;
 
     juce::Colour fontColour;
     juce::Colour textColour;
@@ -87,6 +97,7 @@ private:
     juce::Colour backgroundColour;
     juce::Colour ballColour;
     juce::Rectangle<float> padArea;
+    juce::Rectangle<int> captionArea;
     juce::Line<float> automationLine;
     bool automating = false;
     juce::Label xLabel;
