@@ -29,8 +29,11 @@ VorristImage::VorristImage (juce::ValueTree widgetTree, VorristPluginEditor* edi
     referenceHeight = W::getNumProp (widgetData, ids::height);
 
     widgetData.addListener (this);
-    svgText = createSVG (widgetData);
-    svgDrawing = hasSvgElement ? VorristPictureCache::parseSvg (svgText) : nullptr;
+
+    if (owner != nullptr)
+        pictures.log = WidgetFiles::pictureLog (widgetData, owner->vorristProcessor);
+
+    readSvgElement();
     loadPicture();
 
     setWantsKeyboardFocus (false);
@@ -73,6 +76,21 @@ juce::String VorristImage::createSVG (juce::ValueTree tree)
 }
 
 //==============================================================================
+void VorristImage::readSvgElement()
+{
+    svgText = createSVG (widgetData);
+    svgDrawing.reset();
+
+    if (! hasSvgElement)
+        return;
+
+    juce::String reason;
+    svgDrawing = VorristPictureCache::parseSvg (svgText, &reason);
+
+    if (reason.isNotEmpty() && pictures.log)
+        pictures.log ("its svgElement " + reason);
+}
+
 void VorristImage::loadPicture()
 {
     const auto name = W::getStringProp (widgetData, ids::file);
@@ -99,8 +117,7 @@ void VorristImage::loadPicture()
 
         // An SVG file is drawn from its drawing, never decoded as a bitmap.
         if (! named.hasFileExtension ("svg"))
-            if (const auto bytes = WidgetFiles::readPicture (name, widgetData, processor))
-                picture = juce::ImageFileFormat::loadFrom (bytes->getData(), bytes->getSize());
+            picture = WidgetFiles::readImage (name, widgetData, processor);
 
         return;
     }
@@ -117,7 +134,8 @@ void VorristImage::loadPicture()
         if (name != pictureSource)
         {
             pictureSource = name;
-            picture = juce::ImageFileFormat::loadFrom (decoded.getData(), decoded.getDataSize());
+            picture = WidgetFiles::decodeImage (decoded.getMemoryBlock(), "The Base64 picture of its line", widgetData,
+                                                processor);
         }
 
         return;
@@ -221,10 +239,7 @@ void VorristImage::valueTreePropertyChanged (juce::ValueTree&, const juce::Ident
     handleCommonUpdates (this, widgetData, false, identifier);
 
     if (identifier == ids::svgElement)
-    {
-        svgText = createSVG (widgetData);
-        svgDrawing = hasSvgElement ? VorristPictureCache::parseSvg (svgText) : nullptr;
-    }
+        readSvgElement();
 
     repaint();
 }
