@@ -278,9 +278,7 @@ int main (int argc, char** argv)
         { "100,000 block comments", 0, [] { return blockComments (100000); } },
         { "20,000 labels", 20000, [] { return linesOf ("label", 20000); } },
         { "20,000 sliders", 20000, [] { return linesOf ("hslider", 20000); } },
-        { "20,000 labels + editor", 20000, [] { return linesOf ("label", 20000); }, {}, true },
-        { "20,000 sliders + editor", 20000, [] { return linesOf ("hslider", 20000); }, {}, true },
-        { "combo box, 100,000 files + editor", 100000, comboBoxOnFolder,
+        { "100,000-file combo + editor", 100000, comboBoxOnFolder,
           [] (const juce::File& folder) { writeFiles (folder, 100000); }, true },
     };
 

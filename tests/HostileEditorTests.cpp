@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -153,36 +154,6 @@ juce::String picturedWidgets (const juce::String& file)
            "rslider bounds(120, 0, 50, 50) channel(\"knob\") imgFile(\"slider\", \"" + file + "\")\n"
            "button bounds(180, 0, 50, 50) channel(\"btn\") imgFile(\"on\", \"" + file + "\") imgFile(\"off\", \"" + file + "\")\n"
            "groupbox bounds(240, 0, 50, 50) channel(\"box\") imgFile(\"" + file + "\")\n";
-}
-
-struct Rendered
-{
-    bool finite = true;
-    float peak = 0.0f;
-};
-
-Rendered render (VorristPluginProcessor& processor)
-{
-    processor.prepareToPlay (44100.0, 256);
-    juce::AudioBuffer<float> buffer (juce::jmax (2, processor.getTotalNumOutputChannels()), 256);
-    juce::MidiBuffer midi;
-    Rendered rendered;
-
-    for (int block = 0; block < 20; ++block)
-    {
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                const auto sample = buffer.getSample (channel, i);
-                rendered.finite = rendered.finite && std::isfinite (sample);
-                rendered.peak = juce::jmax (rendered.peak, std::abs (sample));
-            }
-    }
-
-    return rendered;
 }
 
 juce::Component* findWidget (const VorristPluginEditor& editor, const juce::String& name)
@@ -381,8 +352,11 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
                 EXPECT_TRUE (editor->createComponentSnapshot (area).isValid());
             }
 
-            const auto rendered = render (*loaded.processor);
-            EXPECT_TRUE (rendered.finite);
+            loaded.processor->prepareToPlay (44100.0, 256);
+
+            for (const auto& channel :
+                 EngineTest::renderBlocks<float> (*loaded.processor, 20, 256, [] (int, int) { return 0.0f; }))
+                EXPECT_TRUE (std::all_of (channel.begin(), channel.end(), [] (float x) { return std::isfinite (x); }));
             EditorTest::dispatchPendingMessages();
 
             if (hostile.check)
