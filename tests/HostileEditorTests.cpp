@@ -132,16 +132,27 @@ juce::MemoryBlock hugeGif()
     return { bytes, sizeof (bytes) };
 }
 
-// An SVG document of one path of 120,000 segments (about 600 kB).
+// An SVG document of one path of 12,000 segments (about 80 kB).
 juce::MemoryBlock hugeSvg()
 {
     juce::MemoryOutputStream text;
     text << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\"><path d=\"M0 0";
 
-    for (int i = 0; i < 120000; ++i)
+    for (int i = 0; i < 12000; ++i)
         text << (i % 2 == 0 ? " l1 1" : " l-1 -1");
 
     text << "\" stroke=\"black\"/></svg>";
+    return text.getMemoryBlock();
+}
+
+// An SVG document showing a damaged PNG embedded as data.
+juce::MemoryBlock svgEmbeddingDamagedPng()
+{
+    const auto png = damagedPng();
+    juce::MemoryOutputStream text;
+    text << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+            "viewBox=\"0 0 8 8\"><image width=\"8\" height=\"8\" xlink:href=\"data:image/png;base64,"
+         << juce::Base64::toBase64 (png.getData(), png.getSize()) << "\"/></svg>";
     return text.getMemoryBlock();
 }
 
@@ -258,12 +269,14 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
           eachPicturedWidget ("is a PNG of 20000 x 20000 pixels") },
         { "GIF screen of 60000 x 60000", picturedWidgets ("huge.gif"), picture ("huge.gif", hugeGif),
           { "The widget pic cannot use its picture: @ is a GIF of 60000 x 60000 pixels" } },
-        { "SVG path of 120,000 segments", picturedWidgets ("huge.svg"), picture ("huge.svg", hugeSvg),
+        { "SVG path of 12,000 segments", picturedWidgets ("huge.svg"), picture ("huge.svg", hugeSvg),
           { "The widget pic cannot use its picture: @ is an SVG document of more than",
             "The widget btn cannot use its picture: @ is an SVG document of more than",
             "The widget box cannot use its picture: @ is an SVG document of more than",
             "A picture is not drawn: @ is an SVG document of more than" } },
-        { "svgElement path of 120,000 segments",
+        { "SVG embedding a damaged PNG", picturedWidgets ("embed.svg"), picture ("embed.svg", svgEmbeddingDamagedPng),
+          {} },
+        { "svgElement path of 12,000 segments",
           "image bounds(0, 0, 50, 50) channel(\"pic\") svgElement(\"" + hugeSvg().toString().replace ("\"", "'") + "\")",
           {}, { "The widget pic cannot use its picture: its svgElement is an SVG document of more than" } },
         { "form of 100000 x 100000", "form size(100000, 100000)\nlabel bounds(0, 0, 50, 20) text(\"ok\")", {},

@@ -21,8 +21,8 @@ public:
     static constexpr int maxSide = 16384;
     static constexpr juce::int64 maxPixels = 64 * 1024 * 1024;
     static constexpr int maxSvgBytes = 1024 * 1024;
-    static constexpr int maxSvgElements = 20000;
-    static constexpr int maxSvgPathNumbers = 100000;
+    static constexpr int maxSvgElements = 10000;
+    static constexpr int maxSvgPathNumbers = 20000;
 
     // The picture in PNG, JPEG or GIF bytes; a null image and the reason
     // for damaged, oversized or unknown bytes.
