@@ -167,6 +167,13 @@ int countNumbers (const juce::String& text)
 }
 } // namespace
 
+bool PictureDecoder::looksLikePicture (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    return startsWith (bytes, size, "\x89PNG\r\n\x1a\n", 8) || startsWith (bytes, size, "\xff\xd8", 2)
+           || startsWith (bytes, size, "GIF87a", 6) || startsWith (bytes, size, "GIF89a", 6);
+}
+
 juce::Image PictureDecoder::decode (const void* data, size_t size, juce::String& reason)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data);

@@ -28,6 +28,9 @@ public:
     // for damaged, oversized or unknown bytes.
     static juce::Image decode (const void* data, size_t size, juce::String& reason);
 
+    // Whether the bytes start as a PNG, JPEG or GIF picture does.
+    static bool looksLikePicture (const void* data, size_t size);
+
     // Whether a parsed SVG document is within the element and path caps;
     // the reason when not. (The byte cap is the caller's, before parsing.)
     static bool isSvgWithinCaps (const juce::XmlElement& document, juce::String& reason);

@@ -1,5 +1,6 @@
 #include "VorristImage.h"
 
+#include "PictureDecoder.h"
 #include "VorristLookAndFeel2.h"
 #include "VorristPluginProcessor.h"
 #include "VorristPopupPlant.h"
@@ -134,8 +135,12 @@ void VorristImage::loadPicture()
         if (name != pictureSource)
         {
             pictureSource = name;
-            picture = WidgetFiles::decodeImage (decoded.getMemoryBlock(), "The Base64 picture of its line", widgetData,
-                                                processor);
+            // Short names are Base64 too: only bytes that start as a
+            // picture are taken for one, and their refusal logged.
+            picture = PictureDecoder::looksLikePicture (decoded.getData(), decoded.getDataSize())
+                          ? WidgetFiles::decodeImage (decoded.getMemoryBlock(), "The Base64 picture of its line",
+                                                      widgetData, processor)
+                          : juce::Image();
         }
 
         return;
