@@ -2,12 +2,16 @@
 // widget sections of 1,000, 10,000 and 100,000 lines, and single lines and
 // sections built to be hard on a reader (a 1 MB line, unbalanced quotes and
 // parentheses, deeply nested braces, macros that expand into each other).
+// Rows marked "+ editor" also build the editor with the plug-in's widgets
+// (run those under a display, e.g. xvfb-run).
 //
 // Usage: vorrist_loading_benchmark [repetitions, default 3] [text the case's name must contain]
 // Prints the best wall-clock time of each load, the time per widget line where
 // that makes sense, and the process's peak resident memory at the end.
 
+#include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
+#include "VorristWidgetFactory.h"
 
 #include <juce_events/juce_events.h>
 
@@ -123,7 +127,39 @@ struct Case
     int widgetLines; // 0 when a time per line says nothing
     std::function<juce::String()> makeWidgetSection;
     std::function<void (const juce::File& folder)> prepareFolder = {}; // files beside the document
+    bool withEditor = false; // the editor is built too
 };
+
+// Lines of one widget kind, each with its own channel.
+juce::String linesOf (const char* kind, int count)
+{
+    juce::MemoryOutputStream lines;
+
+    for (int i = 0; i < count; ++i)
+        lines << kind << " bounds(" << (i % 40) * 10 << ", " << (i % 30) * 10 << ", 60, 20) channel(\"w" << i << "\")\n";
+
+    return lines.toString();
+}
+
+// A string combo box listing a folder of that many files.
+juce::String comboBoxOnFolder()
+{
+    return "combobox bounds(10, 10, 100, 20) channel(\"file\") channelType(\"string\") populate(\"*.wav\", \"sounds\")\n";
+}
+
+void writeFiles (const juce::File& folder, int count)
+{
+    const auto sounds = folder.getChildFile ("sounds");
+
+    if (sounds.isDirectory() && sounds.getNumberOfChildFiles (juce::File::findFiles) == count)
+        return;
+
+    sounds.deleteRecursively();
+    sounds.createDirectory();
+
+    for (int i = 0; i < count; ++i)
+        sounds.getChildFile ("sound" + juce::String (i) + ".wav").create();
+}
 
 // Plant instances: every instance line gets the plant's lines put before it.
 juce::String plantInstances (int count)
@@ -174,8 +210,9 @@ double threadSeconds()
     return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
 }
 
-// Wall-clock and CPU time of the loading thread for one first load.
-Timing timeLoad (const juce::File& document)
+// Wall-clock and CPU time of the loading thread for one first load, and the
+// building of the editor when asked.
+Timing timeLoad (const juce::File& document, bool withEditor)
 {
     VorristPluginProcessor processor (document, VorristPluginProcessor::getBusesForDocument ({}));
     processor.scriptErrorHandler = [] (const juce::String&) {};
@@ -183,6 +220,10 @@ Timing timeLoad (const juce::File& document)
     const auto cpuStart = threadSeconds();
     const auto start = std::chrono::steady_clock::now();
     processor.createCsound (document, true);
+
+    if (withEditor)
+        VorristPluginEditor editor (processor, VorristWidgetFactory::createStandard());
+
     return { std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), threadSeconds() - cpuStart };
 }
 
@@ -235,6 +276,10 @@ int main (int argc, char** argv)
         { "10,000 plant instances", 10000, [] { return plantInstances (10000); }, writeKnobPlant },
         { "10,000 form lines, one font", 10000, [] { return formLinesWithAFont (10000); }, copySystemFont },
         { "100,000 block comments", 0, [] { return blockComments (100000); } },
+        { "20,000 labels", 20000, [] { return linesOf ("label", 20000); } },
+        { "20,000 sliders", 20000, [] { return linesOf ("hslider", 20000); } },
+        { "100,000-file combo + editor", 100000, comboBoxOnFolder,
+          [] (const juce::File& folder) { writeFiles (folder, 100000); }, true },
     };
 
     std::printf ("Document loading: time of one first load, best of %d (CPU time of the loading thread,\n"
@@ -254,7 +299,7 @@ int main (int argc, char** argv)
 
         for (int run = 0; run < repetitions; ++run)
         {
-            const auto timing = timeLoad (document);
+            const auto timing = timeLoad (document, benchmarkCase.withEditor);
             best = { std::min (best.wall, timing.wall), std::min (best.cpu, timing.cpu) };
         }
 

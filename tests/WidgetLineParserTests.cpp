@@ -136,11 +136,15 @@ TEST (WidgetLineParser, NumbersStayFiniteWithinTheFloatRange)
         { "hslider", "alpha(nan)", "alpha=d0", 1 },
         { "hslider", "value(3.4028235e38)", "value=d3.4028234663852886e+38", 0 },
         { "hslider", "value(1e-50)", "value=d0", 0 },
-        { "hslider", "range(-1e300, 1e300, 0)",
-          "min=d-3.4028234663852886e+38; max=d3.4028234663852886e+38; value=d0; decimalplaces=i2; range=d6.8056469327705772e+38", 2 },
-        { "xypad", "rangeX(-1e300, 1e300, 1e300)",
-          "minxX=d-3.4028234663852886e+38; maxX=d3.4028234663852886e+38; valueX=d3.4028234663852886e+38; "
-          "rangeX=d3.4028234663852886e+38; decimalplaces=d0", 3 },
+        { "hslider", "range(-1e300, 0, 0)",
+          "min=d-3.4028234663852886e+38; max=d0; value=d0; decimalplaces=i2; range=d3.4028234663852886e+38", 1 },
+        { "xypad", "rangeX(-1e300, 0, 1e300)",
+          "minxX=d-3.4028234663852886e+38; maxX=d0; valueX=d3.4028234663852886e+38; "
+          "rangeX=d3.4028234663852886e+38; decimalplaces=d0", 2 },
+        // A range whose width is beyond the largest float is refused whole.
+        { "hslider", "range(-1e300, 1e300, 0)", "", 3 },
+        { "xypad", "rangeX(-1e300, 1e300, 1e300)", "", 3 },
+        { "hslider", "min(-3e38) max(3e38)", "minenabled=i1; min=d-3.0000000054977558e+38", 1 },
         { "gentable", "ampRange(0, 1e40, 1)", "ampRange=[d0, d3.4028234663852886e+38, d1]; amprange_min=d0; "
                                              "amprange_max=d3.4028234663852886e+38; amprange_tablenumber=d1", 1 },
     };

@@ -23,6 +23,9 @@ public:
     VorristLookAndFeel2();
     ~VorristLookAndFeel2() override;
 
+    // Where the reasons for refused picture files go.
+    void setPictureLog (std::function<void (const juce::String&)> log) { pictures.log = std::move (log); }
+
     // Draws an SVG file stretched into (0, 0, width, height) — at its natural
     // size when either is not positive — with transform applied on top. The
     // two unnamed integers are unused. Only a regular file of limited size is

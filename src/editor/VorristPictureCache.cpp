@@ -1,5 +1,7 @@
 #include "VorristPictureCache.h"
 
+#include "PictureDecoder.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -43,13 +45,31 @@ bool stampRegularFile (const juce::File& file, FileStamp& stamp)
     return true;
 }
 
+// Whether a data link holds Base64 bytes that PictureDecoder accepts.
+bool isDecodablePicture (const juce::String& link)
+{
+    juce::MemoryOutputStream bytes;
+    juce::String reason;
+    return juce::Base64::convertFromBase64 (bytes, link.fromFirstOccurrenceOf (",", false, false)
+                                                       .removeCharacters ("\t\n\r "))
+           && PictureDecoder::decode (bytes.getData(), bytes.getDataSize(), reason).isValid();
+}
+
 void dropExternalImageLinks (juce::XmlElement& element)
 {
     if (element.hasTagNameIgnoringNamespace ("image"))
+    {
         for (const auto* attribute : { "xlink:href", "href" })
-            if (element.hasAttribute (attribute)
-                && ! element.getStringAttribute (attribute).trimStart().startsWithIgnoreCase ("data:"))
+        {
+            if (! element.hasAttribute (attribute))
+                continue;
+
+            const auto link = element.getStringAttribute (attribute).trimStart();
+
+            if (! link.startsWithIgnoreCase ("data:") || ! isDecodablePicture (link))
                 element.removeAttribute (attribute);
+        }
+    }
 
     for (auto* child : element.getChildIterator())
         dropExternalImageLinks (*child);
@@ -77,15 +97,37 @@ bool VorristPictureCache::readRegularFile (const juce::File& file, juce::MemoryB
     return read.has_value();
 }
 
-std::unique_ptr<juce::Drawable> VorristPictureCache::parseSvg (const juce::String& svgText)
+std::unique_ptr<juce::Drawable> VorristPictureCache::parseSvg (const juce::String& svgText, juce::String* reason)
 {
+    juce::String problem;
+    const auto refuse = [&]
+    {
+        if (reason != nullptr)
+            *reason = problem;
+
+        return std::unique_ptr<juce::Drawable>();
+    };
+
+    if (svgText.getNumBytesAsUTF8() > static_cast<size_t> (PictureDecoder::maxSvgBytes))
+    {
+        problem = "is an SVG document of more than " + BoundedFile::describeSize (PictureDecoder::maxSvgBytes)
+                  + ", which is not drawn";
+        return refuse();
+    }
+
     if (BoundedFile::nestsXmlTooDeeply (svgText))
-        return {};
+    {
+        problem = "nests its SVG elements more than " + juce::String (BoundedFile::maxXmlDepth) + " levels deep";
+        return refuse();
+    }
 
     auto document = juce::XmlDocument::parse (svgText);
 
     if (document == nullptr)
         return {};
+
+    if (! PictureDecoder::isSvgWithinCaps (*document, problem))
+        return refuse();
 
     dropExternalImageLinks (*document);
     return juce::Drawable::createFromSVG (*document);
@@ -125,15 +167,20 @@ VorristPictureCache::Entry* VorristPictureCache::lookUp (const juce::File& file,
     entry->lastUse = ++useCount;
 
     juce::MemoryBlock content;
+    juce::String reason;
 
     if (readRegularFile (file, content))
     {
         if (svg)
             entry->drawable = parseSvg (juce::String::createStringFromData (content.getData(),
-                                                                            static_cast<int> (content.getSize())));
+                                                                            static_cast<int> (content.getSize())),
+                                        &reason);
         else
-            entry->image = juce::ImageFileFormat::loadFrom (content.getData(), content.getSize());
+            entry->image = PictureDecoder::decode (content.getData(), content.getSize(), reason);
     }
+
+    if (reason.isNotEmpty() && log)
+        log (path + " " + reason);
 
     if (entries.size() >= maximumEntries)
         entries.erase (std::min_element (entries.begin(), entries.end(), [] (const auto& a, const auto& b)

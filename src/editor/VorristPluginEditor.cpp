@@ -33,6 +33,8 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const V
     vorristProcessor.editorIsOpen = true;
     vorristProcessor.openEditor = this;
     setLookAndFeel (&lookAndFeel);
+    lookAndFeel.setPictureLog ([&processor = vorristProcessor] (const juce::String& reason)
+                               { processor.logMessage ("A picture is not drawn: " + reason); });
 
     addAndMakeVisible (viewportContainer);
     viewportContainer.addAndMakeVisible (mainForm);
@@ -131,8 +133,16 @@ void VorristPluginEditor::applyFormSettings (const juce::ValueTree& form)
     lookAndFeel.setColour (juce::ScrollBar::backgroundColourId, formColour);
     mainForm.fillColour = formColour;
 
-    contentWidth = VorristUtilities::truncateToInt (width);
-    contentHeight = VorristUtilities::truncateToInt (height);
+    const juce::Rectangle<int> asked (VorristUtilities::truncateToInt (width), VorristUtilities::truncateToInt (height));
+    const auto limited = VorristWidgetBase::limitBounds (asked);
+
+    if (limited != asked)
+        vorristProcessor.logMessage ("The form's size " + juce::String (width) + " x " + juce::String (height)
+                                     + " is beyond the editor's limits; using " + juce::String (limited.getWidth())
+                                     + " x " + juce::String (limited.getHeight()));
+
+    contentWidth = limited.getWidth();
+    contentHeight = limited.getHeight();
     setSize (contentWidth, contentHeight);
 
     if (VorristWidgetBase::getIntProp (form, ids::openGL) == 1)

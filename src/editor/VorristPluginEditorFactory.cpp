@@ -83,11 +83,14 @@ void VorristPluginEditor::addToEditorAndMakeVisible (juce::Component* component,
 
     parent->addAndMakeVisible (component);
 
+    // The form grows to take the widget in, within the editor's limits.
+    const auto limit = VorristWidgetBase::maximumExtent;
+
     if (component->getRight() > mainForm.getWidth())
-        contentWidth = juce::jmax (contentWidth, component->getRight());
+        contentWidth = juce::jmax (contentWidth, juce::jmin (limit, component->getRight()));
 
     if (component->getBottom() > mainForm.getHeight())
-        contentHeight = juce::jmax (contentHeight, component->getBottom());
+        contentHeight = juce::jmax (contentHeight, juce::jmin (limit, component->getBottom()));
 }
 
 void VorristPluginEditor::addMouseListenerAndSetVisibility (juce::Component* component, juce::ValueTree widgetTree)

@@ -61,7 +61,7 @@ void VorristWidgetBase::initialiseCommonAttributes (juce::Component* component, 
     file = W::getStringProp (tree, ids::file);
     popupText = W::getStringProp (tree, ids::popuptext);
 
-    component->setBounds (W::getBounds (tree));
+    setLimitedBounds (*component, W::getBounds (tree), tree);
     component->setName (W::getStringProp (tree, ids::name));
 
     currentText = W::getStringProp (tree, ids::text);
@@ -143,7 +143,7 @@ void VorristWidgetBase::applyBoundsChange (juce::Component& component, juce::Val
     if (owner == nullptr)
     {
         if (W::getNumProp (tree, ids::allowboundsupdate) == 1.0f)
-            component.setBounds (W::getBounds (tree));
+            setLimitedBounds (component, W::getBounds (tree), tree);
 
         return;
     }
@@ -153,22 +153,42 @@ void VorristWidgetBase::applyBoundsChange (juce::Component& component, juce::Val
     if (identifier == ids::bounds)
     {
         if (const auto n = getNumbers (tree, identifier, 4); ! n.isEmpty())
-            component.setBounds (n[0], n[1], n[2], n[3]);
+            setLimitedBounds (component, { n[0], n[1], n[2], n[3] }, tree);
     }
     else if (identifier == ids::pos || identifier == ids::position)
     {
         if (const auto n = getNumbers (tree, identifier, 2); ! n.isEmpty())
-            component.setTopLeftPosition (n[0], n[1]);
+            setLimitedBounds (component, component.getBounds().withPosition (n[0], n[1]), tree);
     }
     else if (identifier == ids::size)
     {
         if (const auto n = getNumbers (tree, identifier, 2); ! n.isEmpty())
-            component.setSize (n[0], n[1]);
+            setLimitedBounds (component, component.getBounds().withSize (n[0], n[1]), tree);
     }
     else
     {
-        component.setBounds (W::getBounds (tree));
+        setLimitedBounds (component, W::getBounds (tree), tree);
     }
+}
+
+juce::Rectangle<int> VorristWidgetBase::limitBounds (juce::Rectangle<int> bounds)
+{
+    const auto place = [] (int v) { return juce::jlimit (-maximumExtent, maximumExtent, v); };
+    const auto size = [] (int v) { return juce::jlimit (0, maximumExtent, v); };
+    return { place (bounds.getX()), place (bounds.getY()), size (bounds.getWidth()), size (bounds.getHeight()) };
+}
+
+void VorristWidgetBase::setLimitedBounds (juce::Component& component, juce::Rectangle<int> bounds,
+                                          const juce::ValueTree& tree)
+{
+    const auto limited = limitBounds (bounds);
+
+    if (limited != bounds && owner != nullptr)
+        owner->vorristProcessor.logMessage ("The widget " + W::getStringProp (tree, ids::name) + " is placed at "
+                                            + bounds.toString() + ", beyond the editor's limits; placed at "
+                                            + limited.toString() + " instead");
+
+    component.setBounds (limited);
 }
 
 void VorristWidgetBase::bringToFront (juce::Component& component, juce::ValueTree tree)

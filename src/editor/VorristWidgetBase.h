@@ -87,6 +87,15 @@ public:
     // of an array, 0 when missing), truncated toward zero.
     static int getIntProp (juce::ValueTree tree, const juce::Identifier& name);
 
+    // The largest width or height of the form and of any widget, and the
+    // farthest a widget may lie from the form's origin: beyond them windows
+    // and drawing fail. Bounds beyond them are clamped, with a log line.
+    static constexpr int maximumExtent = 16384;
+
+    // The bounds with the position within ±maximumExtent and the size within
+    // 0 to maximumExtent.
+    static juce::Rectangle<int> limitBounds (juce::Rectangle<int> bounds);
+
     //==========================================================================
     int pivotx = 0;
     int pivoty = 0;
@@ -116,6 +125,9 @@ public:
 
 private:
     void applyBoundsChange (juce::Component& component, juce::ValueTree tree, const juce::Identifier& identifier);
+
+    // Sets the component's bounds, limited; a change is logged, naming the widget.
+    void setLimitedBounds (juce::Component& component, juce::Rectangle<int> bounds, const juce::ValueTree& tree);
     void bringToFront (juce::Component& component, juce::ValueTree tree);
 
     // The component property an image kind sets, or a null identifier.

@@ -207,6 +207,13 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
         slot->spout = engine.GetSpout();
         slot->spin = engine.GetSpin();
         slot->zeroDbfs = engine.Get0dBFS();
+
+        // The output is divided by it: what leaves the plug-in is filtered
+        // after that, but the orchestra is silent or worse.
+        if (slot->zeroDbfs == 0.0 || ! std::isfinite (slot->zeroDbfs))
+            logMessage ("0dbfs is " + juce::String (slot->zeroDbfs)
+                        + ": the orchestra's samples cannot be scaled to the host's; its output is replaced by "
+                          "silence where it is not a finite number");
         slot->engineOutputs = static_cast<int> (engine.GetNchnls());
         slot->engineInputs = static_cast<int> (engine.GetNchnlsInput());
         cacheTransportChannels (*slot);

@@ -59,6 +59,15 @@ void writeFrames (const Sample* const* channels, int numChannels, int start, int
     }
 }
 
+// An engine sample scaled for the host; 0 where that is not a finite number
+// of the host's type (a 0dbfs of 0, or a sample beyond the float range).
+template <typename Sample>
+Sample toHostSample (MYFLT frame, MYFLT scale) noexcept
+{
+    const auto sample = static_cast<Sample> (frame * scale);
+    return std::isfinite (sample) ? sample : Sample (0);
+}
+
 // Interleaved engine frames of `stride` channels into the first numChannels
 // host channels, scaled.
 template <typename Sample>
@@ -72,8 +81,8 @@ void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* chan
 
         for (int i = 0; i < count; ++i)
         {
-            left[i] = static_cast<Sample> (frames[2 * i] * scale);
-            right[i] = static_cast<Sample> (frames[2 * i + 1] * scale);
+            left[i] = toHostSample<Sample> (frames[2 * i], scale);
+            right[i] = toHostSample<Sample> (frames[2 * i + 1], scale);
         }
 
         return;
@@ -84,7 +93,7 @@ void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* chan
         auto* __restrict destination = channels[channel] + start;
 
         for (int i = 0; i < count; ++i)
-            destination[i] = static_cast<Sample> (frames[i * stride + channel] * scale);
+            destination[i] = toHostSample<Sample> (frames[i * stride + channel], scale);
     }
 }
 } // namespace

@@ -37,6 +37,17 @@ juce::NormalisableRange<float> makeUsableRange (VorristPluginProcessor& processo
         max = min + 1.0f;
     }
 
+    // Values are mapped through the width, which must be a finite float
+    // too; a minimum too large to grow by 1 gives no range above it either.
+    if (! std::isfinite (max - min) || ! (max > min))
+    {
+        report ("the range " + juce::String (min) + " to " + juce::String (max)
+                    + " is not a range a host parameter can hold",
+                "0 to 1");
+        min = 0.0f;
+        max = 1.0f;
+    }
+
     if (! (skew > 0.0f) || ! std::isfinite (skew))
     {
         report ("the skew " + juce::String (skew) + " is not above 0", "1");

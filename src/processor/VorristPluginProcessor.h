@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -374,6 +375,7 @@ public:
     int screenWidth = 0;
     int screenHeight = 0;
     juce::OwnedArray<VorristPluginParameter> vorristParameters;
+    std::unordered_set<juce::String> hostParameterIds; // of the parameters given to the host
 
     // Under Ableton Live the identifier drain and single-value sliders leave
     // a gesture open until the next change of the same parameter. Asked of

@@ -148,10 +148,9 @@ void VorristPluginProcessor::addVorristParameter (std::unique_ptr<VorristPluginP
 
     if (wrapper->isAutomatable)
     {
-        for (const auto* earlier : vorristParameters)
-            if (earlier->ownedByProcessor && earlier->parameterId == wrapper->parameterId)
-                logMessage ("Two automatable widgets give the host parameter \"" + wrapper->parameterId
-                            + "\"; hosts may reach only the first. Give one of them another channel.");
+        if (! hostParameterIds.insert (wrapper->parameterId).second)
+            logMessage ("Two automatable widgets give the host parameter \"" + wrapper->parameterId
+                        + "\"; hosts may reach only the first. Give one of them another channel.");
 
         wrapper->ownedByProcessor = true;
         addParameter (wrapper->ownedHostParameter.release());

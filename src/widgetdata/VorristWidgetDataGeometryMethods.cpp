@@ -73,10 +73,27 @@ int decimalPlacesOfIncrement (const juce::String& incrementText, double incremen
     return places;
 }
 
+// Widgets and host parameters map values through a range's width in single
+// precision: a width beyond the largest float leaves them no usable value.
+bool hasFiniteWidth (double lo, double hi, const juce::String& item)
+{
+    const auto width = static_cast<float> (toSingle (hi)) - static_cast<float> (toSingle (lo));
+
+    if (std::isfinite (width))
+        return true;
+
+    logMessage ("Widget line: " + item + " from " + juce::String (lo) + " to " + juce::String (hi)
+                + " is wider than the largest number a widget holds; the item is ignored");
+    return false;
+}
+
 void setFullRange (const juce::StringArray& arguments, juce::ValueTree tree)
 {
     const auto lo = asFullPrecisionNumber (piece (arguments, 0));
     const auto hi = asFullPrecisionNumber (piece (arguments, 1));
+
+    if (! hasFiniteWidth (lo, hi, "range"))
+        return;
 
     VorristWidgetData::setProperty (tree, ids::min, lo);
     VorristWidgetData::setProperty (tree, ids::max, hi);
@@ -117,6 +134,9 @@ void setAxisRange (const juce::StringArray& arguments, juce::ValueTree tree, boo
 {
     const auto lo = asFullPrecisionNumber (piece (arguments, 0));
     const auto hi = asFullPrecisionNumber (piece (arguments, 1));
+
+    if (! hasFiniteWidth (lo, hi, isX ? "rangeX" : "rangeY"))
+        return;
 
     VorristWidgetData::setProperty (tree, isX ? ids::minx : ids::miny, lo);
     VorristWidgetData::setProperty (tree, isX ? ids::maxx : ids::maxy, hi);
@@ -299,12 +319,22 @@ void handleSampleRange (const Item& item)
 
 void handleMinimum (const Item& item)
 {
+    const auto max = static_cast<double> (VorristWidgetData::getProperty (item.tree, ids::max));
+
+    if (! hasFiniteWidth (asNumber (piece (item.arguments, 0)), max, "min"))
+        return;
+
     VorristWidgetData::setProperty (item.tree, ids::minenabled, 1);
     setNumber (item, ids::min, 0);
 }
 
 void handleMaximum (const Item& item)
 {
+    const auto min = static_cast<double> (VorristWidgetData::getProperty (item.tree, ids::min));
+
+    if (! hasFiniteWidth (min, asNumber (piece (item.arguments, 0)), "max"))
+        return;
+
     VorristWidgetData::setProperty (item.tree, ids::maxenabled, 1);
     setNumber (item, ids::max, 0);
 }

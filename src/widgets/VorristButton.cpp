@@ -2,6 +2,7 @@
 
 #include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
+#include "WidgetFiles.h"
 
 namespace
 {
@@ -101,6 +102,9 @@ VorristButton::VorristButton (juce::ValueTree widgetTree, VorristPluginEditor* e
     setLookAndFeelColours (widgetData);
 
     const auto formStyle = owner != nullptr ? owner->formStyle : juce::String();
+
+    if (owner != nullptr)
+        mainLookAndFeel.setPictureLog (WidgetFiles::pictureLog (widgetData, owner->vorristProcessor));
 
     if (formStyle != "legacy")
     {

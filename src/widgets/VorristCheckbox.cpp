@@ -2,6 +2,8 @@
 
 #include "VorristButton.h"
 #include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
+#include "WidgetFiles.h"
 
 #include <functional>
 
@@ -26,7 +28,10 @@ VorristCheckbox::VorristCheckbox (juce::ValueTree widgetTree, VorristPluginEdito
 
     // Its own look-and-feel whatever the form style.
     if (owner != nullptr)
+    {
         mainLookAndFeel.customFont = owner->customFont;
+        mainLookAndFeel.setPictureLog (WidgetFiles::pictureLog (widgetData, owner->vorristProcessor));
+    }
 
     setLookAndFeel (&mainLookAndFeel);
     applyColoursAndShape (widgetData);

@@ -4,6 +4,8 @@
 #include "VorristUtilities.h"
 #include "WidgetFiles.h"
 
+#include <algorithm>
+
 namespace
 {
 namespace ids = VorristIdentifierIds;
@@ -123,7 +125,10 @@ VorristComboBox::VorristComboBox (juce::ValueTree widgetTree, VorristPluginEdito
     }
 
     if (owner != nullptr)
+    {
         lookAndFeel.customFont = owner->customFont;
+        lookAndFeel.setPictureLog (WidgetFiles::pictureLog (widgetData, owner->vorristProcessor));
+    }
 
     setLookAndFeel (&lookAndFeel);
 }
@@ -222,7 +227,7 @@ void VorristComboBox::addItemsToCombobox (juce::ValueTree widgetTree)
         std::optional<juce::String> text;
 
         if (owner != nullptr)
-            text = WidgetFiles::readText (itemFile, widgetTree, owner->vorristProcessor);
+            text = WidgetFiles::readItemLines (itemFile, widgetTree, owner->vorristProcessor);
 
         show (ComboBoxItems::fromLines (text.value_or (juce::String())));
     }
@@ -282,7 +287,8 @@ void VorristComboBox::fillFromFolder (const juce::ValueTree& widgetTree)
                                   : juce::File();
     fileTypePattern = W::getStringProp (widgetTree, ids::filetype);
 
-    folderFiles = WidgetFiles::listFolder (listFolder, fileTypePattern);
+    if (owner != nullptr)
+        folderFiles = WidgetFiles::listFolder (listFolder, fileTypePattern, widgetTree, owner->vorristProcessor);
 
     for (const auto& entry : folderFiles)
         folderFileIsDirectory.push_back (entry.isDirectory());
@@ -304,16 +310,21 @@ void VorristComboBox::show (ComboBoxItems newItems)
 //==============================================================================
 bool VorristComboBox::selectText (const juce::String& text)
 {
-    for (int i = 0; i < getNumItems(); ++i)
+    // The items shown, in the box's order, are looked up in `items`: each
+    // of the box's own lookups walks its whole menu.
+    const auto select = [&] (const std::vector<ComboBoxItems::Item>& list)
     {
-        if (getItemText (i) == text)
-        {
-            setSelectedItemIndex (i, juce::dontSendNotification);
-            return true;
-        }
-    }
+        const auto found = std::find_if (list.begin(), list.end(), [&] (const auto& item) { return item.text == text; });
 
-    return false;
+        if (found != list.end())
+            setSelectedId (found->id, juce::dontSendNotification);
+
+        return found != list.end();
+    };
+
+    return select (items.items)
+           || std::any_of (items.subMenus.begin(), items.subMenus.end(),
+                           [&] (const auto& subMenu) { return select (subMenu.items); });
 }
 
 void VorristComboBox::selectItemAt (int position)

@@ -2,7 +2,9 @@
 
 #include "VorristLabel.h"
 #include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
 #include "VorristPopupPlant.h"
+#include "WidgetFiles.h"
 
 namespace
 {
@@ -23,7 +25,10 @@ VorristGroupBox::VorristGroupBox (juce::ValueTree widgetTree, VorristPluginEdito
     setImgProperties (*this, widgetData, "groupbox");
 
     if (owner != nullptr)
+    {
         lookAndFeel.customFont = owner->customFont;
+        lookAndFeel.setPictureLog (WidgetFiles::pictureLog (widgetData, owner->vorristProcessor));
+    }
 
     setLookAndFeel (&lookAndFeel);
 }

@@ -1,5 +1,6 @@
 #include "VorristImage.h"
 
+#include "PictureDecoder.h"
 #include "VorristLookAndFeel2.h"
 #include "VorristPluginProcessor.h"
 #include "VorristPopupPlant.h"
@@ -29,8 +30,11 @@ VorristImage::VorristImage (juce::ValueTree widgetTree, VorristPluginEditor* edi
     referenceHeight = W::getNumProp (widgetData, ids::height);
 
     widgetData.addListener (this);
-    svgText = createSVG (widgetData);
-    svgDrawing = hasSvgElement ? VorristPictureCache::parseSvg (svgText) : nullptr;
+
+    if (owner != nullptr)
+        pictures.log = WidgetFiles::pictureLog (widgetData, owner->vorristProcessor);
+
+    readSvgElement();
     loadPicture();
 
     setWantsKeyboardFocus (false);
@@ -73,6 +77,21 @@ juce::String VorristImage::createSVG (juce::ValueTree tree)
 }
 
 //==============================================================================
+void VorristImage::readSvgElement()
+{
+    svgText = createSVG (widgetData);
+    svgDrawing.reset();
+
+    if (! hasSvgElement)
+        return;
+
+    juce::String reason;
+    svgDrawing = VorristPictureCache::parseSvg (svgText, &reason);
+
+    if (reason.isNotEmpty() && pictures.log)
+        pictures.log ("its svgElement " + reason);
+}
+
 void VorristImage::loadPicture()
 {
     const auto name = W::getStringProp (widgetData, ids::file);
@@ -99,8 +118,7 @@ void VorristImage::loadPicture()
 
         // An SVG file is drawn from its drawing, never decoded as a bitmap.
         if (! named.hasFileExtension ("svg"))
-            if (const auto bytes = WidgetFiles::readPicture (name, widgetData, processor))
-                picture = juce::ImageFileFormat::loadFrom (bytes->getData(), bytes->getSize());
+            picture = WidgetFiles::readImage (name, widgetData, processor);
 
         return;
     }
@@ -117,7 +135,12 @@ void VorristImage::loadPicture()
         if (name != pictureSource)
         {
             pictureSource = name;
-            picture = juce::ImageFileFormat::loadFrom (decoded.getData(), decoded.getDataSize());
+            // Short names are Base64 too: only bytes that start as a
+            // picture are taken for one, and their refusal logged.
+            picture = PictureDecoder::looksLikePicture (decoded.getData(), decoded.getDataSize())
+                          ? WidgetFiles::decodeImage (decoded.getMemoryBlock(), "The Base64 picture of its line",
+                                                      widgetData, processor)
+                          : juce::Image();
         }
 
         return;
@@ -221,10 +244,7 @@ void VorristImage::valueTreePropertyChanged (juce::ValueTree&, const juce::Ident
     handleCommonUpdates (this, widgetData, false, identifier);
 
     if (identifier == ids::svgElement)
-    {
-        svgText = createSVG (widgetData);
-        svgDrawing = hasSvgElement ? VorristPictureCache::parseSvg (svgText) : nullptr;
-    }
+        readSvgElement();
 
     repaint();
 }

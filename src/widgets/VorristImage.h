@@ -63,6 +63,9 @@ private:
 
     void readLook();
     void loadPicture();
+
+    // The drawing of the line's svgElement markup; a refusal is logged.
+    void readSvgElement();
     void rescaleChildren();
     void drawShape (juce::Graphics& g) const;
     void handleAsyncUpdate() override;

@@ -173,7 +173,7 @@ void VorristListBox::addItemsToListbox (juce::ValueTree widgetTree)
     else if (const auto itemFile = W::getStringProp (widgetTree, ids::file); itemFile.isNotEmpty())
     {
         if (owner != nullptr)
-            if (const auto text = WidgetFiles::readText (itemFile, widgetTree, owner->vorristProcessor))
+            if (const auto text = WidgetFiles::readItemLines (itemFile, widgetTree, owner->vorristProcessor))
                 items.addLines (*text);
     }
     else if (fileType.isEmpty())
@@ -217,7 +217,10 @@ void VorristListBox::fillFromFolder (const juce::ValueTree& widgetTree)
 {
     listedFolder = owner != nullptr ? WidgetFiles::resolveFolder (currentDirText, widgetTree, owner->vorristProcessor)
                                     : juce::File();
-    folderFiles = WidgetFiles::listFolder (listedFolder, W::getStringProp (widgetTree, ids::filetype));
+    if (owner != nullptr)
+        folderFiles = WidgetFiles::listFolder (listedFolder, W::getStringProp (widgetTree, ids::filetype), widgetTree,
+                                               owner->vorristProcessor);
+
     items = ComboBoxItems::namesOf (folderFiles);
 }
 

@@ -197,8 +197,9 @@ VorristSlider::VorristSlider (juce::ValueTree widgetTree, VorristPluginEditor* e
 
     slider.setSkewFactor (sliderSkew, false);
     // The framework asserts on an empty range; such a slider keeps its
-    // default range and moves nowhere useful, as the document asked.
-    if (max > min)
+    // default range and moves nowhere useful, as the document asked. So
+    // does one whose width is beyond the float range.
+    if (max > min && std::isfinite (max - min))
         slider.setRange (min, max, juce::jmax (0.0f, increment));
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     // The knob starts where the document puts it, telling no one.
@@ -324,10 +325,7 @@ juce::Image VorristSlider::loadPicture (const juce::String& name)
     if (! WidgetFiles::resolve (name, widgetData, owner->vorristProcessor).existsAsFile())
         return {};
 
-    if (const auto bytes = WidgetFiles::readPicture (name, widgetData, owner->vorristProcessor))
-        return juce::ImageFileFormat::loadFrom (bytes->getData(), bytes->getSize());
-
-    return {};
+    return WidgetFiles::readImage (name, widgetData, owner->vorristProcessor);
 }
 
 void VorristSlider::updatePopupRule()

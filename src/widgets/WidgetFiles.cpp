@@ -1,16 +1,25 @@
 #include "WidgetFiles.h"
 
 #include "CsoundPluginProcessor.h"
+#include "PictureDecoder.h"
 #include "VorristPluginProcessor.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
+
+juce::String describeWidget (const juce::ValueTree& widgetTree)
+{
+    return "The widget " + W::getStringProp (widgetTree, ids::name);
+}
 
 template <typename Result, typename Read>
 std::optional<Result> readFile (const juce::String& name, const juce::ValueTree& widgetTree,
@@ -19,7 +28,7 @@ std::optional<Result> readFile (const juce::String& name, const juce::ValueTree&
     if (name.isEmpty())
         return {};
 
-    const auto widget = "The widget " + W::getStringProp (widgetTree, ids::name);
+    const auto widget = describeWidget (widgetTree);
     const auto file = WidgetFiles::resolve (name, widgetTree, processor);
 
     if (file == juce::File())
@@ -84,6 +93,38 @@ std::optional<juce::MemoryBlock> WidgetFiles::readPicture (const juce::String& n
 {
     return readFile<juce::MemoryBlock> (name, widgetTree, processor, [] (const juce::File& file, juce::String& reason)
                                         { return BoundedFile::readBytes (file, pictureCap, reason); });
+}
+
+juce::Image WidgetFiles::readImage (const juce::String& name, const juce::ValueTree& widgetTree,
+                                    CsoundPluginProcessor& processor)
+{
+    // Drawings are the look-and-feels' to draw.
+    if (name.endsWithIgnoreCase (".svg"))
+        return {};
+
+    if (const auto bytes = readPicture (name, widgetTree, processor))
+        return decodeImage (*bytes, resolve (name, widgetTree, processor).getFullPathName(), widgetTree, processor);
+
+    return {};
+}
+
+juce::Image WidgetFiles::decodeImage (const juce::MemoryBlock& bytes, const juce::String& source,
+                                      const juce::ValueTree& widgetTree, CsoundPluginProcessor& processor)
+{
+    juce::String reason;
+    auto image = PictureDecoder::decode (bytes.getData(), bytes.getSize(), reason);
+
+    if (! image.isValid())
+        pictureLog (widgetTree, processor) (source + " " + reason);
+
+    return image;
+}
+
+std::function<void (const juce::String&)> WidgetFiles::pictureLog (const juce::ValueTree& widgetTree,
+                                                                  CsoundPluginProcessor& processor)
+{
+    return [widget = describeWidget (widgetTree), &processor] (const juce::String& reason)
+    { processor.logMessage (widget + " cannot use its picture: " + reason); };
 }
 
 std::optional<WidgetFiles::Sound> WidgetFiles::readSound (const juce::File& file, juce::String& reason, juce::int64 cap)
@@ -154,7 +195,7 @@ juce::File WidgetFiles::resolveFolder (const juce::String& folderText, const juc
     return expanded.isEmpty() ? getBaseFolder (widgetTree, processor) : resolve (expanded, widgetTree, processor);
 }
 
-juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const juce::String& patterns)
+juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const juce::String& patterns, int* matching)
 {
     juce::StringArray wildcards;
     wildcards.addTokens (patterns, ";,", {});
@@ -164,36 +205,106 @@ juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const
     if (wildcards.isEmpty())
         wildcards.add ("*");
 
+    if (matching != nullptr)
+        *matching = 0;
+
     juce::Array<juce::File> entries;
 
     if (folder == juce::File() || ! folder.isDirectory())
         return entries;
 
+    struct Entry
+    {
+        juce::String name;
+        juce::File file;
+    };
+
+    std::vector<Entry> found;
+
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories,
                                                             juce::File::FollowSymlinks::no))
     {
-        const auto name = entry.getFile().getFileName();
+        const auto& file = entry.getFile();
+        const auto name = file.getFileName();
 
         for (const auto& wildcard : wildcards)
         {
             if (name.matchesWildcard (wildcard, true))
             {
-                entries.add (entry.getFile());
+                found.push_back ({ name, file });
                 break;
             }
         }
     }
 
-    struct ByPathIgnoringCase
+    // All entries share the folder's path: their names order them as their
+    // full paths would. Names that differ only in case keep a fixed order.
+    const auto byNameIgnoringCase = [] (const Entry& a, const Entry& b)
     {
-        static int compareElements (const juce::File& a, const juce::File& b)
-        {
-            // Paths that differ only in case keep a fixed order too.
-            const auto caseless = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
-            return caseless != 0 ? caseless : a.getFullPathName().compare (b.getFullPathName());
-        }
-    } order;
+        const auto caseless = a.name.compareIgnoreCase (b.name);
+        return caseless != 0 ? caseless < 0 : a.name.compare (b.name) < 0;
+    };
 
-    entries.sort (order);
+    const auto listed = std::min (found.size(), static_cast<size_t> (maxListedItems));
+    std::partial_sort (found.begin(), found.begin() + static_cast<std::ptrdiff_t> (listed), found.end(),
+                       byNameIgnoringCase);
+
+    if (matching != nullptr)
+        *matching = static_cast<int> (found.size());
+
+    entries.ensureStorageAllocated (static_cast<int> (listed));
+
+    for (size_t i = 0; i < listed; ++i)
+        entries.add (found[i].file);
+
     return entries;
+}
+
+juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const juce::String& patterns,
+                                                 const juce::ValueTree& widgetTree, CsoundPluginProcessor& processor)
+{
+    int matching = 0;
+    auto entries = listFolder (folder, patterns, &matching);
+
+    if (matching > entries.size())
+        processor.logMessage (describeWidget (widgetTree) + " lists the first " + juce::String (entries.size()) + " of the "
+                              + juce::String (matching) + " entries of " + folder.getFullPathName()
+                              + ": a list holds at most " + juce::String (maxListedItems));
+
+    return entries;
+}
+
+std::optional<juce::String> WidgetFiles::readItemLines (const juce::String& name, const juce::ValueTree& widgetTree,
+                                                        CsoundPluginProcessor& processor)
+{
+    auto text = readText (name, widgetTree, processor);
+
+    if (! text.has_value())
+        return text;
+
+    // Line breaks as addLines takes them: "\n", "\r\n" or "\r".
+    int lines = 0;
+    auto cut = text->getCharPointer();
+
+    for (auto p = text->getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '\r' && *p == '\n')
+            ++p;
+
+        if (c == '\r' || c == '\n' || p.isEmpty())
+            if (++lines == maxListedItems)
+                cut = p;
+    }
+
+    if (lines > maxListedItems)
+    {
+        processor.logMessage (describeWidget (widgetTree) + " lists the first " + juce::String (maxListedItems)
+                              + " of the " + juce::String (lines) + " lines of " + name
+                              + ": a list holds at most " + juce::String (maxListedItems));
+        *text = juce::String (text->getCharPointer(), cut);
+    }
+
+    return text;
 }

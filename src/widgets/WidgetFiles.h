@@ -5,10 +5,16 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <optional>
 
 class CsoundPluginProcessor;
 class VorristPluginProcessor;
+
+namespace juce
+{
+class Image;
+}
 
 // The one entry point through which widgets find and read the files their
 // lines name: a text box's or text editor's `file`, pictures, the folders of
@@ -59,11 +65,28 @@ public:
     static juce::File resolveFolder (const juce::String& folderText, const juce::ValueTree& widgetTree,
                                      const CsoundPluginProcessor& processor);
 
+    // The most entries or lines a list of files or items holds: a menu or
+    // list of more is of no use, and building it takes the editor long.
+    static constexpr int maxListedItems = 10000;
+
     // The direct entries of a folder, files and folders alike, hidden ones
     // too, whose names match one of the wildcard patterns (separated by ";"
     // or ","; blanks around them ignored; "*" when there are none), ignoring
-    // case; sorted by full path ignoring case. Empty for a missing folder.
-    static juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns);
+    // case; sorted by full path ignoring case, and only the first
+    // maxListedItems of them. `matching`, when given, gets how many entries
+    // match. Empty for a missing folder.
+    static juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
+                                               int* matching = nullptr);
+
+    // listFolder for a widget: entries beyond maxListedItems are logged,
+    // naming the widget.
+    static juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
+                                               const juce::ValueTree& widgetTree, CsoundPluginProcessor& processor);
+
+    // readText of a file of items, one per line, cut after maxListedItems
+    // lines; a cut is logged, naming the widget.
+    static std::optional<juce::String> readItemLines (const juce::String& name, const juce::ValueTree& widgetTree,
+                                                      CsoundPluginProcessor& processor);
 
     // The text (UTF-8, or UTF-16 with a byte-order mark) or the bytes of the
     // file a name stands for. Nothing for the empty name (nothing logged) or
@@ -72,6 +95,19 @@ public:
                                                  CsoundPluginProcessor& processor);
     static std::optional<juce::MemoryBlock> readPicture (const juce::String& name, const juce::ValueTree& widgetTree,
                                                          CsoundPluginProcessor& processor);
+
+    // The picture (PNG, JPEG, GIF) of the file a name stands for, or of bytes
+    // from elsewhere that `source` names, decoded as PictureDecoder allows.
+    // A null image for the empty name or an SVG file (a drawing, which the
+    // look-and-feels draw), or a refused file or picture (logged).
+    static juce::Image readImage (const juce::String& name, const juce::ValueTree& widgetTree,
+                                  CsoundPluginProcessor& processor);
+    static juce::Image decodeImage (const juce::MemoryBlock& bytes, const juce::String& source,
+                                    const juce::ValueTree& widgetTree, CsoundPluginProcessor& processor);
+
+    // What a widget's picture cache logs: the refusal, naming the widget.
+    static std::function<void (const juce::String&)> pictureLog (const juce::ValueTree& widgetTree,
+                                                                 CsoundPluginProcessor& processor);
 
     // The sound of a file in one of the basic formats (WAV, AIFF, FLAC,
     // Ogg Vorbis): the first format that claims the file's name and reads
