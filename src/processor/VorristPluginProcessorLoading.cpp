@@ -3,6 +3,7 @@
 #include "BoundedFile.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
+#include "WidgetFiles.h"
 
 #include <map>
 #include <string>
@@ -474,6 +475,13 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
 
     const auto widgets = makeWidgets (pending);
     pending.clear();
+
+    // A text editor starts with its file's text: what it shows is what the
+    // orchestra reads and the state keeps.
+    for (auto widget : widgets)
+        if (W::getStringProp (widget, ids::type) == types::texteditor)
+            if (const auto text = WidgetFiles::readText (W::getStringProp (widget, ids::file), widget, *this))
+                widget.setProperty (ids::text, *text, nullptr);
 
     // The log file is opened before the lock is taken.
     std::unique_ptr<juce::FileLogger> newLogger;
