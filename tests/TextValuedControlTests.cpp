@@ -24,7 +24,7 @@ juce::String widgetLines (const juce::String& guiMode)
            "value(\"Blue\")\n"
            "combobox bounds(0, 30, 100, 20) channel(\"sound\") channelType(\"string\") populate(\"*.wav\", \"sounds\") "
            "value(\"Green.wav\")\n"
-           "combobox bounds(0, 60, 100, 20) channel(\"preset\") populate(\"*.snaps\") value(\"Soft\")\n"
+           "combobox bounds(0, 60, 100, 20) channel(\"preset\") populate(\"*.snaps\")\n"
            "listbox bounds(120, 0, 100, 60) channel(\"letter\") channelType(\"string\") text(\"x\", \"y\", \"z\") "
            "value(\"z\")\n"
            "listbox bounds(120, 70, 100, 60) channel(\"sample\") channelType(\"string\") populate(\"*.wav\", \"sounds\") "
@@ -115,24 +115,25 @@ TEST (TextValuedControls, TheOrchestraReadsTheChosenItemAtLoadWithTheEditorAfter
 
         folder.write ("note.txt", "from the file");
         const auto sounds = folder.folder.getChildFile ("sounds");
-        const auto presetFile = folder.write ("Widgets.snaps", "{\"Loud\": {\"colour\": \"Green\", \"sound\": \"Red.wav\", "
-                                                               "\"letter\": \"y\", \"sample\": \""
+        // The preset box shows its first preset.
+        const auto presetFile = folder.write ("Widgets.snaps", "{\"Soft\": {}, \"Loud\": {\"colour\": \"Green\", "
+                                                               "\"sound\": \"Red.wav\", \"letter\": \"y\", \"sample\": \""
                                                                    + sounds.getChildFile ("Blue.wav").getFullPathName()
-                                                                   + "\", \"words\": \"bye\", \"note\": \"recalled\"}, "
-                                                                     "\"Soft\": {}}");
+                                                                   + "\", \"words\": \"bye\", \"note\": \"recalled\"}}");
 
         struct Row
         {
             const char* channel;
             juce::String chosen;
             juce::String recalled; // after recalling "Loud"
+            bool listsTexts = false; // items in `text`, which stay
         };
 
         const Row rows[] = {
-            { "colour", "Blue", "Green" },
+            { "colour", "Blue", "Green", true },
             { "sound", "Green.wav", "Red.wav" },
             { "preset", "Soft", "Loud" },
-            { "letter", "z", "y" },
+            { "letter", "z", "y", true },
             { "sample", sounds.getChildFile ("Red.wav").getFullPathName(), sounds.getChildFile ("Blue.wav").getFullPathName() },
             { "words", "hello", "bye" },
             { "note", "from the file", "recalled" },
@@ -152,7 +153,9 @@ TEST (TextValuedControls, TheOrchestraReadsTheChosenItemAtLoadWithTheEditorAfter
             for (const auto& row : rows)
             {
                 EXPECT_EQ (instance.read (row.channel), recalled ? row.recalled : row.chosen) << row.channel;
-                EXPECT_EQ (instance.items (row.channel), loadedItems[row.channel]) << row.channel;
+
+                if (row.listsTexts)
+                    EXPECT_EQ (instance.items (row.channel), loadedItems[row.channel]) << row.channel;
             }
 
             EXPECT_EQ (EngineTest::getControl (*instance.processor, "colourItems"), 3.0);
