@@ -208,8 +208,8 @@ TEST (ChannelSync, ChannelListsDecideWhatIsSynchronised)
     // A string value follows its string channel, even to empty.
     EXPECT_EQ (W::getProperty (editor, ids::value), juce::var (juce::String()));
 
-    // A numeric value on a string channel is left as it is.
-    EXPECT_EQ (W::getProperty (fileList, ids::value), juce::var (1));
+    // A string box's channel is a string channel whatever its value held.
+    EXPECT_EQ (W::getProperty (fileList, ids::value), juce::var ("/some/file.snd"));
 }
 
 TEST (ChannelSync, IdentTextsAreAppliedOnceAndTheChannelEmptied)

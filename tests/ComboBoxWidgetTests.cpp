@@ -381,7 +381,7 @@ TEST (ComboBoxWidget, EditorFromADocumentDrivenWithMouseAndKeys)
     EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.7f);
 
     // A preset removed: the refresh shows the name the store left current,
-    // and recalls nothing over the values not stored.
+    // sends it, and recalls nothing over the values not stored.
     loaded.setWidgetProperty ("knob", ids::value, 0.9);
     ASSERT_TRUE (loaded.processor->addPluginPreset ("High", "Test.snaps", true).wasOk());
     EXPECT_EQ (loaded.processor->currentPresetName, "Mid");
@@ -389,6 +389,7 @@ TEST (ComboBoxWidget, EditorFromADocumentDrivenWithMouseAndKeys)
     EditorTest::dispatchPendingMessages();
     EXPECT_EQ (itemsOf (*presets), (juce::StringArray { "Low", "Mid" }));
     EXPECT_EQ (presets->getText(), "Mid");
+    EXPECT_EQ (loaded.getString ("p"), "Mid");
     EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.9f);
 }
 

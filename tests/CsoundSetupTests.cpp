@@ -157,7 +157,7 @@ TEST (CsoundSetup, WidgetsGiveTheirChannelsTheirInitialValues)
     EXPECT_EQ (getControl (*processor, "gain"), gain);
     EXPECT_EQ (getControl (*processor, "toggle"), 1.0);
     EXPECT_EQ (getString (*processor, "choice"), "a") << "a value that is not an item gives the first item";
-    EXPECT_EQ (getString (*processor, "kept"), "") << "a value that is an item is not written";
+    EXPECT_EQ (getString (*processor, "kept"), "b") << "a value that is an item is written too";
     EXPECT_EQ (getString (*processor, "preset"), "Warm");
     EXPECT_EQ (getControl (*processor, "padX"), 0.25);
     EXPECT_EQ (getControl (*processor, "padY"), 0.75);
@@ -180,7 +180,7 @@ TEST (CsoundSetup, WidgetsGiveTheirChannelsTheirInitialValues)
     EXPECT_EQ (static_cast<double> (slider.getProperty ("defaultValue")), gain);
 }
 
-TEST (CsoundSetup, DirectoryComboBoxesStartWithTheFileTheirValueNames)
+TEST (CsoundSetup, DirectoryListsStartWithTheFileTheirValueNames)
 {
     ScratchFolder documents;
     documents.write ("samples/kick.wav", "x");
@@ -192,15 +192,18 @@ TEST (CsoundSetup, DirectoryComboBoxesStartWithTheFileTheirValueNames)
         makeDocument ("form size(100, 100)\n"
                       "combobox bounds(0, 0, 80, 20) channel(\"named\") channelType(\"string\") currentDir(\"samples\") fileType(\"*.wav\") value(\"snare\")\n"
                       "combobox bounds(0, 0, 80, 20) channel(\"first\") channelType(\"string\") currentDir(\"samples\") fileType(\"*.wav\") value(\"hat\")\n"
-                      "combobox bounds(0, 0, 80, 20) channel(\"empty\") channelType(\"string\") currentDir(\"nothing here\") value(\"hat\")",
+                      "combobox bounds(0, 0, 80, 20) channel(\"empty\") channelType(\"string\") currentDir(\"nothing here\") fileType(\"*.wav\") value(\"hat\")\n"
+                      "listbox bounds(0, 0, 80, 20) channel(\"listed\") channelType(\"string\") currentDir(\"samples\") fileType(\"*.wav\") value(\"snare.wav\")",
                       silentOrchestra));
 
     auto processor = load (document);
     ASSERT_EQ (processor->csCompileResult, 0);
 
-    EXPECT_EQ (getString (*processor, "named"), documents.folder.getChildFile ("samples/snare.wav").getFullPathName());
-    EXPECT_EQ (getString (*processor, "first"), documents.folder.getChildFile ("samples/kick.wav").getFullPathName());
-    EXPECT_EQ (getString (*processor, "empty"), "");
+    // A combo box sends the file's name, a list box its full path.
+    EXPECT_EQ (getString (*processor, "named"), "snare.wav");
+    EXPECT_EQ (getString (*processor, "first"), "kick.wav");
+    EXPECT_EQ (getString (*processor, "empty"), "hat") << "without files the value is sent as it is";
+    EXPECT_EQ (getString (*processor, "listed"), documents.folder.getChildFile ("samples/snare.wav").getFullPathName());
 }
 
 TEST (CsoundSetup, ReservedChannelsDescribeTheDocumentTheUserAndTheSystem)

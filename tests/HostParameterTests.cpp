@@ -463,3 +463,61 @@ TEST (HostParameters, HostValuesSurviveThePreparationForPlaying)
         EXPECT_NEAR (channelValue (*processor, "mix"), 0.9, 1e-6) << rate;
     }
 }
+
+TEST (HostParameters, AStringBoxParameterChoosesAnItemWhoseTextTheOrchestraKeepsReading)
+{
+    for (const auto* mode : { "polling", "queue" })
+    {
+        SCOPED_TRACE (mode);
+        ScratchFolder folder;
+        LogCapture quiet;
+
+        // The orchestra copies the text every control period; a failed read
+        // would end the performance.
+        auto processor = loadWidgets (folder, "form size(400, 300) guiMode(\"" + juce::String (mode) + "\")\n"
+                                              "combobox channel(\"box\") channelType(\"string\") "
+                                              "text(\"alpha\", \"beta\", \"gamma\") value(\"beta\")",
+                                      "instr 1\n  SBox chnget \"box\"\n  chnset SBox, \"seen\"\nendin");
+        const auto box = findWidget (processor->widgetTree, "box");
+        auto& parameter = hostParameter (*processor, "box");
+        EXPECT_EQ (parameter.getNormalisableRange().end, 3.0f);
+        EXPECT_FLOAT_EQ (parameter.getCurrentValue(), 2.0f) << "the item value() chooses";
+
+        const auto seen = [&processor] { return EngineTest::getString (*processor, "seen"); };
+        auto expected = juce::String ("beta");
+
+        for (int round = 0; round < 5; ++round)
+        {
+            processor->prepareToPlay (round % 2 == 0 ? 44100.0 : 48000.0, 64);
+            EngineTest::runSilentBlocks (*processor, 2, 64);
+            ASSERT_FALSE (processor->hasPerformanceFailed()) << "preparation " << round;
+            EXPECT_EQ (seen(), expected) << "preparation " << round;
+
+            const auto item = round % 3 + 1;
+            expected = juce::StringArray { "alpha", "beta", "gamma" }[item - 1];
+            parameter.setValue (parameter.getNormalisableRange().convertTo0to1 (static_cast<float> (item)));
+            EngineTest::runSilentBlocks (*processor, 2, 64);
+            EXPECT_EQ (seen(), expected) << "item " << item;
+
+            // The GUI sync, or in "queue" mode the timer, shows the choice
+            // in the tree.
+            if (juce::String (mode) == "queue")
+                processor->timerCallback();
+            else
+                processor->getChannelDataFromCsound();
+
+            EXPECT_EQ (VorristWidgetData::getStringProp (box, ids::value), expected) << "item " << item;
+        }
+
+        // Set while another thread holds the callback lock: written with the
+        // next block.
+        {
+            const juce::ScopedLock lock (processor->getCallbackLock());
+            std::thread ([&] { parameter.setValue (0.0f); }).join();
+        }
+
+        EngineTest::runSilentBlocks (*processor, 2, 64);
+        EXPECT_EQ (seen(), "alpha");
+        EXPECT_FALSE (processor->hasPerformanceFailed());
+    }
+}

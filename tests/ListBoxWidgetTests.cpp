@@ -182,15 +182,26 @@ TEST (ListBoxWidget, StringListsSendTheRowsTextOrPath)
         EXPECT_EQ (one.loaded.getString ("l"), "two");
     }
 
-    // A restored value no row shows stays in the tree, sent once.
+    // A value no row shows (a file since removed) chooses the first row, as
+    // the processor chooses for the orchestra while the editor is closed.
     {
         const OneList one ("channelType(\"string\") fileType(\"*.wav\") value(\"gone.wav\")",
                            [] (const LoadedDocument& loaded) { loaded.folder.write ("here.wav", "x"); });
         ASSERT_NE (one.box, nullptr);
+        const auto here = one.loaded.folder.folder.getChildFile ("here.wav").getFullPathName();
         EXPECT_EQ (one.box->getItems(), juce::StringArray { "here" });
-        EXPECT_EQ (W::getStringProp (one.loaded.findWidget ("l"), ids::value), "gone.wav");
-        EXPECT_EQ (one.loaded.getString ("l"), "gone.wav");
-        EXPECT_TRUE (selectedRows (*one.box).isEmpty());
+        EXPECT_EQ (W::getStringProp (one.loaded.findWidget ("l"), ids::value), here);
+        EXPECT_EQ (one.loaded.getString ("l"), here);
+        EXPECT_EQ (selectedRows (*one.box), juce::Array<int> { 0 });
+    }
+
+    // A list of texts whose value no row shows (the default 1) sends its
+    // first row from the load on, editor open or not.
+    {
+        const OneList one ("channelType(\"string\") text(\"x\", \"y\", \"z\")");
+        ASSERT_NE (one.box, nullptr);
+        EXPECT_EQ (one.loaded.getString ("l"), "x");
+        EXPECT_EQ (selectedRows (*one.box), juce::Array<int> { 0 });
     }
 
     // A folder list with a folder: the entry's full path is sent, the folder

@@ -294,6 +294,96 @@ void expectTheStateComesBack (juce::AudioPluginFormat& format, const juce::Strin
     EXPECT_NEAR (duckedPeak (*opened, 0.5f), duckedPeak (*saved, 0.5f), 1e-3f);
 }
 
+// A document whose orchestra reads the text of a string combo box every
+// control period and plays a level for it: 0.1, 0.2 and 0.3 for its three
+// items, silence for any other text or a failed read.
+const char* const stringBoxDocument = R"(<Vorrist>
+form caption("Box") size(300, 100)
+combobox bounds(10, 10, 100, 20) channel("box") channelType("string") text("alpha", "beta", "gamma") value("beta")
+</Vorrist>
+<CsoundSynthesizer>
+<CsOptions>
+-n -d
+</CsOptions>
+<CsInstruments>
+ksmps = 32
+nchnls = 2
+0dbfs = 1
+instr 1
+  SBox chnget "box"
+  kAlpha strcmpk SBox, "alpha"
+  kBeta strcmpk SBox, "beta"
+  kGamma strcmpk SBox, "gamma"
+  kLevel = (kAlpha == 0 ? 0.1 : 0) + (kBeta == 0 ? 0.2 : 0) + (kGamma == 0 ? 0.3 : 0)
+  aOut = a(kLevel)
+  outs aOut, aOut
+endin
+</CsInstruments>
+<CsScore>
+i 1 0 z
+</CsScore>
+</CsoundSynthesizer>
+)";
+
+// A copy of a built bundle in a folder of its own, carrying another document.
+struct BundleCopy
+{
+    BundleCopy (const juce::File& built, const juce::String& documentPath, const juce::String& document)
+    {
+        bundle = folder.getFile().getChildFile (built.getFileName());
+        EXPECT_TRUE (built.copyDirectoryTo (bundle));
+        EXPECT_TRUE (bundle.getChildFile (documentPath).replaceWithText (document));
+    }
+
+    ~BundleCopy() { folder.getFile().deleteRecursively(); }
+
+    const juce::TemporaryFile folder { "vorrist bundle" };
+    juce::File bundle;
+};
+
+// The level of output channel 0 at the end of some blocks.
+float playedLevel (juce::AudioPluginInstance& plugin, int blockSamples)
+{
+    const auto numChannels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (numChannels, blockSamples);
+
+    for (int block = 0; block < 8; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+    }
+
+    return buffer.getMagnitude (0, 0, blockSamples);
+}
+
+// The orchestra keeps reading the chosen text through preparations at other
+// rates and block sizes and, when the host reaches the box's parameter,
+// through the host's choices of items.
+void expectTheStringBoxPlays (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter* box)
+{
+    const std::pair<double, int> preparations[] = { { 48000.0, 256 }, { 44100.0, 512 }, { 48000.0, 128 },
+                                                     { 96000.0, 256 }, { 48000.0, 64 } };
+    auto item = 2;
+
+    for (size_t round = 0; round < std::size (preparations); ++round)
+    {
+        const auto [rate, samples] = preparations[round];
+        plugin.prepareToPlay (rate, samples);
+        EXPECT_NEAR (playedLevel (plugin, samples), 0.1f * static_cast<float> (item), 1.0e-5f) << "preparation " << round;
+
+        if (box != nullptr)
+        {
+            item = static_cast<int> (round % 3) + 1;
+            box->setValueNotifyingHost (box->getValueForText (juce::String (item)));
+            EXPECT_NEAR (playedLevel (plugin, samples), 0.1f * static_cast<float> (item), 1.0e-5f)
+                << "item " << item << " chosen by the host after preparation " << round;
+        }
+
+        plugin.releaseResources();
+    }
+}
+
 // A hosted build of the example: MIDI both ways, the example's buses, an
 // orchestra that processes and ducks, and its sliders as host parameters.
 void expectTheExampleRuns (juce::AudioPluginInstance& plugin)
@@ -457,4 +547,33 @@ TEST (PluginHosting, Lv2StateComesBackInANewInstance)
     format.searchPathsForPlugins (juce::FileSearchPath (juce::File (VORRIST_LV2_BUNDLE).getParentDirectory().getFullPathName()),
                                   false, false);
     expectTheStateComesBack (format, JucePlugin_LV2URI);
+}
+
+TEST (PluginHosting, Vst3StringComboBoxKeepsPlayingThroughPreparationsAndHostChoices)
+{
+    const BundleCopy copy (juce::File (VORRIST_VST3_BUNDLE), "Contents/Ducker.csd", stringBoxDocument);
+
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, copy.bundle.getFullPathName());
+    ASSERT_NE (plugin, nullptr);
+
+    auto* box = findParameter (*plugin, "box");
+    ASSERT_NE (box, nullptr);
+    expectTheStringBoxPlays (*plugin, box);
+}
+
+TEST (PluginHosting, Lv2StringComboBoxLoadsAndKeepsPlayingThroughPreparations)
+{
+    const BundleCopy copy (juce::File (VORRIST_LV2_BUNDLE), "Ducker.csd", stringBoxDocument);
+
+    juce::LV2PluginFormat format;
+    const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (copy.bundle.getParentDirectory().getFullPathName()),
+                                                    false, false);
+    ASSERT_TRUE (uris.contains (JucePlugin_LV2URI)) << uris.joinIntoString (", ");
+
+    auto plugin = instantiate (format, JucePlugin_LV2URI);
+    ASSERT_NE (plugin, nullptr);
+
+    // The bundle's description lists the example's parameters, not the box.
+    expectTheStringBoxPlays (*plugin, nullptr);
 }

@@ -350,26 +350,36 @@ TEST (PluginState, StringChannelsAreSavedWholeAsUtf8)
     EXPECT_EQ (element->getStringAttribute ("file"), text);
 }
 
-TEST (PluginState, StringComboBoxesShowTheNameOfAFileTheyRestore)
+TEST (PluginState, TextListsRestoreTheSelectionAndKeepTheirItems)
 {
     ScratchFolder folder;
     LogCapture quiet;
     folder.write ("Pads/warm pad.wav", "RIFF");
+    folder.write ("Pads/cold pad.wav", "RIFF");
     auto processor = loadWidgets (folder, "form size(400, 300)\n"
-                                          "combobox channel(\"file\") channelType(\"string\") currentDir(\"Pads\")");
-
+                                          "combobox channel(\"file\") channelType(\"string\") populate(\"*.wav\", \"Pads\")\n"
+                                          "combobox channel(\"word\") channelType(\"string\") text(\"a\", \"b\", \"c\")");
+    const auto items = property (*processor, "word", ids::text);
     const auto fullPath = folder.folder.getChildFile ("Pads/warm pad.wav").getFullPathName();
 
-    for (const auto& [stored, shown] : { std::pair<juce::String, juce::String> { fullPath, "warm pad" },
-                                         { "Pads/warm pad.wav", "warm pad" },
-                                         { "no such file", "no such file" } })
+    struct Case
     {
-        auto element = std::make_unique<juce::XmlElement> ("VORRIST_PRESETS");
-        element->setAttribute ("file", stored);
-        processor->setParametersFromXml (element.get());
+        const char* channel;
+        juce::String stored;
+        const char* sent;
+    };
 
-        EXPECT_EQ (property (*processor, "file", ids::text).toString(), shown) << stored;
-        EXPECT_EQ (property (*processor, "file", ids::value).toString(), shown) << stored;
+    for (const auto& c : { Case { "file", fullPath, "warm pad.wav" }, Case { "file", "Pads/warm pad.wav", "warm pad.wav" },
+                           Case { "file", "warm pad", "warm pad.wav" }, Case { "file", "no such file", "cold pad.wav" },
+                           Case { "word", "b", "b" }, Case { "word", "z", "a" } })
+    {
+        juce::XmlElement element ("VORRIST_PRESETS");
+        element.setAttribute (c.channel, c.stored);
+        restoreState (*processor, makeBlob (element.toString (juce::XmlElement::TextFormat().singleLine()).toStdString()));
+
+        EXPECT_EQ (property (*processor, c.channel, ids::value).toString(), c.stored) << c.stored;
+        EXPECT_EQ (EngineTest::getString (*processor, c.channel), c.sent) << c.stored;
+        EXPECT_EQ (property (*processor, "word", ids::text), items) << c.stored;
     }
 }
 

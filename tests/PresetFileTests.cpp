@@ -308,8 +308,8 @@ TEST (PresetFiles, StringComboBoxTextsComeBackAsUtf8)
 {
     ScratchFolder folder;
     LogCapture quiet;
-    const auto document = "combobox channel(\"file\") channelType(\"string\")";
     const auto text = juce::String::fromUTF8 ("\xc3\xa9");
+    const auto document = "combobox channel(\"file\") channelType(\"string\") text(\"a\", \"" + text + "\")";
     const auto file = folder.folder.getChildFile ("Widgets.snaps");
 
     auto stored = loadWidgets (folder, document);
@@ -319,7 +319,12 @@ TEST (PresetFiles, StringComboBoxTextsComeBackAsUtf8)
     auto recalled = loadWidgets (folder, document);
     ASSERT_TRUE (recalled->restorePluginPreset ("P", file.getFullPathName()).wasOk());
     EXPECT_EQ (property (*recalled, "file", ids::value).toString(), text);
-    EXPECT_EQ (property (*recalled, "file", ids::text).toString(), text);
+    EXPECT_EQ (EngineTest::getString (*recalled, "file"), text);
+
+    // The items stay.
+    const auto items = property (*recalled, "file", ids::text);
+    ASSERT_TRUE (items.isArray());
+    EXPECT_EQ (items.size(), 2);
 }
 
 TEST (PresetFiles, RecallFromAMissingFileOnlySetsTheName)

@@ -336,20 +336,22 @@ TEST (TextEditor, FontSizeIsKeptWithinItsLimits)
     }
 }
 
-TEST (TextEditor, TheFileIsLoadedOnceAndTheTypedTextIsWhatIsSent)
+TEST (TextEditor, TheFileIsReadAtLoadAndTheTypedTextIsWhatIsSent)
 {
     EditorOnForm shown ("file(\"message.txt\") text(\"from the tree\")");
-    // The editor opened before the file existed: the field shows `text`.
+    // The document loaded before the file existed: the field shows `text`.
     ASSERT_NE (shown.widget, nullptr);
     EXPECT_EQ (shown.widget->getField().getText(), "from the tree");
 
+    // An editor opened again shows what the orchestra reads, not a file
+    // written since the load.
     shown.loaded.folder.write ("message.txt", "from the file");
     const auto name = shown.widget->getName();
     shown.editor.reset();
     shown.editor = shown.loaded.openStandardEditor();
     shown.widget = EditorTest::findWidgetOf<VorristTextEditor> (*shown.editor, name);
     ASSERT_NE (shown.widget, nullptr);
-    EXPECT_EQ (shown.widget->getField().getText(), "from the file");
+    EXPECT_EQ (shown.widget->getField().getText(), "from the tree");
     EXPECT_EQ (shown.loaded.getString ("msg"), "from the tree") << "nothing sent while building";
 
     TextWrites writes (shown.tree);
@@ -382,11 +384,13 @@ TEST (TextEditor, TheFileIsLoadedOnceAndTheTypedTextIsWhatIsSent)
     EXPECT_EQ (shown.widget->getHistory().getEntries(), juce::StringArray ({ "typed", "again", "from the orchestra" }));
     EXPECT_EQ (writes.count, 3);
 
-    // A new `file` is read after the change has been handled.
+    // A new `file` is read after the change has been handled, shown and sent.
     shown.loaded.folder.write ("other.txt", "another file");
     shown.set (ids::file, "other.txt");
     EditorTest::runPendingWork (*shown.editor);
     EXPECT_EQ (shown.widget->getField().getText(), "another file");
+    EXPECT_EQ (shown.treeText(), "another file");
+    EXPECT_EQ (shown.loaded.getString ("msg"), "another file");
 }
 
 TEST (TextEditor, RefusedFilesLeaveTheTreeText)
@@ -396,7 +400,9 @@ TEST (TextEditor, RefusedFilesLeaveTheTreeText)
                                  "texteditor bounds(0, 30, 100, 30) channel(\"b\") file(\"huge.txt\") text(\"kept b\")");
     ASSERT_TRUE (writeRefusedFiles (loaded.folder.folder));
 
+    // The files are read as the document loads again.
     const TestSupport::LogCapture log;
+    loaded.processor->createCsound (loaded.document, false);
     auto editor = loaded.openStandardEditor();
 
     for (const auto& [child, expected] : { std::pair { 1, "kept a" }, std::pair { 2, "kept b" } })

@@ -255,6 +255,10 @@ public:
     public:
         virtual ~FileItemList() = default;
         virtual void readItemsAgain (juce::ValueTree widgetTree) = 0;
+
+        // A box of presets shows the processor's current preset, or its
+        // first when the file no longer holds it, and sends the name shown.
+        virtual void showCurrentPreset() {}
     };
 
     //==========================================================================

@@ -229,8 +229,10 @@ void VorristPluginEditor::refreshComboListBoxContents (const juce::String&)
         if (auto* comboBox = dynamic_cast<juce::ComboBox*> (widget))
         {
             // Shown, not applied: a preset is recalled only when the user
-            // chooses it, so values not yet stored survive a refresh.
-            comboBox->setText (vorristProcessor.currentPresetName, juce::dontSendNotification);
+            // chooses it, so values not yet stored survive a refresh. The
+            // channel gets the name shown.
+            if (auto* presets = dynamic_cast<FileItemList*> (comboBox))
+                presets->showCurrentPreset();
         }
         else if (auto* listBox = findListBox (*widget))
         {

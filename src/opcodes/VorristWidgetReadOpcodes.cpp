@@ -502,7 +502,8 @@ int GetVorristStringIdentifierArray::read (bool)
         WidgetTreeAccess access (csound);
         const auto widget = access.findWidget (channel);
 
-        if (const auto* const elements = WidgetTreeAccess::findProperty (widget, identifier).getArray())
+        // A line's items are kept in `text`.
+        if (const auto* const elements = WidgetTreeAccess::findProperty (widget, "text").getArray())
             for (const auto& element : *elements)
                 texts.push_back (element.toString().toStdString());
     }

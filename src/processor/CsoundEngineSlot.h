@@ -69,10 +69,9 @@ struct CsoundPluginProcessor::ChannelPlan
         double number = 0.0;
         juce::String text;
 
-        // A directory listing that decides the text, done off the lock.
-        bool fromListing = false;
-        juce::String directory;
-        juce::String fileType;
+        // A copy of a text list whose chosen item is the text, listed off
+        // the lock.
+        juce::ValueTree textList;
     };
 
     std::vector<Write> writes;

@@ -338,6 +338,9 @@ public:
     static constexpr int numTransportChannels = 8;
 
 protected:
+    // Writes a text into a string channel of the engine.
+    static void setStringChannel (Csound& engine, const char* name, const juce::String& text);
+
     // What VorristPluginProcessor::prepareToPlay adds to the base: with a
     // tree, a recompile also initialises the new engine's channels before
     // it is swapped in. True when the engine was rebuilt.
@@ -413,7 +416,6 @@ private:
     void writeMidiFromEngine (EngineSlot& slot, const unsigned char* bytes, int count);
     void handMidiToHost (juce::MidiBuffer& midiMessages, int bytesTheHostHeld) noexcept;
     void reportLatency();
-    static void setStringChannel (Csound& engine, const char* name, const juce::String& text);
     void logNotices (int notices);
     void startRequestTimer();
 

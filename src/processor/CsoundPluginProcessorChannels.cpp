@@ -2,10 +2,10 @@
 
 #include "CsoundEngineCalls.h"
 #include "CsoundEngineSlot.h"
+#include "TextListItems.h"
 
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
-#include "WidgetFiles.h"
 
 #include <sys/stat.h>
 
@@ -66,72 +66,6 @@ std::array<std::pair<const char*, juce::String>, 5> getUserFolderChannels()
                { "USER_DOCUMENTS_DIRECTORY", pathOf (juce::File::userDocumentsDirectory) } } };
 }
 
-// The file a directory combo box or list box starts with: the one listed
-// under the value's name, else the first listed file; empty when the folder
-// lists none.
-juce::String getListedFile (const juce::String& directory, const juce::String& fileType, const juce::String& value,
-                            const juce::File& documentFolder)
-{
-    const auto files = WidgetFiles::listFolder (
-        documentFolder.getChildFile (VorristUtilities::expandDirectoryMacro (directory)), fileType);
-
-    if (files.isEmpty())
-        return {};
-
-    juce::StringArray names;
-
-    for (const auto& file : files)
-        names.add (file.getFileNameWithoutExtension());
-
-    const auto index = juce::jmax (0, names.indexOf (value));
-    return files[index].getFullPathName().replaceCharacter ('\\', '/');
-}
-
-// What a string-channel combo box or list box writes into its channel; no
-// write when its channel keeps the value it already has. A directory
-// listing is left to be done off the lock.
-std::optional<CsoundPluginProcessor::ChannelPlan::Write> getListWidgetWrite (const juce::ValueTree& widget,
-                                                                              const juce::String& channel)
-{
-    CsoundPluginProcessor::ChannelPlan::Write write;
-    write.name = channel;
-    write.isText = true;
-
-    const auto value = getText (widget, ids::value);
-    const auto fileType = getText (widget, ids::filetype);
-
-    if (fileType.contains ("preset") || fileType.contains ("snaps"))
-    {
-        write.text = value;
-        return write;
-    }
-
-    if (const auto directory = getText (widget, ids::currentdir); directory.isNotEmpty())
-    {
-        write.fromListing = true;
-        write.directory = directory;
-        write.fileType = fileType;
-        write.text = value;
-        return write;
-    }
-
-    const auto items = VorristWidgetData::getProperty (widget, ids::text);
-
-    if (const auto* array = items.getArray())
-    {
-        for (const auto& item : *array)
-            if (item.toString() == value)
-                return std::nullopt;
-
-        if (! array->isEmpty())
-        {
-            write.text = array->getReference (0).toString();
-            return write;
-        }
-    }
-
-    return std::nullopt;
-}
 } // namespace
 
 void CsoundPluginProcessor::initAllCsoundChannels (juce::ValueTree tree)
@@ -246,10 +180,19 @@ CsoundPluginProcessor::ChannelPlan CsoundPluginProcessor::planChannels (const ju
                     if (mode == "file" || mode == "save" || mode == "directory")
                         addText (channel, getText (widget, ids::file));
                 }
+                else if (TextListItems::isTextList (widget))
+                {
+                    // Its items are listed off the lock, from a copy.
+                    ChannelPlan::Write write;
+                    write.name = channel;
+                    write.isText = true;
+                    write.textList = widget.createCopy();
+                    plan.writes.push_back (std::move (write));
+                }
                 else if (type == types::combobox || type == types::listbox)
                 {
-                    if (auto write = getListWidgetWrite (widget, channel))
-                        plan.writes.push_back (std::move (*write));
+                    // A preset list: the preset name it holds.
+                    addText (channel, getText (widget, ids::value));
                 }
                 else if (type == types::texteditor)
                 {
@@ -261,13 +204,14 @@ CsoundPluginProcessor::ChannelPlan CsoundPluginProcessor::planChannels (const ju
         plan.extraPeriods = preCycleCount;
     }
 
-    // Folder listings, the user's folders and the clock, off the lock.
+    // Item lists, the user's folders and the clock, off the lock.
     for (auto& write : plan.writes)
     {
-        if (write.fromListing)
+        if (write.textList.isValid())
         {
-            write.text = getListedFile (write.directory, write.fileType, write.text, documentFolder);
-            write.fromListing = false;
+            write.text = TextListItems::read (write.textList, *this)
+                             .chosenText (getText (write.textList, ids::value));
+            write.textList = {};
         }
     }
 

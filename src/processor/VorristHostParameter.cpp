@@ -80,9 +80,32 @@ float VorristHostParameter::getValueForText (const juce::String& text) const
     return range.convertTo0to1 (number.getFloatValue());
 }
 
+void VorristHostParameter::setChoices (const juce::StringArray& texts)
+{
+    hasChoices = true;
+    choices = texts;
+}
+
+juce::String VorristHostParameter::getChoice (float widgetValue) const
+{
+    if (choices.isEmpty())
+        return {};
+
+    const auto item = std::isfinite (widgetValue) ? juce::jlimit (1, choices.size(), juce::roundToInt (widgetValue)) : 1;
+    return choices.getReference (item - 1);
+}
+
 //==============================================================================
 void VorristHostParameter::writeValueToTree (float widgetValue)
 {
+    if (hasChoices)
+    {
+        if (const auto text = getChoice (widgetValue); text.isNotEmpty())
+            VorristWidgetData::setProperty (widgetTree, ids::value, text);
+
+        return;
+    }
+
     const auto type = VorristWidgetData::getStringProp (widgetTree, ids::type);
     const auto isFirstChannel = channel == VorristWidgetData::getStringProp (widgetTree, ids::channel);
 

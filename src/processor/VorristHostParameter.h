@@ -94,6 +94,17 @@ public:
     // processor's callback lock.
     void writeValueToTree (float widgetValue);
 
+    // Makes this the parameter of a string channel: never written a number.
+    // Its value is an item number (from 1, rounded and kept within the
+    // texts) and the channel gets that item's text; without texts (a preset
+    // box) nothing. Set once, before the parameter is published.
+    void setChoices (const juce::StringArray& texts);
+    bool sendsText() const noexcept { return hasChoices; }
+
+    // The text of the item a value chooses; empty without items. The caller
+    // holds the processor's callback lock.
+    juce::String getChoice (float widgetValue) const;
+
     // The Csound channel that setValue writes (also the name the host shows).
     const juce::String channel;
 
@@ -110,6 +121,8 @@ private:
     const juce::String postfix;
 
     std::atomic<float> currentValue;
+    bool hasChoices = false;
+    juce::StringArray choices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristHostParameter)
 };

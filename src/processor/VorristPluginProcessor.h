@@ -200,10 +200,11 @@ public:
     // trees in "queue" GUI mode); called by the timer on the message thread.
     void applyPendingParameterWrites();
 
-    // The values of the host parameters' control channels in the running
-    // orchestra (none without a compiled one), and their writing back.
-    std::vector<std::pair<juce::String, double>> getParameterChannelValues();
-    void setParameterChannelValues (const std::vector<std::pair<juce::String, double>>& values);
+    // The values of the host parameters' channels in the running orchestra
+    // (numbers, and a text list's text; none without a compiled one), and
+    // their writing back.
+    std::vector<std::pair<juce::String, juce::var>> getParameterChannelValues();
+    void setParameterChannelValues (const std::vector<std::pair<juce::String, juce::var>>& values);
 
     //==========================================================================
     // The plug-in state that the host keeps with its project
@@ -309,18 +310,28 @@ public:
         float value;
     };
 
-    // The texts of values that name an existing file (resolved in the
-    // document's folder), each with that file's name without extension.
-    // Reads the file system: call it without holding the callback lock.
-    std::map<juce::String, juce::String> findFileTitles (const std::vector<StoredValue>& values) const;
+    // A text editor or text list whose text or selection a restore or a
+    // recall has set: a copy of its widget, to list its items off the lock.
+    struct TextChoice
+    {
+        juce::ValueTree widget;
+        juce::String parameterId;
+        juce::String channel;
+    };
 
     // Applies stored values to the widgets whose first channel they name, in
     // their order; a range slider's or XY pad's second value is the one
     // stored under its second channel. The caller holds the callback lock;
-    // the host parameters to set are appended to writes.
+    // the host parameters to set are appended to writes, the text editors
+    // and text lists set to choices.
     void applyWidgetValues (WidgetValueUse use, const std::vector<StoredValue>& values,
-                            const std::map<juce::String, juce::String>& fileTitles,
-                            std::vector<ParameterWrite>& writes);
+                            std::vector<ParameterWrite>& writes, std::vector<TextChoice>& choices);
+
+    // After a restore or recall: each text list's host parameter takes the
+    // number of the item chosen; with writeChannels each channel gets the
+    // editor's text or the chosen item's text. Reads files: call it without
+    // holding the callback lock.
+    void applyTextChoices (const std::vector<TextChoice>& choices, bool writeChannels);
 
     // Sets every wrapper with the write's parameterId, each inside its own
     // gesture. Call it without holding the callback lock.
@@ -394,6 +405,9 @@ private:
     // Writes the pending channel values of the host parameters; the caller
     // holds the callback lock.
     void writePendingParameterChannels();
+    // Writes a host parameter's value into its channel: a number, or a text
+    // list's chosen text. The caller holds the callback lock.
+    void writeParameterChannel (const VorristHostParameter& parameter, float value);
 
     // Channels whose names the state has had to keep as child elements,
     // each logged once.

@@ -3,6 +3,7 @@
 #include "BoundedFile.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
+#include "WidgetFiles.h"
 
 #include <map>
 #include <string>
@@ -284,6 +285,36 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
 }
 
 //==============================================================================
+namespace
+{
+// A preset box shows the current preset, else the one its value names,
+// else its first preset.
+void showFirstPreset (juce::ValueTree widget, const juce::File& document, const juce::String& currentName)
+{
+    const auto file = VorristUtilities::locatePresetFile (W::getStringProp (widget, ids::filetype), document,
+                                                          VorristUtilities::PresetFileUser::comboBox);
+    juce::String problem;
+    auto names = VorristPluginProcessor::readPresetNames (file, problem);
+
+    if (! names.has_value() || names->isEmpty())
+        return;
+
+    if (names->contains (currentName))
+    {
+        widget.setProperty (ids::value, currentName, nullptr);
+        return;
+    }
+
+    if (names->contains (W::getStringProp (widget, ids::value)))
+        return;
+
+    if (W::getNumProp (widget, ids::sort) == 1.0f)
+        names->sort (true);
+
+    widget.setProperty (ids::value, (*names)[0], nullptr);
+}
+} // namespace
+
 void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
 {
     const auto documentFolder = currentCsdFile.getParentDirectory();
@@ -474,6 +505,30 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
 
     const auto widgets = makeWidgets (pending);
     pending.clear();
+
+    // A text editor starts with its file's text, and a preset box with the
+    // preset it shows: what the orchestra reads from the load on.
+    juce::String currentName;
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        currentName = currentPresetName;
+    }
+
+    for (auto widget : widgets)
+    {
+        const auto type = W::getStringProp (widget, ids::type);
+
+        if (type == types::texteditor)
+        {
+            if (const auto text = WidgetFiles::readText (W::getStringProp (widget, ids::file), widget, *this))
+                widget.setProperty (ids::text, *text, nullptr);
+        }
+        else if (type == types::combobox && W::getStringProp (widget, ids::filetype).contains ("snaps"))
+        {
+            showFirstPreset (widget, currentCsdFile, currentName);
+        }
+    }
 
     // The log file is opened before the lock is taken.
     std::unique_ptr<juce::FileLogger> newLogger;

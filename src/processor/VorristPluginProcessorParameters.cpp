@@ -3,9 +3,9 @@
 
 #include "VorristPluginProcessor.h"
 
-#include "VorristUtilities.h"
+#include "EngineStringChannel.h"
+#include "TextListItems.h"
 #include "VorristWidgetData.h"
-#include "WidgetFiles.h"
 
 namespace
 {
@@ -26,13 +26,6 @@ juce::String getElement (const juce::ValueTree& widget, const juce::Identifier& 
     return index == 0 ? value.toString() : juce::String();
 }
 
-// How many files a string-valued list widget lists from its folder.
-int countListedFiles (const juce::ValueTree& widget, const juce::File& documentFolder)
-{
-    const auto directory = VorristUtilities::expandDirectoryMacro (W::getStringProp (widget, ids::currentdir));
-    return WidgetFiles::listFolder (documentFolder.getChildFile (directory), W::getStringProp (widget, ids::filetype))
-        .size();
-}
 } // namespace
 
 void VorristPluginProcessor::createVorristParameters()
@@ -42,7 +35,6 @@ void VorristPluginProcessor::createVorristParameters()
         return;
 
     const VorristControlWidgetStrings controlTypes;
-    const auto documentFolder = currentCsdFile.getParentDirectory();
 
     for (int i = 0; i < widgetTree.getNumChildren(); ++i)
     {
@@ -104,9 +96,16 @@ void VorristPluginProcessor::createVorristParameters()
         {
             if (W::getStringProp (widget, ids::channeltype) == "string")
             {
-                const auto files = countListedFiles (widget, documentFolder);
-                addVorristParameter (make (channel, {}, number (ids::min), static_cast<float> (files > 0 ? files : 1),
-                                           number (ids::value), 1.0f, 1.0f, {}, {}, false));
+                // Its value is an item number; the item's text is what the
+                // channel gets. A preset box has no items to choose: its
+                // parameter leaves the channel to the preset name.
+                const auto items = TextListItems::isTextList (widget) ? TextListItems::read (widget, *this)
+                                                                       : TextListItems();
+                const auto chosen = items.choose (W::getStringProp (widget, ids::value));
+                auto wrapper = make (channel, {}, number (ids::min), static_cast<float> (juce::jmax (1, items.size())),
+                                     static_cast<float> (chosen + 1), 1.0f, 1.0f, {}, {}, false);
+                wrapper->hostParameter->setChoices (items.sent);
+                addVorristParameter (std::move (wrapper));
             }
             else
             {
@@ -190,8 +189,22 @@ void VorristPluginProcessor::setVorristParameter (VorristHostParameter& paramete
     // An older pending value must not overwrite this one later.
     float older = 0.0f;
     parameter.pendingChannelValue.take (older);
+    writeParameterChannel (parameter, value);
+}
 
-    if (csound != nullptr)
+void VorristPluginProcessor::writeParameterChannel (const VorristHostParameter& parameter, float value)
+{
+    if (csound == nullptr)
+        return;
+
+    // A text list's channel is a string channel: a number written under its
+    // name would make the orchestra's next read of the text fail.
+    if (parameter.sendsText())
+    {
+        if (const auto text = parameter.getChoice (value); text.isNotEmpty())
+            setStringChannel (*csound, parameter.channel.toRawUTF8(), text);
+    }
+    else
         csound->SetControlChannel (parameter.channel.toRawUTF8(), value);
 }
 
@@ -204,8 +217,8 @@ void VorristPluginProcessor::writePendingParameterChannels()
     {
         float value = 0.0f;
 
-        if (wrapper->hostParameter->pendingChannelValue.take (value) && csound != nullptr)
-            csound->SetControlChannel (wrapper->hostParameter->channel.toRawUTF8(), value);
+        if (wrapper->hostParameter->pendingChannelValue.take (value))
+            writeParameterChannel (*wrapper->hostParameter, value);
     }
 }
 
@@ -229,9 +242,9 @@ void VorristPluginProcessor::applyPendingParameterWrites()
     }
 }
 
-std::vector<std::pair<juce::String, double>> VorristPluginProcessor::getParameterChannelValues()
+std::vector<std::pair<juce::String, juce::var>> VorristPluginProcessor::getParameterChannelValues()
 {
-    std::vector<std::pair<juce::String, double>> values;
+    std::vector<std::pair<juce::String, juce::var>> values;
     const juce::ScopedLock lock (getCallbackLock());
 
     if (csound == nullptr || csCompileResult != 0)
@@ -242,6 +255,17 @@ std::vector<std::pair<juce::String, double>> VorristPluginProcessor::getParamete
     for (const auto* wrapper : vorristParameters)
     {
         const auto& channel = wrapper->hostParameter->channel;
+
+        // A text list's text, read without making a missing channel a
+        // number channel.
+        if (wrapper->hostParameter->sendsText())
+        {
+            if (const auto text = EngineStringChannel::read (csound->GetCsound(), channel.toRawUTF8()))
+                values.emplace_back (channel, juce::String::fromUTF8 (text->data(), static_cast<int> (text->size())));
+
+            continue;
+        }
+
         int error = 0;
         const auto value = csound->GetControlChannel (channel.toRawUTF8(), &error);
 
@@ -252,7 +276,7 @@ std::vector<std::pair<juce::String, double>> VorristPluginProcessor::getParamete
     return values;
 }
 
-void VorristPluginProcessor::setParameterChannelValues (const std::vector<std::pair<juce::String, double>>& values)
+void VorristPluginProcessor::setParameterChannelValues (const std::vector<std::pair<juce::String, juce::var>>& values)
 {
     const juce::ScopedLock lock (getCallbackLock());
 
@@ -260,7 +284,12 @@ void VorristPluginProcessor::setParameterChannelValues (const std::vector<std::p
         return;
 
     for (const auto& [channel, value] : values)
-        csound->SetControlChannel (channel.toRawUTF8(), value);
+    {
+        if (value.isString())
+            setStringChannel (*csound, channel.toRawUTF8(), value.toString());
+        else
+            csound->SetControlChannel (channel.toRawUTF8(), static_cast<double> (value));
+    }
 }
 
 void VorristPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)

@@ -6,6 +6,7 @@
 #include "BoundedFile.h"
 #include "VorristJson.h"
 #include "VorristUtilities.h"
+#include "VorristWidgetData.h"
 #include "WholeFile.h"
 
 #include <iterator>
@@ -14,6 +15,9 @@ namespace
 {
 using VorristJson::OrderedJson;
 using StoredValue = VorristPluginProcessor::StoredValue;
+namespace ids = VorristIdentifierIds;
+namespace types = VorristWidgetTypes;
+using W = VorristWidgetData;
 
 constexpr int maxPresetDepth = 256;
 
@@ -269,15 +273,32 @@ juce::Result VorristPluginProcessor::restorePluginPreset (juce::String presetNam
     for (const auto& entry : read.table[key].items())
         values.push_back (readEntry (entry.key(), entry.value()));
 
-    const auto fileTitles = findFileTitles (values);
     std::vector<ParameterWrite> writes;
+    std::vector<TextChoice> choices;
+    juce::StringArray presetChannels;
 
     {
         const juce::ScopedLock lock (getCallbackLock());
-        applyWidgetValues (WidgetValueUse::preset, values, fileTitles, writes);
+        applyWidgetValues (WidgetValueUse::preset, values, writes, choices);
+
+        // Preset boxes show the preset recalled, and their channels name it.
+        for (auto widget : widgetTree)
+        {
+            if (W::getStringProp (widget, ids::type) == types::combobox
+                && W::getStringProp (widget, ids::filetype).contains ("snaps"))
+            {
+                W::setProperty (widget, ids::value, presetName);
+                presetChannels.add (W::getStringProp (widget, ids::channel));
+            }
+        }
     }
 
-    // The host hears of the values after the lock is released.
+    // The host hears of the values after the lock is released; the text
+    // lists' channels get their texts whether the editor is open or not.
     writeParameters (writes);
+    applyTextChoices (choices, true);
+
+    for (const auto& channel : presetChannels)
+        writeWidgetStringChannel (channel, presetName);
     return result;
 }

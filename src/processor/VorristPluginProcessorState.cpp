@@ -183,8 +183,8 @@ void VorristPluginProcessor::setParametersFromXml (const juce::XmlElement* eleme
         if (child->hasAttribute ("name"))
             values.push_back (readStored (child->getStringAttribute ("name"), child->getStringAttribute ("value")));
 
-    const auto fileTitles = findFileTitles (values);
     std::vector<ParameterWrite> writes;
+    std::vector<TextChoice> choices;
 
     {
         const juce::ScopedLock lock (getCallbackLock());
@@ -192,9 +192,11 @@ void VorristPluginProcessor::setParametersFromXml (const juce::XmlElement* eleme
         if (json.has_value() && csound != nullptr)
             orchestraStateData = json->toStdString();
 
-        applyWidgetValues (WidgetValueUse::state, values, fileTitles, writes);
+        applyWidgetValues (WidgetValueUse::state, values, writes, choices);
     }
 
-    // The host hears of the values after the lock is released.
+    // The host hears of the values after the lock is released. The channels
+    // of the text lists are written with all the others after the restore.
     writeParameters (writes);
+    applyTextChoices (choices, false);
 }

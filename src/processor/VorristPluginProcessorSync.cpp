@@ -4,6 +4,7 @@
 #include "VorristPluginProcessor.h"
 
 #include "EngineStringChannel.h"
+#include "TextListItems.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
 
@@ -74,7 +75,8 @@ void syncValue (Csound& csound, juce::ValueTree widget, bool reportToHost, std::
 
     if (channels.size() == 1 && channels[0].isNotEmpty())
     {
-        if (W::getProperty (widget, ids::value).isString())
+        // A text list's channel is a string channel whatever its value holds.
+        if (W::getProperty (widget, ids::value).isString() || TextListItems::isTextList (widget))
         {
             if (const auto text = EngineStringChannel::read (csound.GetCsound(), channels[0].toRawUTF8()))
                 W::setProperty (widget, ids::value, toString (*text));

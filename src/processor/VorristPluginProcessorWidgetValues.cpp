@@ -5,6 +5,7 @@
 #include "VorristPluginProcessor.h"
 
 #include "EngineStringChannel.h"
+#include "TextListItems.h"
 #include "VorristJson.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
@@ -201,28 +202,9 @@ void VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vecto
 }
 
 //==============================================================================
-std::map<juce::String, juce::String> VorristPluginProcessor::findFileTitles (const std::vector<StoredValue>& values) const
-{
-    const auto documentFolder = currentCsdFile.getParentDirectory();
-    std::map<juce::String, juce::String> titles;
-
-    for (const auto& value : values)
-    {
-        if (value.text.isEmpty() || titles.count (value.text) != 0)
-            continue;
-
-        const auto file = documentFolder.getChildFile (value.text);
-
-        if (file.existsAsFile())
-            titles.emplace (value.text, file.getFileNameWithoutExtension());
-    }
-
-    return titles;
-}
-
 void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::vector<StoredValue>& values,
-                                                const std::map<juce::String, juce::String>& fileTitles,
-                                                std::vector<ParameterWrite>& writes)
+                                                std::vector<ParameterWrite>& writes,
+                                                std::vector<TextChoice>& choices)
 {
     const auto forPreset = use == WidgetValueUse::preset;
     const auto documentFolder = currentCsdFile.getParentDirectory();
@@ -294,6 +276,7 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
         if (type == types::texteditor)
         {
             W::setProperty (widget, ids::text, stored.text);
+            choices.push_back ({ widget.createCopy(), name, channel });
         }
         else if (type == types::combobox && fileType.contains ("snaps"))
         {
@@ -311,13 +294,11 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
         }
         else if (isStringChannelWidget (widget, type))
         {
-            const auto found = fileTitles.find (stored.text);
-            const auto title = found != fileTitles.end() ? found->second : stored.text;
+            // The selection only: the items stay as the document gives them.
+            W::setProperty (widget, ids::value, stored.text);
 
-            if (type == types::combobox)
-                W::setProperty (widget, ids::text, title);
-
-            W::setProperty (widget, ids::value, title);
+            if (TextListItems::isTextList (widget))
+                choices.push_back ({ widget.createCopy(), name, channel });
         }
         else if (type == types::filebutton)
         {
@@ -375,5 +356,31 @@ void VorristPluginProcessor::writeParameters (const std::vector<ParameterWrite>&
         for (auto* wrapper : vorristParameters)
             if (wrapper->parameterId == write.parameterId)
                 wrapper->setWidgetValue (write.value);
+    }
+}
+
+void VorristPluginProcessor::applyTextChoices (const std::vector<TextChoice>& choices, bool writeChannels)
+{
+    for (const auto& choice : choices)
+    {
+        if (! TextListItems::isTextList (choice.widget))
+        {
+            if (writeChannels)
+                writeWidgetStringChannel (choice.channel, W::getStringProp (choice.widget, ids::text));
+
+            continue;
+        }
+
+        const auto items = TextListItems::read (choice.widget, *this);
+        const auto value = W::getStringProp (choice.widget, ids::value);
+
+        if (writeChannels)
+            writeWidgetStringChannel (choice.channel, items.chosenText (value));
+
+        // The host shows the selection; the channel already holds its text.
+        if (const auto item = items.choose (value); item >= 0)
+            for (auto* wrapper : vorristParameters)
+                if (wrapper->parameterId == choice.parameterId && wrapper->hostParameter->sendsText())
+                    wrapper->hostParameter->holdEngineValue (static_cast<float> (item + 1));
     }
 }

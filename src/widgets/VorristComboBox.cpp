@@ -89,22 +89,16 @@ VorristComboBox::VorristComboBox (juce::ValueTree widgetTree, VorristPluginEdito
 
     if (kind == Kind::string)
     {
-        valueText = W::getStringProp (widgetData, ids::value);
-        const auto folder = owner != nullptr ? WidgetFiles::resolveFolder (W::getStringProp (widgetData, ids::currentdir),
-                                                                           widgetData, owner->vorristProcessor)
-                                             : juce::File();
-
-        if (valueText.isNotEmpty() && folder != juce::File()
-            && folder.getChildFile (valueText).existsAsFile())
-            valueText = folder.getChildFile (valueText).getFileNameWithoutExtension();
-
         // A value that no item shows leaves the first item shown, and that
-        // is what the orchestra hears.
-        if (! selectText (valueText))
-            selectItemAt (0);
+        // is what the orchestra hears, as it did before the editor opened.
+        valueText = W::getStringProp (widgetData, ids::value);
+        const auto list = getTextList();
 
-        if (getSelectedId() != 0)
-            sendString (getSelectedValueText());
+        if (const auto index = list.choose (valueText); index >= 0)
+        {
+            selectText (list.shown[index]);
+            sendString (list.sent[index]);
+        }
     }
     else if (kind == Kind::preset)
     {
@@ -218,7 +212,6 @@ void VorristComboBox::addItemsToCombobox (juce::ValueTree widgetTree)
 
     presetNames.clear();
     folderFiles.clear();
-    folderFileIsDirectory.clear();
 
     const auto fileType = W::getStringProp (widgetTree, ids::filetype);
 
@@ -289,9 +282,6 @@ void VorristComboBox::fillFromFolder (const juce::ValueTree& widgetTree)
 
     if (owner != nullptr)
         folderFiles = WidgetFiles::listFolder (listFolder, fileTypePattern, widgetTree, owner->vorristProcessor);
-
-    for (const auto& entry : folderFiles)
-        folderFileIsDirectory.push_back (entry.isDirectory());
 
     show (ComboBoxItems::fromFolder (folderFiles));
 }
@@ -422,26 +412,34 @@ void VorristComboBox::comboBoxChanged (juce::ComboBox*)
 void VorristComboBox::stringValueChanged()
 {
     valueText = W::getStringProp (widgetData, ids::value).removeCharacters ("\"");
-    auto shown = valueText;
-
     currentDirectory = VorristUtilities::expandDirectoryMacro (W::getStringProp (widgetData, ids::currentdir));
 
-    // The folder was listed when the items were read: the value is looked up
+    // The items were listed when they were read: the value is looked up
     // there rather than on disk, as this runs inside the tree callback.
-    if (valueText.isNotEmpty() && listFolder != juce::File())
-    {
-        const auto entry = listFolder.getChildFile (valueText);
-        const auto index = folderFiles.indexOf (entry);
+    const auto list = getTextList();
 
-        if (index >= 0 && ! folderFileIsDirectory[static_cast<size_t> (index)])
-        {
-            valueText = entry.getFileName();
-            shown = entry.getFileNameWithoutExtension();
-        }
+    if (const auto index = list.find (valueText); index >= 0)
+    {
+        selectText (list.shown[index]);
+        sendString (list.sent[index]);
+        return;
     }
 
-    selectText (shown);
     sendString (valueText);
+}
+
+TextListItems VorristComboBox::getTextList() const
+{
+    if (W::getStringProp (widgetData, ids::filetype).isNotEmpty())
+        return TextListItems::fromFolder (folderFiles, false);
+
+    return TextListItems::fromTexts (items.itemTexts);
+}
+
+void VorristComboBox::showCurrentPreset()
+{
+    if (kind == Kind::preset)
+        showPreset (getCurrentPresetName());
 }
 
 void VorristComboBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)

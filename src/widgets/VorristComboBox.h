@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComboBoxItems.h"
+#include "TextListItems.h"
 #include "VorristLookAndFeel2.h"
 #include "VorristPluginEditor.h"
 #include "VorristWidgetBase.h"
@@ -50,6 +51,8 @@ public:
     void addItemsToCombobox (juce::ValueTree widgetTree);
     void readItemsAgain (juce::ValueTree widgetTree) override { addItemsToCombobox (widgetTree); }
 
+    void showCurrentPreset() override;
+
     Kind getKind() const noexcept { return kind; }
     // Whether the editor is to hear the box's choices.
     bool isHeardByEditor() const noexcept { return kind == Kind::zoom || kind == Kind::numeric; }
@@ -80,6 +83,8 @@ private:
     void applySelectedPreset (bool setCurrentName);
     void setReapplyAction();
     void stringValueChanged();
+    // A string box's items as listed, with the texts they send.
+    TextListItems getTextList() const;
 
     juce::String getCurrentPresetName() const;
     void setTreeValue (const juce::var& newValue);
@@ -94,7 +99,6 @@ private:
     juce::File listFolder;
     juce::String fileTypePattern;
     juce::Array<juce::File> folderFiles;
-    std::vector<bool> folderFileIsDirectory;
     juce::StringArray presetNames;
     juce::File presetFile;
     ComboBoxItems items;

@@ -68,31 +68,21 @@ VorristListBox::VorristListBox (juce::ValueTree widgetTree, VorristPluginEditor*
 
         valueText = W::getStringProp (widgetData, ids::value);
 
-        if (valueText != "-1")
-            sendString (valueText);
+        // The row the value names, else the first: the text the orchestra
+        // read before the editor opened. Without rows the value is sent.
+        const auto rows = getTextList();
+        const auto index = valueText == "-1" ? -1 : rows.choose (valueText);
+        const auto row = index < 0 ? -1 : (rows.files.isEmpty() ? items.indexOf (rows.shown[index]) : index);
 
-        auto row = items.indexOf (valueText);
-
-        if (row < 0 && ! folderFiles.isEmpty() && owner != nullptr)
-        {
-            const auto named = WidgetFiles::resolve (valueText, widgetData, owner->vorristProcessor);
-
-            if (named.existsAsFile())
-            {
-                row = folderFiles.indexOf (named);
-
-                for (int i = 0; row < 0 && i < folderFiles.size(); ++i)
-                    if (folderFiles.getReference (i).getFileNameWithoutExtension() == named.getFileNameWithoutExtension())
-                        row = i;
-            }
-        }
-
-        // A value that no row shows (a file since removed, say) stays as it
-        // is: it was sent once above.
         if (row >= 0)
         {
+            sendString (rows.sent[index]);
             selectQuietly (row);
             clicked (row);
+        }
+        else if (valueText != "-1")
+        {
+            sendString (valueText);
         }
     }
 
@@ -222,6 +212,14 @@ void VorristListBox::fillFromFolder (const juce::ValueTree& widgetTree)
                                                owner->vorristProcessor);
 
     items = ComboBoxItems::namesOf (folderFiles);
+}
+
+TextListItems VorristListBox::getTextList() const
+{
+    if (! folderFiles.isEmpty())
+        return TextListItems::fromFolder (folderFiles, true);
+
+    return TextListItems::fromTexts (items);
 }
 
 bool VorristListBox::readsFiles() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TextListItems.h"
 #include "VorristPluginEditor.h"
 #include "VorristWidgetBase.h"
 
@@ -69,6 +70,8 @@ private:
     bool readsFiles() const;
 
     void stringValueChanged();
+    // A string list's rows as listed, with the texts they send.
+    TextListItems getTextList() const;
     // The row of a value among the listed folder entries: by the entry it
     // names, else by the name without extension of an entry it names; -1.
     int findFolderRow (const juce::File& entry) const;

@@ -85,7 +85,8 @@ VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, VorristPluginE
     widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
-    loadText();
+    // The processor read the file into `text` when it loaded the document.
+    field.setText (getCurrentText (widgetData), false);
     setWantsKeyboardFocus (false);
 }
 
@@ -122,12 +123,13 @@ void VorristTextEditor::applyReadOnly()
 
 void VorristTextEditor::loadText()
 {
-    std::optional<juce::String> contents;
+    if (owner == nullptr)
+        return;
 
-    if (owner != nullptr)
-        contents = WidgetFiles::readText (W::getStringProp (widgetData, ids::file), widgetData, owner->vorristProcessor);
-
-    field.setText (contents.has_value() ? *contents : getCurrentText (widgetData), false);
+    // A new file's text is shown and sent, as any new `text`.
+    if (const auto contents = WidgetFiles::readText (W::getStringProp (widgetData, ids::file), widgetData,
+                                                     owner->vorristProcessor))
+        writeTreeProperty (widgetData, ids::text, *contents);
 }
 
 //==============================================================================

@@ -13,9 +13,9 @@
 // on a Mac) sends. The popup menu offers "Send text" beside the clipboard;
 // with `doubleClickTogglesEdit(1)` a double click switches read-only.
 //
-// The field starts with the contents of `file` when it names a readable text
-// file (WidgetFiles), else with `text`; the file is read again when `file`
-// changes, after the tree change has been handled. A `text` written from
+// The field starts with `text`, which holds the contents of `file` from the
+// document's load on; a new `file` is read (WidgetFiles) after the tree
+// change has been handled and becomes the `text`. A `text` written from
 // outside is shown and sent once; other property changes recolour and set
 // `readOnly` (read-only only at 1) but neither reload nor send. Building the
 // widget sends nothing: the channel already holds `text`.
@@ -62,7 +62,7 @@ private:
     void applyColours();
     void applyReadOnly();
 
-    // The field's text from `file`, else from `text`; shown without notice.
+    // A readable `file` becomes the tree's `text`, which is shown and sent.
     void loadText();
 
     juce::ValueTree widgetData;
