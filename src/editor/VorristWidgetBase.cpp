@@ -149,25 +149,40 @@ void VorristWidgetBase::applyBoundsChange (juce::Component& component, juce::Val
 
     // bounds, pos, position and size take their numbers only when the
     // property holds enough of them: anything shorter changes nothing.
+    auto target = component.getBounds();
+
     if (identifier == ids::bounds)
     {
         if (const auto n = getNumbers (tree, identifier, 4); ! n.isEmpty())
-            component.setBounds (n[0], n[1], n[2], n[3]);
+            target = { n[0], n[1], n[2], n[3] };
     }
     else if (identifier == ids::pos || identifier == ids::position)
     {
         if (const auto n = getNumbers (tree, identifier, 2); ! n.isEmpty())
-            component.setTopLeftPosition (n[0], n[1]);
+            target.setPosition (n[0], n[1]);
     }
     else if (identifier == ids::size)
     {
         if (const auto n = getNumbers (tree, identifier, 2); ! n.isEmpty())
-            component.setSize (n[0], n[1]);
+            target.setSize (n[0], n[1]);
     }
     else
     {
-        component.setBounds (W::getBounds (tree));
+        target = W::getBounds (tree);
     }
+
+    // The content of a window of its own (a popup plant) fills the window's
+    // content area: only its size follows the tree, and the window with it.
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (component.getParentComponent());
+        window != nullptr && window->getContentComponent() == &component)
+    {
+        if (target.getWidth() > 0 && target.getHeight() > 0)
+            window->setContentComponentSize (target.getWidth(), target.getHeight());
+
+        return;
+    }
+
+    component.setBounds (target);
 }
 
 void VorristWidgetBase::bringToFront (juce::Component& component, juce::ValueTree tree)
