@@ -205,6 +205,55 @@ TEST (ButtonWidget, RadioGroupsSwitchSiblingsWithoutEchoingToTheHost)
     EXPECT_FALSE (apart->getToggleState());
 }
 
+TEST (ButtonWidget, ATickedCheckBoxKeepsItsLabelAndItsBoxSize)
+{
+    const juce::String look (" colour:1(255, 0, 0) fontColour:0(0, 255, 0) fontColour:1(0, 255, 0)");
+    const LoadedDocument loaded ("form size(300, 100) colour(0, 0, 0)\n"
+                                 "checkbox bounds(10, 10, 120, 20) channel(\"alone\") text(\"Enable\")" + look + "\n"
+                                 "checkbox bounds(10, 40, 120, 20) channel(\"first\") text(\"First\") radioGroup(\"g\")" + look + "\n"
+                                 "checkbox bounds(10, 70, 120, 20) channel(\"second\") text(\"Second\") radioGroup(\"g\")" + look);
+    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    auto editor = loaded.openStandardEditor();
+
+    const auto reddish = [] (juce::Colour c) { return c.getRed() > 120 && c.getGreen() < 80 && c.getBlue() < 80; };
+    const auto greenish = [] (juce::Colour c) { return c.getGreen() > 120 && c.getRed() < 80 && c.getBlue() < 80; };
+
+    // Clicked, in order; then each box as the clicks leave it.
+    const struct
+    {
+        const char* name;
+        const char* label;
+        bool ticked;
+    } rows[] { { "alone", "Enable", true }, { "first", "First", false }, { "second", "Second", true } };
+
+    for (const auto* name : { "alone", "first", "second" })
+    {
+        auto* box = EditorTest::findWidgetOf<VorristCheckbox> (*editor, name);
+        ASSERT_NE (box, nullptr);
+        clickOn (*editor, *box);
+        EditorTest::dispatchPendingMessages();
+    }
+
+    const auto image = EditorTest::snapshotOf (*editor);
+    DrawingTest::keepSnapshot (image, "check-boxes-ticked");
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        auto* box = EditorTest::findWidgetOf<VorristCheckbox> (*editor, row.name);
+        EXPECT_EQ (box->getToggleState(), row.ticked);
+        EXPECT_EQ (box->getButtonText(), row.label);
+
+        // The box is a square of the widget's height; the label follows it.
+        const auto area = box->getBounds();
+        const auto boxArea = area.withWidth (area.getHeight() + 1);
+        const auto labelArea = area.withTrimmedLeft (area.getHeight() + 2);
+        EXPECT_EQ (DrawingTest::areaWhere (image, labelArea, reddish), juce::Rectangle<int>()) << "box beyond its square";
+        EXPECT_GT (DrawingTest::areaWhere (image, labelArea, greenish).getWidth(), 20) << "label";
+        EXPECT_EQ (DrawingTest::areaWhere (image, boxArea, reddish).isEmpty(), ! row.ticked) << "box";
+    }
+}
+
 TEST (ButtonWidget, EachMemberGetsItsLookAndFeel)
 {
     const struct

@@ -393,6 +393,56 @@ TEST (ComboBoxWidget, EditorFromADocumentDrivenWithMouseAndKeys)
     EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.9f);
 }
 
+TEST (ComboBoxWidget, MenusUseTheBoxsColours)
+{
+    // The items in `colour` on the menu; the highlighted one in `fontColour`
+    // on `colour`, as the box shows its own text.
+    struct Case
+    {
+        const char* look;
+        juce::Colour colour;
+        juce::Colour fontColour;
+    };
+
+    const Case cases[] {
+        { "", juce::Colours::black, juce::Colours::white },
+        { "colour(200, 0, 0) fontColour(255, 255, 0)", juce::Colour (200, 0, 0), juce::Colour (255, 255, 0) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.look);
+        const LoadedDocument loaded ("form size(300, 200)\n"
+                                     "combobox bounds(10, 10, 100, 24) channel(\"n\") text(\"one\", \"two\", \"three\") "
+                                     + juce::String (c.look));
+        const ClosesMenus closesMenus;
+        auto editor = loaded.openStandardEditor();
+        auto* box = EditorTest::findWidgetOf<VorristComboBox> (*editor, "n");
+        ASSERT_NE (box, nullptr);
+
+        auto* menu = openMenu (*editor, *box);
+        ASSERT_NE (menu, nullptr);
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        EditorTest::dispatchPendingMessages();
+        const auto image = menu->createComponentSnapshot (menu->getLocalBounds());
+        DrawingTest::keepSnapshot (image, "combo-box-menu-colours-" + juce::String (&c - cases));
+
+        const auto onHighlight = DrawingTest::highlightedRows (image, c.colour);
+        EXPECT_GT (onHighlight.getHeight(), 10) << "highlight in colour";
+        EXPECT_GT (DrawingTest::countPixels (image.getClippedImage (onHighlight),
+                                             [&] (juce::Colour p) { return DrawingTest::near (p, c.fontColour, 40); }), 10)
+            << "highlighted text in fontColour";
+
+        // The other items' text, below the highlight.
+        const auto below = image.getBounds().withTop (onHighlight.getBottom() + 2);
+        EXPECT_FALSE (DrawingTest::areaWhere (image, below, [&] (juce::Colour p) { return DrawingTest::near (p, c.colour, 40); })
+                          .isEmpty())
+            << "item text in colour";
+        juce::PopupMenu::dismissAllActiveMenus();
+        EditorTest::dispatchPendingMessages();
+    }
+}
+
 TEST (ComboBoxWidget, PresetFolderBoxRestoresNothing)
 {
     // fileType "preset" lists files: a string box, no preset recall.

@@ -78,6 +78,30 @@ inline juce::Rectangle<int> areaWhere (const juce::Image& image, juce::Rectangle
     return maxX < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (minX, minY, maxX + 1, maxY + 1);
 }
 
+// The rows of a menu image whose right end (clear of the item texts) shows
+// the colour fill, across the whole width: the highlighted item.
+inline juce::Rectangle<int> highlightedRows (const juce::Image& image, juce::Colour fill)
+{
+    const auto rows = areaWhere (image, { image.getWidth() - 4, 0, 1, image.getHeight() },
+                                 [fill] (juce::Colour c) { return near (c, fill, 2); });
+    return image.getBounds().withY (rows.getY()).withHeight (rows.getHeight());
+}
+
+// The pixels of the highlighted rows whose brightness differs from fill's by
+// more than contrast: what is written on the highlight, and can be read.
+inline int countInkOn (const juce::Image& image, juce::Colour fill, float contrast = 0.4f)
+{
+    const auto area = highlightedRows (image, fill);
+    int count = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (std::abs (image.getPixelAt (x, y).getBrightness() - fill.getBrightness()) > contrast)
+                ++count;
+
+    return count;
+}
+
 // A pixel that a check must hold for, and what the pixel shows.
 struct Probe
 {

@@ -189,10 +189,12 @@ TEST (EditorControls, ButtonsShowTheirTextAndSetTheirParameterInOneGesture)
     editor->buttonClicked (&single);
     EXPECT_EQ (single.getButtonText(), "Only");
 
-    // A check box sets its parameter on every click.
+    // A check box sets its parameter on every click; its label does not
+    // depend on its state.
     auto& check = controlOf<juce::TextButton> (loaded, *editor, "check");
+    check.setButtonText ("No");
     click (check);
-    EXPECT_EQ (check.getButtonText(), "Yes");
+    EXPECT_EQ (check.getButtonText(), "No");
     EXPECT_EQ (loaded.getControl ("check"), 1.0);
 
     // A `latched` other than 0 or 1 never sets its parameter.

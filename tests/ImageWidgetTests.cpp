@@ -261,6 +261,79 @@ TEST (PopupPlantWidgets, ShowAndHideTheirWindowByVisibleAndTheEditorClosesCleanl
     }
 }
 
+TEST (PopupPlantWidgets, ShowTheirContentBelowATitledBar)
+{
+    // Far outside a window of the plant's size, at its top-left corner, and
+    // a group box.
+    const char* const rows[] {
+        "image bounds(380, 260, 240, 80) colour(255, 0, 0)",
+        "image bounds(0, 0, 240, 80) colour(255, 0, 0)",
+        "groupbox bounds(380, 260, 240, 80) colour(255, 0, 0)",
+    };
+
+    for (const auto* row : rows)
+    {
+        SCOPED_TRACE (row);
+        const LoadedDocument loaded ("form size(700, 400) colour(0, 0, 255)\n" + juce::String (row)
+                                     + " channel(\"plant\") popup(1) text(\"Effects\") visible(0)");
+        auto editor = loaded.openStandardEditor();
+        ASSERT_EQ (editor->getPopupPlants().size(), 1);
+        auto* window = editor->getPopupPlants()[0];
+        auto* plant = EditorTest::findWidgetOf<juce::Component> (*editor, "plant");
+        ASSERT_NE (plant, nullptr);
+
+        // Shown by the orchestra, then changed again: the plant stays in the
+        // content area, and a new size resizes the window.
+        loaded.setWidgetProperty ("plant", ids::visible, 1);
+        loaded.setWidgetProperty ("plant", ids::alpha, 1);
+        ASSERT_TRUE (window->isVisible());
+        const auto contentArea = window->getContentComponentBorder().subtractedFrom (window->getLocalBounds());
+        EXPECT_EQ (plant->getBounds(), contentArea);
+        EXPECT_EQ (contentArea.getWidth(), 240);
+        EXPECT_EQ (contentArea.getHeight(), 80);
+
+        loaded.setWidgetProperty ("plant", ids::bounds, juce::Array<juce::var> { 5, 5, 250, 90 });
+        EXPECT_EQ (plant->getBounds(), window->getContentComponentBorder().subtractedFrom (window->getLocalBounds()));
+        EXPECT_EQ (plant->getBounds().getWidth(), 250);
+        EXPECT_EQ (plant->getBounds().getHeight(), 90);
+
+        const auto image = window->createComponentSnapshot (window->getLocalBounds());
+        DrawingTest::keepSnapshot (image, "popup-plant-" + juce::String (&row - rows));
+        EXPECT_TRUE (DrawingTest::isMostlyRed (image.getPixelAt (plant->getBounds().getCentreX(),
+                                                                 plant->getBounds().getCentreY())));
+
+        // The title's letters stand out from the bar around them (the bar's
+        // shading runs from top to bottom only).
+        const auto bar = window->getTitleBarArea();
+        ASSERT_GT (bar.getHeight(), 10);
+        int letterPixels = 0;
+
+        for (int y = bar.getY(); y < bar.getBottom(); ++y)
+            for (int x = bar.getX() + 6; x < bar.getCentreX() + 40; ++x)
+                if (! near (image.getPixelAt (x, y), image.getPixelAt (bar.getX() + 1, y), 60))
+                    ++letterPixels;
+
+        EXPECT_GT (letterPixels, 30) << "no title drawn";
+    }
+}
+
+TEST (PopupPlantWidgets, AVisiblePlantOpensWithTheEditor)
+{
+    const LoadedDocument loaded ("form size(200, 100)\n"
+                                 "image bounds(0, 0, 120, 80) channel(\"shown\") popup(1) text(\"Shown\")\n"
+                                 "image bounds(0, 0, 120, 80) channel(\"hidden\") popup(1) text(\"Hidden\") visible(0)");
+    auto editor = loaded.openStandardEditor();
+    ASSERT_EQ (editor->getPopupPlants().size(), 2);
+    EXPECT_TRUE (editor->getPopupPlants()[0]->isVisible());
+    EXPECT_FALSE (editor->getPopupPlants()[1]->isVisible());
+
+    // Closed by the user, it stays closed the next time the editor opens.
+    editor->getPopupPlants()[0]->closeButtonPressed();
+    editor.reset();
+    editor = loaded.openStandardEditor();
+    EXPECT_FALSE (editor->getPopupPlants()[0]->isVisible());
+}
+
 TEST (ImageWidget, AParentScalesItsChildrenFromWhereTheyStoodAtAKnownSize)
 {
     const LoadedDocument loaded ("form size(300, 300)\n"

@@ -5,6 +5,9 @@
 #include "EditorTestHelpers.h"
 #include "VorristMeter.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 namespace ids = VorristIdentifierIds;
@@ -52,10 +55,18 @@ TEST (MeterWidget, OverlayCoversThePartBeyondTheLevel)
         { "hmeter bounds(0, 0, 100, 20)", 0, { 1, 1, 98, 18 } },
         { "vmeter bounds(0, 0, 20, 100)", 1, { 1, 1, 18, 0 } },
         { "hmeter bounds(0, 0, 100, 20)", 1, { 101, 1, 0, 18 } },
-        // Beyond full: no overlay; below empty: beyond the frame.
+        // Beyond full: full; below empty, NaN and infinities: clamped once.
         { "vmeter bounds(0, 0, 20, 100)", 1.5, { 1, 1, 18, 0 } },
-        { "hmeter bounds(0, 0, 100, 20)", 1.5, { 151, 1, 0, 18 } },
-        { "vmeter bounds(0, 0, 20, 100)", -0.5, { 1, 1, 18, 148 } },
+        { "hmeter bounds(0, 0, 100, 20)", 1.5, { 101, 1, 0, 18 } },
+        { "vmeter bounds(0, 0, 20, 100)", -0.5, { 1, 1, 18, 98 } },
+        { "hmeter bounds(0, 0, 100, 20)", -0.5, { 1, 1, 98, 18 } },
+        { "hmeter bounds(0, 0, 100, 20)", -1e9, { 1, 1, 98, 18 } },
+        { "vmeter bounds(0, 0, 20, 100)", -1e9, { 1, 1, 18, 98 } },
+        { "hmeter bounds(0, 0, 100, 20)", -std::numeric_limits<double>::infinity(), { 1, 1, 98, 18 } },
+        { "vmeter bounds(0, 0, 20, 100)", -std::numeric_limits<double>::infinity(), { 1, 1, 18, 98 } },
+        { "hmeter bounds(0, 0, 100, 20)", std::numeric_limits<double>::quiet_NaN(), { 1, 1, 98, 18 } },
+        { "vmeter bounds(0, 0, 20, 100)", std::numeric_limits<double>::quiet_NaN(), { 1, 1, 18, 98 } },
+        { "hmeter bounds(0, 0, 100, 20)", std::numeric_limits<double>::infinity(), { 101, 1, 0, 18 } },
         // Coordinates truncated.
         { "vmeter bounds(0, 0, 20, 100) outlineThickness(1.5)", 0.25, { 1, 1, 17, 72 } },
         // Only "vertical" exactly makes a vertical meter.
@@ -68,9 +79,17 @@ TEST (MeterWidget, OverlayCoversThePartBeyondTheLevel)
     {
         SCOPED_TRACE (juce::String (c.line) + " value " + juce::String (c.value));
 
-        // Built at the level, and moved to it from another.
-        const Meters meters ({ juce::String (c.line) + " value(" + juce::String (c.value) + ")", c.line });
-        EXPECT_EQ (meters.meter (0).getOverlay().getBounds(), c.overlay);
+        // Built at the level (a level a line can hold), and moved to it
+        // from another, as the orchestra moves it.
+        const auto writable = std::isfinite (c.value);
+        const Meters meters ({ juce::String (c.line) + (writable ? " value(" + juce::String (c.value) + ")" : ""), c.line });
+
+        if (writable)
+        {
+            EXPECT_EQ (meters.meter (0).getOverlay().getBounds(), c.overlay);
+        }
+
+        meters.set (1, ids::value, 0.5);
         meters.set (1, ids::value, c.value);
         EXPECT_EQ (meters.meter (1).getOverlay().getBounds(), c.overlay);
         EXPECT_EQ (meters.meter (1).getOverlay().getParentComponent(), &meters.meter (1));
@@ -151,4 +170,99 @@ TEST (MeterWidget, EditorShowsTheLevelInItsColoursAndTheRestInTheOverlay)
     meters.meter (0).setSize (200, 40);
     EXPECT_EQ (meters.meter (0).getOverlay().getBounds(), juce::Rectangle<int> (51, 1, 148, 38));
     EXPECT_EQ (meters.meter (0).getGradient().point2, juce::Point<float> (100.0f, 20.0f));
+}
+
+TEST (MeterWidget, ATransparentOverlayShowsTheFrameBeyondTheLevel)
+{
+    const auto lit = DrawingTest::isMostlyGreen;
+    const auto white = [] (juce::Colour c) { return DrawingTest::near (c, juce::Colours::white); };
+    const auto dimGreen = [] (juce::Colour c) { return c.getGreen() > 60 && c.getGreen() < 200 && c.getRed() < 40 && c.getBlue() < 40; };
+    const auto inf = std::numeric_limits<double>::infinity();
+
+    struct Case
+    {
+        const char* look;
+        double value;
+        // Where the meter shows its colour, and what lies beyond the level.
+        int litUpTo;
+        std::function<bool (juce::Colour)> beyond;
+    };
+
+    // A default meter: green gradient, white frame, transparent overlay.
+    const Case cases[] {
+        { "", 0.25, 50, white },
+        { "", 0.0, 0, white },
+        { "", -inf, 0, white },
+        { "", -1e9, 0, white },
+        { "", std::numeric_limits<double>::quiet_NaN(), 0, white },
+        { "", 1.0, 200, white },
+        // Opaque and part-transparent overlays cover the gradient as before.
+        { "overlayColour(0, 0, 255)", 0.25, 50, DrawingTest::isMostlyBlue },
+        { "overlayColour(0, 0, 0, 128)", 0.25, 50, dimGreen },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.look) + " at " + juce::String (c.value));
+        const Meters meters (juce::StringArray { "hmeter bounds(0, 0, 200, 20) " + juce::String (c.look) });
+        meters.set (0, ids::value, 0.5);
+        meters.set (0, ids::value, c.value);
+        const auto image = EditorTest::snapshotOf (*meters.editor);
+        DrawingTest::keepSnapshot (image, "meter-" + juce::String (c.look).retainCharacters ("0123456789") + "-"
+                                              + juce::String (c.value));
+
+        // Along the middle row, inside the frame and clear of the rounded
+        // corners and of the pixel at the level.
+        for (int x = 4; x < 196; ++x)
+        {
+            if (std::abs (x - c.litUpTo) <= 2)
+                continue;
+
+            const auto pixel = image.getPixelAt (x, 10);
+
+            if (x < c.litUpTo)
+                ASSERT_TRUE (lit (pixel)) << "lit at " << x << ": " << DrawingTest::describe (pixel);
+            else
+                ASSERT_TRUE (c.beyond (pixel)) << "beyond the level at " << x << ": " << DrawingTest::describe (pixel);
+        }
+    }
+}
+
+TEST (MeterWidget, TheExamplesMeterIsEmptyAtRestAndFollowsTheSideInput)
+{
+    auto processor = EngineTest::load (juce::File (VORRIST_EXAMPLE_DOCUMENT));
+    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->getTotalNumInputChannels(), 4);
+    TestSupport::ignoreXErrors();
+    auto editor = std::make_unique<VorristPluginEditor> (*processor, VorristWidgetFactory::createStandard());
+
+    VorristMeter* meter = nullptr;
+
+    for (auto* widget : editor->getWidgets())
+        if (auto* found = dynamic_cast<VorristMeter*> (widget))
+            meter = found;
+
+    ASSERT_NE (meter, nullptr);
+
+    // The green pixels along the meter's middle row, after half a second of
+    // a sine on the main input and one of that level on the side input.
+    const auto litAfter = [&] (double sideLevel)
+    {
+        const auto rate = 44100.0;
+        EngineTest::renderBlocks<float> (*processor, 344, 64, [&] (int channel, int i)
+        {
+            const auto level = channel < 2 ? 0.5 : sideLevel;
+            return static_cast<float> (level * std::sin (2.0 * juce::MathConstants<double>::pi * 100.0 * i / rate));
+        });
+        processor->getChannelDataFromCsound();
+
+        const auto image = EditorTest::snapshotOf (*editor);
+        DrawingTest::keepSnapshot (image, "example-meter-" + juce::String (sideLevel));
+        const auto row = meter->getBounds().withTrimmedLeft (3).withTrimmedRight (3).withY (meter->getBounds().getCentreY()).withHeight (1);
+        return DrawingTest::areaWhere (image, row, DrawingTest::isMostlyGreen).getWidth();
+    };
+
+    EXPECT_EQ (litAfter (0.0), 0) << "at rest";
+    EXPECT_GT (litAfter (0.5), meter->getWidth() / 2) << "a loud side input ducks deep";
+    EXPECT_EQ (litAfter (0.0), 0) << "released again";
 }

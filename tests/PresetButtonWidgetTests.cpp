@@ -669,6 +669,27 @@ TEST (PresetButtonWidget, EditorFromADocumentDrivenWithMouseAndKeys)
     EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.6f);
 }
 
+TEST (PresetButtonWidget, TheHighlightedItemIsReadableInTheDefaultColours)
+{
+    const LoadedDocument loaded ("form size(300, 200)\n"
+                                 "presetbutton bounds(10, 10, 100, 30) channel(\"pb\")");
+    const ClosesMenus closesMenus;
+    auto editor = loaded.openStandardEditor();
+    auto* button = EditorTest::findWidgetOf<VorristPresetButton> (*editor, "pb");
+    ASSERT_NE (button, nullptr);
+
+    clickOn (*editor, *button);
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menu, nullptr);
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    EditorTest::dispatchPendingMessages();
+
+    const auto image = menu->createComponentSnapshot (menu->getLocalBounds());
+    DrawingTest::keepSnapshot (image, "preset-button-menu-highlight");
+    const auto highlight = juce::Colour::fromString (W::getStringProp (loaded.findWidget ("pb"), ids::highlighteditemcolour));
+    EXPECT_GT (DrawingTest::countInkOn (image, highlight), 20) << "no readable text on the highlight";
+}
+
 TEST (PresetButtonWidget, FlatStyleAndLegacyForms)
 {
     // `fontStyle` styles the button's own copy of the editor's font.

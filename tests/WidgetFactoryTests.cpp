@@ -148,7 +148,7 @@ TEST (WidgetFactory, AWidgetThatFailsToBuildIsLeftOutAndLogged)
     EXPECT_TRUE (log.text().contains ("Could not build the widget bad: no picture")) << log.text();
 }
 
-TEST (WidgetFactory, APopupPlantLivesInAHiddenWindowThatClosesToInvisible)
+TEST (WidgetFactory, APopupPlantLivesInAWindowOfItsOwnThatClosesToInvisible)
 {
     const LoadedDocument loaded ("form size(400, 300) colour(0, 0, 255)\n"
                                  "image bounds(0, 0, 120, 80) channel(\"plant\") popup(1) text(\"Effects\")\n"
@@ -162,7 +162,7 @@ TEST (WidgetFactory, APopupPlantLivesInAHiddenWindowThatClosesToInvisible)
 
     EXPECT_EQ (window->getName(), "Effects");
     EXPECT_EQ (window->getComponentID(), "plant");
-    EXPECT_FALSE (window->isVisible());
+    EXPECT_TRUE (window->isVisible()) << "visible by default, so shown with the editor";
     EXPECT_TRUE (window->isOnDesktop());
     EXPECT_EQ (window->getContentComponent(), plant);
     EXPECT_EQ (plant->getParentComponent(), window);
@@ -170,7 +170,6 @@ TEST (WidgetFactory, APopupPlantLivesInAHiddenWindowThatClosesToInvisible)
     EXPECT_EQ (window->plantTree, loaded.findWidget ("plant"));
     EXPECT_EQ (&window->getLookAndFeel(), &editor->getVorristLookAndFeel());
 
-    window->setVisible (true);
     window->closeButtonPressed();
     EXPECT_FALSE (window->isVisible());
     EXPECT_EQ (W::getNumProp (loaded.findWidget ("plant"), ids::visible), 0.0f);

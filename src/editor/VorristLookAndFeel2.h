@@ -103,6 +103,10 @@ public:
     // The built-in alert icon: a stop sign, as SVG text of 48 × 48 units.
     static const char* const stopIconSvg;
 
+    // Menu items in this look's PopupMenu text, highlighted text and
+    // highlight colours rather than its own fixed ones.
+    bool menuItemsInGivenColours = false;
+
     float titleBarContrast = 0.0f;
     juce::Font customFont { 999.0f, juce::Font::plain };
 

@@ -41,17 +41,23 @@ void VorristLookAndFeel2::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
 {
     const auto w = area.getWidth();
     const auto h = area.getHeight();
-    const auto highlight = juce::Colour (0xff0a0a0a);
     const auto accent = juce::Colours::cornflowerblue;
 
     if (isHighlighted && ! isSeparator)
     {
-        g.fillAll (juce::Colour (0xffc8c8c8));
-        g.setColour (highlight);
+        g.fillAll (menuItemsInGivenColours ? findColour (juce::PopupMenu::highlightedBackgroundColourId)
+                                           : juce::Colour (0xffc8c8c8));
+        g.setColour (menuItemsInGivenColours ? findColour (juce::PopupMenu::highlightedTextColourId)
+                                             : juce::Colour (0xff0a0a0a));
+    }
+    else if (textColour != nullptr)
+    {
+        g.setColour (*textColour);
     }
     else
     {
-        g.setColour (textColour != nullptr ? *textColour : juce::Colours::black.brighter (0.6f));
+        g.setColour (menuItemsInGivenColours ? findColour (juce::PopupMenu::textColourId)
+                                             : juce::Colours::black.brighter (0.6f));
     }
 
     const auto width = static_cast<float> (w);

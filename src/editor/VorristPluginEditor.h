@@ -73,15 +73,17 @@ public:
     // shows it exactly when `visible` is 1.
     void addMouseListenerAndSetVisibility (juce::Component* component, juce::ValueTree widgetTree);
 
-    // When `popup` is 1, puts the component into a new, hidden window titled
-    // with the tree's `text` (the tree's `name` is its component ID).
+    // When `popup` is 1, puts the component into a new window titled with
+    // the tree's `text` (the tree's `name` is its component ID), shown when
+    // the tree's `visible` is 1.
     void addPlantToPopupPlantsArray (const juce::ValueTree& widgetTree, juce::Component* component);
 
     // Places the widget named widgetName right behind the one named
     // otherWidgetName when both exist and share a parent.
     void moveBehind (const juce::String& widgetName, const juce::String& otherWidgetName);
 
-    // The window of one popup plant. Closing it hides it and sets the plant's
+    // The window of one popup plant: its title bar over the plant, which
+    // fills the content area. Closing it hides it and sets the plant's
     // `visible` to 0. The plant widget listens to its change broadcaster.
     class PopupDocumentWindow : public juce::DocumentWindow,
                                 public juce::ChangeBroadcaster

@@ -50,8 +50,8 @@ juce::StringArray getTextEntries (const juce::ValueTree& widgetTree)
     return entries;
 }
 
-// A button or check box shows its first text when off and its second when
-// on (empty when it has only one).
+// A button shows its first text when off and its second when on (empty when
+// it has only one).
 void showButtonText (juce::Button& button, const juce::ValueTree& widgetTree, bool on)
 {
     const auto entries = getTextEntries (widgetTree);
@@ -133,7 +133,7 @@ void VorristPluginEditor::buttonClicked (juce::Button* button)
     }
     else if (type == types::checkbox)
     {
-        showButtonText (*button, widgetTree, on);
+        // A check box's label does not depend on its state.
         toggleButtonState (button, on);
     }
     else if (type == types::optionbutton)

@@ -1,6 +1,7 @@
 #include "VorristPluginEditor.h"
 
 #include "VorristPluginProcessor.h"
+#include "VorristPopupPlant.h"
 
 namespace
 {
@@ -112,6 +113,9 @@ void VorristPluginEditor::addPlantToPopupPlantsArray (const juce::ValueTree& wid
 
     // The window's name is its title: the widget's name goes in its ID.
     window->setComponentID (W::getStringProp (widgetTree, ids::name));
+
+    // A plant visible from the start opens with the editor.
+    VorristPopupPlant::followVisibility (*component, widgetTree);
 }
 
 void VorristPluginEditor::moveBehind (const juce::String& widgetName, const juce::String& otherWidgetName)
@@ -142,6 +146,7 @@ VorristPluginEditor::PopupDocumentWindow::~PopupDocumentWindow()
 void VorristPluginEditor::PopupDocumentWindow::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
+    juce::DocumentWindow::paint (g);
 }
 
 void VorristPluginEditor::PopupDocumentWindow::closeButtonPressed()

@@ -150,25 +150,42 @@ void VorristWidgetBase::applyBoundsChange (juce::Component& component, juce::Val
 
     // bounds, pos, position and size take their numbers only when the
     // property holds enough of them: anything shorter changes nothing.
+    auto target = component.getBounds();
+
     if (identifier == ids::bounds)
     {
         if (const auto n = getNumbers (tree, identifier, 4); ! n.isEmpty())
-            setLimitedBounds (component, { n[0], n[1], n[2], n[3] }, tree);
+            target = { n[0], n[1], n[2], n[3] };
     }
     else if (identifier == ids::pos || identifier == ids::position)
     {
         if (const auto n = getNumbers (tree, identifier, 2); ! n.isEmpty())
-            setLimitedBounds (component, component.getBounds().withPosition (n[0], n[1]), tree);
+            target.setPosition (n[0], n[1]);
     }
     else if (identifier == ids::size)
     {
         if (const auto n = getNumbers (tree, identifier, 2); ! n.isEmpty())
-            setLimitedBounds (component, component.getBounds().withSize (n[0], n[1]), tree);
+            target.setSize (n[0], n[1]);
     }
     else
     {
-        setLimitedBounds (component, W::getBounds (tree), tree);
+        target = W::getBounds (tree);
     }
+
+    // The content of a window of its own (a popup plant) fills the window's
+    // content area: only its size follows the tree, and the window with it.
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (component.getParentComponent());
+        window != nullptr && window->getContentComponent() == &component)
+    {
+        const auto limited = limitBounds (target);
+
+        if (limited.getWidth() > 0 && limited.getHeight() > 0)
+            window->setContentComponentSize (limited.getWidth(), limited.getHeight());
+
+        return;
+    }
+
+    setLimitedBounds (component, target, tree);
 }
 
 juce::Rectangle<int> VorristWidgetBase::limitBounds (juce::Rectangle<int> bounds)

@@ -509,7 +509,7 @@ void VorristWidgetData::setPresetButtonProperties (juce::ValueTree tree, int lin
     setProperty (tree, ids::onfontcolour, "ffffffff");
     setProperty (tree, ids::backgroundcolour, "ff222222");
     setProperty (tree, ids::textcolour, "ff646464");
-    setProperty (tree, ids::highlightedtextcolour, "ff404040");
+    setProperty (tree, ids::highlightedtextcolour, "ffffffff");
     setProperty (tree, ids::highlighteditemcolour, "ff404040");
     setProperty (tree, ids::type, "presetbutton");
     setProperty (tree, ids::name, "presetbutton");

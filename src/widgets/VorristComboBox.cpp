@@ -19,12 +19,6 @@ juce::Colour brightened (juce::Colour c)
     return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
 }
 
-juce::Colour darkened (juce::Colour c)
-{
-    const auto down = [] (juce::uint8 v) { return static_cast<juce::uint8> (v * 0.71428573f); };
-    return juce::Colour (down (c.getRed()), down (c.getGreen()), down (c.getBlue()), c.getAlpha());
-}
-
 juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& identifier)
 {
     return juce::Colour::fromString (W::getStringProp (tree, identifier));
@@ -155,11 +149,14 @@ void VorristComboBox::applyColours (bool fromConstructor)
         return;
     }
 
+    // The highlighted item looks like the box: its text in `fontColour` on
+    // `colour`.
     const auto colour = colourOf (widgetData, ids::colour);
     setMenuColour (juce::PopupMenu::backgroundColourId, brightened (colourOf (widgetData, ids::fontcolour)));
     setMenuColour (juce::PopupMenu::highlightedBackgroundColourId, colour);
     setMenuColour (juce::PopupMenu::textColourId, colour);
-    setMenuColour (juce::PopupMenu::highlightedTextColourId, darkened (colour));
+    setMenuColour (juce::PopupMenu::highlightedTextColourId, colourOf (widgetData, ids::fontcolour));
+    lookAndFeel.menuItemsInGivenColours = true;
 }
 
 juce::File VorristComboBox::getDocument() const

@@ -2,6 +2,8 @@
 
 #include "VorristUtilities.h"
 
+#include <cmath>
+
 namespace
 {
 namespace ids = VorristIdentifierIds;
@@ -73,7 +75,10 @@ void VorristMeter::buildGradient()
 //==============================================================================
 void VorristMeter::setValue (const juce::ValueTree& tree)
 {
-    const auto level = static_cast<double> (W::getNumProp (tree, ids::value));
+    // Clamped once, so that no bound overflows: NaN and anything below 0
+    // (-inf among them) is empty, anything above 1 full.
+    const auto raw = static_cast<double> (W::getNumProp (tree, ids::value));
+    const auto level = std::isnan (raw) ? 0.0 : juce::jlimit (0.0, 1.0, raw);
     const auto t = static_cast<double> (outlineThickness);
     const auto width = static_cast<double> (getWidth());
     const auto height = static_cast<double> (getHeight());
@@ -98,6 +103,10 @@ void VorristMeter::paint (juce::Graphics& g)
 
     if (! inner.isEmpty())
     {
+        // An overlay that hides nothing: the gradient stops at the level.
+        if (overlay.overlayFill.isTransparent())
+            g.excludeClipRegion (overlay.getBounds());
+
         g.setGradientFill (gradient);
         g.fillRoundedRectangle (inner, radius);
     }

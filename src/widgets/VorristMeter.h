@@ -5,8 +5,10 @@
 // The "hmeter" and "vmeter" widgets: a rounded frame in `outlineColour`
 // holding a gradient of the `meterColour` list, with the part beyond the
 // level (`value`, 0 empty to 1 full) covered by an overlay in
-// `overlayColour`. The level grows from the left, or from the bottom when
-// `orientation` is exactly "vertical". Values outside 0..1 are not clamped.
+// `overlayColour`; under a fully transparent overlay that part shows the
+// frame's colour instead of the gradient. The level grows from the left, or
+// from the bottom when `orientation` is exactly "vertical". Values below 0
+// and NaN show an empty meter, values above 1 a full one.
 //
 // The gradient is built once, for the size and colours at construction.
 // A new `overlayColour` shows at the overlay's next repaint. The meter only
