@@ -270,6 +270,39 @@ TEST (EventSequencerWidget, ValueHighlightsOneStepOfTheGrid)
     }
 }
 
+TEST (EventSequencerWidget, AStepRecoloursOnlyTheCellsWhoseColourChanges)
+{
+    for (const juce::String orientation : { "horizontal", "vertical" })
+    {
+        SCOPED_TRACE (orientation);
+        const Shown shown ("eventsequencer bounds(0, 0, 200, 200) channel(\"seq\") matrixSize(8, 8) orientation(\""
+                           + orientation + "\") backgroundColour(255, 255, 255) highlightColour(0, 0, 255)");
+        auto& sequencer = shown.sequencer();
+        const auto vertical = orientation == "vertical";
+        const auto cellOf = [&] (int step, int other) { return vertical ? sequencer.getCell (other, step) : sequencer.getCell (step, other); };
+        shown.set (ids::value, 2);
+
+        // A cell of no step concerned keeps a colour given behind the
+        // sequencer's back: nothing touched it.
+        cellOf (5, 5)->setColour (juce::TextEditor::backgroundColourId, green);
+        cellOf (3, 5)->setColour (juce::TextEditor::backgroundColourId, green);
+        shown.set (ids::value, 3);
+
+        EXPECT_EQ (backgroundOf (*cellOf (5, 5)), green);
+        EXPECT_EQ (backgroundOf (*cellOf (3, 5)), blue);
+        EXPECT_EQ (backgroundOf (*cellOf (3, 0)), blue);
+        EXPECT_EQ (backgroundOf (*cellOf (2, 0)), white);
+        EXPECT_EQ (highlightedCells (sequencer, blue).size(), 8);
+
+        // The next step after new colours lights in the new highlight.
+        shown.set (ids::highlightcolour, "ffff0000");
+        shown.set (ids::value, 4);
+        EXPECT_EQ (highlightedCells (sequencer, red).size(), 8);
+        EXPECT_TRUE (highlightedCells (sequencer, blue).isEmpty());
+        EXPECT_EQ (backgroundOf (*cellOf (3, 0)), white);
+    }
+}
+
 TEST (EventSequencerWidget, StepChangeFromAnotherThreadNeitherWaitsNorTouchesTheCells)
 {
     const Shown shown ("eventsequencer bounds(0, 0, 200, 200) channel(\"seq\") matrixSize(4, 4) "
