@@ -3,8 +3,8 @@
 // lock as a host wrapper does, while this (the message) thread runs the
 // plug-in's timers and the editor. For each case it prints the longest
 // block (from asking for the lock to releasing it), the longest of the
-// block's own processing, and the longest wait for the lock; the wait
-// should stay under 1 ms.
+// block's own processing, the longest wait for the lock (which should stay
+// under 1 ms) and how many blocks took longer than their own duration.
 //
 // Cases: a 4,096-point GEN -2 table with editing handles re-read once a
 // second; a 64 × 64 event sequencer stepping 4 times a second; the editor
@@ -13,11 +13,14 @@
 // table takes to open in the editor, and to answer a click on a handle.
 //
 // Usage: vorrist_editor_latency_benchmark [seconds per case, default 10]
+//                                         [text the case's name must contain]
 // Run it under xvfb-run -a on a machine without a display.
 
 #include "VorristGenTable.h"
 #include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +40,18 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 namespace
 {
 using Clock = std::chrono::steady_clock;
+
+// Without a window manager some window properties name atoms that do not
+// exist, and Xlib's own handler ends the process; a host ignores such errors.
+void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
 
 double millisecondsSince (Clock::time_point start)
 {
@@ -77,7 +92,8 @@ class PacedAudioThread
 public:
     PacedAudioThread (VorristPluginProcessor& processorToRun, int rate, int samplesPerBlock)
         : processor (processorToRun), blockSize (samplesPerBlock),
-          period (std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (double (blockSize) / rate))),
+          periodMs (1000.0 * blockSize / rate),
+          period (std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double, std::milli> (periodMs))),
           thread ([this] { run(); })
     {
     }
@@ -125,23 +141,16 @@ private:
 
             const auto block = millisecondsSince (asked);
             times.longestBlock = std::max (times.longestBlock, block);
+            times.lateBlocks += block > periodMs ? 1 : 0;
             ++times.blocks;
-            deadline += period;
-
-            if (Clock::now() > deadline)
-            {
-                ++times.lateBlocks;
-                deadline = Clock::now();
-            }
-            else
-            {
-                std::this_thread::sleep_until (deadline);
-            }
+            deadline = std::max (deadline + period, Clock::now());
+            std::this_thread::sleep_until (deadline);
         }
     }
 
     VorristPluginProcessor& processor;
     const int blockSize;
+    const double periodMs;
     const Clock::duration period;
     std::atomic<bool> running { true };
     BlockTimes times;
@@ -246,6 +255,13 @@ double clickThroughWindow (VorristPluginEditor& editor, juce::Component& compone
     return millisecondsSince (start);
 }
 
+constexpr const char* rereadCase = "GEN -2 table of 4,096 points re-read once a second";
+constexpr const char* stepCase = "64 x 64 event sequencer stepping 4 times a second";
+constexpr const char* openingCase = "editor opening on a table of 2^24 points";
+constexpr const char* closedCase = "2,000 widgets in polling mode, editor closed";
+constexpr const char* openCase = "2,000 widgets in polling mode, editor open";
+constexpr const char* pointTableCase = "GEN -2 table of 44,100 points";
+
 void measureLargePointTable (const juce::File& folder)
 {
     const auto document = writeDocument (folder, "form size(820, 320)\ngentable bounds(10, 10, 800, 300) tableNumber(1) active(1) "
@@ -269,7 +285,7 @@ void measureLargePointTable (const juce::File& folder)
         }
     }
 
-    std::printf ("%-58s opens in %.0f ms, a click is answered in %.1f ms (%d handles)\n", "GEN -2 table of 44,100 points", opening,
+    std::printf ("%-58s opens in %.0f ms, a click is answered in %.1f ms (%d handles)\n", pointTableCase, opening,
                  longestClick, handles);
 }
 
@@ -288,7 +304,10 @@ juce::String manyWidgets (int count)
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    ignoreXErrors();
     const auto seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 10.0;
+    const juce::String only (argc > 2 ? argv[2] : "");
+    const auto runs = [&only] (const char* name) { return juce::String (name).contains (only); };
     const juce::TemporaryFile scratch;
     const auto folder = scratch.getFile();
     folder.createDirectory();
@@ -309,24 +328,31 @@ int main (int argc, char** argv)
                                         "    chnset \"tableNumber(1)\", \"tableIdent\"\n"
                                         "  endif\n"
                                         "endin");
-    measurePlaying ("GEN -2 table of 4,096 points re-read once a second", rereads, seconds, true, 44100, 64);
+    if (runs (rereadCase))
+        measurePlaying (rereadCase, rereads, seconds, true, 44100, 64);
 
     const auto steps = writeDocument (folder, "form size(820, 620)\neventsequencer bounds(10, 10, 800, 600) channel(\"step\") "
                                               "matrixSize(64, 64)",
                                       "instr 1\n  chnset int(times:k() * 4) % 64, \"step\"\nendin");
-    measurePlaying ("64 x 64 event sequencer stepping 4 times a second", steps, seconds, true, 44100, 64);
+    if (runs (stepCase))
+        measurePlaying (stepCase, steps, seconds, true, 44100, 64);
 
     const auto huge = writeDocument (folder, "form size(820, 320)\ngentable bounds(10, 10, 800, 300) tableNumber(1)",
                                      "gi1 ftgen 1, 0, 16777216, 7, 0, 16777216, 1\ninstr 1\nendin");
-    measureOpening ("editor opening on a table of 2^24 points", huge, 3, 44100, 64);
+    if (runs (openingCase))
+        measureOpening (openingCase, huge, 3, 44100, 64);
 
     const auto widgets = writeDocument (folder, manyWidgets (2000),
                                         "instr 1\n  chnset oscili:k(0.5, 0.5) + 0.5, \"knob0\"\n"
                                         "  chnset oscili:k(0.5, 0.3) + 0.5, \"knob1999\"\nendin");
-    measurePlaying ("2,000 widgets in polling mode, editor closed", widgets, seconds, false, 48000, 128);
-    measurePlaying ("2,000 widgets in polling mode, editor open", widgets, seconds, true, 48000, 128);
+    if (runs (closedCase))
+        measurePlaying (closedCase, widgets, seconds, false, 48000, 128);
 
-    measureLargePointTable (folder);
+    if (runs (openCase))
+        measurePlaying (openCase, widgets, seconds, true, 48000, 128);
+
+    if (runs (pointTableCase))
+        measureLargePointTable (folder);
     folder.deleteRecursively();
     return 0;
 }

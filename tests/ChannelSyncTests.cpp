@@ -401,6 +401,6 @@ TEST (ChannelSync, WidgetsHearOfChangesOnlyOnceTheLockIsFree)
         c.change (*processor);
         c.apply (*processor);
 
-        EXPECT_EQ (witness.heard.joinIntoString (", "), c.heard) << c.what;
+        EXPECT_EQ (witness.heard.joinIntoString (", "), juce::String (c.heard)) << c.what;
     }
 }
