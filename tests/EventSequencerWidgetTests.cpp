@@ -303,6 +303,38 @@ TEST (EventSequencerWidget, AStepRecoloursOnlyTheCellsWhoseColourChanges)
     }
 }
 
+TEST (EventSequencerWidget, AGridPastItsCapKeepsItsFirstRowsAndOnlyTheFocusedCellRunsACaret)
+{
+    const TestSupport::LogCapture log;
+    const Shown shown ("eventsequencer bounds(0, 0, 400, 400) channel(\"seq\") matrixSize(100, 50)");
+    auto& sequencer = shown.sequencer();
+
+    EXPECT_EQ (sequencer.getNumColumns(), 50);
+    EXPECT_EQ (sequencer.getNumRows(), VorristEventSequencer::maxCells / 50);
+    EXPECT_EQ (sequencer.getCell (49, sequencer.getNumRows()), nullptr);
+    EXPECT_NE (sequencer.getCell (49, sequencer.getNumRows() - 1), nullptr);
+    EXPECT_TRUE (log.text().contains ("asks for 100 rows of 50 cells; it shows the first 81 rows of 50")) << log.text();
+    EXPECT_EQ (matrixCell (*shown.loaded.processor, "seq", 49, 80), "");
+    EXPECT_EQ (matrixCell (*shown.loaded.processor, "seq", 49, 81), "<none>");
+
+    // A caret runs a timer: thousands of cells would keep the message thread
+    // busy. Only the cell with the keyboard focus shows one.
+    shown.editor->addToDesktop (0);
+    shown.editor->setVisible (true);
+    auto* focused = sequencer.getCell (3, 4);
+    focused->grabKeyboardFocus();
+    ASSERT_TRUE (focused->hasKeyboardFocus (false));
+
+    int carets = 0;
+
+    for (int column = 0; column < sequencer.getNumColumns(); ++column)
+        for (int row = 0; row < sequencer.getNumRows(); ++row)
+            carets += sequencer.getCell (column, row)->isCaretVisible() ? 1 : 0;
+
+    EXPECT_EQ (carets, 1);
+    EXPECT_TRUE (focused->isCaretVisible());
+}
+
 TEST (EventSequencerWidget, StepChangeFromAnotherThreadNeitherWaitsNorTouchesTheCells)
 {
     const Shown shown ("eventsequencer bounds(0, 0, 200, 200) channel(\"seq\") matrixSize(4, 4) "

@@ -67,7 +67,7 @@ public:
     juce::Component& getContainer() noexcept { return container; }
 
     static constexpr int stepNumberWidth = 20;
-    static constexpr int maxCells = 16384;
+    static constexpr int maxCells = 4096;
 
 private:
     void limitCells();
