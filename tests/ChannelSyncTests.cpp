@@ -6,6 +6,7 @@
 #include "LoadingTestHelpers.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace LoadingTest;
@@ -25,6 +26,32 @@ void setString (VorristPluginProcessor& processor, const char* name, const juce:
 {
     csoundSetStringChannel (processor.csound->GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
 }
+
+// The properties a widget's listener heard of, each with whether another
+// thread (the audio thread) could have taken the lock at that moment.
+struct LockWitness : juce::ValueTree::Listener
+{
+    LockWitness (juce::ValueTree t, const juce::CriticalSection& l) : tree (std::move (t)), lock (l) { tree.addListener (this); }
+    ~LockWitness() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& name) override
+    {
+        auto free = false;
+        std::thread other ([this, &free]
+                           {
+                               free = lock.tryEnter();
+
+                               if (free)
+                                   lock.exit();
+                           });
+        other.join();
+        heard.add (name.toString() + (free ? "" : " (lock held)"));
+    }
+
+    juce::ValueTree tree;
+    const juce::CriticalSection& lock;
+    juce::StringArray heard;
+};
 } // namespace
 
 TEST (ChannelSync, OrchestraValuesReachTheWidgetsAndTheChannelKeepsThem)
@@ -341,4 +368,39 @@ TEST (ChannelSync, HostValuesRacingTheSyncAndTheAudioStayConsistent)
     processor->getChannelDataFromCsound();
     EXPECT_NEAR (EngineTest::getControl (*processor, "seen"), 0.42, 1e-6);
     EXPECT_TRUE (W::getProperty (words, ids::value).toString().startsWith (juce::String::repeatedString ("x", 5000)));
+}
+
+TEST (ChannelSync, WidgetsHearOfChangesOnlyOnceTheLockIsFree)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (VorristPluginProcessor&)> change;
+        std::function<void (VorristPluginProcessor&)> apply;
+        const char* heard;
+    };
+
+    const auto sync = [] (VorristPluginProcessor& p) { p.getChannelDataFromCsound(); };
+    const auto drain = [] (VorristPluginProcessor& p) { p.getIdentifierDataFromCsound(); };
+
+    const Case cases[] {
+        { "a channel value", [] (auto& p) { setControl (p, "gain", 0.25); }, sync, "value" },
+        { "an ident text", [] (auto& p) { setString (p, "gainIdent", "colour(255, 0, 0)"); }, sync, "colour" },
+        { "a queued value", [] (auto& p) { p.identifierUpdates.setValue ("gain", 0.75); }, drain, "value" },
+        { "a queued text", [] (auto& p) { p.identifierUpdates.append ({ { "", "gain", true, "alpha(0.5)", false } }); },
+          drain, "alpha" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScratchFolder folder;
+        LogCapture quiet;
+        auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"gain\") identChannel(\"gainIdent\")");
+        LockWitness witness (findWidget (processor->widgetTree, "gain"), processor->getCallbackLock());
+
+        c.change (*processor);
+        c.apply (*processor);
+
+        EXPECT_EQ (witness.heard.joinIntoString (", "), juce::String (c.heard)) << c.what;
+    }
 }

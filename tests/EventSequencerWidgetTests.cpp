@@ -270,6 +270,71 @@ TEST (EventSequencerWidget, ValueHighlightsOneStepOfTheGrid)
     }
 }
 
+TEST (EventSequencerWidget, AStepRecoloursOnlyTheCellsWhoseColourChanges)
+{
+    for (const juce::String orientation : { "horizontal", "vertical" })
+    {
+        SCOPED_TRACE (orientation);
+        const Shown shown ("eventsequencer bounds(0, 0, 200, 200) channel(\"seq\") matrixSize(8, 8) orientation(\""
+                           + orientation + "\") backgroundColour(255, 255, 255) highlightColour(0, 0, 255)");
+        auto& sequencer = shown.sequencer();
+        const auto vertical = orientation == "vertical";
+        const auto cellOf = [&] (int step, int other) { return vertical ? sequencer.getCell (other, step) : sequencer.getCell (step, other); };
+        shown.set (ids::value, 2);
+
+        // A cell of no step concerned keeps a colour given behind the
+        // sequencer's back: nothing touched it.
+        cellOf (5, 5)->setColour (juce::TextEditor::backgroundColourId, green);
+        cellOf (3, 5)->setColour (juce::TextEditor::backgroundColourId, green);
+        shown.set (ids::value, 3);
+
+        EXPECT_EQ (backgroundOf (*cellOf (5, 5)), green);
+        EXPECT_EQ (backgroundOf (*cellOf (3, 5)), blue);
+        EXPECT_EQ (backgroundOf (*cellOf (3, 0)), blue);
+        EXPECT_EQ (backgroundOf (*cellOf (2, 0)), white);
+        EXPECT_EQ (highlightedCells (sequencer, blue).size(), 8);
+
+        // The next step after new colours lights in the new highlight.
+        shown.set (ids::highlightcolour, "ffff0000");
+        shown.set (ids::value, 4);
+        EXPECT_EQ (highlightedCells (sequencer, red).size(), 8);
+        EXPECT_TRUE (highlightedCells (sequencer, blue).isEmpty());
+        EXPECT_EQ (backgroundOf (*cellOf (3, 0)), white);
+    }
+}
+
+TEST (EventSequencerWidget, AGridPastItsCapKeepsItsFirstRowsAndOnlyTheFocusedCellRunsACaret)
+{
+    const TestSupport::LogCapture log;
+    const Shown shown ("eventsequencer bounds(0, 0, 400, 400) channel(\"seq\") matrixSize(100, 50)");
+    auto& sequencer = shown.sequencer();
+
+    EXPECT_EQ (sequencer.getNumColumns(), 50);
+    EXPECT_EQ (sequencer.getNumRows(), VorristEventSequencer::maxCells / 50);
+    EXPECT_EQ (sequencer.getCell (49, sequencer.getNumRows()), nullptr);
+    EXPECT_NE (sequencer.getCell (49, sequencer.getNumRows() - 1), nullptr);
+    EXPECT_TRUE (log.text().contains ("asks for 100 rows of 50 cells; it shows the first 81 rows of 50")) << log.text();
+    EXPECT_EQ (matrixCell (*shown.loaded.processor, "seq", 49, 80), "");
+    EXPECT_EQ (matrixCell (*shown.loaded.processor, "seq", 49, 81), "<none>");
+
+    // A caret runs a timer: thousands of cells would keep the message thread
+    // busy. Only the cell with the keyboard focus shows one.
+    shown.editor->addToDesktop (0);
+    shown.editor->setVisible (true);
+    auto* focused = sequencer.getCell (3, 4);
+    focused->grabKeyboardFocus();
+    ASSERT_TRUE (focused->hasKeyboardFocus (false));
+
+    int carets = 0;
+
+    for (int column = 0; column < sequencer.getNumColumns(); ++column)
+        for (int row = 0; row < sequencer.getNumRows(); ++row)
+            carets += sequencer.getCell (column, row)->isCaretVisible() ? 1 : 0;
+
+    EXPECT_EQ (carets, 1);
+    EXPECT_TRUE (focused->isCaretVisible());
+}
+
 TEST (EventSequencerWidget, StepChangeFromAnotherThreadNeitherWaitsNorTouchesTheCells)
 {
     const Shown shown ("eventsequencer bounds(0, 0, 200, 200) channel(\"seq\") matrixSize(4, 4) "

@@ -174,6 +174,12 @@ TEST (TableHandles, PointTablesHaveOneHandlePerPoint)
     EXPECT_EQ (onOff.view().getPfields(), flags);
     EXPECT_FALSE (onOff.handle (3).isKnob());
 
+    // The points draw nothing and stay hidden, so that tables of thousands
+    // of points neither paint nor search them: a click where one lies
+    // reaches the layer, which sets the points under the mouse.
+    EXPECT_FALSE (onOff.handle (3).isVisible());
+    EXPECT_EQ (onOff.layer().getComponentAt (onOff.handle (3).getBounds().getCentre()), &onOff.layer());
+
     onOff.pressLayer ({ 3 * 25 + 12, 100 });
     flags.set (3, 0);
     EXPECT_EQ (onOff.view().getPfields(), flags);

@@ -38,7 +38,8 @@ struct IdentifierData
 // publishes it to every engine as the Csound global `globalName`; an engine
 // without a processor gets one from the first setter that needs it. The
 // opcodes fill it under `lock`; the drain holds the processor's callback lock
-// and then `lock` while it applies and empties it.
+// and then `lock` while it takes the records out, and applies them once both
+// are released.
 //
 // Nothing may make the queue grow without bound on the engine's thread: it
 // holds at most maxRecords records, and a record appended to a full queue
@@ -49,8 +50,7 @@ public:
     static constexpr const char* globalName = "vorristWidgetData";
     static constexpr std::size_t maxRecords = 4096;
 
-    // Recursive: a widget listener or a host-parameter setter running inside
-    // the drain may take it again. Always taken after the callback lock.
+    // Recursive. Always taken after the callback lock.
     juce::CriticalSection lock;
 
     // The records in the order they were appended. Read, changed and emptied

@@ -172,6 +172,8 @@ public:
 
     // A copy of a table's contents (its length, without the guard point);
     // nothing without a compiled document or when no table has that number.
+    // A long table is copied a slice at a time: the lock is held for a few
+    // thousand points at most.
     std::optional<std::vector<MYFLT>> copyFunctionTable (int tableNumber);
 
     // A table's numbers as an f-statement reads them: the table number, 0, its

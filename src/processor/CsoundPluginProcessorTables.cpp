@@ -4,9 +4,11 @@
 // The engine's table list is changed by its control periods (an f-statement,
 // ftgen) and replaced with the engine by a reload: every call here that
 // reaches the engine holds the callback lock, and every table is copied out
-// under it, never read through a pointer after it is released.
+// under it (a long one in slices), never read through a pointer after it is
+// released.
 
 #include "CsoundPluginProcessor.h"
+#include "LockTurns.h"
 
 // The engine's own table routines (hfgens, FTDelete) are reached through
 // its structure, which csdl.h declares.
@@ -20,16 +22,22 @@
 
 namespace
 {
-// Copies a table out under the caller's lock when it still has `length`
-// points; false when it changed in between.
-bool copyTableIfLength (CSOUND* engine, int tableNumber, int length, MYFLT* destination)
+// The most points copied under one hold of the callback lock.
+constexpr int tableCopySlice = 16384;
+
+// Copies points [first, end) of a table under the caller's lock when it is
+// still the table at `source` with `length` points; false when it changed.
+bool copyTableSlice (CSOUND* engine, int tableNumber, int length, const MYFLT*& source, int first, int end,
+                     MYFLT* destination)
 {
     MYFLT* table = nullptr;
 
-    if (csoundGetTable (engine, &table, tableNumber) != length || table == nullptr)
+    if (csoundGetTable (engine, &table, tableNumber) != length || table == nullptr
+        || (source != nullptr && table != source))
         return false;
 
-    std::copy (table, table + length, destination);
+    source = table;
+    std::copy (table + first, table + end, destination + first);
     return true;
 }
 } // namespace
@@ -52,7 +60,8 @@ juce::String CsoundPluginProcessor::formatScoreNumber (double value)
 std::optional<std::vector<MYFLT>> CsoundPluginProcessor::copyFunctionTable (int tableNumber)
 {
     // The length is read first and the copy made once memory for it is
-    // there; a table rebuilt with another length in between is read again.
+    // there, a slice at a time, so that a long table never keeps the audio
+    // thread waiting long; a table rebuilt in between is read again.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         int length = -1;
@@ -70,12 +79,24 @@ std::optional<std::vector<MYFLT>> CsoundPluginProcessor::copyFunctionTable (int 
             return std::nullopt;
 
         std::vector<MYFLT> contents (static_cast<size_t> (length));
-        const juce::ScopedLock lock (getCallbackLock());
+        const MYFLT* source = nullptr;
+        auto whole = true;
+        int first = 0;
+        LockTurns turns (getCallbackLock());
 
-        if (csound == nullptr || csCompileResult != 0)
-            return std::nullopt;
+        do
+        {
+            const auto end = length - first > tableCopySlice ? first + tableCopySlice : length;
+            const LockTurns::Hold lock (turns);
 
-        if (copyTableIfLength (csound->GetCsound(), tableNumber, length, contents.data()))
+            if (csound == nullptr || csCompileResult != 0)
+                return std::nullopt;
+
+            whole = copyTableSlice (csound->GetCsound(), tableNumber, length, source, first, end, contents.data());
+            first = end;
+        } while (whole && first < length);
+
+        if (whole)
             return contents;
     }
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class LockTurns;
 class VorristPluginEditor;
 class VorristXYPad;
 class VorristWidgetIdentifiers;
@@ -63,10 +64,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     // The drain, on the message thread (VorristPluginProcessorIdentifiers.cpp):
-    // applies the records the widget-setting opcodes queued to the widget
-    // trees and empties the queue, under the callback lock and then the
-    // queue's. Value records are reported to the host, after both locks are
-    // released, when the channel "CSOUND_GESTURES" is 1. Runs on every timer
+    // takes the records the widget-setting opcodes queued, emptying the
+    // queue under the callback lock and then the queue's, and applies them
+    // to the widget trees once both are released (WidgetTreeWriter). Value
+    // records are reported to the host afterwards when the channel
+    // "CSOUND_GESTURES" is 1. Runs on every timer
     // tick in "queue" GUI mode and after the channel sync in the third mode;
     // in "polling" mode the opcodes queue nothing.
     void getIdentifierDataFromCsound() override;
@@ -74,7 +76,9 @@ public:
     // The GUI sync, on the message thread: carries the orchestra's channel
     // values and ident-channel texts into the widget trees and, when the
     // channel "CSOUND_GESTURES" is 1, reports changed values to the host
-    // (VorristPluginProcessorSync.cpp).
+    // (VorristPluginProcessorSync.cpp). The values and texts are copied
+    // under the callback lock a few widgets at a time and applied to the
+    // trees after it is released (WidgetTreeWriter).
     void getChannelDataFromCsound() override;
     juce::ValueTree getWidgetTreeForEngine() override;
 
@@ -402,6 +406,10 @@ public:
     TemporaryDocument temporaryDocument;
 
 private:
+    // The children of widgetTree, taken in turns of the callback lock, a
+    // short slice at a time (VorristPluginProcessorSync.cpp).
+    std::vector<juce::ValueTree> copyWidgetList (LockTurns& turns);
+
     // Writes the pending channel values of the host parameters; the caller
     // holds the callback lock.
     void writePendingParameterChannels();

@@ -5,8 +5,11 @@
 
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
+#include "WidgetTreeWriter.h"
 
 #include <cmath>
+#include <deque>
+#include <map>
 #include <vector>
 
 namespace
@@ -19,17 +22,6 @@ struct ValueReport
     juce::String channel;
     float value;
 };
-
-// The first child whose type is exactly the widget channel. Compared as
-// text: an empty or unknown channel makes no identifier.
-juce::ValueTree findTarget (const juce::ValueTree& root, const juce::String& widgetChannel)
-{
-    for (const auto& child : root)
-        if (child.getType().toString() == widgetChannel)
-            return child;
-
-    return {};
-}
 
 int toInt (const juce::var& value)
 {
@@ -49,74 +41,77 @@ juce::String getColourText (const juce::var& value)
 }
 
 // A new number each time, so that the widget's listener runs.
-void setRandom (juce::ValueTree& target, const juce::Identifier& name)
+void setRandom (WidgetTreeWriter& writes, const juce::ValueTree& target, const juce::Identifier& name)
 {
-    W::setProperty (target, name, juce::Random::getSystemRandom().nextInt());
+    writes.set (target, name, juce::Random::getSystemRandom().nextInt());
 }
 
-// Applies one record to its widget. Returns the widget when the record set
-// its `value`, an invalid tree otherwise.
-juce::ValueTree applyRecord (const juce::ValueTree& root, const IdentifierData& record)
+// Applies one record to its widget. True when the record set its `value`.
+bool applyRecord (const juce::ValueTree& target, const IdentifierData& record, WidgetTreeWriter& writes)
 {
-    auto target = findTarget (root, record.widgetChannel);
-
     if (! target.isValid() || record.args.isVoid())
-        return {};
+        return false;
 
     if (record.isText)
     {
         const auto text = record.args.toString();
-        W::setCustomWidgetState (target, text.isEmpty() ? juce::String (" ") : text);
+        writes.edit (target, [&text] (juce::ValueTree& copy)
+                     { W::setCustomWidgetState (copy, text.isEmpty() ? juce::String (" ") : text); });
 
         if (text.contains ("populate"))
-            setRandom (target, ids::update);
+            setRandom (writes, target, ids::update);
 
-        return {};
+        return false;
     }
 
     const auto& name = record.identifier;
 
     // There is no such identifier.
     if (name.isEmpty())
-        return {};
+        return false;
 
     if (name.containsIgnoreCase ("colour"))
     {
         const auto colourText = getColourText (record.args);
 
         if (name.containsChar (':'))
-            W::setColourByNumber (colourText, target, name);
+            writes.edit (target, [&] (juce::ValueTree& copy) { W::setColourByNumber (colourText, copy, name); });
         else
-            W::setProperty (target, juce::Identifier (name), W::getColourText (W::getColourFromText (colourText)));
+            writes.set (target, juce::Identifier (name), W::getColourText (W::getColourFromText (colourText)));
     }
     else if (name == ids::populate.toString())
     {
-        setRandom (target, ids::refreshfiles);
+        setRandom (writes, target, ids::refreshfiles);
     }
     else if (name == "bounds")
     {
         const auto* values = record.args.getArray();
 
         if (values != nullptr && values->size() >= 4)
-            W::setBounds (target, { toInt (values->getReference (0)), toInt (values->getReference (1)),
-                                    toInt (values->getReference (2)), toInt (values->getReference (3)) });
+        {
+            const juce::Rectangle<int> bounds { toInt (values->getReference (0)), toInt (values->getReference (1)),
+                                                toInt (values->getReference (2)), toInt (values->getReference (3)) };
+            writes.edit (target, [&bounds] (juce::ValueTree& copy) { W::setBounds (copy, bounds); });
+        }
     }
     else
     {
-        W::setProperty (target, juce::Identifier (name), record.args);
+        writes.set (target, juce::Identifier (name), record.args);
     }
 
-    return name == ids::value.toString() ? target : juce::ValueTree();
+    return name == ids::value.toString();
 }
 } // namespace
 
 void VorristPluginProcessor::getIdentifierDataFromCsound()
 {
-    std::vector<ValueReport> reports;
+    std::deque<IdentifierData> records;
     std::size_t dropped = 0;
+    auto reportToHost = false;
+    LockTurns turns (getCallbackLock());
 
     {
-        const juce::ScopedLock lock (getCallbackLock());
+        const LockTurns::Hold lock (turns);
 
         if (csound == nullptr)
             return;
@@ -126,53 +121,78 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
         if (global == nullptr || *global == nullptr)
             return;
 
+        // The records are taken whole, so nothing stops the queue from being
+        // emptied; they are applied once both locks are released.
         auto& queue = **global;
         const juce::ScopedLock queueLock (queue.lock);
         dropped = queue.takeDroppedCount();
-
-        // Nothing stops the queue from being emptied.
-        try
-        {
-            const auto reportToHost = VorristUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
-
-            for (const auto& record : queue.records)
-            {
-                const auto target = applyRecord (widgetTree, record);
-
-                if (! target.isValid() || ! reportToHost)
-                    continue;
-
-                const auto* channels = W::getProperty (target, ids::channel).getArray();
-
-                if (channels == nullptr || channels->isEmpty())
-                    continue;
-
-                const auto channel = channels->getReference (0).toString();
-                int error = 0;
-                const auto value = static_cast<float> (csound->GetControlChannel (channel.toRawUTF8(), &error));
-
-                // A host parameter has no place for a value that is not a number.
-                if (error == CSOUND_SUCCESS && std::isfinite (value))
-                    reports.push_back ({ channel, value });
-            }
-        }
-        catch (const std::exception& e)
-        {
-            logMessage ("The widget updates from the orchestra failed: " + juce::String::fromUTF8 (e.what()));
-        }
-        catch (...)
-        {
-            logMessage ("The widget updates from the orchestra failed");
-        }
-
-        queue.records.clear();
+        records.swap (queue.records);
+        reportToHost = VorristUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
     }
 
     if (dropped > 0)
         logMessage (juce::String (static_cast<juce::int64> (dropped))
                     + " widget updates from the orchestra were dropped: nothing applied them in time");
 
-    // The host hears of the changes after the locks are released.
+    if (records.empty())
+        return;
+
+    std::vector<juce::String> reportedChannels;
+
+    try
+    {
+        // Each record goes to the first widget whose type is exactly its
+        // widget channel.
+        std::map<juce::String, juce::ValueTree> widgets;
+
+        for (const auto& widget : copyWidgetList (turns))
+            widgets.emplace (widget.getType().toString(), widget);
+
+        WidgetTreeWriter writes (turns);
+
+        for (const auto& record : records)
+        {
+            const auto found = widgets.find (record.widgetChannel);
+
+            if (found == widgets.end() || ! applyRecord (found->second, record, writes) || ! reportToHost)
+                continue;
+
+            if (const auto* channels = W::getProperty (found->second, ids::channel).getArray(); channels != nullptr && ! channels->isEmpty())
+                reportedChannels.push_back (channels->getReference (0).toString());
+        }
+
+        writes.flush();
+    }
+    catch (const std::exception& e)
+    {
+        logMessage ("The widget updates from the orchestra failed: " + juce::String::fromUTF8 (e.what()));
+    }
+    catch (...)
+    {
+        logMessage ("The widget updates from the orchestra failed");
+    }
+
+    // The host hears of the values the channels hold once the trees do.
+    std::vector<ValueReport> reports;
+
+    for (size_t first = 0; first < reportedChannels.size(); first += WidgetTreeWriter::writesPerLock)
+    {
+        const LockTurns::Hold lock (turns);
+
+        if (csound == nullptr)
+            break;
+
+        for (auto i = first; i < juce::jmin (first + WidgetTreeWriter::writesPerLock, reportedChannels.size()); ++i)
+        {
+            int error = 0;
+            const auto value = static_cast<float> (csound->GetControlChannel (reportedChannels[i].toRawUTF8(), &error));
+
+            // A host parameter has no place for a value that is not a number.
+            if (error == CSOUND_SUCCESS && std::isfinite (value))
+                reports.push_back ({ reportedChannels[i], value });
+        }
+    }
+
     for (const auto& report : reports)
         for (auto* wrapper : vorristParameters)
             if (wrapper->hostParameter->channel == report.channel)

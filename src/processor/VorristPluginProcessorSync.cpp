@@ -7,6 +7,7 @@
 #include "TextListItems.h"
 #include "VorristUtilities.h"
 #include "VorristWidgetData.h"
+#include "WidgetTreeWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +70,23 @@ struct HostReport
     float value;
 };
 
-void syncValue (Csound& csound, juce::ValueTree widget, bool reportToHost, std::vector<HostReport>& reports)
+// The widgets the sync reads under one hold of the callback lock.
+constexpr int widgetsPerLock = 64;
+
+// What the sync read for one widget under the lock: copies, applied to the
+// widget's tree after the lock is released.
+struct WidgetReading
+{
+    juce::ValueTree widget;
+    std::vector<std::pair<juce::Identifier, juce::var>> values;
+    std::optional<HostReport> report;
+    std::optional<juce::String> identText;
+    bool endUpdate = false;
+
+    bool hasWork() const { return ! values.empty() || identText.has_value() || endUpdate; }
+};
+
+void readValue (Csound& csound, const juce::ValueTree& widget, bool reportToHost, WidgetReading& reading)
 {
     const auto channels = getSyncedChannels (widget);
 
@@ -79,7 +96,7 @@ void syncValue (Csound& csound, juce::ValueTree widget, bool reportToHost, std::
         if (W::getProperty (widget, ids::value).isString() || TextListItems::isTextList (widget))
         {
             if (const auto text = EngineStringChannel::read (csound.GetCsound(), channels[0].toRawUTF8()))
-                W::setProperty (widget, ids::value, toString (*text));
+                reading.values.emplace_back (ids::value, toString (*text));
 
             return;
         }
@@ -89,18 +106,12 @@ void syncValue (Csound& csound, juce::ValueTree widget, bool reportToHost, std::
         if (! value.has_value() || ! differs (*value, widget, ids::value))
             return;
 
-        W::setNumProp (widget, ids::value, *value);
+        // Stored as setNumProp stores it.
+        reading.values.emplace_back (ids::value, static_cast<double> (*value));
 
         // A host parameter has no place for a value that is not a number.
-        // Several widgets on one channel make one report.
         if (reportToHost && std::isfinite (*value))
-        {
-            const auto same = std::find_if (reports.begin(), reports.end(), [&channels] (const HostReport& report)
-                                            { return report.channel == channels[0]; });
-
-            if (same == reports.end())
-                reports.push_back ({ channels[0], *value });
-        }
+            reading.report = HostReport { channels[0], *value };
 
         return;
     }
@@ -126,14 +137,14 @@ void syncValue (Csound& csound, juce::ValueTree widget, bool reportToHost, std::
 
     if (differs (*first, widget, firstProperty) || differs (*second, widget, secondProperty))
     {
-        W::setNumProp (widget, firstProperty, *first);
-        W::setNumProp (widget, secondProperty, *second);
+        reading.values.emplace_back (firstProperty, static_cast<double> (*first));
+        reading.values.emplace_back (secondProperty, static_cast<double> (*second));
     }
 }
 
-// Applies a new text of the widget's ident channel once, as items of its
-// widget line, and empties the channel.
-void syncIdentChannel (Csound& csound, juce::ValueTree widget)
+// Takes a new text of the widget's ident channel once, and empties the
+// channel unless the orchestra wrote another text since.
+void readIdentChannel (Csound& csound, const juce::ValueTree& widget, WidgetReading& reading)
 {
     const auto identChannel = W::getStringProp (widget, ids::identchannel);
 
@@ -145,17 +156,25 @@ void syncIdentChannel (Csound& csound, juce::ValueTree widget)
 
     if (message.isEmpty() || message == W::getStringProp (widget, ids::identchannelmessage))
     {
-        if (W::getNumProp (widget, ids::update) == 1.0f)
-            W::setProperty (widget, ids::update, 0);
-
+        reading.endUpdate = W::getNumProp (widget, ids::update) == 1.0f;
         return;
     }
 
-    W::setCustomWidgetState (widget, message);
+    reading.identText = message;
+    EngineStringChannel::clearIfUnchanged (csound.GetCsound(), identChannel.toRawUTF8(), *text);
+}
+
+// Applies an ident text as items of the widget's line. A text that names a
+// table has the widget read its tables again, with `update` 1 and then 0.
+void applyIdentText (const juce::ValueTree& widget, const juce::String& message, WidgetTreeWriter& writes)
+{
+    writes.edit (widget, [&message] (juce::ValueTree& copy) { W::setCustomWidgetState (copy, message); });
 
     if (message.contains ("tableNumber"))
     {
-        W::setProperty (widget, ids::update, 1);
+        writes.flush();
+        writes.set (widget, ids::update, 1);
+        writes.flush();
     }
     else if (message == ids::tofront.toString() + "()")
     {
@@ -166,42 +185,96 @@ void syncIdentChannel (Csound& csound, juce::ValueTree widget)
         while (juce::var (next) == previous)
             next = juce::Random::getSystemRandom().nextInt();
 
-        W::setProperty (widget, ids::tofront, next);
+        writes.set (widget, ids::tofront, next);
     }
 
-    EngineStringChannel::clearIfUnchanged (csound.GetCsound(), identChannel.toRawUTF8(), *text);
-    W::setProperty (widget, ids::update, 0);
+    writes.set (widget, ids::update, 0);
 }
 } // namespace
 
+std::vector<juce::ValueTree> VorristPluginProcessor::copyWidgetList (LockTurns& turns)
+{
+    std::vector<juce::ValueTree> widgets;
+
+    for (int first = 0;; first += widgetsPerLock)
+    {
+        const LockTurns::Hold lock (turns);
+        const auto end = juce::jmin (first + widgetsPerLock, widgetTree.getNumChildren());
+
+        if (first >= end)
+            return widgets;
+
+        for (auto i = first; i < end; ++i)
+            widgets.push_back (widgetTree.getChild (i));
+    }
+}
+
 void VorristPluginProcessor::getChannelDataFromCsound()
 {
+    std::vector<WidgetReading> readings;
     std::vector<HostReport> reports;
+    auto reportToHost = false;
+    LockTurns turns (getCallbackLock());
 
     try
     {
-        const juce::ScopedLock lock (getCallbackLock());
-
-        if (csound == nullptr)
-            return;
-
-        const auto reportToHost = VorristUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
-
-        // The count is read again for every widget: an applied ident text may
-        // change the tree.
-        for (int i = 0; i < widgetTree.getNumChildren(); ++i)
+        // What the engine holds is read in short holds of the lock, so that
+        // a large document never keeps the audio thread waiting long; the
+        // count is read again every time, as a reload may change the tree.
+        for (int first = 0;; first += widgetsPerLock)
         {
-            const auto widget = widgetTree.getChild (i);
-            syncValue (*csound, widget, reportToHost, reports);
-            syncIdentChannel (*csound, widget);
+            const LockTurns::Hold lock (turns);
+
+            if (csound == nullptr)
+                return;
+
+            if (first == 0)
+                reportToHost = VorristUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
+
+            const auto end = juce::jmin (first + widgetsPerLock, widgetTree.getNumChildren());
+
+            if (first >= end)
+                break;
+
+            for (auto i = first; i < end; ++i)
+            {
+                WidgetReading reading { widgetTree.getChild (i), {}, {}, {}, false };
+                readValue (*csound, reading.widget, reportToHost, reading);
+                readIdentChannel (*csound, reading.widget, reading);
+
+                if (reading.hasWork())
+                    readings.push_back (std::move (reading));
+            }
         }
+
+        // The trees change, and their widgets hear of it, outside the lock.
+        WidgetTreeWriter writes (turns);
+
+        for (const auto& reading : readings)
+        {
+            for (const auto& [property, value] : reading.values)
+                writes.set (reading.widget, property, value);
+
+            // Several widgets on one channel make one report.
+            if (const auto& report = reading.report)
+                if (std::none_of (reports.begin(), reports.end(), [&report] (const HostReport& made)
+                                  { return made.channel == report->channel; }))
+                    reports.push_back (*report);
+
+            if (reading.identText.has_value())
+                applyIdentText (reading.widget, *reading.identText, writes);
+            else if (reading.endUpdate)
+                writes.set (reading.widget, ids::update, 0);
+        }
+
+        writes.flush();
     }
     catch (const std::exception& e)
     {
         logMessage ("The widget update from the orchestra failed: " + juce::String::fromUTF8 (e.what()));
     }
 
-    // The host hears of the changes after the lock is released.
+    // The host hears of the changes once the trees hold them.
     for (const auto& report : reports)
         for (auto* wrapper : vorristParameters)
             if (wrapper->hostParameter->channel == report.channel)

@@ -277,7 +277,14 @@ void HandleViewer::addHandle (double x, double y, juce::Colour handleColour, boo
     placeHandle (*handle, x, y);
     listenToHandle (*handle);
     handle->on = on;
-    addAndMakeVisible (*handles.add (std::move (handle)));
+
+    // A point of a GEN 2 table draws nothing, and the layer sets the points
+    // under the mouse: it stays hidden, so that tables of many thousands of
+    // points cost nothing to paint or to find under the mouse.
+    if (handle->viewKind == 2)
+        addChildComponent (*handles.add (std::move (handle)));
+    else
+        addAndMakeVisible (*handles.add (std::move (handle)));
 }
 
 void HandleViewer::resized()
@@ -412,6 +419,10 @@ bool HandleViewer::removeHandle (HandleComponent* handle)
 void HandleViewer::removeAllHandles()
 {
     const juce::ScopedLock lock (handles.getLock());
+
+    // Taken off from the last one, so that no handle is looked for among
+    // all the others.
+    removeAllChildren();
     handles.clear();
 }
 

@@ -9,7 +9,7 @@ class HandleViewer;
 
 // One editing handle of a table view: a breakpoint of a GEN 5 or 7 table
 // (a 15-pixel knob, or a bar when a point is wider than 10 pixels) or one
-// point of a GEN 2 table (an invisible bar). Its place is kept relative to
+// point of a GEN 2 table (a hidden bar). Its place is kept relative to
 // the layer (0 to 1 across, 0 to 1 down from the amplitude maximum). Every
 // press and drag broadcasts to the view, which rebuilds the table.
 class HandleComponent : public juce::Component,

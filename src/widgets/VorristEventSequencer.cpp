@@ -1,12 +1,32 @@
 #include "VorristEventSequencer.h"
 
 #include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
 #include "VorristUtilities.h"
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
+
+// A cell shows its caret only while it has the keyboard focus: every caret
+// runs a timer, and thousands of them keep the message thread busy.
+struct Cell : juce::TextEditor
+{
+    Cell() : juce::TextEditor (juce::String(), static_cast<juce::juce_wchar> (0)) { setCaretVisible (false); }
+
+    void focusGained (FocusChangeType cause) override
+    {
+        setCaretVisible (true);
+        juce::TextEditor::focusGained (cause);
+    }
+
+    void focusLost (FocusChangeType cause) override
+    {
+        juce::TextEditor::focusLost (cause);
+        setCaretVisible (false);
+    }
+};
 
 const juce::Identifier columnProperty ("Column");
 const juce::Identifier rowProperty ("Row");
@@ -61,6 +81,7 @@ VorristEventSequencer::VorristEventSequencer (juce::ValueTree widgetTree, Vorris
 
     numRows = getIntProp (widgetData, ids::matrixrows);
     numColumns = getIntProp (widgetData, ids::matrixcols);
+    limitCells();
     orientation = W::getStringProp (widgetData, ids::orientation);
 
     const auto height = getIntProp (widgetData, ids::height);
@@ -118,6 +139,22 @@ VorristEventSequencer::VorristEventSequencer (juce::ValueTree widgetTree, Vorris
     }
 }
 
+void VorristEventSequencer::limitCells()
+{
+    if (numRows < 1 || numColumns < 1 || static_cast<juce::int64> (numRows) * numColumns <= maxCells)
+        return;
+
+    const auto asked = juce::String (numRows) + " rows of " + juce::String (numColumns);
+    numColumns = juce::jmin (numColumns, maxCells);
+    numRows = maxCells / numColumns;
+
+    if (owner != nullptr)
+        owner->vorristProcessor.logMessage ("The event sequencer \"" + getName() + "\" asks for " + asked
+                                            + " cells; it shows the first " + juce::String (numRows) + " rows of "
+                                            + juce::String (numColumns) + " (a grid has at most "
+                                            + juce::String (maxCells) + " cells)");
+}
+
 VorristEventSequencer::~VorristEventSequencer()
 {
     widgetData.removeListener (this);
@@ -150,7 +187,7 @@ void VorristEventSequencer::buildCells (int cellWidth, int cellHeight, int stepE
 
         for (int row = 0; row < numRows; ++row)
         {
-            auto* cell = columnCells->add (std::make_unique<juce::TextEditor> (juce::String(), static_cast<juce::juce_wchar> (0)));
+            auto* cell = columnCells->add (std::make_unique<Cell>());
             cell->setMultiLine (false);
             cell->setJustification (juce::Justification::left);
             container.addAndMakeVisible (cell);
@@ -295,20 +332,49 @@ void VorristEventSequencer::updateCurrentStepPosition()
 
     const auto highlight = colourOf (widgetData, ids::highlightcolour);
     const auto background = colourOf (widgetData, ids::backgroundcolour);
-    const auto stepIsRow = orientation == "vertical";
 
-    for (int column = 0; column < cells.size(); ++column)
+    // Only cells whose colour changes are touched: those of the step lit
+    // before and of the new one, or all of them for a new background.
+    if (background != shownBackground)
     {
-        const auto& columnCells = *cells.getUnchecked (column);
-
-        for (int row = 0; row < columnCells.size(); ++row)
-        {
-            auto* cell = columnCells.getUnchecked (row);
-            const auto current = (stepIsRow ? row : column) == currentStep;
-            cell->setColour (juce::TextEditor::backgroundColourId, current ? highlight : background);
-            cell->lookAndFeelChanged();
-        }
+        for (int column = 0; column < cells.size(); ++column)
+            for (int row = 0; row < cells.getUnchecked (column)->size(); ++row)
+                paintCell (column, row, background);
     }
+    else if (litStep != currentStep || highlight != shownHighlight)
+    {
+        paintStep (litStep, background);
+    }
+
+    paintStep (currentStep, highlight);
+    litStep = currentStep;
+    shownHighlight = highlight;
+    shownBackground = background;
+}
+
+void VorristEventSequencer::paintStep (int step, juce::Colour colour)
+{
+    if (orientation == "vertical")
+    {
+        for (int column = 0; column < numColumns; ++column)
+            paintCell (column, step, colour);
+    }
+    else
+    {
+        for (int row = 0; row < numRows; ++row)
+            paintCell (step, row, colour);
+    }
+}
+
+void VorristEventSequencer::paintCell (int column, int row, juce::Colour colour)
+{
+    auto* cell = getCell (column, row);
+
+    if (cell == nullptr || (cell->isColourSpecified (juce::TextEditor::backgroundColourId)
+                            && cell->findColour (juce::TextEditor::backgroundColourId) == colour))
+        return;
+
+    cell->setColour (juce::TextEditor::backgroundColourId, colour);
 }
 
 void VorristEventSequencer::setColours (const juce::ValueTree& tree)
@@ -317,6 +383,10 @@ void VorristEventSequencer::setColours (const juce::ValueTree& tree)
     const auto font = colourOf (tree, ids::fontcolour);
     const auto activeCell = colourOf (tree, ids::activecellcolour);
     const auto outline = colourOf (tree, ids::outlinecolour);
+
+    // The highlight goes until the next step.
+    litStep = -1;
+    shownBackground = background;
 
     for (auto* columnCells : cells)
     {

@@ -15,7 +15,9 @@
 // blanks it; `celldata` [column, row, text] sets one cell.
 //
 // The grid is laid out once: later size properties change nothing. A grid
-// with no rows or no columns has no cells. Message thread only.
+// with no rows or no columns has no cells; a grid of more than maxCells
+// keeps its first rows (and columns) up to that many, and the log says so.
+// Message thread only.
 class VorristEventSequencer : public juce::Component,
                               public juce::ValueTree::Listener,
                               public VorristWidgetBase,
@@ -38,8 +40,9 @@ public:
     // nothing.
     void setCellData (int column, int row, const juce::String& text);
 
-    // Recolours the cells for currentStep. Trees change on the message
-    // thread only: from any other thread this does nothing.
+    // Lights the cells of currentStep, recolouring only the cells whose
+    // colour changes. Trees change on the message thread only: from any
+    // other thread this does nothing.
     void updateCurrentStepPosition();
 
     void setColours (const juce::ValueTree& tree);
@@ -64,18 +67,28 @@ public:
     juce::Component& getContainer() noexcept { return container; }
 
     static constexpr int stepNumberWidth = 20;
+    static constexpr int maxCells = 4096;
 
 private:
+    void limitCells();
     void buildStepNumbers (int cellHeight, int stepEvery);
     void buildCells (int cellWidth, int cellHeight, int stepEvery);
     void seedCell (const juce::ValueTree& tree);
     void sendCell (int column, int row, const juce::String& text);
     void moveTo (int column, int row);
+    void paintStep (int step, juce::Colour colour);
+    void paintCell (int column, int row, juce::Colour colour);
 
     juce::ValueTree widgetData;
     int numColumns = 0;
     int numRows = 0;
     int currentStep = 0;
+
+    // The step whose cells show the highlight (-1: none), and the colours
+    // the cells were given.
+    int litStep = -1;
+    juce::Colour shownHighlight;
+    juce::Colour shownBackground;
     juce::Viewport viewport { "SequencerContainer" };
     juce::Component container;
     juce::OwnedArray<juce::OwnedArray<juce::TextEditor>> cells;

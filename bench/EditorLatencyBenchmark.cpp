@@ -1,0 +1,358 @@
+// How long the audio thread's blocks take while the editor works: blocks
+// run in real time on an audio thread that takes the processor's callback
+// lock as a host wrapper does, while this (the message) thread runs the
+// plug-in's timers and the editor. For each case it prints the longest
+// block (from asking for the lock to releasing it), the longest of the
+// block's own processing, the longest wait for the lock (which should stay
+// under 1 ms) and how many blocks took longer than their own duration.
+//
+// Cases: a 4,096-point GEN -2 table with editing handles re-read once a
+// second; a 64 × 64 event sequencer stepping 4 times a second; the editor
+// opening on a table of 2^24 points; a document of 2,000 widgets in polling
+// mode with the editor closed and open. Then the time a 44,100-point GEN -2
+// table takes to open in the editor, and to answer a click on a handle.
+//
+// Usage: vorrist_editor_latency_benchmark [seconds per case, default 10]
+//                                         [text the case's name must contain]
+// Run it under xvfb-run -a on a machine without a display.
+
+#include "VorristGenTable.h"
+#include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace juce
+{
+// The framework's own step of its Linux message loop: dispatches one pending
+// message, or returns false when there is none.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Without a window manager some window properties name atoms that do not
+// exist, and Xlib's own handler ends the process; a host ignores such errors.
+void ignoreXErrors()
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
+
+double millisecondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+// Runs what the message thread has pending for that long.
+void runMessages (double milliseconds)
+{
+    const auto start = Clock::now();
+
+    while (millisecondsSince (start) < milliseconds)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
+// Runs what the message thread has pending until nothing is.
+void runPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+struct BlockTimes
+{
+    double longestBlock = 0.0;
+    double longestOwn = 0.0;
+    double longestWait = 0.0;
+    int blocks = 0;
+    int lateBlocks = 0;
+};
+
+// Blocks of blockSize samples at `rate`, each started on time, under the
+// callback lock as a host wrapper runs them.
+class PacedAudioThread
+{
+public:
+    PacedAudioThread (VorristPluginProcessor& processorToRun, int rate, int samplesPerBlock)
+        : processor (processorToRun), blockSize (samplesPerBlock),
+          periodMs (1000.0 * blockSize / rate),
+          period (std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double, std::milli> (periodMs))),
+          thread ([this] { run(); })
+    {
+    }
+
+    ~PacedAudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    BlockTimes stop()
+    {
+        running = false;
+        thread.join();
+        thread = std::thread ([] {});
+        return times;
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (processor.getTotalNumOutputChannels(), processor.getTotalNumInputChannels()),
+                                         blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (2048);
+        auto deadline = Clock::now();
+
+        while (running)
+        {
+            buffer.clear();
+            midi.clear();
+            const auto asked = Clock::now();
+
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                const auto granted = Clock::now();
+
+                if (! processor.isSuspended())
+                    processor.processBlock (buffer, midi);
+
+                const auto own = millisecondsSince (granted);
+                times.longestOwn = std::max (times.longestOwn, own);
+                times.longestWait = std::max (times.longestWait, std::chrono::duration<double, std::milli> (granted - asked).count());
+            }
+
+            const auto block = millisecondsSince (asked);
+            times.longestBlock = std::max (times.longestBlock, block);
+            times.lateBlocks += block > periodMs ? 1 : 0;
+            ++times.blocks;
+            deadline = std::max (deadline + period, Clock::now());
+            std::this_thread::sleep_until (deadline);
+        }
+    }
+
+    VorristPluginProcessor& processor;
+    const int blockSize;
+    const double periodMs;
+    const Clock::duration period;
+    std::atomic<bool> running { true };
+    BlockTimes times;
+    std::thread thread;
+};
+
+juce::File writeDocument (const juce::File& folder, const juce::String& widgetLines, const juce::String& orchestra,
+                          const juce::String& score = "i1 0 z")
+{
+    const auto file = folder.getChildFile ("Benchmark.csd");
+    file.replaceWithText ("<Vorrist>\n" + widgetLines + "\n</Vorrist>\n<CsoundSynthesizer>\n<CsOptions>\n</CsOptions>\n"
+                          "<CsInstruments>\nksmps = 32\nnchnls = 2\n0dbfs = 1\n" + orchestra
+                          + "\n</CsInstruments>\n<CsScore>\n" + score + "\n</CsScore>\n</CsoundSynthesizer>\n");
+    return file;
+}
+
+struct Plugin
+{
+    Plugin (const juce::File& document, int rate, int blockSize)
+        : processor (VorristPluginProcessor::createForDocument (document))
+    {
+        processor->setRateAndBufferSizeDetails (rate, blockSize);
+        processor->prepareToPlay (rate, blockSize);
+    }
+
+    ~Plugin() { closeEditor(); }
+
+    // The editor in a window of its own; the time it took, in milliseconds,
+    // until nothing was left pending.
+    double openEditor()
+    {
+        const auto start = Clock::now();
+        editor.reset (dynamic_cast<VorristPluginEditor*> (processor->createEditorIfNeeded()));
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        runPendingMessages();
+        return millisecondsSince (start);
+    }
+
+    void closeEditor()
+    {
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
+
+        editor.reset();
+    }
+
+    std::unique_ptr<VorristPluginProcessor> processor;
+    std::unique_ptr<VorristPluginEditor> editor;
+};
+
+void printTimes (const char* name, const BlockTimes& times, int rate, int blockSize)
+{
+    std::printf ("%-58s %3d/%-5d longest block %7.3f ms, own %6.3f ms, wait %7.3f ms, %d of %d blocks late\n", name, blockSize, rate,
+                 times.longestBlock, times.longestOwn, times.longestWait, times.lateBlocks, times.blocks);
+}
+
+// Plays the document with the editor open (or closed) for that long.
+void measurePlaying (const char* name, const juce::File& document, double seconds, bool withEditor, int rate, int blockSize)
+{
+    Plugin plugin (document, rate, blockSize);
+
+    if (withEditor)
+        plugin.openEditor();
+
+    PacedAudioThread audio (*plugin.processor, rate, blockSize);
+    runMessages (1000.0 * seconds);
+    printTimes (name, audio.stop(), rate, blockSize);
+}
+
+void measureOpening (const char* name, const juce::File& document, int openings, int rate, int blockSize)
+{
+    Plugin plugin (document, rate, blockSize);
+    PacedAudioThread audio (*plugin.processor, rate, blockSize);
+    double longestOpening = 0.0;
+
+    for (int i = 0; i < openings; ++i)
+    {
+        runMessages (300.0);
+        longestOpening = std::max (longestOpening, plugin.openEditor());
+        runMessages (300.0);
+        plugin.closeEditor();
+    }
+
+    printTimes (name, audio.stop(), rate, blockSize);
+    std::printf ("%-58s longest opening %.0f ms\n", "", longestOpening);
+}
+
+// Presses and releases the mouse through the editor's window at a point
+// of the component; the time until nothing is left pending.
+double clickThroughWindow (VorristPluginEditor& editor, juce::Component& component, juce::Point<int> point)
+{
+    auto* peer = editor.getPeer();
+    const auto at = editor.getLocalPoint (&component, point).toFloat();
+    const auto now = juce::Time::currentTimeMillis();
+    const auto start = Clock::now();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, now + 50);
+    runPendingMessages();
+    return millisecondsSince (start);
+}
+
+constexpr const char* rereadCase = "GEN -2 table of 4,096 points re-read once a second";
+constexpr const char* stepCase = "64 x 64 event sequencer stepping 4 times a second";
+constexpr const char* openingCase = "editor opening on a table of 2^24 points";
+constexpr const char* closedCase = "2,000 widgets in polling mode, editor closed";
+constexpr const char* openCase = "2,000 widgets in polling mode, editor open";
+constexpr const char* pointTableCase = "GEN -2 table of 44,100 points";
+
+void measureLargePointTable (const juce::File& folder)
+{
+    const auto document = writeDocument (folder, "form size(820, 320)\ngentable bounds(10, 10, 800, 300) tableNumber(1) active(1) "
+                                                 "ampRange(0, 1, 1, 0.01)",
+                                         "gi1 ftgen 1, 0, 44100, -2, 0\ninstr 1\nendin");
+    Plugin plugin (document, 44100, 64);
+    const auto opening = plugin.openEditor();
+
+    double longestClick = 0.0;
+    int handles = 0;
+
+    for (auto* widget : plugin.editor->getWidgets())
+    {
+        if (auto* table = dynamic_cast<VorristGenTable*> (widget))
+        {
+            auto& layer = table->getTableManager().tables.getFirst()->getHandleViewer();
+            handles = layer.getNumHandles();
+
+            for (const auto x : { 100, 400, 700 })
+                longestClick = std::max (longestClick, clickThroughWindow (*plugin.editor, layer, { x, layer.getHeight() / 3 }));
+        }
+    }
+
+    std::printf ("%-58s opens in %.0f ms, a click is answered in %.1f ms (%d handles)\n", pointTableCase, opening,
+                 longestClick, handles);
+}
+
+juce::String manyWidgets (int count)
+{
+    juce::String lines ("form size(1000, 800)\n");
+
+    for (int i = 0; i < count; ++i)
+        lines << "rslider bounds(" << (i % 50) * 20 << ", " << (i / 50) * 20 << ", 20, 20) channel(\"knob" << i
+              << "\") range(0, 1, 0.5)\n";
+
+    return lines;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ignoreXErrors();
+    const auto seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 10.0;
+    const juce::String only (argc > 2 ? argv[2] : "");
+    const auto runs = [&only] (const char* name) { return juce::String (name).contains (only); };
+    const juce::TemporaryFile scratch;
+    const auto folder = scratch.getFile();
+    folder.createDirectory();
+
+    // Once a second the orchestra fills the table anew and names it in the
+    // widget's ident channel, which has the widget read it again.
+    const auto rereads = writeDocument (folder, "form size(820, 320)\ngentable bounds(10, 10, 800, 300) tableNumber(1) active(1) "
+                                                "identChannel(\"tableIdent\")",
+                                        "gi1 ftgen 1, 0, 4096, -2, 0\n"
+                                        "instr 1\n"
+                                        "  if metro(1) == 1 then\n"
+                                        "    kSeed = random:k(0, 1)\n"
+                                        "    kIndex = 0\n"
+                                        "    while kIndex < 4096 do\n"
+                                        "      tablew (kIndex * 0.618 + kSeed) % 1, kIndex, 1\n"
+                                        "      kIndex += 1\n"
+                                        "    od\n"
+                                        "    chnset \"tableNumber(1)\", \"tableIdent\"\n"
+                                        "  endif\n"
+                                        "endin");
+    if (runs (rereadCase))
+        measurePlaying (rereadCase, rereads, seconds, true, 44100, 64);
+
+    const auto steps = writeDocument (folder, "form size(820, 620)\neventsequencer bounds(10, 10, 800, 600) channel(\"step\") "
+                                              "matrixSize(64, 64)",
+                                      "instr 1\n  chnset int(times:k() * 4) % 64, \"step\"\nendin");
+    if (runs (stepCase))
+        measurePlaying (stepCase, steps, seconds, true, 44100, 64);
+
+    const auto huge = writeDocument (folder, "form size(820, 320)\ngentable bounds(10, 10, 800, 300) tableNumber(1)",
+                                     "gi1 ftgen 1, 0, 16777216, 7, 0, 16777216, 1\ninstr 1\nendin");
+    if (runs (openingCase))
+        measureOpening (openingCase, huge, 3, 44100, 64);
+
+    const auto widgets = writeDocument (folder, manyWidgets (2000),
+                                        "instr 1\n  chnset oscili:k(0.5, 0.5) + 0.5, \"knob0\"\n"
+                                        "  chnset oscili:k(0.5, 0.3) + 0.5, \"knob1999\"\nendin");
+    if (runs (closedCase))
+        measurePlaying (closedCase, widgets, seconds, false, 48000, 128);
+
+    if (runs (openCase))
+        measurePlaying (openCase, widgets, seconds, true, 48000, 128);
+
+    if (runs (pointTableCase))
+        measureLargePointTable (folder);
+    folder.deleteRecursively();
+    return 0;
+}

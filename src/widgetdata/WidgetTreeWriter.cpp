@@ -1,0 +1,87 @@
+#include "WidgetTreeWriter.h"
+
+#include <algorithm>
+
+WidgetTreeWriter::WidgetTreeWriter (LockTurns& treeLock) : lock (treeLock) {}
+
+void WidgetTreeWriter::set (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value)
+{
+    if (! tree.isValid())
+        return;
+
+    // Listeners see every value a property takes: a second write of one
+    // waits until they have heard of the first.
+    if (std::any_of (pending.begin(), pending.end(), [&] (const Write& write) { return write.name == name && write.tree == tree; }))
+        flush();
+
+    // The array is copied, so later changes to the caller's array stay out of the tree.
+    if (const auto* source = value.getArray())
+        pending.push_back ({ std::move (tree), name, juce::var (*source) });
+    else
+        pending.push_back ({ std::move (tree), name, value });
+}
+
+void WidgetTreeWriter::edit (juce::ValueTree tree, const std::function<void (juce::ValueTree& copy)>& editCopy)
+{
+    if (! tree.isValid())
+        return;
+
+    // The copy starts from what the earlier writes leave.
+    flush();
+
+    juce::ValueTree copy (tree.getType());
+    copy.copyPropertiesFrom (tree, nullptr);
+    editCopy (copy);
+
+    for (int i = 0; i < copy.getNumProperties(); ++i)
+    {
+        const auto name = copy.getPropertyName (i);
+        const auto* present = tree.getPropertyPointer (name);
+        const auto& edited = copy.getProperty (name);
+
+        if (present == nullptr || ! present->equalsWithSameType (edited))
+            pending.push_back ({ tree, name, edited });
+    }
+}
+
+bool WidgetTreeWriter::writeWithoutTelling (Write& write)
+{
+    // The framework lets a present value be replaced in place; its listeners
+    // are told afterwards.
+    if (auto* present = const_cast<juce::var*> (write.tree.getPropertyPointer (write.name)))
+    {
+        if (present->equalsWithSameType (write.value))
+            return false;
+
+        *present = std::move (write.value);
+        return true;
+    }
+
+    write.tree.setProperty (write.name, write.value, nullptr);
+    return false;
+}
+
+void WidgetTreeWriter::flush()
+{
+    // Listeners told below may queue writes of their own on another writer,
+    // never on this one while it flushes.
+    auto writes = std::move (pending);
+    pending.clear();
+
+    for (size_t first = 0; first < writes.size(); first += writesPerLock)
+    {
+        const auto end = std::min (first + writesPerLock, writes.size());
+        changed.clear();
+
+        {
+            const LockTurns::Hold held (lock);
+
+            for (auto i = first; i < end; ++i)
+                if (writeWithoutTelling (writes[i]))
+                    changed.push_back (i);
+        }
+
+        for (const auto i : changed)
+            writes[i].tree.sendPropertyChangeMessage (writes[i].name);
+    }
+}

@@ -1,0 +1,190 @@
+// The audio thread beside the editor's work: while blocks run on a paced
+// audio thread, the orchestra has a table widget read its table again and
+// an event sequencer step, through the channel sync ("polling") or the
+// identifier drain ("queue"). No block waits long for the callback lock,
+// and afterwards the widgets show the latest table and step.
+
+#include "EditorTestHelpers.h"
+#include "VorristEventSequencer.h"
+#include "VorristGenTable.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Blocks of 64 samples, one every 1.45 ms (as at 44.1 kHz), each under the
+// callback lock as a plug-in wrapper runs them; keeps the longest time a
+// block waited for the lock.
+class PacedAudioThread
+{
+public:
+    explicit PacedAudioThread (juce::AudioProcessor& processorToRun)
+        : processor (processorToRun), thread ([this] { run(); })
+    {
+    }
+
+    ~PacedAudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Read once stopped.
+    double getLongestWaitMs() const { return longestWaitMs; }
+
+    std::atomic<int> blocks { 0 };
+
+private:
+    void run()
+    {
+        const auto period = std::chrono::microseconds (1451);
+        auto deadline = Clock::now();
+
+        while (running)
+        {
+            const auto asked = Clock::now();
+
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                const std::chrono::duration<double, std::milli> waited = Clock::now() - asked;
+                longestWaitMs = std::max (longestWaitMs, waited.count());
+                EngineTest::runSilentBlocks (processor, 1, 64);
+            }
+
+            ++blocks;
+            deadline = std::max (deadline + period, Clock::now());
+            std::this_thread::sleep_until (deadline);
+        }
+    }
+
+    juce::AudioProcessor& processor;
+    std::atomic<bool> running { true };
+    double longestWaitMs = 0.0;
+    std::thread thread;
+};
+
+template <typename Widget>
+Widget* findWidgetOfClass (const VorristPluginEditor& editor)
+{
+    for (auto* widget : editor.getWidgets())
+        if (auto* found = dynamic_cast<Widget*> (widget))
+            return found;
+
+    return nullptr;
+}
+
+// The steps (rows) of a vertical sequencer whose first cell shows its highlight.
+juce::Array<int> litSteps (const VorristEventSequencer& sequencer, juce::Colour highlight)
+{
+    juce::Array<int> steps;
+
+    for (int row = 0; row < sequencer.getNumRows(); ++row)
+        if (sequencer.getCell (0, row)->findColour (juce::TextEditor::backgroundColourId) == highlight)
+            steps.add (row);
+
+    return steps;
+}
+} // namespace
+
+TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
+{
+    struct Case
+    {
+        const char* mode;
+        const char* form;
+        const char* reread; // the orchestra's request to read table 1 again
+        const char* step;   // the orchestra's step, kStep
+    };
+
+    const Case cases[] {
+        { "polling", "guiMode(\"polling\")", "chnset \"tableNumber(1)\", \"tableIdent\"", "chnset kStep, \"step\"" },
+        { "queue", "guiMode(\"queue\")", "vorristSet 1, \"table\", \"tableNumber\", 1", "vorristSetValue \"step\", kStep" },
+    };
+
+    // Longer than any hold of the lock the sync, the drain or a table copy
+    // makes now; far shorter than a 44,100-point table with its editing
+    // handles read again under it.
+    constexpr double longestWaitMs = 25.0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+
+        // Ten times a second the orchestra numbers the table's first point
+        // anew and asks for it to be read again; the step follows the count.
+        const EditorTest::LoadedDocument loaded (
+            juce::String ("form size(800, 620) ") + c.form + "\n"
+                + "gentable bounds(0, 0, 800, 300) tableNumber(1) channel(\"table\") identChannel(\"tableIdent\") active(1)\n"
+                  "eventsequencer bounds(0, 310, 800, 300) channel(\"step\") matrixSize(64, 64) "
+                  "orientation(\"vertical\") backgroundColour(255, 255, 255) highlightColour(0, 0, 255)",
+            juce::String ("gi1 ftgen 1, 0, 44100, -2, 0\n"
+                          "instr 1\n"
+                          "  kCount init 0\n"
+                          "  if metro(10) == 1 then\n"
+                          "    kCount += 1\n"
+                          "    tablew kCount, 0, 1\n"
+                          "    kStep = kCount % 64\n    ")
+                + c.step + "\n    " + c.reread + "\n  endif\nendin");
+        auto& processor = *loaded.processor;
+        ASSERT_EQ (processor.csCompileResult, 0);
+        processor.prepareToPlay (44100.0, 64);
+
+        auto editor = loaded.openStandardEditor();
+        auto* table = findWidgetOfClass<VorristGenTable> (*editor);
+        auto* sequencer = findWidgetOfClass<VorristEventSequencer> (*editor);
+        ASSERT_NE (table, nullptr);
+        ASSERT_NE (sequencer, nullptr);
+        auto& view = *table->getTableManager().tables.getFirst();
+        ASSERT_EQ (view.getHandleViewer().getNumHandles(), 44100);
+
+        const auto update = [&]
+        {
+            if (juce::String (c.mode) == "queue")
+                processor.getIdentifierDataFromCsound();
+            else
+                processor.getChannelDataFromCsound();
+        };
+
+        // The message thread applies what the orchestra asks for while the
+        // audio thread plays on: blocks end during the updates.
+        juce::Array<float> numbersShown;
+        int overlapping = 0;
+
+        {
+            PacedAudioThread audio (processor);
+            const auto giveUp = Clock::now() + std::chrono::seconds (60);
+
+            while (numbersShown.size() < 6 && Clock::now() < giveUp)
+            {
+                const auto before = audio.blocks.load();
+                update();
+                overlapping += audio.blocks.load() > before ? 1 : 0;
+
+                if (const auto first = view.getPoints()[0]; ! numbersShown.contains (first))
+                    numbersShown.add (first);
+            }
+
+            audio.stop();
+            EXPECT_LT (audio.getLongestWaitMs(), longestWaitMs);
+        }
+
+        EXPECT_EQ (numbersShown.size(), 6);
+        EXPECT_GT (overlapping, 0);
+
+        // Once the audio has stopped, the widgets show the latest table and step.
+        update();
+        const auto latest = editor->getTableFloats (1);
+        ASSERT_EQ (view.getPoints().size(), latest.size());
+        EXPECT_EQ (view.getPoints()[0], latest[0]);
+        EXPECT_EQ (sequencer->getCurrentStep(), static_cast<int> (latest[0]) % 64);
+        EXPECT_EQ (litSteps (*sequencer, juce::Colour (0xff0000ff)), juce::Array<int> { sequencer->getCurrentStep() });
+    }
+}
