@@ -296,7 +296,8 @@ void expectTheStateComesBack (juce::AudioPluginFormat& format, const juce::Strin
 
 // A document whose orchestra reads the text of a string combo box every
 // control period and plays a level for it: 0.1, 0.2 and 0.3 for its three
-// items, silence for any other text or a failed read.
+// items, silence for any other text or a failed read. Its buses are the
+// example's, which the LV2 bundle's description gives.
 const char* const stringBoxDocument = R"(<Vorrist>
 form caption("Box") size(300, 100)
 combobox bounds(10, 10, 100, 20) channel("box") channelType("string") text("alpha", "beta", "gamma") value("beta")
@@ -308,6 +309,7 @@ combobox bounds(10, 10, 100, 20) channel("box") channelType("string") text("alph
 <CsInstruments>
 ksmps = 32
 nchnls = 2
+nchnls_i = 4
 0dbfs = 1
 instr 1
   SBox chnget "box"

@@ -7,7 +7,6 @@
 #include "EditorTestHelpers.h"
 #include "EngineTestHelpers.h"
 #include "LoadingTestHelpers.h"
-#include "VorristComboBox.h"
 
 using namespace LoadingTest;
 namespace ids = VorristIdentifierIds;

@@ -129,9 +129,9 @@ TEST (VorristGetIdentifier, ReadsWidgetsOfTheTreeByTheirFirstChannel)
         { "S$ vorristGet \"x\", \"width\"\nchnset S$, \"out$\"", "100.0" },
         { "S$ = \"kept\"\nS$ vorristGet \"nobody\", \"text\"\nchnset S$, \"out$\"", "" },
         // Text arrays (row 51): only text and items. A combo box keeps its
-        // items in text.
+        // items in text, and items reads them there.
         { "S$[] vorristGet \"wave\", \"text\"\nchnset joined(S$), \"out$\"", "[sine][saw][square]" },
-        { "S$[] fillarray \"k\"\nS$ vorristGet \"wave\", \"items\"\nchnset joined(S$), \"out$\"", "" },
+        { "S$[] fillarray \"k\"\nS$ vorristGet \"wave\", \"items\"\nchnset joined(S$), \"out$\"", "[sine][saw][square]" },
         { "S$[] fillarray \"k\"\nS$ vorristGet \"wave\", \"channel\"\nchnset joined(S$), \"out$\"", "[k]" },
         { "S$[] fillarray \"k\"\nS$ vorristGet \"\", \"items\"\nchnset joined(S$), \"out$\"", "" },
     };
