@@ -4,6 +4,7 @@
 #include "CsoundEngineCalls.h"
 #include "CsoundEngineSlot.h"
 #include "KeyboardNoteBridge.h"
+#include "VorristWidgetTreeOpcodes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -87,6 +88,27 @@ void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* chan
             destination[i] = static_cast<Sample> (frames[i * stride + channel] * scale);
     }
 }
+
+// Removes the widgets that an orchestra made from the tree its engine
+// shares, under the callback lock; they are destroyed after it.
+void forgetWidgetsOfTheOrchestra (CsoundPluginProcessor& processor)
+{
+    juce::Array<juce::ValueTree> made;
+
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        auto tree = processor.getWidgetTreeForEngine();
+
+        for (auto i = tree.getNumChildren(); --i >= 0;)
+        {
+            if (tree.getChild (i).getProperty (CreateVorristWidget::madeByOrchestra))
+            {
+                made.add (tree.getChild (i));
+                tree.removeChild (i, nullptr);
+            }
+        }
+    }
+}
 } // namespace
 
 void CsoundPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -108,6 +130,7 @@ bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBloc
         const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
         const juce::ScopedLock build (engineBuildLock);
         bool recompile = false;
+        bool waitingFits = false;
         juce::File document, documentFolder;
 
         {
@@ -125,6 +148,16 @@ bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBloc
                         && (samplingRate != rate || numCsoundInputChannels != inputs || numCsoundOutputChannels != outputs);
             document = csdFile;
             documentFolder = csdFolder;
+
+            // The load's engine waited for this rate: it starts now, once.
+            if (waitingEngine != nullptr)
+            {
+                recompile = true;
+                waitingFits = waitingEngine->sampleRate == rate && waitingEngine->hostInputs == inputs
+                              && waitingEngine->hostOutputs == outputs;
+                document = waitingEngine->file;
+                documentFolder = waitingEngine->folder;
+            }
         }
 
         // Built and compiled off the callback lock; only the swap takes it.
@@ -134,11 +167,26 @@ bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBloc
 
             try
             {
-                installEngine (compileEngine (document, documentFolder, rate), widgetData);
+                // The widgets the running orchestra made go with it: the new
+                // start makes them again.
+                if (waitingEngine == nullptr)
+                    forgetWidgetsOfTheOrchestra (*this);
+
+                auto slot = replaceWaitingEngine (nullptr);
+
+                if (! waitingFits)
+                    retireEngine (std::move (slot));
+
+                // A waiting engine was compiled before the host's rate was
+                // known: what it has to say about the rate is said now.
+                if (slot != nullptr)
+                    sayRateNotice();
+
+                installEngine (slot != nullptr ? std::move (slot) : compileEngine (document, documentFolder, rate), widgetData);
             }
             catch (const std::exception& e)
             {
-                suspendProcessing (true);
+                suspendUntilCompiled (true);
                 logMessage ("Could not compile " + document.getFullPathName() + " again: " + juce::String::fromUTF8 (e.what()));
             }
         }
@@ -152,6 +200,7 @@ bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBloc
     reportLatency();
     return rebuilt;
 }
+
 
 void CsoundPluginProcessor::setPreferredLatency (int samples)
 {
