@@ -462,10 +462,19 @@ int main (int argc, char** argv)
 
     // Reloads during playback: the synthesiser, with a few widgets that each
     // load initialises, then with 2,000 of them (host parameters, each
-    // bound to its new widget on every reload).
-    for (const auto numSliders : { 1, 2000 })
+    // bound to its new widget on every reload). In "queue" mode the GUI
+    // sync, which reads every widget's channel, does not run: the wait is
+    // the reload's alone.
+    struct ReloadCase
     {
-        juce::String widgets ("form caption(\"Benchmark\") size(400, 300)\n"
+        int numSliders;
+        const char* guiMode;
+    };
+
+    for (const auto& [numSliders, guiMode] : { ReloadCase { 1, "polling" }, ReloadCase { 2000, "polling" },
+                                                ReloadCase { 2000, "queue" } })
+    {
+        juce::String widgets ("form caption(\"Benchmark\") size(400, 300) guiMode(\"" + juce::String (guiMode) + "\")\n"
                               "combobox bounds(0, 30, 100, 20) channel(\"choice\") channelType(\"string\") "
                               "text(\"a\", \"b\") value(\"x\")");
 
@@ -478,9 +487,9 @@ int main (int argc, char** argv)
             makeDocument (synthesiser(), 32).replace ("form caption(\"Benchmark\") size(400, 300)", widgets));
 
         const auto reloads = measureReloads (document, 20);
-        std::printf ("\nReloads during playback of a document of %d widgets (48 kHz, 128-sample blocks): %d reloads, "
-                     "%d blocks, %d late\n",
-                     numSliders + 2, reloads.reloads, reloads.blocks, reloads.lateBlocks);
+        std::printf ("\nReloads during playback of a document of %d widgets, GUI mode %s (48 kHz, 128-sample blocks): "
+                     "%d reloads, %d blocks, %d late\n",
+                     numSliders + 2, guiMode, reloads.reloads, reloads.blocks, reloads.lateBlocks);
         std::printf ("Longest wait of the audio thread for the callback lock: %.3f ms (target: at most 1 ms)\n",
                      reloads.longestWaitMs);
     }

@@ -256,7 +256,7 @@ CsoundPluginProcessor::ChannelPlan CsoundPluginProcessor::planChannels (const ju
     // The widget trees are shared with the orchestra's opcodes, which read
     // and change them under this lock: read in short slices, so that a large
     // document never keeps the audio thread waiting long.
-    constexpr int widgetsPerSlice = 64;
+    constexpr int widgetsPerSlice = 16;
 
     for (int first = 0;; first += widgetsPerSlice)
     {
