@@ -148,8 +148,10 @@ void VorristPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     // new engine before it is swapped in.
     const auto parameterChannels = getParameterChannelValues();
 
-    if (! prepareEngine (sampleRate, samplesPerBlock, &widgetTree))
-        initAllCsoundChannels (widgetTree);
+    auto tree = getWidgetTreeForEngine();
+
+    if (! prepareEngine (sampleRate, samplesPerBlock, &tree))
+        initAllCsoundChannels (tree);
 
     setParameterChannelValues (parameterChannels);
 }
@@ -197,6 +199,8 @@ bool VorristPluginProcessor::reloadIfDocumentChanged()
 
 juce::ValueTree VorristPluginProcessor::getWidgetTreeForEngine()
 {
+    // A load replaces the tree whole, on its own thread: copied under the lock.
+    const juce::ScopedLock lock (getCallbackLock());
     return widgetTree;
 }
 

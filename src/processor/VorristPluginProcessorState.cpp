@@ -109,7 +109,7 @@ void VorristPluginProcessor::setStateInformation (const void* data, int sizeInBy
     }
 
     setParametersFromXml (element.get());
-    initAllCsoundChannels (widgetTree);
+    initAllCsoundChannels (getWidgetTreeForEngine());
 }
 
 std::unique_ptr<juce::XmlElement> VorristPluginProcessor::savePluginState()
