@@ -9,7 +9,8 @@
 //
 // A second part plays a document on a real-time paced audio thread while the
 // message thread reloads it 20 times, and reports the longest time the audio
-// thread waited for the callback lock.
+// thread waited for the callback lock: a document of a few widgets, then one
+// of 2,000.
 //
 // Usage: vorrist_processor_benchmark [seconds of audio per run, default 10]
 //                                    [text the orchestra's name must contain]
@@ -328,6 +329,7 @@ ReloadMeasurement measureReloads (const juce::File& document, int numReloads)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
         processor->createCsound (processor->currentCsdFile, false);
+        processor->rebindAfterReload();
         deliverMessages();
     }
 
@@ -459,17 +461,35 @@ int main (int argc, char** argv)
     std::printf ("Ratios within target: %s\n", allWithinTarget ? "yes" : "no");
 
     // Reloads during playback: the synthesiser, with a few widgets that each
-    // load initialises.
+    // load initialises, then with 2,000 of them (host parameters, each
+    // bound to its new widget on every reload). In "queue" mode the GUI
+    // sync, which reads every widget's channel, does not run: the wait is
+    // the reload's alone.
+    struct ReloadCase
     {
+        int numSliders;
+        const char* guiMode;
+    };
+
+    for (const auto& [numSliders, guiMode] : { ReloadCase { 1, "polling" }, ReloadCase { 2000, "polling" },
+                                                ReloadCase { 2000, "queue" } })
+    {
+        juce::String widgets ("form caption(\"Benchmark\") size(400, 300) guiMode(\"" + juce::String (guiMode) + "\")\n"
+                              "combobox bounds(0, 30, 100, 20) channel(\"choice\") channelType(\"string\") "
+                              "text(\"a\", \"b\") value(\"x\")");
+
+        for (int slider = 0; slider < numSliders; ++slider)
+            widgets << "\nhslider bounds(0, 0, 100, 20) channel(\"gain" << (slider == 0 ? juce::String() : juce::String (slider))
+                    << "\") range(0, 1, 0.5)";
+
         const auto document = folder.getChildFile ("Reload.csd");
-        document.replaceWithText (makeDocument (synthesiser(), 32).replace (
-            "form caption(\"Benchmark\") size(400, 300)",
-            "form caption(\"Benchmark\") size(400, 300)\nhslider bounds(0, 0, 100, 20) channel(\"gain\") range(0, 1, 0.5)\n"
-            "combobox bounds(0, 30, 100, 20) channel(\"choice\") channelType(\"string\") text(\"a\", \"b\") value(\"x\")"));
+        document.replaceWithText (
+            makeDocument (synthesiser(), 32).replace ("form caption(\"Benchmark\") size(400, 300)", widgets));
 
         const auto reloads = measureReloads (document, 20);
-        std::printf ("\nReloads during playback (48 kHz, 128-sample blocks): %d reloads, %d blocks, %d late\n",
-                     reloads.reloads, reloads.blocks, reloads.lateBlocks);
+        std::printf ("\nReloads during playback of a document of %d widgets, GUI mode %s (48 kHz, 128-sample blocks): "
+                     "%d reloads, %d blocks, %d late\n",
+                     numSliders + 2, guiMode, reloads.reloads, reloads.blocks, reloads.lateBlocks);
         std::printf ("Longest wait of the audio thread for the callback lock: %.3f ms (target: at most 1 ms)\n",
                      reloads.longestWaitMs);
     }

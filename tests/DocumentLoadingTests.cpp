@@ -283,6 +283,10 @@ TEST (DocumentLoading, TheExampleDocumentLoadsAndSounds)
     LogCapture quiet;
     auto processor = VorristPluginProcessor::createForDocument (juce::File (VORRIST_EXAMPLE_DOCUMENT));
 
+    // The orchestra starts once the host gives its rate.
+    EXPECT_EQ (processor->csound, nullptr);
+    processor->prepareToPlay (44100.0, 64);
+
     ASSERT_EQ (processor->csCompileResult, 0);
     EXPECT_FALSE (processor->isSuspended());
     EXPECT_EQ (processor->widgetTree.getNumChildren(), 7);
@@ -296,7 +300,6 @@ TEST (DocumentLoading, TheExampleDocumentLoadsAndSounds)
     EXPECT_NEAR (processor->csound->GetControlChannel ("threshold"), -30.0, 1e-6);
 
     // A silent side input leaves the main input as it is.
-    processor->prepareToPlay (44100.0, 64);
     EXPECT_NEAR (runBlocks (*processor, 200, 0.5f), 0.5f, 1e-3f);
     EXPECT_NEAR (processor->csound->GetControlChannel ("reduction"), 0.0, 1e-6);
 }

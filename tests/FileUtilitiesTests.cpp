@@ -121,6 +121,10 @@ TEST (DocumentLocator, LooksBesideTheBinarysFolderOrInsideAnLv2Bundle)
     const Case cases[] = {
         { "/p/Synth.vst3/Contents/x86_64-linux/Synth.so", "/p/Synth.vst3/Contents/Synth.csd", "Synth" },
         { "/p/Synth.lv2/libSynth.so", "/p/Synth.lv2/Synth.csd", "Synth" },
+        // A bundle copied or linked under another name: the binary names it.
+        { "/p/Synth copy.lv2/libSynth.so", "/p/Synth copy.lv2/Synth.csd", "Synth" },
+        { "/p/Other.lv2/libSynth.so", "/p/Other.lv2/Synth.csd", "Synth" },
+        { "/p/Other.lv2/Synth.so", "/p/Other.lv2/Synth.csd", "Synth" },
         { "/p/Release/Standalone/Synth", "/p/Release/Synth.csd", "Synth" },
         { "/p/Release/Standalone/My.Synth", "/p/Release/My.csd", "My" },
         { "/p/lv2/Synth.so", "/p/Synth.csd", "Synth" },

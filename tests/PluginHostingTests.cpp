@@ -327,20 +327,23 @@ i 1 0 z
 </CsoundSynthesizer>
 )";
 
-// A copy of a built bundle in a folder of its own, carrying another document.
+// A copy of a built bundle in a folder of its own, under the given name.
 struct BundleCopy
 {
-    BundleCopy (const juce::File& built, const juce::String& documentPath, const juce::String& document)
+    BundleCopy (const juce::File& built, const juce::String& name) : bundle (scratch.folder.getChildFile (name))
     {
-        bundle = folder.getFile().getChildFile (built.getFileName());
-        EXPECT_TRUE (built.copyDirectoryTo (bundle));
+        EXPECT_TRUE (built.copyDirectoryTo (bundle)) << bundle.getFullPathName();
+    }
+
+    // The same under the built name, carrying another document.
+    BundleCopy (const juce::File& built, const juce::String& documentPath, const juce::String& document)
+        : BundleCopy (built, built.getFileName())
+    {
         EXPECT_TRUE (bundle.getChildFile (documentPath).replaceWithText (document));
     }
 
-    ~BundleCopy() { folder.getFile().deleteRecursively(); }
-
-    const juce::TemporaryFile folder { "vorrist bundle" };
-    juce::File bundle;
+    const TestSupport::ScratchFolder scratch { "vorrist bundle" };
+    const juce::File bundle;
 };
 
 // The level of output channel 0 at the end of some blocks.
@@ -578,4 +581,139 @@ TEST (PluginHosting, Lv2StringComboBoxLoadsAndKeepsPlayingThroughPreparations)
 
     // The bundle's description lists the example's parameters, not the box.
     expectTheStringBoxPlays (*plugin, nullptr);
+}
+
+namespace
+{
+
+std::unique_ptr<juce::AudioPluginInstance> instantiateCopy (const juce::File& bundle)
+{
+    if (bundle.getFileExtension() == ".vst3")
+    {
+        juce::VST3PluginFormat format;
+        return instantiate (format, bundle.getFullPathName());
+    }
+
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+    return instantiate (format, JucePlugin_LV2URI);
+}
+
+// Peak of every output over the blocks from firstCounted on, with a sine on
+// every input.
+float outputPeak (juce::AudioPluginInstance& plugin, int numBlocks, int firstCounted = 0)
+{
+    plugin.prepareToPlay (sampleRate, blockSize);
+    const auto numChannels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    float peak = 0.0f;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, 0.5f * std::sin (0.05f * static_cast<float> (block * blockSize + i)));
+
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < plugin.getTotalNumOutputChannels() && block >= firstCounted; ++channel)
+            peak = juce::jmax (peak, buffer.getMagnitude (channel, 0, blockSize));
+    }
+
+    plugin.releaseResources();
+    return peak;
+}
+} // namespace
+
+TEST (PluginHosting, BothFormatsAreSilentWithADocumentTheyCannotPlay)
+{
+    struct Case
+    {
+        const char* what;
+        const char* documentText; // none: the document is missing
+    };
+
+    const Case cases[] = {
+        { "missing", nullptr },
+        { "uncompilable", "<CsoundSynthesizer>\n<CsInstruments>\nnchnls = 2\nnchnls_i = 4\ninstr 1\naOut nosuchopcode 1\n"
+                          "outs aOut, aOut\nendin\n</CsInstruments>\n<CsScore>\ni1 0 z\n</CsScore>\n</CsoundSynthesizer>\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const juce::File built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+        {
+            SCOPED_TRACE (juce::String (c.what) + " document, " + built.getFileName());
+            const BundleCopy copy (built, built.getFileName());
+            const auto document = built.getFileExtension() == ".vst3" ? copy.bundle.getChildFile ("Contents/Ducker.csd")
+                                                                       : copy.bundle.getChildFile ("Ducker.csd");
+            ASSERT_TRUE (document.existsAsFile());
+
+            if (c.documentText == nullptr)
+                ASSERT_TRUE (document.deleteFile());
+            else
+                ASSERT_TRUE (document.replaceWithText (c.documentText));
+
+            auto plugin = instantiateCopy (copy.bundle);
+            ASSERT_NE (plugin, nullptr);
+            EXPECT_EQ (outputPeak (*plugin, 20), 0.0f);
+        }
+    }
+}
+
+TEST (PluginHosting, Lv2BundleUnderAnotherNameFindsItsDocument)
+{
+    const BundleCopy copy (juce::File (VORRIST_LV2_BUNDLE), "Renamed.lv2");
+    ASSERT_TRUE (copy.bundle.getChildFile ("Ducker.csd").existsAsFile());
+
+    auto plugin = instantiateCopy (copy.bundle);
+    ASSERT_NE (plugin, nullptr);
+    expectExampleBuses (*plugin, true);
+    expectTheExampleDucks (*plugin);
+}
+
+TEST (PluginHosting, BothFormatsPlayARestoredStateAndTellTheHost)
+{
+    // The example's sliders, and an orchestra whose output is the depth.
+    const auto example = juce::File (VORRIST_EXAMPLE_DOCUMENT).loadFileAsString();
+    const auto widgets = example.upToFirstOccurrenceOf ("</Vorrist>", true, false);
+    const juce::String document = widgets + "\n<CsoundSynthesizer>\n<CsInstruments>\nksmps = 32\nnchnls = 2\nnchnls_i = 4\n"
+                                            "0dbfs = 1\ninstr 1\nkDepth chnget \"depth\"\naDepth = a(kDepth)\n"
+                                            "outs aDepth, aDepth\nendin\n</CsInstruments>\n<CsScore>\ni1 0 z\n</CsScore>\n"
+                                            "</CsoundSynthesizer>\n";
+
+    for (const juce::File built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+    {
+        SCOPED_TRACE (built.getFileName());
+        const BundleCopy copy (built, built.getFileName());
+        const auto documentFile = built.getFileExtension() == ".vst3" ? copy.bundle.getChildFile ("Contents/Ducker.csd")
+                                                                       : copy.bundle.getChildFile ("Ducker.csd");
+        ASSERT_TRUE (documentFile.replaceWithText (document));
+
+        auto saved = instantiateCopy (copy.bundle);
+        ASSERT_NE (saved, nullptr);
+        auto* savedDepth = findParameter (*saved, "depth");
+        ASSERT_NE (savedDepth, nullptr);
+        EXPECT_NEAR (outputPeak (*saved, 10, 5), 0.8f, 1.0e-4f) << "the default";
+
+        savedDepth->setValueNotifyingHost (0.3f);
+        EXPECT_NEAR (outputPeak (*saved, 10, 5), 0.3f, 1.0e-4f);
+
+        juce::MemoryBlock state;
+        saved->getStateInformation (state);
+        saved.reset();
+
+        auto opened = instantiateCopy (copy.bundle);
+        ASSERT_NE (opened, nullptr);
+        opened->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_NEAR (outputPeak (*opened, 10, 5), 0.3f, 1.0e-4f) << "what the restored instance plays";
+
+        // The host has heard of the restored value by the time it has run a
+        // few blocks.
+        auto* openedDepth = findParameter (*opened, "depth");
+        ASSERT_NE (openedDepth, nullptr);
+        EXPECT_NEAR (openedDepth->getValue(), 0.3f, 1.0e-4f) << "what the host shows";
+        EXPECT_NEAR (outputPeak (*opened, 10, 5), 0.3f, 1.0e-4f) << "and still plays";
+    }
 }

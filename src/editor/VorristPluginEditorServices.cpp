@@ -263,7 +263,7 @@ juce::String VorristPluginEditor::getCsoundOutputFromProcessor()
         vorristProcessor.logMessage (console.trimEnd());
 
     if (vorristProcessor.hasPerformanceFailed())
-        vorristProcessor.suspendProcessing (true);
+        vorristProcessor.suspendUntilCompiled (true);
 
     return console;
 }

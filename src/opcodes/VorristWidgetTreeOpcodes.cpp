@@ -110,6 +110,7 @@ int CreateVorristWidget::createWidget()
     const auto channel = VorristWidgetData::getStringProp (parsed, ids::channel);
     juce::ValueTree widget (channel.isNotEmpty() ? juce::Identifier (channel) : juce::Identifier ("TempWidget"));
     widget.copyPropertiesFrom (parsed, nullptr);
+    widget.setProperty (madeByOrchestra, true, nullptr);
 
     {
         WidgetTreeAccess access (csound);

@@ -15,6 +15,10 @@ struct CreateVorristWidget : VorristOpcodeSupport::Record<0, 2>
 {
     int init();
     int createWidget();
+
+    // Set on every widget it adds: an orchestra started again makes its
+    // widgets again.
+    static inline const juce::Identifier madeByOrchestra { "madeByOrchestra" };
 };
 
 // vorristGetWidgetChannels [filter]: the channel names of every widget in

@@ -20,6 +20,12 @@ struct CsoundPluginProcessor::EngineSlot
 
     juce::File file;
     juce::File folder;
+
+    // Compiled engines start once (startEngine): the orchestra's header code
+    // and the score's first events run then. Until then the slot keeps the
+    // document's text for its encrypted sections.
+    bool started = false;
+    juce::String documentText;
     int sampleRate = 0;
     int compileResult = -1;
     int ksmps = 0;

@@ -53,6 +53,7 @@ CsoundPluginProcessor::~CsoundPluginProcessor()
 
     const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
     const juce::ScopedLock build (engineBuildLock);
+    retireEngine (replaceWaitingEngine (nullptr));
     resetCsound();
 
     // The engine goes while everything its callbacks reach (its slot among

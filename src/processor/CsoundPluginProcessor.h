@@ -122,6 +122,11 @@ public:
     bool writeWidgetChannel (const juce::String& name, double value, bool compiledOnly = true);
     bool writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly = true);
 
+    // Suspends block processing, or resumes it. The LV2 wrapper hands the
+    // input to the outputs while the processor is suspended: there it is
+    // never suspended, and blocks are silent without a running orchestra.
+    void suspendUntilCompiled (bool suspend);
+
     // Whether an engine exists, whether it compiled the document, and
     // whether its latest control period failed; read under the callback lock.
     bool hasEngine() const;
@@ -366,6 +371,15 @@ protected:
     // Set once a host has given its sample rate (prepareToPlay).
     std::atomic<bool> hostRateKnown { false };
 
+    // Whether a load before the host's first prepareToPlay only compiles:
+    // the orchestra then starts once, at the host's rate, instead of at a
+    // guessed rate and again at the host's. Set by the plug-in's entry
+    // point.
+    bool deferStartUntilPrepared = false;
+
+    // Whether a load compiled an engine that waits for the host's rate.
+    bool hasWaitingEngine() const;
+
 public:
     // Defined in CsoundEngineSlot.h, for the processor's own source files.
     struct EngineSlot;
@@ -386,8 +400,20 @@ private:
 
     // Engine building: compile off the callback lock, optionally initialise,
     // then swap in under it. Callers hold engineBuildLock.
-    std::unique_ptr<EngineSlot> compileEngine (const juce::File& document, const juce::File& documentFolder, int sampleRate);
+    std::unique_ptr<EngineSlot> compileEngine (const juce::File& document, const juce::File& documentFolder, int sampleRate,
+                                               bool start = true);
+    void startEngine (EngineSlot& slot);
+    void reportCompileErrors (EngineSlot& slot, const juce::String& documentText);
     bool installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData);
+    bool buildAndInstall (const juce::File& document, const juce::File& documentFolder, int sampleRate,
+                          const juce::ValueTree* widgetData);
+
+    // At the swap, the engine that takes over gets the running one's input
+    // of the control period under way and its output not yet played, so
+    // that it goes on from the same point of the same control period. Under
+    // the callback lock.
+    // Returns the sample index the new engine starts from.
+    int carryOverSamples (EngineSlot& next);
     void retireEngine (std::unique_ptr<EngineSlot> slot) noexcept;
     void configureEngine (EngineSlot& slot, const juce::String& documentText, const juce::StringArray& lines);
     void chooseControlPeriod (EngineSlot& slot, const juce::String& documentText, int sampleRate);
@@ -427,6 +453,14 @@ private:
 
     // The running engine's state besides `csound`; swapped with it.
     std::unique_ptr<EngineSlot> runningEngine;
+
+    // A compiled engine that waits for the host's sample rate before it
+    // starts (deferStartUntilPrepared); under engineBuildLock.
+    std::unique_ptr<EngineSlot> waitingEngine;
+    std::atomic<bool> engineWaiting { false };
+
+    // Puts slot in waitingEngine's place; returns the one that waited.
+    std::unique_ptr<EngineSlot> replaceWaitingEngine (std::unique_ptr<EngineSlot> slot);
 
     // Serialises engine builds (reloads, recompiles in prepareToPlay). Never
     // taken on the audio thread, and always before the callback lock.

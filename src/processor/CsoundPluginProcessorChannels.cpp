@@ -125,83 +125,95 @@ CsoundPluginProcessor::ChannelPlan CsoundPluginProcessor::planChannels (const ju
         plan.writes.push_back (std::move (write));
     };
 
+    // Numbers are read as single precision, as the widgets hold them.
+    const auto readWidget = [&] (const juce::ValueTree& widget)
     {
-        // The widget trees are shared with the orchestra's opcodes, which
-        // read and change them under this lock.
-        const juce::ScopedLock lock (getCallbackLock());
+        const auto type = getText (widget, ids::type);
 
-        // Numbers are read as single precision, as the widgets hold them.
-        for (const auto& widget : tree)
+        if (type == types::form)
         {
-            const auto type = getText (widget, ids::type);
-
-            if (type == types::form)
-            {
-                const auto latency = VorristWidgetData::getNumProp (widget, ids::latency);
-                plan.formLatency = std::isfinite (latency) ? static_cast<int> (juce::jlimit (-1.0e9f, 1.0e9f, latency)) : 0;
-                addNumber ("SCREEN_WIDTH", VorristWidgetData::getNumProp (widget, ids::width));
-                addNumber ("SCREEN_HEIGHT", VorristWidgetData::getNumProp (widget, ids::height));
-            }
-
-            if (getText (widget, ids::channeltype) != "string")
-            {
-                if (type == types::xypad)
-                {
-                    addNumber (getText (widget, ids::xchannel), VorristWidgetData::getNumProp (widget, ids::valuex));
-                    addNumber (getText (widget, ids::ychannel), VorristWidgetData::getNumProp (widget, ids::valuey));
-                }
-                else if (type == types::hrange || type == types::vrange)
-                {
-                    const auto channels = VorristWidgetData::getProperty (widget, ids::channel);
-
-                    if (const auto* names = channels.getArray(); names != nullptr && names->size() == 2)
-                    {
-                        addNumber (names->getReference (0).toString(), VorristWidgetData::getNumProp (widget, ids::minvalue));
-                        addNumber (names->getReference (1).toString(), VorristWidgetData::getNumProp (widget, ids::maxvalue));
-                    }
-                }
-                else if (type != types::cvoutput && type != types::cvinput)
-                {
-                    const auto value = VorristWidgetData::getNumProp (widget, ids::value);
-                    addNumber (getText (widget, ids::channel), value);
-
-                    if (type == types::rslider || type == types::vslider || type == types::hslider)
-                        plan.sliderDefaults.emplace_back (widget, value);
-                }
-            }
-            else
-            {
-                const auto channel = getText (widget, ids::channel);
-
-                if (type == types::filebutton)
-                {
-                    const auto mode = getText (widget, ids::mode);
-
-                    if (mode == "file" || mode == "save" || mode == "directory")
-                        addText (channel, getText (widget, ids::file));
-                }
-                else if (TextListItems::isTextList (widget))
-                {
-                    // Its items are listed off the lock, from a copy.
-                    ChannelPlan::Write write;
-                    write.name = channel;
-                    write.isText = true;
-                    write.textList = widget.createCopy();
-                    plan.writes.push_back (std::move (write));
-                }
-                else if (type == types::combobox || type == types::listbox)
-                {
-                    // A preset list: the preset name it holds.
-                    addText (channel, getText (widget, ids::value));
-                }
-                else if (type == types::texteditor)
-                {
-                    addText (channel, getText (widget, ids::text));
-                }
-            }
+            const auto latency = VorristWidgetData::getNumProp (widget, ids::latency);
+            plan.formLatency = std::isfinite (latency) ? static_cast<int> (juce::jlimit (-1.0e9f, 1.0e9f, latency)) : 0;
+            addNumber ("SCREEN_WIDTH", VorristWidgetData::getNumProp (widget, ids::width));
+            addNumber ("SCREEN_HEIGHT", VorristWidgetData::getNumProp (widget, ids::height));
         }
 
-        plan.extraPeriods = preCycleCount;
+        if (getText (widget, ids::channeltype) != "string")
+        {
+            if (type == types::xypad)
+            {
+                addNumber (getText (widget, ids::xchannel), VorristWidgetData::getNumProp (widget, ids::valuex));
+                addNumber (getText (widget, ids::ychannel), VorristWidgetData::getNumProp (widget, ids::valuey));
+            }
+            else if (type == types::hrange || type == types::vrange)
+            {
+                const auto channels = VorristWidgetData::getProperty (widget, ids::channel);
+
+                if (const auto* names = channels.getArray(); names != nullptr && names->size() == 2)
+                {
+                    addNumber (names->getReference (0).toString(), VorristWidgetData::getNumProp (widget, ids::minvalue));
+                    addNumber (names->getReference (1).toString(), VorristWidgetData::getNumProp (widget, ids::maxvalue));
+                }
+            }
+            else if (type != types::cvoutput && type != types::cvinput)
+            {
+                const auto value = VorristWidgetData::getNumProp (widget, ids::value);
+                addNumber (getText (widget, ids::channel), value);
+
+                if (type == types::rslider || type == types::vslider || type == types::hslider)
+                    plan.sliderDefaults.emplace_back (widget, value);
+            }
+        }
+        else
+        {
+            const auto channel = getText (widget, ids::channel);
+
+            if (type == types::filebutton)
+            {
+                const auto mode = getText (widget, ids::mode);
+
+                if (mode == "file" || mode == "save" || mode == "directory")
+                    addText (channel, getText (widget, ids::file));
+            }
+            else if (TextListItems::isTextList (widget))
+            {
+                // Its items are listed off the lock, from a copy.
+                ChannelPlan::Write write;
+                write.name = channel;
+                write.isText = true;
+                write.textList = widget.createCopy();
+                plan.writes.push_back (std::move (write));
+            }
+            else if (type == types::combobox || type == types::listbox)
+            {
+                // A preset list: the preset name it holds.
+                addText (channel, getText (widget, ids::value));
+            }
+            else if (type == types::texteditor)
+            {
+                addText (channel, getText (widget, ids::text));
+            }
+        }
+    };
+
+    // The widget trees are shared with the orchestra's opcodes, which read
+    // and change them under this lock: read in short slices, so that a large
+    // document never keeps the audio thread waiting long.
+    constexpr int widgetsPerSlice = 16;
+
+    for (int first = 0;; first += widgetsPerSlice)
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        const auto count = tree.getNumChildren();
+
+        for (int i = first; i < juce::jmin (count, first + widgetsPerSlice); ++i)
+            readWidget (tree.getChild (i));
+
+        if (first + widgetsPerSlice >= count)
+        {
+            plan.extraPeriods = preCycleCount;
+            break;
+        }
     }
 
     // Item lists, the user's folders and the clock, off the lock.
@@ -309,6 +321,11 @@ void CsoundPluginProcessor::commitChannels (const ChannelPlan& plan, const juce:
 void CsoundPluginProcessor::setStringChannel (Csound& engine, const char* name, const juce::String& text)
 {
     csoundSetStringChannel (engine.GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
+}
+
+void CsoundPluginProcessor::suspendUntilCompiled (bool suspend)
+{
+    suspendProcessing (suspend && wrapperType != wrapperType_LV2);
 }
 
 bool CsoundPluginProcessor::hasEngine() const

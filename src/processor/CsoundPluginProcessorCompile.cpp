@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -115,7 +116,7 @@ bool CsoundPluginProcessor::setupAndCompileCsound (juce::File document, juce::Fi
 {
     const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
     const juce::ScopedLock build (engineBuildLock);
-    return installEngine (compileEngine (document, documentFolder, sampleRate), nullptr);
+    return buildAndInstall (document, documentFolder, sampleRate, nullptr);
 }
 
 bool CsoundPluginProcessor::compileAndInitialiseCsound (juce::File document, juce::File documentFolder, int sampleRate,
@@ -123,12 +124,50 @@ bool CsoundPluginProcessor::compileAndInitialiseCsound (juce::File document, juc
 {
     const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
     const juce::ScopedLock build (engineBuildLock);
-    return installEngine (compileEngine (document, documentFolder, sampleRate), &widgetData);
+    return buildAndInstall (document, documentFolder, sampleRate, &widgetData);
+}
+
+bool CsoundPluginProcessor::buildAndInstall (const juce::File& document, const juce::File& documentFolder, int sampleRate,
+                                             const juce::ValueTree* widgetData)
+{
+    // An engine that waited for the host is replaced by this load's.
+    retireEngine (replaceWaitingEngine (nullptr));
+
+    if (! deferStartUntilPrepared || hostRateKnown)
+        return installEngine (compileEngine (document, documentFolder, sampleRate), widgetData);
+
+    // Compiled only: prepareToPlay starts it at the host's rate, or builds
+    // it again at another. Nothing of it has run, so a discarded one leaves
+    // nothing behind.
+    auto slot = compileEngine (document, documentFolder, sampleRate, false);
+    const auto compiled = slot->compileResult == 0;
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        csdFile = slot->file;
+        csdFolder = slot->folder;
+    }
+
+    replaceWaitingEngine (std::move (slot));
+    suspendUntilCompiled (! compiled);
+    return compiled;
+}
+
+std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::replaceWaitingEngine (std::unique_ptr<EngineSlot> slot)
+{
+    std::swap (waitingEngine, slot);
+    engineWaiting = waitingEngine != nullptr;
+    return slot;
+}
+
+bool CsoundPluginProcessor::hasWaitingEngine() const
+{
+    return engineWaiting;
 }
 
 std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compileEngine (const juce::File& document,
                                                                                         const juce::File& documentFolder,
-                                                                                        int sampleRate)
+                                                                                        int sampleRate, bool start)
 {
     // The document is read and the engine made without the callback lock:
     // the running engine goes on playing meanwhile and is not touched.
@@ -143,6 +182,9 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
     slot->folder = documentFolder;
     slot->sampleRate = sampleRate;
 
+    // A tree that the engines no longer share goes after the lock.
+    juce::ValueTree previousTree;
+
     {
         // What the host and the last load decided, and the widget tree the
         // new engine's header code may read.
@@ -151,7 +193,7 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
         slot->hostOutputs = getTotalNumOutputChannels();
         slot->hostInputs = getTotalNumInputChannels();
         slot->preferredLatency = preferredLatency;
-        engineWidgetTree = getWidgetTreeForEngine();
+        previousTree = std::exchange (engineWidgetTree, getWidgetTreeForEngine());
 
         // Widget updates the running orchestra queued, or would queue until
         // it is replaced, are not applied to the new one's widgets: from now
@@ -192,45 +234,81 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
     {
         // The MIDI module given here outranks the document's options: the
         // host carries MIDI, and a system device opened from inside a host
-        // can take the host down.
+        // can take the host down. Compiling runs no orchestra code: that
+        // starts with startEngine.
         const auto path = document.getFullPathName();
+        const char* arguments[] = { "csound", "-+rtmidi=NULL", path.toRawUTF8(), nullptr };
         slot->collectingErrors = true;
-        slot->compileResult = slot->engine->Compile ("-+rtmidi=NULL", path.toRawUTF8());
+        slot->compileResult = slot->engine->CompileArgs (3, arguments);
         slot->collectingErrors = false;
     }
 
-    auto& engine = *slot->engine;
-
     if (slot->compileResult == 0)
     {
-        slot->ksmps = engine.GetKsmps();
-        slot->spout = engine.GetSpout();
-        slot->spin = engine.GetSpin();
-        slot->zeroDbfs = engine.Get0dBFS();
+        slot->documentText = documentText;
+
+        if (start)
+            startEngine (*slot);
+    }
+    else
+    {
+        reportCompileErrors (*slot, documentText);
+    }
+
+    return slot;
+}
+
+void CsoundPluginProcessor::startEngine (EngineSlot& slot)
+{
+    jassert (slot.compileResult == 0 && ! slot.started);
+    auto& engine = *slot.engine;
+    const auto documentText = std::move (slot.documentText);
+    slot.documentText = {};
+    slot.started = true;
+
+    // The orchestra's header code and the score's first events run from here.
+    slot.collectingErrors = true;
+    slot.compileResult = engine.Start();
+    slot.collectingErrors = false;
+
+    if (slot.compileResult == 0)
+    {
+        slot.ksmps = engine.GetKsmps();
+        slot.spout = engine.GetSpout();
+        slot.spin = engine.GetSpin();
+        slot.zeroDbfs = engine.Get0dBFS();
 
         // The output is divided by it: what leaves the plug-in is filtered
         // after that, but the orchestra is silent or worse.
-        if (slot->zeroDbfs == 0.0 || ! std::isfinite (slot->zeroDbfs))
-            logMessage ("0dbfs is " + juce::String (slot->zeroDbfs)
+        if (slot.zeroDbfs == 0.0 || ! std::isfinite (slot.zeroDbfs))
+            logMessage ("0dbfs is " + juce::String (slot.zeroDbfs)
                         + ": the orchestra's samples cannot be scaled to the host's; its output is replaced by "
                           "silence where it is not a finite number");
-        slot->engineOutputs = static_cast<int> (engine.GetNchnls());
-        slot->engineInputs = static_cast<int> (engine.GetNchnlsInput());
-        cacheTransportChannels (*slot);
+        slot.engineOutputs = static_cast<int> (engine.GetNchnls());
+        slot.engineInputs = static_cast<int> (engine.GetNchnlsInput());
+        cacheTransportChannels (slot);
 
         // Errors of a compile that went through are logged with later ones.
-        if (slot->compileErrors.isNotEmpty())
-            csoundErrors.add (slot->compileErrors.toRawUTF8(), static_cast<int> (slot->compileErrors.getNumBytesAsUTF8()));
+        if (slot.compileErrors.isNotEmpty())
+            csoundErrors.add (slot.compileErrors.toRawUTF8(), static_cast<int> (slot.compileErrors.getNumBytesAsUTF8()));
 
         csoundMessage (engine.GetCsound(), "%s", "Vorrist version:2.8.110\n");
-        compileEncryptedSections (*slot, documentText);
+        compileEncryptedSections (slot, documentText);
     }
-    else if (documentText.isNotEmpty())
+    else
     {
-        juce::String message ("Csound could not compile " + document.getFullPathName() + " (error "
-                              + juce::String (slot->compileResult) + ")");
+        reportCompileErrors (slot, documentText);
+    }
+}
+
+void CsoundPluginProcessor::reportCompileErrors (EngineSlot& slot, const juce::String& documentText)
+{
+    if (documentText.isNotEmpty())
+    {
+        juce::String message ("Csound could not compile " + slot.file.getFullPathName() + " (error "
+                              + juce::String (slot.compileResult) + ")");
         juce::StringArray errorLines;
-        errorLines.addLines (slot->compileErrors);
+        errorLines.addLines (slot.compileErrors);
         errorLines.trim();
         errorLines.removeEmptyStrings();
 
@@ -245,8 +323,7 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
         logMessage (message);
     }
 
-    slot->compileErrors = {};
-    return slot;
+    slot.compileErrors = {};
 }
 
 void CsoundPluginProcessor::configureEngine (EngineSlot& slot, const juce::String& documentText, const juce::StringArray& lines)
@@ -434,6 +511,9 @@ void CsoundPluginProcessor::resetCsound()
 
 bool CsoundPluginProcessor::installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData)
 {
+    if (slot->compileResult == 0 && ! slot->started)
+        startEngine (*slot);
+
     const auto compiled = slot->compileResult == 0;
     std::optional<ChannelPlan> plan;
 
@@ -460,6 +540,8 @@ bool CsoundPluginProcessor::installEngine (std::unique_ptr<EngineSlot> slot, con
         // file is touched.
         const juce::ScopedLock lock (getCallbackLock());
 
+        // The new engine goes on where the old one is.
+        const auto nextSampleIndex = compiled ? carryOverSamples (*slot) : 0;
         retired = std::move (runningEngine);
 
         if (retired != nullptr)
@@ -493,7 +575,7 @@ bool CsoundPluginProcessor::installEngine (std::unique_ptr<EngineSlot> slot, con
             csoundOutputBuffer = slot->spout;
             csoundInputBuffer = slot->spin;
             zeroDbfs = slot->zeroDbfs;
-            sampleIndex = slot->ksmps;
+            sampleIndex = nextSampleIndex;
             engineOutputChannels = slot->engineOutputs;
             engineInputChannels = slot->engineInputs;
             performanceFailed = slot->performanceFailed;
@@ -519,8 +601,40 @@ bool CsoundPluginProcessor::installEngine (std::unique_ptr<EngineSlot> slot, con
         logMessage ("initAllCsoundChannels (ValueTree vorristData) - done");
     }
 
-    suspendProcessing (! compiled);
+    suspendUntilCompiled (! compiled);
     return compiled;
+}
+
+int CsoundPluginProcessor::carryOverSamples (EngineSlot& next)
+{
+    const auto previousKsmps = csoundKsmps.load();
+    const auto nextKsmps = next.ksmps;
+
+    // Nothing plays: the new engine's first control period comes with the
+    // host's next samples.
+    if (runningEngine == nullptr || csCompileResult != 0 || performanceFailed || csoundInputBuffer == nullptr
+        || csoundOutputBuffer == nullptr || next.spin == nullptr || next.spout == nullptr || previousKsmps <= 0
+        || zeroDbfs <= 0.0)
+        return nextKsmps;
+
+    // The input gathered for the next control period, as much as the new
+    // engine's period holds, and the output still to be played behind it.
+    const auto position = juce::jmin (sampleIndex, nextKsmps);
+    const auto scale = static_cast<MYFLT> (next.zeroDbfs / zeroDbfs);
+
+    for (int frame = 0; frame < position; ++frame)
+        for (int channel = 0; channel < next.engineInputs; ++channel)
+            next.spin[frame * next.engineInputs + channel]
+                = channel < engineInputChannels
+                      ? csoundInputBuffer[(sampleIndex - position + frame) * engineInputChannels + channel] * scale
+                      : 0;
+
+    for (int frame = position, source = sampleIndex; frame < nextKsmps && source < previousKsmps; ++frame, ++source)
+        for (int channel = 0; channel < next.engineOutputs; ++channel)
+            next.spout[frame * next.engineOutputs + channel]
+                = channel < engineOutputChannels ? csoundOutputBuffer[source * engineOutputChannels + channel] * scale : 0;
+
+    return position;
 }
 
 void CsoundPluginProcessor::retireEngine (std::unique_ptr<EngineSlot> slot) noexcept

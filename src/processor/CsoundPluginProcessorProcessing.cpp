@@ -4,6 +4,7 @@
 #include "CsoundEngineCalls.h"
 #include "CsoundEngineSlot.h"
 #include "KeyboardNoteBridge.h"
+#include "VorristWidgetTreeOpcodes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -96,6 +97,27 @@ void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* chan
             destination[i] = toHostSample<Sample> (frames[i * stride + channel], scale);
     }
 }
+
+// Removes the widgets that an orchestra made from the tree its engine
+// shares, under the callback lock; they are destroyed after it.
+void forgetWidgetsOfTheOrchestra (CsoundPluginProcessor& processor)
+{
+    juce::Array<juce::ValueTree> made;
+
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        auto tree = processor.getWidgetTreeForEngine();
+
+        for (auto i = tree.getNumChildren(); --i >= 0;)
+        {
+            if (tree.getChild (i).getProperty (CreateVorristWidget::madeByOrchestra))
+            {
+                made.add (tree.getChild (i));
+                tree.removeChild (i, nullptr);
+            }
+        }
+    }
+}
 } // namespace
 
 void CsoundPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -117,6 +139,7 @@ bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBloc
         const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
         const juce::ScopedLock build (engineBuildLock);
         bool recompile = false;
+        bool waitingFits = false;
         juce::File document, documentFolder;
 
         {
@@ -134,6 +157,16 @@ bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBloc
                         && (samplingRate != rate || numCsoundInputChannels != inputs || numCsoundOutputChannels != outputs);
             document = csdFile;
             documentFolder = csdFolder;
+
+            // The load's engine waited for this rate: it starts now, once.
+            if (waitingEngine != nullptr)
+            {
+                recompile = true;
+                waitingFits = waitingEngine->sampleRate == rate && waitingEngine->hostInputs == inputs
+                              && waitingEngine->hostOutputs == outputs;
+                document = waitingEngine->file;
+                documentFolder = waitingEngine->folder;
+            }
         }
 
         // Built and compiled off the callback lock; only the swap takes it.
@@ -143,11 +176,26 @@ bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBloc
 
             try
             {
-                installEngine (compileEngine (document, documentFolder, rate), widgetData);
+                // The widgets the running orchestra made go with it: the new
+                // start makes them again.
+                if (waitingEngine == nullptr)
+                    forgetWidgetsOfTheOrchestra (*this);
+
+                auto slot = replaceWaitingEngine (nullptr);
+
+                if (! waitingFits)
+                    retireEngine (std::move (slot));
+
+                // A waiting engine was compiled before the host's rate was
+                // known: what it has to say about the rate is said now.
+                if (slot != nullptr)
+                    sayRateNotice();
+
+                installEngine (slot != nullptr ? std::move (slot) : compileEngine (document, documentFolder, rate), widgetData);
             }
             catch (const std::exception& e)
             {
-                suspendProcessing (true);
+                suspendUntilCompiled (true);
                 logMessage ("Could not compile " + document.getFullPathName() + " again: " + juce::String::fromUTF8 (e.what()));
             }
         }
@@ -161,6 +209,7 @@ bool CsoundPluginProcessor::prepareEngine (double sampleRate, int samplesPerBloc
     reportLatency();
     return rebuilt;
 }
+
 
 void CsoundPluginProcessor::setPreferredLatency (int samples)
 {

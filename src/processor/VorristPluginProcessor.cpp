@@ -22,6 +22,37 @@ int clampChannelCount (const juce::String& documentText, const char* headerName,
                               + juce::String (maxChannelsPerDirection));
     return maxChannelsPerDirection;
 }
+
+// The channel counts an LV2 bundle's port list gives, as a header: the
+// host's ports were fixed when the bundle was built, and a plug-in whose
+// document has gone must still match them (its outputs carry its silence).
+juce::String getLv2BundleHeader (const juce::File& document)
+{
+    const auto bundle = document.getParentDirectory();
+
+    if (bundle.getFileExtension() != ".lv2")
+        return {};
+
+    juce::String reason;
+    const auto ports = BoundedFile::readText (bundle.getChildFile ("dsp.ttl"), BoundedFile::textCap, reason);
+
+    if (! ports.has_value())
+        return {};
+
+    const auto count = [&ports] (const char* direction)
+    {
+        int found = 0;
+
+        for (auto at = ports->indexOf (direction); at >= 0; at = ports->indexOf (at + 1, direction))
+            ++found;
+
+        return found;
+    };
+
+    const auto outputs = count ("lv2:OutputPort , lv2:AudioPort");
+    const auto inputs = count ("lv2:InputPort , lv2:AudioPort");
+    return "<CsInstruments>\nnchnls = " + juce::String (outputs) + "\nnchnls_i = " + juce::String (inputs) + "\n";
+}
 } // namespace
 
 VorristPluginProcessor::VorristPluginProcessor (const juce::File& document, const BusesProperties& buses)
@@ -93,12 +124,15 @@ std::unique_ptr<VorristPluginProcessor> VorristPluginProcessor::createForDocumen
     const auto text = found ? BoundedFile::readText (document, BoundedFile::textCap, reason).value_or (juce::String())
                             : juce::String();
 
-    auto processor = std::make_unique<VorristPluginProcessor> (document, getBusesForDocument (text));
+    auto processor = std::make_unique<VorristPluginProcessor> (
+        document, getBusesForDocument (found ? text : getLv2BundleHeader (document)));
 
     if (! found)
         processor->logMessage ("Could not find .csd file " + document.getFullPathName()
                                + ", please make sure it's in the correct folder");
 
+    // Hosts give their rate before they play: the orchestra starts then.
+    processor->deferStartUntilPrepared = true;
     processor->createCsound (document, true);
     processor->startTimer (20);
     return processor;
@@ -114,8 +148,10 @@ void VorristPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
     // new engine before it is swapped in.
     const auto parameterChannels = getParameterChannelValues();
 
-    if (! prepareEngine (sampleRate, samplesPerBlock, &widgetTree))
-        initAllCsoundChannels (widgetTree);
+    auto tree = getWidgetTreeForEngine();
+
+    if (! prepareEngine (sampleRate, samplesPerBlock, &tree))
+        initAllCsoundChannels (tree);
 
     setParameterChannelValues (parameterChannels);
 }
@@ -163,6 +199,8 @@ bool VorristPluginProcessor::reloadIfDocumentChanged()
 
 juce::ValueTree VorristPluginProcessor::getWidgetTreeForEngine()
 {
+    // A load replaces the tree whole, on its own thread: copied under the lock.
+    const juce::ScopedLock lock (getCallbackLock());
     return widgetTree;
 }
 

@@ -92,11 +92,8 @@ public:
     // reloaded.
     bool reloadIfDocumentChanged();
 
-    // After a reload replaced the widget trees and the engine: binds every
-    // host parameter wrapper to the new tree of its widget (by parameterId;
-    // a wrapper whose widget is gone keeps no tree), and has an open editor
-    // build itself again, which tells the new engine it is open
-    // (VorristPluginProcessorReload.cpp).
+    // After a reload replaced the widget trees and the engine: has an open
+    // editor build itself again, which tells the new engine it is open.
     void rebindAfterReload();
 
     // Loads the document: widget trees, compile, channel values and, on the
@@ -104,10 +101,29 @@ public:
     // per-load state; a load that does not compile suspends processing.
     void createCsound (const juce::File& document, bool firstLoad);
 
-    // Rebuilds the children of widgetTree from the document's lines and takes
-    // the form settings the processor keeps (GUI mode, refresh, pre-cycles,
-    // automatic update, typeface, log file).
+    // Replaces widgetTree with a tree built from the document's lines, binds
+    // every host parameter wrapper to the new tree of its widget (by
+    // parameterId; a wrapper whose widget is gone keeps no tree, and that is
+    // logged) and takes the form settings the processor keeps (GUI mode,
+    // refresh, pre-cycles, automatic update, typeface, log file). The new
+    // tree is built and matched before the callback lock is taken; under it
+    // only the trees are exchanged.
     void parseCsdFile (const juce::StringArray& lines);
+
+    // The trees that the wrappers take from a widget tree no other thread
+    // reaches yet, in wrapper order, and the parameterIds without a widget
+    // (VorristPluginProcessorReload.cpp).
+    struct ParameterBinding
+    {
+        std::vector<juce::ValueTree> trees;
+        juce::StringArray orphans;
+    };
+
+    ParameterBinding bindParameters (const juce::ValueTree& root) const;
+
+    // Exchanges the wrappers' trees with the binding's; the caller holds the
+    // callback lock.
+    void applyParameterBinding (ParameterBinding& binding);
 
     // Collects the #define macros of all lines, and the screen-size macros,
     // into macroText, macroNames and macroStrings. Macros of earlier calls

@@ -265,7 +265,7 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
         // Silent until a later load compiles (the compile resumes processing).
         // The new engine was initialised before it replaced the running one.
         if (! compiled)
-            suspendProcessing (true);
+            suspendUntilCompiled (true);
 
         if (firstLoad)
             createVorristParameters();
@@ -274,12 +274,12 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
     }
     catch (const std::exception& e)
     {
-        suspendProcessing (true);
+        suspendUntilCompiled (true);
         logMessage ("Could not load " + document.getFullPathName() + ": " + juce::String::fromUTF8 (e.what()));
     }
     catch (...)
     {
-        suspendProcessing (true);
+        suspendUntilCompiled (true);
         logMessage ("Could not load " + document.getFullPathName());
     }
 }
@@ -503,8 +503,15 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
         }
     }
 
-    const auto widgets = makeWidgets (pending);
+    // The new tree is built and the host parameters matched to it while no
+    // other thread can reach it; the lock is held only to put it in place.
+    juce::ValueTree newTree (widgetTree.getType());
+
+    for (const auto& widget : makeWidgets (pending))
+        newTree.appendChild (widget, nullptr);
+
     pending.clear();
+    auto binding = bindParameters (newTree);
 
     // A text editor starts with its file's text, and a preset box with the
     // preset it shows: what the orchestra reads from the load on.
@@ -542,11 +549,9 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
     {
         const juce::ScopedLock lock (getCallbackLock());
 
-        for (auto k = widgetTree.getNumChildren(); --k >= 0;)
-            widgetTree.removeChild (k, nullptr);
-
-        for (auto& widget : widgets)
-            widgetTree.appendChild (widget, nullptr);
+        // The old tree goes after the lock is released, with `newTree`.
+        std::swap (widgetTree, newTree);
+        applyParameterBinding (binding);
 
         if (form.seen)
         {
@@ -555,6 +560,12 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
             preCycleCount = form.preCycles;
         }
     }
+
+    newTree = {};
+    binding.trees.clear();
+
+    for (const auto& parameterId : binding.orphans)
+        logMessage ("The reloaded document has no widget for the host parameter \"" + parameterId + "\"");
 
     if (newLogger != nullptr)
         setFileLogger (std::move (newLogger));

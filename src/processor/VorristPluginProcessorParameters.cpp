@@ -186,6 +186,14 @@ void VorristPluginProcessor::setVorristParameter (VorristHostParameter& paramete
         return;
     }
 
+    // Before the orchestra starts, the value waits for its first block.
+    if (csound == nullptr)
+    {
+        parameter.pendingChannelValue.post (value);
+        parameterChannelsPending.store (true);
+        return;
+    }
+
     // An older pending value must not overwrite this one later.
     float older = 0.0f;
     parameter.pendingChannelValue.take (older);
@@ -210,7 +218,7 @@ void VorristPluginProcessor::writeParameterChannel (const VorristHostParameter& 
 
 void VorristPluginProcessor::writePendingParameterChannels()
 {
-    if (! parameterChannelsPending.exchange (false))
+    if (csound == nullptr || ! parameterChannelsPending.exchange (false))
         return;
 
     for (auto* wrapper : vorristParameters)

@@ -1,5 +1,5 @@
-// What an automatic reload leaves to mend: the host parameter wrappers and
-// an open editor still hold the widget trees the reload removed.
+// A reload's new widget tree and the host parameter wrappers: each wrapper
+// takes the tree of its widget in the new document.
 
 #include "VorristPluginProcessor.h"
 
@@ -50,30 +50,40 @@ std::map<juce::String, juce::ValueTree> getTreesByParameterId (const juce::Value
 }
 } // namespace
 
-void VorristPluginProcessor::rebindAfterReload()
+VorristPluginProcessor::ParameterBinding VorristPluginProcessor::bindParameters (const juce::ValueTree& root) const
 {
-    juce::StringArray orphans;
+    ParameterBinding binding;
 
+    if (vorristParameters.isEmpty())
+        return binding;
+
+    const auto trees = getTreesByParameterId (root);
+    binding.trees.reserve (static_cast<size_t> (vorristParameters.size()));
+
+    for (const auto* wrapper : vorristParameters)
     {
-        const juce::ScopedLock lock (getCallbackLock());
-        const auto trees = getTreesByParameterId (widgetTree);
+        const auto found = trees.find (wrapper->parameterId);
 
-        for (auto* wrapper : vorristParameters)
-        {
-            const auto found = trees.find (wrapper->parameterId);
+        // Hosts keep their parameters: one whose widget is gone writes
+        // its channel still, and no tree.
+        binding.trees.push_back (found != trees.end() ? found->second : juce::ValueTree());
 
-            // Hosts keep their parameters: one whose widget is gone writes
-            // its channel still, and no tree.
-            wrapper->hostParameter->widgetTree = found != trees.end() ? found->second : juce::ValueTree();
-
-            if (found == trees.end())
-                orphans.add (wrapper->parameterId);
-        }
+        if (found == trees.end())
+            binding.orphans.add (wrapper->parameterId);
     }
 
-    for (const auto& parameterId : orphans)
-        logMessage ("The reloaded document has no widget for the host parameter \"" + parameterId + "\"");
+    return binding;
+}
 
+void VorristPluginProcessor::applyParameterBinding (ParameterBinding& binding)
+{
+    // The wrappers' previous trees stay alive in the old widget tree.
+    for (size_t i = 0; i < binding.trees.size() && i < static_cast<size_t> (vorristParameters.size()); ++i)
+        std::swap (vorristParameters.getUnchecked (static_cast<int> (i))->hostParameter->widgetTree, binding.trees[i]);
+}
+
+void VorristPluginProcessor::rebindAfterReload()
+{
     if (openEditor != nullptr)
         openEditor->rebuild();
 }

@@ -109,7 +109,7 @@ void VorristPluginProcessor::setStateInformation (const void* data, int sizeInBy
     }
 
     setParametersFromXml (element.get());
-    initAllCsoundChannels (widgetTree);
+    initAllCsoundChannels (getWidgetTreeForEngine());
 }
 
 std::unique_ptr<juce::XmlElement> VorristPluginProcessor::savePluginState()
@@ -118,11 +118,13 @@ std::unique_ptr<juce::XmlElement> VorristPluginProcessor::savePluginState()
     std::vector<WidgetValue> values;
     juce::StringArray newlyKept;
 
+    const auto engineWaits = hasWaitingEngine();
+
     try
     {
         const juce::ScopedLock lock (getCallbackLock());
 
-        if (csound != nullptr && ! orchestraStateData.empty())
+        if ((csound != nullptr || engineWaits) && ! orchestraStateData.empty())
             element->setAttribute (stateJsonAttribute, juce::String::fromUTF8 (orchestraStateData.data(),
                                                                                static_cast<int> (orchestraStateData.size())));
 
@@ -185,11 +187,12 @@ void VorristPluginProcessor::setParametersFromXml (const juce::XmlElement* eleme
 
     std::vector<ParameterWrite> writes;
     std::vector<TextChoice> choices;
+    const auto engineWaits = hasWaitingEngine();
 
     {
         const juce::ScopedLock lock (getCallbackLock());
 
-        if (json.has_value() && csound != nullptr)
+        if (json.has_value() && (csound != nullptr || engineWaits))
             orchestraStateData = json->toStdString();
 
         applyWidgetValues (WidgetValueUse::state, values, writes, choices);

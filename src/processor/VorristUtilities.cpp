@@ -261,7 +261,7 @@ juce::File VorristUtilities::getDocumentForBinary (const juce::File& binary)
     const auto folder = binary.getParentDirectory();
 
     if (isInsideLv2Bundle (binary))
-        return folder.getChildFile (folder.getFileNameWithoutExtension() + ".csd");
+        return folder.getChildFile (getPluginName (binary) + ".csd");
 
     return folder.getParentDirectory().getChildFile (binary.getFileNameWithoutExtension() + ".csd");
 }
@@ -282,10 +282,14 @@ juce::ValueTree VorristUtilities::readFormLine (const juce::String& line)
 
 juce::String VorristUtilities::getPluginName (const juce::File& binary)
 {
-    if (isInsideLv2Bundle (binary))
-        return binary.getParentDirectory().getFileNameWithoutExtension();
+    const auto name = binary.getFileNameWithoutExtension();
 
-    return binary.getFileNameWithoutExtension();
+    // The bundle may have been copied or linked under any name; the binary
+    // keeps the plug-in's own, with the "lib" in front that LV2 builds give.
+    if (isInsideLv2Bundle (binary) && name.startsWith ("lib") && name.length() > 3)
+        return name.substring (3);
+
+    return name;
 }
 
 juce::File VorristUtilities::getRealUserHomeDirectory()

@@ -63,7 +63,8 @@ public:
     // Where the document of a plug-in binary lives: beside the folder that
     // holds the binary, named after it (VST3 Name.vst3/Contents/Name.csd,
     // Standalone .../Standalone/Name gives .../Name.csd); for a binary inside
-    // an LV2 bundle, in the bundle, named after it (Name.lv2/Name.csd).
+    // an LV2 bundle, in the bundle, named after the binary whatever the
+    // bundle is called (Name.lv2/libName.so gives Name.lv2/Name.csd).
     static juce::File getDocumentForBinary (const juce::File& binary);
 
     // The home folder of the process's real user in the system's user
@@ -134,7 +135,7 @@ public:
     static juce::ValueTree readFormLine (const juce::String& line);
 
     // The plug-in's name for a binary: the binary's name without extension,
-    // or the bundle's for a binary inside an LV2 bundle.
+    // and without the "lib" in front for a binary inside an LV2 bundle.
     static juce::String getPluginName (const juce::File& binary);
 
     // text when it fits maxWidth in font; otherwise as many leading characters

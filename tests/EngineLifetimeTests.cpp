@@ -1,0 +1,165 @@
+// Engines over a plug-in's life: how often an orchestra starts across loads
+// and host preparation, and what the audio hears when a reload swaps one
+// engine for the next.
+
+#include "EngineTestHelpers.h"
+
+#include <cmath>
+
+using namespace EngineTest;
+
+namespace
+{
+// Input to output, a control period late.
+const juce::String passThroughOrchestra = "ksmps = 32\nnchnls = 2\n0dbfs = 1\ninstr 1\naL, aR ins\nouts aL, aR\nendin";
+
+int countOf (const juce::String& text, juce::juce_wchar character)
+{
+    int count = 0;
+
+    for (const auto c : text)
+        count += c == character ? 1 : 0;
+
+    return count;
+}
+} // namespace
+
+TEST (EngineLifetimes, ReloadsWhileASinePassesThroughLeaveNoGapAndNoStep)
+{
+    ScratchFolder folder;
+    const auto document = folder.write ("PassThrough.csd", makeDocument ("form size(100, 100)", passThroughOrchestra, "i1 0 z"));
+
+    LogCapture log;
+    auto processor = VorristPluginProcessor::createForDocument (document);
+    processor->stopTimer();
+
+    // Blocks of 100 samples: the swaps land at many points of a 32-sample
+    // control period.
+    constexpr int blockSize = 100;
+    processor->prepareToPlay (44100.0, blockSize);
+    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+
+    // A sine that is never exactly zero at a sample.
+    constexpr double amplitude = 0.5;
+    constexpr double step = 2.0 * juce::MathConstants<double>::pi * 441.0 / 44100.0;
+    const auto sine = [] (int i) { return static_cast<float> (amplitude * std::sin (step * i + 0.3)); };
+    const auto largestStep = amplitude * step;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<float> input, output;
+    int reloads = 0;
+
+    for (int block = 0; block < 130; ++block)
+    {
+        // Twenty reloads, between blocks as a message thread's would fall.
+        if (block >= 5 && block % 6 == 5 && reloads < 20)
+        {
+            processor->createCsound (processor->currentCsdFile, false);
+            ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+            ++reloads;
+        }
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto value = sine (static_cast<int> (input.size()));
+            input.push_back (value);
+            buffer.setSample (0, i, value);
+            buffer.setSample (1, i, value);
+        }
+
+        midi.clear();
+        processor->processBlock (buffer, midi);
+
+        for (int i = 0; i < blockSize; ++i)
+            output.push_back (buffer.getSample (0, i));
+    }
+
+    ASSERT_EQ (reloads, 20);
+
+    const auto latency = processor->csoundKsmps.load();
+    int zeroRuns = 0, steps = 0, mismatches = 0;
+    std::optional<size_t> firstFault;
+
+    for (auto i = static_cast<size_t> (latency) + 1; i < output.size(); ++i)
+    {
+        const auto zeroRun = std::abs (output[i]) < 1.0e-6f && std::abs (output[i - 1]) < 1.0e-6f;
+        const auto tooLarge = std::abs (output[i] - output[i - 1]) > largestStep * 1.01 + 1.0e-6;
+        const auto mismatch = std::abs (output[i] - input[i - static_cast<size_t> (latency)]) > 1.0e-6f;
+
+        zeroRuns += zeroRun ? 1 : 0;
+        steps += tooLarge ? 1 : 0;
+        mismatches += mismatch ? 1 : 0;
+
+        if ((zeroRun || tooLarge || mismatch) && ! firstFault.has_value())
+            firstFault = i;
+    }
+
+    EXPECT_EQ (zeroRuns, 0) << "first fault at sample " << firstFault.value_or (0);
+    EXPECT_EQ (steps, 0) << "first fault at sample " << firstFault.value_or (0);
+    EXPECT_EQ (mismatches, 0) << "the output is the input one control period late; first fault at sample "
+                              << firstFault.value_or (0);
+}
+
+TEST (EngineLifetimes, TheOrchestraStartsOncePerLoadAndPerRealChangeOfSettings)
+{
+    // Its header code writes "h", the event at time 0 writes "i", each
+    // appended to a file in the document's folder; the header code also
+    // makes a widget.
+    ScratchFolder folder;
+    const auto document = folder.write (
+        "Starts.csd",
+        makeDocument ("form size(100, 100)",
+                      "ksmps = 32\nnchnls = 2\n0dbfs = 1\n"
+                      "iHeader strToFile \"h\", \"starts.txt\", 1\n"
+                      "vorristCreate \"label\", \"bounds(0, 0, 50, 20) text(\\\"made\\\")\"\n"
+                      "instr 1\niEvent strToFile \"i\", \"starts.txt\", 1\naL, aR ins\nouts aL, aR\nendin",
+                      "i1 0 z"));
+    const auto starts = folder.folder.getChildFile ("starts.txt");
+
+    LogCapture log;
+    auto processor = VorristPluginProcessor::createForDocument (document);
+    processor->stopTimer();
+
+    const auto madeWidgets = [&processor]
+    {
+        int count = 0;
+
+        for (const auto& widget : processor->widgetTree)
+            count += VorristWidgetData::getStringProp (widget, VorristIdentifierIds::text) == "made" ? 1 : 0;
+
+        return count;
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int expectedStarts;
+    };
+
+    const std::vector<Step> steps {
+        { "the load, before the host gives its rate", [] {}, 0 },
+        { "the host's first prepareToPlay", [&] { processor->prepareToPlay (48000.0, 256); }, 1 },
+        { "prepareToPlay with the same settings", [&] { processor->prepareToPlay (48000.0, 256); }, 1 },
+        { "and again", [&] { processor->prepareToPlay (48000.0, 256); }, 1 },
+        { "prepareToPlay with a new rate", [&] { processor->prepareToPlay (44100.0, 256); }, 2 },
+        { "a reload", [&] { processor->createCsound (processor->currentCsdFile, false); }, 3 },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.act();
+        runSilentBlocks (*processor, 4, 256);
+
+        const auto written = starts.loadFileAsString();
+        EXPECT_EQ (countOf (written, 'h'), step.expectedStarts) << step.what << "\n" << log.text();
+        EXPECT_EQ (countOf (written, 'i'), step.expectedStarts) << step.what;
+
+        if (step.expectedStarts > 0)
+        {
+            EXPECT_EQ (processor->csCompileResult, 0) << step.what;
+            EXPECT_EQ (madeWidgets(), 1) << step.what;
+        }
+    }
+}
