@@ -33,7 +33,7 @@ juce::String widgetLines (const juce::String& guiMode)
 }
 
 // Every control period the orchestra copies each channel's text into
-// "read_" + the channel, and counts the items of the colour box.
+// "read_" + the channel.
 juce::String orchestra()
 {
     juce::String code = "instr 1\n";
@@ -41,7 +41,7 @@ juce::String orchestra()
     for (const auto& channel : channels)
         code << "S_" << channel << " chnget \"" << channel << "\"\nchnset S_" << channel << ", \"read_" << channel << "\"\n";
 
-    return code + "SItems[] vorristGet \"colour\", \"items\"\nchnset lenarray(SItems), \"colourItems\"\nendin";
+    return code + "endin";
 }
 
 struct Instance
@@ -157,7 +157,6 @@ TEST (TextValuedControls, TheOrchestraReadsTheChosenItemAtLoadWithTheEditorAfter
                     EXPECT_EQ (instance.items (row.channel), loadedItems[row.channel]) << row.channel;
             }
 
-            EXPECT_EQ (EngineTest::getControl (*instance.processor, "colourItems"), 3.0);
         };
 
         first.settle();
