@@ -511,7 +511,6 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
         newTree.appendChild (widget, nullptr);
 
     pending.clear();
-    auto binding = bindParameters (newTree);
 
     // A text editor starts with its file's text, and a preset box with the
     // preset it shows: what the orchestra reads from the load on.
@@ -522,7 +521,7 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
         currentName = currentPresetName;
     }
 
-    for (auto widget : widgets)
+    for (auto widget : newTree)
     {
         const auto type = W::getStringProp (widget, ids::type);
 
@@ -536,6 +535,8 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
             showFirstPreset (widget, currentCsdFile, currentName);
         }
     }
+
+    auto binding = bindParameters (newTree);
 
     // The log file is opened before the lock is taken.
     std::unique_ptr<juce::FileLogger> newLogger;
