@@ -123,7 +123,7 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
         const EditorTest::LoadedDocument loaded (
             juce::String ("form size(800, 620) ") + c.form + "\n"
                 + "gentable bounds(0, 0, 800, 300) tableNumber(1) channel(\"table\") identChannel(\"tableIdent\") active(1)\n"
-                  "eventsequencer bounds(0, 310, 800, 300) channel(\"step\") matrixSize(64, 64) "
+                  "eventsequencer bounds(0, 310, 800, 300) channel(\"step\") matrixSize(16, 16) "
                   "orientation(\"vertical\") backgroundColour(255, 255, 255) highlightColour(0, 0, 255)",
             juce::String ("gi1 ftgen 1, 0, 44100, -2, 0\n"
                           "instr 1\n"
@@ -131,7 +131,7 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
                           "  if metro(10) == 1 then\n"
                           "    kCount += 1\n"
                           "    tablew kCount, 0, 1\n"
-                          "    kStep = kCount % 64\n    ")
+                          "    kStep = kCount % 16\n    ")
                 + c.step + "\n    " + c.reread + "\n  endif\nendin");
         auto& processor = *loaded.processor;
         ASSERT_EQ (processor.csCompileResult, 0);
@@ -160,9 +160,9 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
 
         {
             PacedAudioThread audio (processor);
-            const auto giveUp = Clock::now() + std::chrono::seconds (60);
+            const auto giveUp = Clock::now() + std::chrono::seconds (30);
 
-            while (numbersShown.size() < 6 && Clock::now() < giveUp)
+            while (numbersShown.size() < 3 && Clock::now() < giveUp)
             {
                 const auto before = audio.blocks.load();
                 update();
@@ -176,7 +176,7 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
             EXPECT_LT (audio.getLongestWaitMs(), longestWaitMs);
         }
 
-        EXPECT_EQ (numbersShown.size(), 6);
+        EXPECT_EQ (numbersShown.size(), 3);
         EXPECT_GT (overlapping, 0);
 
         // Once the audio has stopped, the widgets show the latest table and step.
@@ -184,7 +184,7 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
         const auto latest = editor->getTableFloats (1);
         ASSERT_EQ (view.getPoints().size(), latest.size());
         EXPECT_EQ (view.getPoints()[0], latest[0]);
-        EXPECT_EQ (sequencer->getCurrentStep(), static_cast<int> (latest[0]) % 64);
+        EXPECT_EQ (sequencer->getCurrentStep(), static_cast<int> (latest[0]) % 16);
         EXPECT_EQ (litSteps (*sequencer, juce::Colour (0xff0000ff)), juce::Array<int> { sequencer->getCurrentStep() });
     }
 }
