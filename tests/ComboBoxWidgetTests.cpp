@@ -420,11 +420,9 @@ TEST (ComboBoxWidget, MenusUseTheBoxsColours)
         auto* box = EditorTest::findWidgetOf<VorristComboBox> (*editor, "n");
         ASSERT_NE (box, nullptr);
 
-        auto* menu = openMenu (*editor, *box);
-        ASSERT_NE (menu, nullptr);
-        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        EditorTest::dispatchPendingMessages();
-        const auto image = menu->createComponentSnapshot (menu->getLocalBounds());
+        const auto snapshot = EditorTest::snapshotOfHighlightedMenu ([&] { return openMenu (*editor, *box); });
+        ASSERT_TRUE (snapshot.has_value()) << "the menu did not open";
+        const auto& image = *snapshot;
         DrawingTest::keepSnapshot (image, "combo-box-menu-colours-" + juce::String (&c - cases));
 
         const auto onHighlight = DrawingTest::highlightedRows (image, c.colour);

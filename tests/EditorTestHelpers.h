@@ -10,7 +10,9 @@
 #include "LoadingTestHelpers.h"
 #include "VorristPluginEditor.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace juce
 {
@@ -234,6 +236,32 @@ struct ClosesMenus
         dispatchPendingMessages();
     }
 };
+
+// A snapshot of the popup menu that `open` shows, with its first item
+// highlighted by the Down key. Under Xvfb no window has the focus, and the
+// menu's own timer may close it at any moment: a menu closed before its
+// snapshot is opened again, a few times at most.
+inline std::optional<juce::Image> snapshotOfHighlightedMenu (const std::function<juce::Component*()>& open)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        juce::Component::SafePointer<juce::Component> menu (open());
+
+        if (menu != nullptr)
+        {
+            menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+            dispatchPendingMessages();
+        }
+
+        if (menu != nullptr)
+            return menu->createComponentSnapshot (menu->getLocalBounds());
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        dispatchPendingMessages();
+    }
+
+    return std::nullopt;
+}
 
 // What the editor shows, widgets and form together, at its own size.
 inline juce::Image snapshotOf (VorristPluginEditor& editor)

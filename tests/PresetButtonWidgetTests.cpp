@@ -678,13 +678,13 @@ TEST (PresetButtonWidget, TheHighlightedItemIsReadableInTheDefaultColours)
     auto* button = EditorTest::findWidgetOf<VorristPresetButton> (*editor, "pb");
     ASSERT_NE (button, nullptr);
 
-    clickOn (*editor, *button);
-    auto* menu = juce::Component::getCurrentlyModalComponent();
-    ASSERT_NE (menu, nullptr);
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    EditorTest::dispatchPendingMessages();
-
-    const auto image = menu->createComponentSnapshot (menu->getLocalBounds());
+    const auto snapshot = EditorTest::snapshotOfHighlightedMenu ([&]
+    {
+        clickOn (*editor, *button);
+        return juce::Component::getCurrentlyModalComponent();
+    });
+    ASSERT_TRUE (snapshot.has_value()) << "the menu did not open";
+    const auto& image = *snapshot;
     DrawingTest::keepSnapshot (image, "preset-button-menu-highlight");
     const auto highlight = juce::Colour::fromString (W::getStringProp (loaded.findWidget ("pb"), ids::highlighteditemcolour));
     EXPECT_GT (DrawingTest::countInkOn (image, highlight), 20) << "no readable text on the highlight";
