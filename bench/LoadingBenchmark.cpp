@@ -279,7 +279,7 @@ int main (int argc, char** argv)
         { "20,000 labels", 20000, [] { return linesOf ("label", 20000); } },
         { "20,000 sliders", 20000, [] { return linesOf ("hslider", 20000); } },
         { "100,000-file combo + editor", 100000, comboBoxOnFolder,
-          [] (const juce::File& folder) { writeFiles (folder, 100000); }, true },
+          [] (const juce::File& into) { writeFiles (into, 100000); }, true },
     };
 
     std::printf ("Document loading: time of one first load, best of %d (CPU time of the loading thread,\n"

@@ -642,7 +642,7 @@ TEST (PluginHosting, BothFormatsAreSilentWithADocumentTheyCannotPlay)
 
     for (const auto& c : cases)
     {
-        for (const juce::File built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+        for (const auto& built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
         {
             SCOPED_TRACE (juce::String (c.what) + " document, " + built.getFileName());
             const BundleCopy copy (built, built.getFileName());
@@ -683,7 +683,7 @@ TEST (PluginHosting, BothFormatsPlayARestoredStateAndTellTheHost)
                                             "outs aDepth, aDepth\nendin\n</CsInstruments>\n<CsScore>\ni1 0 z\n</CsScore>\n"
                                             "</CsoundSynthesizer>\n";
 
-    for (const juce::File built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+    for (const auto& built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
     {
         SCOPED_TRACE (built.getFileName());
         const BundleCopy copy (built, built.getFileName());

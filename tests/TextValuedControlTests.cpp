@@ -154,7 +154,9 @@ TEST (TextValuedControls, TheOrchestraReadsTheChosenItemAtLoadWithTheEditorAfter
                 EXPECT_EQ (instance.read (row.channel), recalled ? row.recalled : row.chosen) << row.channel;
 
                 if (row.listsTexts)
+                {
                     EXPECT_EQ (instance.items (row.channel), loadedItems[row.channel]) << row.channel;
+                }
             }
 
         };
