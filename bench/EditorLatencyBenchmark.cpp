@@ -172,6 +172,7 @@ struct Plugin
     Plugin (const juce::File& document, int rate, int blockSize)
         : processor (VorristPluginProcessor::createForDocument (document))
     {
+        processor->setEditorFactory (&VorristPluginEditor::create);
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
     }

@@ -84,6 +84,7 @@ struct LoadedDocument
         : document (folder.write ("Test.csd", LoadingTest::makeDocument (widgetLines, instrument))),
           processor (LoadingTest::makeProcessor (document))
     {
+        processor->setEditorFactory (&VorristPluginEditor::create);
         processor->createCsound (document, true);
     }
 

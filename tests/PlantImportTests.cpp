@@ -1,6 +1,7 @@
 #include "LoadingTestHelpers.h"
 
 #include "ScriptErrorAlert.h"
+#include "VorristPluginEditor.h"
 
 #include <thread>
 
@@ -680,6 +681,7 @@ TEST (ScriptErrorAlerts, OnTheMessageThreadTheAlertTakesTheEditorsLookAndFeel)
     run.processor->scriptErrorHandler = [&run] (const juce::String& message) { run.processor->postScriptErrorAlert (message); };
 
     juce::LookAndFeel_V4 editorLook;
+    run.processor->setEditorFactory (&VorristPluginEditor::create);
     std::unique_ptr<juce::AudioProcessorEditor> editor (run.processor->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     editor->setLookAndFeel (&editorLook);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "CsoundPluginEditor.h"
 #include "VorristPluginEditor.h"
 #include "TestSupport.h"
 #include "VorristPluginProcessor.h"
@@ -145,6 +144,7 @@ TEST (PluginProcessor, MissingDocumentIsLoggedOnceAndTheProcessorStaysSilentAndU
         processor->setStateInformation (garbage, sizeof (garbage));
         processor->setStateInformation (nullptr, 0);
 
+        processor->setEditorFactory (&VorristPluginEditor::create);
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
         EXPECT_NE (editor, nullptr);
         editor.reset();
@@ -166,6 +166,7 @@ TEST (PluginProcessor, EntryPointLooksBesideTheRunningBinary)
 
     ASSERT_NE (dynamic_cast<VorristPluginProcessor*> (processor.get()), nullptr);
     EXPECT_EQ (log.lines, juce::StringArray (missingDocumentLine (expected)));
+    EXPECT_TRUE (processor->hasEditor()) << "the entry point gives the GUI's editor";
     EXPECT_EQ (processor->getName(), binary.getFileNameWithoutExtension());
 }
 
@@ -189,21 +190,17 @@ TEST (PluginProcessor, EditorsAndTheEditorOpenFlag)
         Bare() : CsoundPluginProcessor (juce::File(), BusesProperties().withOutput ("Output #1", juce::AudioChannelSet::stereo())) {}
     };
 
+    // The engine makes no editor of its own: only the GUI's factory does.
     Bare bare;
-    std::unique_ptr<juce::AudioProcessorEditor> plain (bare.createEditor());
-
-    ASSERT_NE (dynamic_cast<CsoundPluginEditor*> (plain.get()), nullptr);
-    EXPECT_EQ (plain->getWidth(), 400);
-    EXPECT_EQ (plain->getHeight(), 300);
-
-    const auto image = plain->createComponentSnapshot (plain->getLocalBounds());
-    for (const auto point : { juce::Point<int> (0, 0), juce::Point<int> (200, 150), juce::Point<int> (399, 299) })
-        EXPECT_EQ (image.getPixelAt (point.x, point.y), juce::Colours::white) << point.toString();
-
-    plain.reset();
+    EXPECT_FALSE (bare.hasEditor());
+    EXPECT_EQ (std::unique_ptr<juce::AudioProcessorEditor> (bare.createEditor()), nullptr);
 
     LogCapture quiet;
     auto processor = VorristPluginProcessor::createForDocument (juce::File());
+    EXPECT_FALSE (processor->hasEditor());
+    EXPECT_EQ (std::unique_ptr<juce::AudioProcessorEditor> (processor->createEditor()), nullptr);
+
+    processor->setEditorFactory (&VorristPluginEditor::create);
     EXPECT_TRUE (processor->hasEditor());
     EXPECT_FALSE (processor->editorIsOpen);
 

@@ -185,6 +185,7 @@ TEST (SignalCapture, DrawingRaisesTheFlagThatTheEditorReadsOnce)
     Graph graph ("instr 1, signal asig:");
     make (host, graph);
 
+    host.processor.setEditorFactory (&VorristPluginEditor::create);
     std::unique_ptr<juce::AudioProcessorEditor> owned (host.processor.createEditor());
     auto& editor = dynamic_cast<VorristPluginEditor&> (*owned);
 

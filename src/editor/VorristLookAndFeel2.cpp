@@ -1,7 +1,6 @@
 #include "VorristLookAndFeel2.h"
 
 #include "VorristLookAndFeelShared.h"
-#include "VorristUtilities.h"
 
 using namespace VorristLookAndFeelShared;
 
@@ -271,6 +270,6 @@ void VorristLookAndFeel2::drawGroupComponentOutline (juce::Graphics& g, int w, i
     const auto flags = position.getFlags();
     const auto x = flags == juce::Justification::left ? 10 : 0;
     const auto titleWidth = flags == juce::Justification::right ? w - 10 : w;
-    g.drawFittedText (VorristUtilities::vorristString (text, font, static_cast<float> (group.getWidth())), x, 5,
+    g.drawFittedText (VorristLookAndFeelShared::vorristString (text, font, static_cast<float> (group.getWidth())), x, 5,
                       titleWidth, static_cast<int> (font.getHeight()), position, 36);
 }

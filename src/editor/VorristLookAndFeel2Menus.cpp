@@ -1,7 +1,6 @@
 #include "VorristLookAndFeel2.h"
 
 #include "VorristLookAndFeelShared.h"
-#include "VorristUtilities.h"
 
 // A stop sign: a soft shadow, an outer and an inner octagon in yellow-green
 // and a white diagonal cross.
@@ -61,7 +60,7 @@ void VorristLookAndFeel2::drawPopupMenuItem (juce::Graphics& g, const juce::Rect
     }
 
     const auto width = static_cast<float> (w);
-    g.drawText (VorristUtilities::vorristString (text, juce::Font (11.5f, juce::Font::bold), 0.8f * width), 20, 0,
+    g.drawText (VorristLookAndFeelShared::vorristString (text, juce::Font (11.5f, juce::Font::bold), 0.8f * width), 20, 0,
                 static_cast<int> (0.8f * width), h, juce::Justification::left, false);
 
     if (isSeparator)

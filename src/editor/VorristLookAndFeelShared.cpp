@@ -1,6 +1,7 @@
 #include "VorristLookAndFeelShared.h"
 
 #include "VorristPictureCache.h"
+#include "VorristUtilities.h"
 
 #include <cmath>
 
@@ -70,6 +71,18 @@ void drawBitmap (juce::Graphics& g, VorristPictureCache& pictures, const juce::F
 
     if (image.isValid())
         g.drawImageAt (image.rescaled (width, height, juce::Graphics::mediumResamplingQuality), 0, 0);
+}
+
+juce::String vorristString (const juce::String& text, const juce::Font& font, float maxWidth)
+{
+    const auto textWidth = juce::jmax (1.0f, font.getStringWidthFloat (text));
+
+    if (! (textWidth > maxWidth))
+        return text;
+
+    const auto characters = juce::jmax (1, text.length());
+    const auto keep = VorristUtilities::truncateToInt (maxWidth / (textWidth / (float) characters) + 0.5 - 2.0);
+    return text.substring (0, juce::jmax (0, keep)) + "..";
 }
 
 float limitFontSize (float size)

@@ -55,6 +55,10 @@ void drawStretched (juce::Graphics& g, const juce::Drawable* drawable, int width
 // A bitmap or SVG picture stretched over width × height; other kinds draw nothing.
 void drawPicture (juce::Graphics& g, VorristPictureCache& pictures, const juce::File& file, int width, int height);
 
+// text when it fits maxWidth in font; otherwise as many leading characters
+// as the average character width lets fit, less two, followed by "..".
+juce::String vorristString (const juce::String& text, const juce::Font& font, float maxWidth);
+
 // A font size limited to the range fonts accept.
 float limitFontSize (float size);
 

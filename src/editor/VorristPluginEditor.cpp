@@ -32,6 +32,7 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const V
     setName ("PluginEditor");
     vorristProcessor.editorIsOpen = true;
     vorristProcessor.openEditor = this;
+    vorristProcessor.getReloadBroadcaster().addChangeListener (&reloadListener);
     setLookAndFeel (&lookAndFeel);
     lookAndFeel.setPictureLog ([&processor = vorristProcessor] (const juce::String& reason)
                                { processor.logMessage ("A picture is not drawn: " + reason); });
@@ -54,6 +55,11 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const V
 
     vorristProcessor.writeWidgetChannel (editorOpenChannel, 1.0, false);
     applyZoom();
+}
+
+juce::AudioProcessorEditor* VorristPluginEditor::create (VorristPluginProcessor& owner)
+{
+    return new VorristPluginEditor (owner);
 }
 
 void VorristPluginEditor::buildWidgets()
@@ -181,6 +187,8 @@ VorristPluginEditor::~VorristPluginEditor()
 
     if (vorristProcessor.openEditor == this)
         vorristProcessor.openEditor = nullptr;
+
+    vorristProcessor.getReloadBroadcaster().removeChangeListener (&reloadListener);
 
     setCachedComponentImage (nullptr);
     openGLContext.detach();

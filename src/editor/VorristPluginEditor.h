@@ -36,6 +36,9 @@ public:
                                   const VorristWidgetFactory& factory = VorristWidgetFactory::createStandard());
     ~VorristPluginEditor() override;
 
+    // The processor's editor factory: an editor with the standard widgets.
+    static juce::AudioProcessorEditor* create (VorristPluginProcessor& owner);
+
     void paint (juce::Graphics& g) override;
 
     // Builds the interface again from the processor's widget tree, after a
@@ -325,6 +328,17 @@ private:
         void paint (juce::Graphics&) override {}
     };
 
+    // Builds the editor again on each of the processor's reload messages.
+    class ReloadListener : public juce::ChangeListener
+    {
+    public:
+        explicit ReloadListener (VorristPluginEditor& owner) : editor (owner) {}
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { editor.rebuild(); }
+
+    private:
+        VorristPluginEditor& editor;
+    };
+
     // The first widget of that name other than except; null for the empty name.
     juce::Component* findWidget (const juce::String& name, const juce::Component* except = nullptr) const;
 
@@ -369,6 +383,7 @@ private:
     juce::Typeface::Ptr fontFileTypeface;
     juce::File fontFileTypefaceSource;
     std::unique_ptr<VorristDialogs> dialogs = std::make_unique<VorristDialogs>();
+    ReloadListener reloadListener { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPluginEditor)
 };

@@ -1,6 +1,5 @@
 #include "CsoundEngineCalls.h"
 #include "CsoundEngineSlot.h"
-#include "CsoundPluginEditor.h"
 #include "KeyboardNoteBridge.h"
 #include "VorristUtilities.h"
 
@@ -152,12 +151,8 @@ double CsoundPluginProcessor::getTailLengthSeconds() const { return 0.0; }
 bool CsoundPluginProcessor::acceptsMidi() const { return true; }
 bool CsoundPluginProcessor::producesMidi() const { return true; }
 
-juce::AudioProcessorEditor* CsoundPluginProcessor::createEditor()
-{
-    return new CsoundPluginEditor (*this);
-}
-
-bool CsoundPluginProcessor::hasEditor() const { return true; }
+juce::AudioProcessorEditor* CsoundPluginProcessor::createEditor() { return nullptr; }
+bool CsoundPluginProcessor::hasEditor() const { return false; }
 int CsoundPluginProcessor::getNumPrograms() { return 1; }
 int CsoundPluginProcessor::getCurrentProgram() { return 0; }
 void CsoundPluginProcessor::setCurrentProgram (int) {}

@@ -1,7 +1,6 @@
 #include "VorristPluginProcessor.h"
 
 #include "BoundedFile.h"
-#include "VorristPluginEditor.h"
 #include "VorristUtilities.h"
 
 namespace
@@ -160,10 +159,14 @@ void VorristPluginProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* VorristPluginProcessor::createEditor()
 {
-    return new VorristPluginEditor (*this);
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
-bool VorristPluginProcessor::hasEditor() const { return true; }
+bool VorristPluginProcessor::hasEditor() const { return editorFactory != nullptr; }
+
+void VorristPluginProcessor::setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
+
+juce::ChangeBroadcaster& VorristPluginProcessor::getReloadBroadcaster() { return reloadBroadcaster; }
 
 void VorristPluginProcessor::timerCallback()
 {
@@ -202,11 +205,4 @@ juce::ValueTree VorristPluginProcessor::getWidgetTreeForEngine()
     // A load replaces the tree whole, on its own thread: copied under the lock.
     const juce::ScopedLock lock (getCallbackLock());
     return widgetTree;
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    return VorristPluginProcessor::createForDocument (VorristUtilities::getDocumentForBinary (binary)).release();
 }

@@ -16,8 +16,6 @@
 #include <vector>
 
 class LockTurns;
-class VorristPluginEditor;
-class VorristXYPad;
 class VorristWidgetIdentifiers;
 
 // One imported plant: its namespace and name, its Csound code and its widget lines.
@@ -58,8 +56,19 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages) override;
 
+    // The editor the factory makes; no editor without a factory.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
+
+    // What makes the processor's editor. The plug-in's entry point gives the
+    // GUI's, before any host asks for an editor.
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (VorristPluginProcessor&)>;
+    void setEditorFactory (EditorFactory factory);
+
+    // Sends a synchronous change message on the message thread once a reload
+    // has replaced the widget trees and the engine: an open editor listens
+    // to it to build itself again.
+    juce::ChangeBroadcaster& getReloadBroadcaster();
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -92,8 +101,9 @@ public:
     // reloaded.
     bool reloadIfDocumentChanged();
 
-    // After a reload replaced the widget trees and the engine: has an open
-    // editor build itself again, which tells the new engine it is open.
+    // After a reload replaced the widget trees and the engine: the reload
+    // message has an open editor build itself again, which tells the new
+    // engine it is open.
     void rebindAfterReload();
 
     // Loads the document: widget trees, compile, channel values and, on the
@@ -362,11 +372,11 @@ public:
     // thread only.
 
     // After the editor's factory has built a pad: the automator of the pad's
-    // name (the last one) takes the pad as its only listener and keeps its
+    // name (the tree's `name`; the last one) takes the pad as its only listener and keeps its
     // state; without one, a new stopped automator is made when both the
     // "_x" and "_y" host parameters of the pad exist, with the ranges of
     // the tree.
-    void addXYAutomator (VorristXYPad* pad, const juce::ValueTree& tree);
+    void addXYAutomator (juce::ChangeListener* pad, const juce::ValueTree& tree);
 
     // Starts every automator of that name from the line's start, moving by
     // a twentieth of the line per tick (the line in the pad's internal
@@ -374,7 +384,7 @@ public:
     void enableXYAutomator (const juce::String& name, bool enable, juce::Line<float> line);
 
     // A pad that goes leaves every automator it listens to.
-    void detachXYPad (VorristXYPad& pad);
+    void detachXYPad (juce::ChangeListener& pad);
 
     // The automators' ticks run as the instance's message-thread work.
     using CsoundPluginProcessor::runMessageThreadWork;
@@ -388,7 +398,7 @@ public:
 
     // The editor that is open, set and cleared by the editor itself (message
     // thread only); null while none is.
-    VorristPluginEditor* openEditor = nullptr;
+    juce::AudioProcessorEditor* openEditor = nullptr;
     juce::StringArray scriptWidgetLines;
     juce::Array<PlantImportStruct> importedPlants;
     juce::int64 csdLastModified = 0;
@@ -439,6 +449,9 @@ private:
 
     std::atomic<bool> parameterChannelsPending { false };
     std::atomic<bool> parameterTreesPending { false };
+
+    EditorFactory editorFactory;
+    juce::ChangeBroadcaster reloadBroadcaster;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPluginProcessor)
 };

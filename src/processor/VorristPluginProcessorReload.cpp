@@ -3,7 +3,6 @@
 
 #include "VorristPluginProcessor.h"
 
-#include "VorristPluginEditor.h"
 #include "VorristWidgetData.h"
 
 #include <map>
@@ -84,6 +83,5 @@ void VorristPluginProcessor::applyParameterBinding (ParameterBinding& binding)
 
 void VorristPluginProcessor::rebindAfterReload()
 {
-    if (openEditor != nullptr)
-        openEditor->rebuild();
+    reloadBroadcaster.sendSynchronousChangeMessage();
 }

@@ -4,7 +4,6 @@
 #include "VorristPluginProcessor.h"
 
 #include "VorristWidgetData.h"
-#include "VorristXYPad.h"
 
 namespace
 {
@@ -12,12 +11,12 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-void VorristPluginProcessor::addXYAutomator (VorristXYPad* pad, const juce::ValueTree& tree)
+void VorristPluginProcessor::addXYAutomator (juce::ChangeListener* pad, const juce::ValueTree& tree)
 {
     if (pad == nullptr)
         return;
 
-    const auto name = pad->getName();
+    const auto name = W::getStringProp (tree, ids::name);
 
     for (auto i = xyAutomators.size(); --i >= 0;)
     {
@@ -56,7 +55,7 @@ void VorristPluginProcessor::enableXYAutomator (const juce::String& name, bool e
     }
 }
 
-void VorristPluginProcessor::detachXYPad (VorristXYPad& pad)
+void VorristPluginProcessor::detachXYPad (juce::ChangeListener& pad)
 {
     for (auto* automator : xyAutomators)
         automator->detachPad (pad);

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
 
 class VorristPluginParameter;
 class VorristPluginProcessor;
-class VorristXYPad;
 
 // Moves an XY pad's pair of values on its own after a throw: every tick it
 // advances the position by the velocity and bounces it off the ends of the
 // pad's ranges. While the processor's editor is open it reports to its pad
-// (the one change listener) synchronously; while the editor is closed it
+// (the one change listener, which reads the reported pair) synchronously; while the editor is closed it
 // sets the pad's two host parameters itself, without telling the host.
 // Positions are x and the pad's internal y, which grows downwards.
 //
@@ -31,11 +31,12 @@ public:
     // editor no longer builds it) the automator stops.
     void timerCallback() override;
 
-    // Makes the pad the only change listener.
-    void attachPad (VorristXYPad& pad);
+    // Makes the pad the only change listener. A pad detaches itself before
+    // it goes.
+    void attachPad (juce::ChangeListener& pad);
 
     // Forgets the pad when it is the attached one.
-    void detachPad (VorristXYPad& pad);
+    void detachPad (juce::ChangeListener& pad);
 
     // Starts from the line's start at a twentieth of the line per tick.
     void start (juce::Line<float> line);
@@ -63,7 +64,7 @@ private:
     VorristPluginParameter* const xParameter;
     VorristPluginParameter* const yParameter;
     VorristPluginProcessor* const processor;
-    juce::Component::SafePointer<juce::Component> pad;
+    juce::ChangeListener* pad = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYPadAutomator)
 };

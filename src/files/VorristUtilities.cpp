@@ -399,15 +399,3 @@ juce::File VorristUtilities::locatePresetFile (const juce::String& fileType, con
 
     return hasDocument && fallback.existsAsFile() ? fallback : candidate;
 }
-
-juce::String VorristUtilities::vorristString (const juce::String& text, const juce::Font& font, float maxWidth)
-{
-    const auto textWidth = juce::jmax (1.0f, font.getStringWidthFloat (text));
-
-    if (! (textWidth > maxWidth))
-        return text;
-
-    const auto characters = juce::jmax (1, text.length());
-    const auto keep = truncateToInt (maxWidth / (textWidth / (float) characters) + 0.5 - 2.0);
-    return text.substring (0, juce::jmax (0, keep)) + "..";
-}

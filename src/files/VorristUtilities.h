@@ -137,8 +137,4 @@ public:
     // The plug-in's name for a binary: the binary's name without extension,
     // and without the "lib" in front for a binary inside an LV2 bundle.
     static juce::String getPluginName (const juce::File& binary);
-
-    // text when it fits maxWidth in font; otherwise as many leading characters
-    // as the average character width lets fit, less two, followed by "..".
-    static juce::String vorristString (const juce::String& text, const juce::Font& font, float maxWidth);
 };

@@ -1,7 +1,6 @@
 #include "XYPadAutomator.h"
 
 #include "VorristPluginProcessor.h"
-#include "VorristXYPad.h"
 
 namespace
 {
@@ -37,18 +36,18 @@ XYPadAutomator::~XYPadAutomator()
     removeAllChangeListeners();
 }
 
-void XYPadAutomator::attachPad (VorristXYPad& newPad)
+void XYPadAutomator::attachPad (juce::ChangeListener& newPad)
 {
     removeAllChangeListeners();
     addChangeListener (&newPad);
     pad = &newPad;
 }
 
-void XYPadAutomator::detachPad (VorristXYPad& oldPad)
+void XYPadAutomator::detachPad (juce::ChangeListener& oldPad)
 {
     removeChangeListener (&oldPad);
 
-    if (pad.getComponent() == &oldPad)
+    if (pad == &oldPad)
         pad = nullptr;
 }
 

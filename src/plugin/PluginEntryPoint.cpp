@@ -1,0 +1,14 @@
+// The plug-in's entry point: a processor for the document beside the binary,
+// whose editor is the GUI's.
+
+#include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
+#include "VorristUtilities.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    auto processor = VorristPluginProcessor::createForDocument (VorristUtilities::getDocumentForBinary (binary));
+    processor->setEditorFactory (&VorristPluginEditor::create);
+    return processor.release();
+}
