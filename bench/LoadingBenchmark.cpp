@@ -10,6 +10,7 @@
 // that makes sense, and the process's peak resident memory at the end.
 
 #include "VorristPluginEditor.h"
+#include "ProcessorInspection.h"
 #include "VorristPluginProcessor.h"
 #include "VorristWidgetFactory.h"
 
@@ -215,7 +216,7 @@ double threadSeconds()
 Timing timeLoad (const juce::File& document, bool withEditor)
 {
     VorristPluginProcessor processor (document, VorristPluginProcessor::getBusesForDocument ({}));
-    processor.scriptErrorHandler = [] (const juce::String&) {};
+    processor.inspect().scriptErrorHandler() = [] (const juce::String&) {};
 
     const auto cpuStart = threadSeconds();
     const auto start = std::chrono::steady_clock::now();

@@ -17,6 +17,7 @@
 // Exit status: 1 when the processor allocated in steady state.
 
 #include "CountingAllocator.h"
+#include "ProcessorInspection.h"
 #include "VorristPluginProcessor.h"
 #include "VorristWidgetData.h"
 
@@ -139,11 +140,11 @@ std::unique_ptr<VorristPluginProcessor> makeProcessor (const juce::File& documen
         document, VorristPluginProcessor::getBusesForDocument (document.loadFileAsString()));
     juce::ValueTree form ("widget");
     VorristWidgetData::setWidgetState (form, "form caption(\"Benchmark\") size(400, 300)", 1);
-    processor->widgetTree.appendChild (form, nullptr);
+    processor->inspect().widgetTree().appendChild (form, nullptr);
 
-    processor->hostSampleRate = sampleRate;
+    processor->inspect().hostSampleRate() = sampleRate;
     processor->setupAndCompileCsound (document, document.getParentDirectory(), sampleRate);
-    processor->initAllCsoundChannels (processor->widgetTree);
+    processor->initAllCsoundChannels (processor->getWidgetTree());
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
     return processor;
@@ -163,7 +164,7 @@ Measurement runProcessor (const juce::File& document, int blockSize, int numBloc
 {
     auto processor = makeProcessor (document, blockSize);
 
-    if (processor->csCompileResult != 0)
+    if (processor->inspect().compileResult() != 0)
     {
         std::fprintf (stderr, "%s does not compile\n", document.getFullPathName().toRawUTF8());
         std::exit (2);
@@ -328,7 +329,7 @@ ReloadMeasurement measureReloads (const juce::File& document, int numReloads)
     for (; result.reloads < numReloads; ++result.reloads)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        processor->createCsound (processor->currentCsdFile, false);
+        processor->createCsound (processor->inspect().currentCsdFile(), false);
         processor->rebindAfterReload();
         deliverMessages();
     }

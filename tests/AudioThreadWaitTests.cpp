@@ -134,7 +134,7 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
                           "    kStep = kCount % 16\n    ")
                 + c.step + "\n    " + c.reread + "\n  endif\nendin");
         auto& processor = *loaded.processor;
-        ASSERT_EQ (processor.csCompileResult, 0);
+        ASSERT_EQ (processor.inspect().compileResult(), 0);
         processor.prepareToPlay (44100.0, 64);
 
         auto editor = loaded.openStandardEditor();

@@ -98,7 +98,7 @@ TEST (BlockProcessing, AnImpulseComesOutOneControlPeriodLaterAtItsLevel)
     {
         const auto document = documents.write ("PassThrough.csd", makeDocument (form, passThrough (zeroDbfs), "i1 0 z"));
         auto processor = load (document);
-        ASSERT_EQ (processor->csCompileResult, 0);
+        ASSERT_EQ (processor->inspect().compileResult(), 0);
 
         const auto impulse = [] (int channel, int index) { return index == 0 ? (channel == 0 ? 1.0 : 0.5) : 0.0; };
         const auto inSingle = renderBlocks<float> (*processor, 3, 100, [&] (int c, int i) { return static_cast<float> (impulse (c, i)); });
@@ -127,7 +127,7 @@ TEST (BlockProcessing, ControlPeriodsStartWhereTheRunningSampleIndexReachesKsmps
                       "i1 0 z"));
 
     auto processor = load (document);
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
 
     // Each control period writes its own count, so the output changes
     // exactly where a period ran.
@@ -140,7 +140,7 @@ TEST (BlockProcessing, ControlPeriodsStartWhereTheRunningSampleIndexReachesKsmps
 
     EXPECT_EQ (firstBlock, (std::vector<int> { 0, 32, 64, 96 }));
     EXPECT_EQ (secondBlock, (std::vector<int> { 28, 60, 92 }));
-    EXPECT_EQ (processor->sampleIndex, 200 - 192);
+    EXPECT_EQ (processor->inspect().sampleIndex(), 200 - 192);
 }
 
 TEST (BlockProcessing, LatencyMinusOneRunsAControlPeriodEverySample)
@@ -149,7 +149,7 @@ TEST (BlockProcessing, LatencyMinusOneRunsAControlPeriodEverySample)
     const auto document = documents.write ("Single.csd", makeDocument ("form size(100, 100) latency(-1)", passThrough (1.0), "i1 0 z"));
 
     auto processor = load (document);
-    ASSERT_EQ (processor->csoundKsmps, 1);
+    ASSERT_EQ (processor->inspect().csoundKsmps(), 1);
 
     processor->prepareToPlay (44100.0, 64);
     EXPECT_EQ (processor->getLatencySamples(), 0);
@@ -234,15 +234,15 @@ TEST (BlockProcessing, PrepareToPlayRecompilesOnlyForANewRateOrChannelCount)
     const auto document = documents.write ("Prepare.csd", makeDocument (form, passThrough (1.0), "i1 0 z"));
 
     auto processor = load (document);
-    const auto* engine = processor->csound.get();
+    const auto* engine = processor->inspect().engine();
 
     processor->prepareToPlay (44100.0, 256);
-    EXPECT_EQ (processor->csound.get(), engine) << "same rate and channels";
+    EXPECT_EQ (processor->inspect().engine(), engine) << "same rate and channels";
 
     processor->prepareToPlay (48000.0, 256);
-    EXPECT_NE (processor->csound.get(), engine);
-    EXPECT_EQ (processor->csound->GetSr(), 48000.0);
-    EXPECT_EQ (processor->csCompileResult, 0);
+    EXPECT_NE (processor->inspect().engine(), engine);
+    EXPECT_EQ (processor->inspect().engine()->GetSr(), 48000.0);
+    EXPECT_EQ (processor->inspect().compileResult(), 0);
 
     // A mono main output runs the engine with one channel each way, and the
     // next prepare finds nothing changed.
@@ -252,16 +252,16 @@ TEST (BlockProcessing, PrepareToPlayRecompilesOnlyForANewRateOrChannelCount)
     readWidgetSection (*mono, monoDocument);
     mono->prepareToPlay (44100.0, 256);
     mono->setupAndCompileCsound (monoDocument, documents.folder, 44100);
-    mono->initAllCsoundChannels (mono->widgetTree);
+    mono->initAllCsoundChannels (mono->getWidgetTree());
 
-    ASSERT_EQ (mono->csCompileResult, 0);
-    EXPECT_EQ (mono->engineInputChannels, 1);
-    EXPECT_EQ (mono->engineOutputChannels, 1);
+    ASSERT_EQ (mono->inspect().compileResult(), 0);
+    EXPECT_EQ (mono->inspect().engineInputChannels(), 1);
+    EXPECT_EQ (mono->inspect().engineOutputChannels(), 1);
 
-    const auto* monoEngine = mono->csound.get();
+    const auto* monoEngine = mono->inspect().engine();
     mono->prepareToPlay (44100.0, 256);
     mono->prepareToPlay (44100.0, 512);
-    EXPECT_EQ (mono->csound.get(), monoEngine);
+    EXPECT_EQ (mono->inspect().engine(), monoEngine);
 
     const auto output = renderBlocks<float> (*mono, 1, 100, [] (int channel, int i) { return i == 0 ? (channel == 0 ? 0.5f : 0.25f) : 0.0f; })[0];
     EXPECT_EQ (output[32], 0.5f) << "only the first input channel reaches the engine";
@@ -276,7 +276,7 @@ TEST (BlockProcessing, FramesUseTheEngineChannelCountAsStride)
                                   "i1 0 z"));
 
     auto processor = load (document);
-    ASSERT_EQ (processor->engineInputChannels, 4);
+    ASSERT_EQ (processor->inspect().engineInputChannels(), 4);
 
     // The host drops the side input: two host channels feed a four-channel
     // frame, whose other two channels hold silence.
@@ -312,7 +312,7 @@ TEST (BlockProcessing, HostNotesReachTheOrchestraAtTheNextControlPeriod)
     for (const auto& c : cases)
     {
         auto processor = load (document);
-        ASSERT_EQ (processor->csCompileResult, 0);
+        ASSERT_EQ (processor->inspect().compileResult(), 0);
 
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, 64, 0.5f), c.position);
@@ -352,7 +352,7 @@ TEST (BlockProcessing, FiveHundredNotesInOneBlockAllReachTheOrchestra)
         processMidi (*processor, {}, 100);
 
     EXPECT_EQ (getControl (*processor, "count"), 500.0);
-    EXPECT_TRUE (processor->midiBuffer.isEmpty());
+    EXPECT_TRUE (processor->inspect().midiBuffer().isEmpty());
 }
 
 TEST (BlockProcessing, HostMidiWaitsOnlyForAnOrchestraThatReadsMidiAndOnlyUpToABound)
@@ -368,13 +368,13 @@ TEST (BlockProcessing, HostMidiWaitsOnlyForAnOrchestraThatReadsMidiAndOnlyUpToAB
 
     auto processor = load (deaf);
     processMidi (*processor, flood, 10);
-    EXPECT_TRUE (processor->midiBuffer.isEmpty()) << "no MIDI input was opened";
+    EXPECT_TRUE (processor->inspect().midiBuffer().isEmpty()) << "no MIDI input was opened";
 
     // The events follow the period at sample 0 and wait for the next one.
     processor = load (listening);
     processMidi (*processor, flood, 10);
-    EXPECT_GT (processor->midiBuffer.getNumMessages(), 0);
-    EXPECT_LE (processor->midiBuffer.getNumMessages(), CsoundPluginProcessor::midiQueueCapacity / 5);
+    EXPECT_GT (processor->inspect().midiBuffer().getNumMessages(), 0);
+    EXPECT_LE (processor->inspect().midiBuffer().getNumMessages(), CsoundPluginProcessor::midiQueueCapacity / 5);
 }
 
 TEST (BlockProcessing, TheEngineReadsWholeMessagesOfTheirTrueLengthAndNothingIsLost)
@@ -385,7 +385,7 @@ TEST (BlockProcessing, TheEngineReadsWholeMessagesOfTheirTrueLengthAndNothingIsL
     };
 
     for (const auto& message : messages)
-        ASSERT_TRUE (processor.midiBuffer.push (message.data(), static_cast<int> (message.size())));
+        ASSERT_TRUE (processor.inspect().midiBuffer().push (message.data(), static_cast<int> (message.size())));
 
     const auto read = [&processor] (int maxBytes)
     {
@@ -413,7 +413,7 @@ TEST (BlockProcessing, EachMessageTheEngineWritesBecomesOneHostEvent)
     EXPECT_EQ (CsoundPluginProcessor::writeMidiData (nullptr, &processor.slot, bytes, static_cast<int> (sizeof (bytes))),
                static_cast<int> (sizeof (bytes)));
 
-    EXPECT_EQ (text (describe (processor.midiOutputBuffer)),
+    EXPECT_EQ (text (describe (processor.inspect().midiOutputBuffer())),
                text ({ "0: 90 3c 64", "0: 80 3c 00", "0: f8", "0: c0 05", "0: f0 01 02 f7", "0: 90 3d 64", "0: 90 3e 5a" }))
         << "running status repeats the last status; an incomplete message is dropped";
 
@@ -425,10 +425,10 @@ TEST (BlockProcessing, OnScreenKeyboardNotesReachTheOrchestraAndHostNotesLightIt
     ScratchFolder documents;
     const auto document = documents.write ("Keys.csd", makeDocument (form, noteCounter, "f0 z", "-M0"));
     auto processor = load (document);
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
 
     // A key played on the message thread: the next block hands it over.
-    processor->keyboardState.noteOn (1, 67, 0.5f);
+    processor->getKeyboardState().noteOn (1, 67, 0.5f);
     processMidi (*processor, {}, 64);
     processMidi (*processor, {}, 64);
     EXPECT_EQ (getControl (*processor, "count"), 1.0);
@@ -439,9 +439,9 @@ TEST (BlockProcessing, OnScreenKeyboardNotesReachTheOrchestraAndHostNotesLightIt
     juce::MidiBuffer host;
     host.addEvent (juce::MidiMessage::noteOn (1, 72, 0.5f), 0);
     processMidi (*processor, host, 64);
-    EXPECT_FALSE (processor->keyboardState.isNoteOn (1, 72));
+    EXPECT_FALSE (processor->getKeyboardState().isNoteOn (1, 72));
     processor->serviceAudioThreadRequests();
-    EXPECT_TRUE (processor->keyboardState.isNoteOn (1, 72));
+    EXPECT_TRUE (processor->getKeyboardState().isNoteOn (1, 72));
 
     processMidi (*processor, {}, 64);
     processMidi (*processor, {}, 64);
@@ -461,7 +461,7 @@ TEST (BlockProcessing, OrchestraMidiFitsTheHostsBufferAndTheRestFollowsInOrder)
                       "i1 0.01 0.01\nf0 z", "-Q0"));
 
     auto processor = load (document);
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
 
     std::vector<int> received;
     int largestBlock = 0;
@@ -492,7 +492,7 @@ TEST (BlockProcessing, OrchestraNotesReachTheHostAndHostNotesDoNot)
                                     "i1 0.01 0.01\nf0 z", "-Q0"));
 
     auto processor = load (document);
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
 
     juce::StringArray received;
 
@@ -542,14 +542,14 @@ TEST (BlockProcessing, TheHostTransportReachesItsChannelsAfterEachControlPeriod)
     processor->setPlayHead (&playHead);
     runSilentBlocks (*processor, 1, 64);
     playHead.bpm = 100.0;
-    processor->initAllCsoundChannels (processor->widgetTree);
+    processor->initAllCsoundChannels (processor->getWidgetTree());
     EXPECT_EQ (getControl (*processor, "HOST_BPM"), 140.0);
-    EXPECT_EQ (processor->hostInfo.bpm, 140.0);
+    EXPECT_EQ (processor->inspect().hostInfo().bpm, 140.0);
 
     processor->setPlayHead (nullptr);
     runSilentBlocks (*processor, 1, 64);
-    processor->csound->SetControlChannel ("HOST_BPM", 77.0);
-    processor->initAllCsoundChannels (processor->widgetTree);
+    processor->inspect().engine()->SetControlChannel ("HOST_BPM", 77.0);
+    processor->initAllCsoundChannels (processor->getWidgetTree());
     EXPECT_EQ (getControl (*processor, "HOST_BPM"), 77.0);
 }
 
@@ -560,7 +560,7 @@ TEST (BlockProcessing, AFailedCompileGivesSilenceAndNoMidi)
 
     LogCapture quiet;
     auto processor = load (document);
-    ASSERT_NE (processor->csCompileResult, 0);
+    ASSERT_NE (processor->inspect().compileResult(), 0);
 
     const auto numChannels = juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer (numChannels, 64);
@@ -586,18 +586,18 @@ TEST (BlockProcessing, TheEndOfTheScoreStopsPerformingUntilTheNextSuccessfulComp
         "Short.csd", makeDocument (form, "nchnls = 2\n0dbfs = 1\ninstr 1\nouts a(0.5), a(0.5)\nendin", "i1 0 0.05"));
 
     auto processor = load (document);
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
 
     const auto output = renderBlocks<float> (*processor, 10, 512, [] (int, int) { return 0.0f; })[0];
     EXPECT_EQ (output[100], 0.5f);
-    EXPECT_TRUE (processor->performanceFailed);
+    EXPECT_TRUE (processor->inspect().performanceFailed());
 
     for (size_t i = output.size() - 2048; i < output.size(); ++i)
         ASSERT_EQ (output[i], 0.0f) << "sample " << i;
 
     ASSERT_TRUE (processor->setupAndCompileCsound (document, documents.folder, 44100));
-    processor->initAllCsoundChannels (processor->widgetTree);
-    EXPECT_FALSE (processor->performanceFailed);
+    processor->initAllCsoundChannels (processor->getWidgetTree());
+    EXPECT_FALSE (processor->inspect().performanceFailed());
     EXPECT_EQ ((renderBlocks<float> (*processor, 1, 512, [] (int, int) { return 0.0f; })[0][100]), 0.5f);
 }
 
@@ -622,7 +622,7 @@ TEST (BlockProcessing, GuiUpdatesAreRequestedEveryRefreshPlusTwoPeriodsExceptInQ
     runSilentBlocks (*processor, 1, 32);
     EXPECT_TRUE (processor->takeGuiUpdateRequest());
 
-    processor->guiUpdateMode = 0;
+    processor->inspect().guiUpdateMode() = 0;
     runSilentBlocks (*processor, 300, 32);
     EXPECT_FALSE (processor->takeGuiUpdateRequest());
 }
@@ -639,14 +639,14 @@ TEST (BlockProcessing, ABypassedBlockIsLeftAsItCameAndRunsNoControlPeriod)
 
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 3);
-    const auto index = processor->sampleIndex;
+    const auto index = processor->inspect().sampleIndex();
 
     processor->processBlockBypassed (buffer, midi);
 
     EXPECT_EQ (buffer.getSample (0, 63), 0.25f);
     EXPECT_EQ (buffer.getSample (1, 0), -0.25f);
     EXPECT_EQ (midi.getNumEvents(), 1);
-    EXPECT_EQ (processor->sampleIndex, index);
+    EXPECT_EQ (processor->inspect().sampleIndex(), index);
 }
 
 TEST (BlockProcessing, TheExampleDucksItsMainInputBySideInputLevel)
@@ -654,7 +654,7 @@ TEST (BlockProcessing, TheExampleDucksItsMainInputBySideInputLevel)
     const auto run = [] (float sideLevel)
     {
         auto processor = load (juce::File (VORRIST_EXAMPLE_DOCUMENT));
-        EXPECT_EQ (processor->csCompileResult, 0);
+        EXPECT_EQ (processor->inspect().compileResult(), 0);
         processor->prepareToPlay (44100.0, 512);
 
         const auto main = [] (int index) { return 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * static_cast<float> (index) / 44100.0f); };

@@ -69,7 +69,7 @@ TEST (ButtonWidget, StateAndTextFollowTheValue)
                                  "checkbox bounds(40, 40, 40, 20) channel(\"c1\")\n"
                                  "checkbox bounds(80, 40, 40, 20) channel(\"c2\")\n"
                                  "optionbutton bounds(0, 80, 40, 20) channel(\"o\") text(\"A\", \"B\", \"C\")");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     setValues (loaded, { { "b0", 0.95 }, { "b1", 1.0 }, { "b2", 2.0 }, { "b3", -1.0 }, { "single", 1.0 },
                          { "c0", 1.0 }, { "c1", 0.95 }, { "c2", 2.0 } });
     auto editor = loaded.openStandardEditor();
@@ -146,7 +146,7 @@ TEST (ButtonWidget, RadioGroupsSwitchSiblingsWithoutEchoingToTheHost)
                                  "button bounds(80, 10, 60, 30) channel(\"two\") text(\"2\") radioGroup(\"g\") colour:1(255, 0, 0)\n"
                                  "checkbox bounds(150, 10, 60, 30) channel(\"three\") radioGroup(\"g\") colour:1(255, 0, 0)\n"
                                  "button bounds(220, 10, 60, 30) channel(\"apart\") text(\"x\") radioGroup(\"h\")");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     auto editor = loaded.openStandardEditor();
     auto* one = EditorTest::findWidgetOf<VorristButton> (*editor, "one");
     auto* two = EditorTest::findWidgetOf<VorristButton> (*editor, "two");
@@ -212,7 +212,7 @@ TEST (ButtonWidget, ATickedCheckBoxKeepsItsLabelAndItsBoxSize)
                                  "checkbox bounds(10, 10, 120, 20) channel(\"alone\") text(\"Enable\")" + look + "\n"
                                  "checkbox bounds(10, 40, 120, 20) channel(\"first\") text(\"First\") radioGroup(\"g\")" + look + "\n"
                                  "checkbox bounds(10, 70, 120, 20) channel(\"second\") text(\"Second\") radioGroup(\"g\")" + look);
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     auto editor = loaded.openStandardEditor();
 
     const auto reddish = [] (juce::Colour c) { return c.getRed() > 120 && c.getGreen() < 80 && c.getBlue() < 80; };

@@ -115,7 +115,7 @@ TEST (VorristChannelStateSave, KeepsTheEarlierFileWhenItCannotWriteWhole)
     small.rlim_cur = 16;
     ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
 
-    run.processor->csound->SetStringChannel ("text", const_cast<char*> ("changed"));
+    run.processor->inspect().engine()->SetStringChannel ("text", const_cast<char*> ("changed"));
     run.perform (1);
 
     ::setrlimit (RLIMIT_FSIZE, &previous);
@@ -203,7 +203,7 @@ TEST (VorristChannelStateRecall, RestoresWhatWasSavedInEveryForm)
         OrchestraRun run;
         run.load ("iSaved vorristChannelStateSave \"snap.json\"",
                   "chnset 0.5, \"gain\"\nchnset \"abc\", \"label\"\nchnset 1, \"mode\"\ninstr 2\n" + c.recall + "\nendin\n");
-        auto& csound = *run.processor->csound;
+        auto& csound = *run.processor->inspect().engine();
 
         csound.SetControlChannel ("gain", 0.1);
         csound.SetStringChannel ("label", const_cast<char*> ("changed"));

@@ -19,12 +19,12 @@ namespace
 {
 void setControl (VorristPluginProcessor& processor, const char* name, double value)
 {
-    processor.csound->SetControlChannel (name, value);
+    processor.inspect().engine()->SetControlChannel (name, value);
 }
 
 void setString (VorristPluginProcessor& processor, const char* name, const juce::String& text)
 {
-    csoundSetStringChannel (processor.csound->GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
+    csoundSetStringChannel (processor.inspect().engine()->GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
 }
 
 // The properties a widget's listener heard of, each with whether another
@@ -63,8 +63,8 @@ TEST (ChannelSync, OrchestraValuesReachTheWidgetsAndTheChannelKeepsThem)
                                           "rslider channel(\"loud\") range(0, 1, 0.5)",
                                   "instr 1\n  chnset 0.3, \"gain\"\n  chnset 1, \"CSOUND_GESTURES\"\n"
                                   "  chnset 5, \"loud\"\nendin");
-    const auto gain = findWidget (processor->widgetTree, "gain");
-    const auto loud = findWidget (processor->widgetTree, "loud");
+    const auto gain = findWidget (processor->getWidgetTree(), "gain");
+    const auto loud = findWidget (processor->getWidgetTree(), "loud");
     auto& loudParameter = *processor->findVorristParameter ("loud")->hostParameter;
     HostRecorder host (*processor, "loud");
 
@@ -86,7 +86,7 @@ TEST (ChannelSync, OrchestraValuesReachTheWidgetsAndTheChannelKeepsThem)
     EXPECT_EQ (EngineTest::getControl (*processor, "loud"), 5.0);
 
     // No engine, nothing to do.
-    processor->csound.reset();
+    processor->inspect().removeEngine();
     processor->getChannelDataFromCsound();
     EXPECT_FLOAT_EQ (W::getNumProp (gain, ids::value), 0.3f);
 }
@@ -125,7 +125,7 @@ TEST (ChannelSync, TheGestureSwitchDecidesWhatTheHostHears)
         processor->getChannelDataFromCsound();
 
         const auto what = juce::String (c.gestures) + (c.automatable ? " automatable" : " not automatable");
-        EXPECT_FLOAT_EQ (W::getNumProp (findWidget (processor->widgetTree, "gain"), ids::value), 0.3f) << what;
+        EXPECT_FLOAT_EQ (W::getNumProp (findWidget (processor->getWidgetTree(), "gain"), ids::value), 0.3f) << what;
         EXPECT_EQ (host.events.joinIntoString (", "), c.events.joinIntoString (", ")) << what;
         EXPECT_FLOAT_EQ (wrapper->hostParameter->getCurrentValue(), c.hostValue) << what;
         EXPECT_FALSE (wrapper->isChanging) << what;
@@ -162,7 +162,7 @@ TEST (ChannelSync, UnchangedValuesWriteNothingAndTellTheHostNothing)
     setControl (*processor, "CSOUND_GESTURES", 1.0);
 
     HostRecorder host (*processor, "tenth");
-    TreeRecorder trees (processor->widgetTree);
+    TreeRecorder trees (processor->getWidgetTree());
 
     // The orchestra writes the double nearest 0.1 once; the widget keeps it
     // in single precision, which is no new change on the next runs.
@@ -195,10 +195,10 @@ TEST (ChannelSync, ChannelListsDecideWhatIsSynchronised)
                                           std::pair { "knob2", 0.8 } })
         setControl (*processor, channel, value);
 
-    const auto editor = findWidget (processor->widgetTree, "words");
+    const auto editor = findWidget (processor->getWidgetTree(), "words");
     W::setProperty (editor, ids::value, "old text");
     setString (*processor, "words", {});
-    const auto fileList = findWidget (processor->widgetTree, "file");
+    const auto fileList = findWidget (processor->getWidgetTree(), "file");
     W::setProperty (fileList, ids::value, 1);
     setString (*processor, "file", "/some/file.snd");
     setString (*processor, "seqIdent", "visible(0)");
@@ -209,10 +209,10 @@ TEST (ChannelSync, ChannelListsDecideWhatIsSynchronised)
     processor->getChannelDataFromCsound();
 
     // Pairs follow both channels; the host hears nothing of them.
-    const auto pad = findWidget (processor->widgetTree, "x");
+    const auto pad = findWidget (processor->getWidgetTree(), "x");
     EXPECT_FLOAT_EQ (W::getNumProp (pad, ids::valuex), 0.25f);
     EXPECT_FLOAT_EQ (W::getNumProp (pad, ids::valuey), 0.75f);
-    const auto range = findWidget (processor->widgetTree, "lo");
+    const auto range = findWidget (processor->getWidgetTree(), "lo");
     EXPECT_FLOAT_EQ (W::getNumProp (range, ids::minvalue), 3.0f);
     EXPECT_FLOAT_EQ (W::getNumProp (range, ids::maxvalue), 8.0f);
     EXPECT_TRUE (padHost.events.isEmpty());
@@ -220,14 +220,14 @@ TEST (ChannelSync, ChannelListsDecideWhatIsSynchronised)
 
     // An event sequencer's two channels are not its value; its ident
     // channel still works.
-    const auto sequencer = findWidget (processor->widgetTree, "e1");
+    const auto sequencer = findWidget (processor->getWidgetTree(), "e1");
     EXPECT_FALSE (sequencer.hasProperty (ids::value) && W::getNumProp (sequencer, ids::value) == 0.5f);
     EXPECT_EQ (W::getNumProp (sequencer, ids::visible), 0.0f);
 
     // Each widget of an array synchronises its own channel as a single value.
     for (const auto& [channel, value] : { std::pair { "knob1", 0.9f }, std::pair { "knob2", 0.8f } })
     {
-        const auto knob = W::getValueTreeForComponent (processor->widgetTree, channel, true);
+        const auto knob = W::getValueTreeForComponent (processor->getWidgetTree(), channel, true);
         ASSERT_EQ (W::getStringProp (knob, ids::type), "rslider") << channel;
         EXPECT_FLOAT_EQ (W::getNumProp (knob, ids::value), value) << channel;
     }
@@ -248,8 +248,8 @@ TEST (ChannelSync, IdentTextsAreAppliedOnceAndTheChannelEmptied)
                                           "rslider channel(\"gain\") identChannel(\"gainIdent\")\n"
                                           "gentable tableNumber(1) identChannel(\"tableIdent\")",
                                   "giTable ftgen 1, 0, 8, 10, 1\ngiOther ftgen 2, 0, 8, 10, 1\ninstr 1\nendin");
-    const auto slider = findWidget (processor->widgetTree, "gain");
-    const auto table = processor->widgetTree.getChild (processor->widgetTree.getNumChildren() - 1);
+    const auto slider = findWidget (processor->getWidgetTree(), "gain");
+    const auto table = processor->getWidgetTree().getChild (processor->getWidgetTree().getNumChildren() - 1);
     ASSERT_EQ (W::getStringProp (table, ids::identchannel), "tableIdent");
 
     setString (*processor, "gainIdent", "colour(255, 0, 0)");
@@ -298,7 +298,7 @@ TEST (ChannelSync, LongStringChannelsArriveWhole)
     LogCapture quiet;
 
     auto processor = loadWidgets (folder, "form size(400, 300)\ntexteditor channel(\"words\") identChannel(\"wordsIdent\")");
-    const auto editor = findWidget (processor->widgetTree, "words");
+    const auto editor = findWidget (processor->getWidgetTree(), "words");
     W::setProperty (editor, ids::value, "");
 
     const auto longText = juce::String::repeatedString ("0123456789", 1000) + juce::String::fromUTF8 ("\xc3\xa9");
@@ -336,9 +336,9 @@ TEST (ChannelSync, HostValuesRacingTheSyncAndTheAudioStayConsistent)
                                   "  endif\n"
                                   "endin");
     processor->prepareToPlay (44100.0, 64);
-    ASSERT_EQ (processor->csCompileResult, 0) << quiet.text();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
     auto& gain = *processor->findVorristParameter ("gain")->hostParameter;
-    const auto words = findWidget (processor->widgetTree, "words");
+    const auto words = findWidget (processor->getWidgetTree(), "words");
     W::setProperty (words, ids::value, "");
 
     // The audio thread runs its blocks as a plug-in wrapper does, under the
@@ -386,8 +386,8 @@ TEST (ChannelSync, WidgetsHearOfChangesOnlyOnceTheLockIsFree)
     const Case cases[] {
         { "a channel value", [] (auto& p) { setControl (p, "gain", 0.25); }, sync, "value" },
         { "an ident text", [] (auto& p) { setString (p, "gainIdent", "colour(255, 0, 0)"); }, sync, "colour" },
-        { "a queued value", [] (auto& p) { p.identifierUpdates.setValue ("gain", 0.75); }, drain, "value" },
-        { "a queued text", [] (auto& p) { p.identifierUpdates.append ({ { "", "gain", true, "alpha(0.5)", false } }); },
+        { "a queued value", [] (auto& p) { p.inspect().identifierUpdates().setValue ("gain", 0.75); }, drain, "value" },
+        { "a queued text", [] (auto& p) { p.inspect().identifierUpdates().append ({ { "", "gain", true, "alpha(0.5)", false } }); },
           drain, "alpha" },
     };
 
@@ -396,7 +396,7 @@ TEST (ChannelSync, WidgetsHearOfChangesOnlyOnceTheLockIsFree)
         ScratchFolder folder;
         LogCapture quiet;
         auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"gain\") identChannel(\"gainIdent\")");
-        LockWitness witness (findWidget (processor->widgetTree, "gain"), processor->getCallbackLock());
+        LockWitness witness (findWidget (processor->getWidgetTree(), "gain"), processor->getCallbackLock());
 
         c.change (*processor);
         c.apply (*processor);

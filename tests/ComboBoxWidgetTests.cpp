@@ -169,7 +169,7 @@ TEST (ComboBoxWidget, NumericBoxSendsItsValueOnceAndTheEditorHearsChoices)
                                  "combobox bounds(0, 30, 80, 20) channel(\"s\") channelType(\"strings\") "
                                  "text(\"a\", \"b\", \"c\")\n"
                                  "combobox bounds(0, 60, 80, 20) channel(\"z\") text(\"a\", \"b\") value(0)");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     auto editor = loaded.openStandardEditor();
     auto* numeric = EditorTest::findWidgetOf<VorristComboBox> (*editor, "n");
     auto* strings = EditorTest::findWidgetOf<VorristComboBox> (*editor, "s");
@@ -300,14 +300,14 @@ TEST (ComboBoxWidget, PresetNamesFromThePresetFile)
         auto* box = EditorTest::findWidgetOf<VorristComboBox> (*editor, "p");
         ASSERT_NE (box, nullptr);
         EXPECT_EQ (itemsOf (*box), (juce::StringArray { "Old" }));
-        EXPECT_EQ (loaded.processor->currentPresetName, "Old");
+        EXPECT_EQ (loaded.processor->inspect().currentPresetName(), "Old");
 
         loaded.folder.write ("Test.snaps", c.fileText);
         box->readItemsAgain (loaded.findWidget ("p"));
 
         EXPECT_EQ (itemsOf (*box), c.names);
         EXPECT_EQ (box->getPresetNames(), c.names);
-        EXPECT_EQ (loaded.processor->currentPresetName, c.keepsTextAndName || ! c.names.isEmpty() ? "Old" : "");
+        EXPECT_EQ (loaded.processor->inspect().currentPresetName(), c.keepsTextAndName || ! c.names.isEmpty() ? "Old" : "");
         EXPECT_EQ (W::getProperty (loaded.findWidget ("p"), ids::text),
                    c.keepsTextAndName ? textList ({ "Old" }) : textList (c.names));
     }
@@ -326,7 +326,7 @@ TEST (ComboBoxWidget, EditorFromADocumentDrivenWithMouseAndKeys)
         "channel(\"f\") colour(0, 0, 200)\n"
         "combobox bounds(10, 90, 100, 24) channel(\"p\") channelType(\"string\") fileType(\"*.snaps\") "
         "colour(0, 200, 0)");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     loaded.folder.write ("s/b.wav", "x");
     loaded.folder.write ("s/a.wav", "x");
     loaded.folder.write ("s/c.wav", "x");
@@ -369,7 +369,7 @@ TEST (ComboBoxWidget, EditorFromADocumentDrivenWithMouseAndKeys)
     ASSERT_NE (menu, nullptr);
     pressOnMenu (*menu, { juce::KeyPress::downKey, juce::KeyPress::returnKey });
     EXPECT_EQ (presets->getText(), "High");
-    EXPECT_EQ (loaded.processor->currentPresetName, "High");
+    EXPECT_EQ (loaded.processor->inspect().currentPresetName(), "High");
     EXPECT_EQ (loaded.getString ("p"), "High");
     EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.7f);
 
@@ -384,7 +384,7 @@ TEST (ComboBoxWidget, EditorFromADocumentDrivenWithMouseAndKeys)
     // sends it, and recalls nothing over the values not stored.
     loaded.setWidgetProperty ("knob", ids::value, 0.9);
     ASSERT_TRUE (loaded.processor->addPluginPreset ("High", "Test.snaps", true).wasOk());
-    EXPECT_EQ (loaded.processor->currentPresetName, "Mid");
+    EXPECT_EQ (loaded.processor->inspect().currentPresetName(), "Mid");
     editor->refreshComboListBoxContents();
     EditorTest::dispatchPendingMessages();
     EXPECT_EQ (itemsOf (*presets), (juce::StringArray { "Low", "Mid" }));
@@ -448,7 +448,7 @@ TEST (ComboBoxWidget, PresetFolderBoxRestoresNothing)
                                  "combobox bounds(0, 0, 80, 20) channel(\"f\") channelType(\"string\") "
                                  "fileType(\"preset\")");
     loaded.folder.write ("preset", R"({"preset": {"knob": 0.2}})");
-    loaded.processor->currentPresetName = "preset";
+    loaded.processor->inspect().currentPresetName() = "preset";
     auto editor = loaded.openStandardEditor();
     auto* box = EditorTest::findWidgetOf<VorristComboBox> (*editor, "f");
     ASSERT_NE (box, nullptr);

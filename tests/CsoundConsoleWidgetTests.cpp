@@ -48,7 +48,7 @@ struct Window
     void set (const juce::Identifier& property, const juce::var& value) const
     {
         const juce::ScopedLock lock (processor->getCallbackLock());
-        W::setProperty (LoadingTest::findWidget (processor->widgetTree, console->getName()), property, value);
+        W::setProperty (LoadingTest::findWidget (processor->getWidgetTree(), console->getName()), property, value);
     }
 
     void press (const juce::KeyPress& key) const
@@ -86,7 +86,7 @@ juce::KeyPress typed (char character)
 TEST (CsoundConsolePolling, OutputOfTheRunningOrchestraArrivesWithinAPoll)
 {
     const Window window;
-    ASSERT_EQ (window.processor->csCompileResult, 0);
+    ASSERT_EQ (window.processor->inspect().compileResult(), 0);
     ASSERT_NE (window.console, nullptr);
     auto& console = *window.console;
     EXPECT_TRUE (console.isTimerRunning());
@@ -139,7 +139,7 @@ TEST (CsoundConsolePolling, ErrorLinesReachTheLogOnceWithOrWithoutAConsole)
                                                           "instr 1\n  kLevel tablekt 0, 99 + p4\n  outs a(kLevel), a(kLevel)\nendin",
                                                           "i 1 0 0.05 0\ni 1 0.1 0.05 1"));
     Window window (document);
-    ASSERT_EQ (window.processor->csCompileResult, 0);
+    ASSERT_EQ (window.processor->inspect().compileResult(), 0);
     ASSERT_NE (window.console, nullptr);
     const EngineTest::LogCapture log;
 

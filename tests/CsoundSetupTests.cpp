@@ -46,11 +46,11 @@ TEST (CsoundSetup, ControlPeriodComesFromTheHeaderOrTheFormLatency)
         const auto document = documents.write ("Period.csd", makeDocument (c.form, juce::String (c.header) + "\n" + silentOrchestra));
         auto processor = load (document);
 
-        ASSERT_EQ (processor->csCompileResult, 0) << c.what;
-        EXPECT_EQ (processor->csoundKsmps, c.ksmps) << c.what;
-        EXPECT_EQ (processor->csound->GetKsmps(), c.ksmps) << c.what;
-        EXPECT_EQ (processor->sampleIndex, c.ksmps) << c.what << ": the first sample starts a control period";
-        EXPECT_EQ (processor->preferredLatency, c.preferredLatency) << c.what;
+        ASSERT_EQ (processor->inspect().compileResult(), 0) << c.what;
+        EXPECT_EQ (processor->inspect().csoundKsmps(), c.ksmps) << c.what;
+        EXPECT_EQ (processor->inspect().engine()->GetKsmps(), c.ksmps) << c.what;
+        EXPECT_EQ (processor->inspect().sampleIndex(), c.ksmps) << c.what << ": the first sample starts a control period";
+        EXPECT_EQ (processor->inspect().preferredLatency(), c.preferredLatency) << c.what;
     }
 }
 
@@ -63,23 +63,23 @@ TEST (CsoundSetup, CompilesAtTheHostRateWhateverTheHeaderSays)
     LogCapture log;
     auto processor = load (asking, 44100);
 
-    ASSERT_EQ (processor->csCompileResult, 0);
-    EXPECT_EQ (processor->csound->GetSr(), 44100.0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
+    EXPECT_EQ (processor->inspect().engine()->GetSr(), 44100.0);
     EXPECT_FALSE (log.text().contains ("sr = 48000")) << "no host has given its rate yet: " << log.text();
 
     // Said once the rate is the host's, once for each rate, with the header's
     // number as written.
     processor->prepareToPlay (96000.0, 512);
     processor->prepareToPlay (96000.0, 256);
-    EXPECT_EQ (processor->csound->GetSr(), 96000.0);
+    EXPECT_EQ (processor->inspect().engine()->GetSr(), 96000.0);
     const auto notices = std::count (log.lines.begin(), log.lines.end(),
                                      "The orchestra asks for sr = 48000; compiling at the host's rate, 96000");
     EXPECT_EQ (notices, 1) << log.text();
 
     processor = load (silent, 96000);
-    ASSERT_EQ (processor->csCompileResult, 0);
-    EXPECT_EQ (processor->csound->GetSr(), 96000.0);
-    EXPECT_EQ (processor->samplingRate, 96000);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
+    EXPECT_EQ (processor->inspect().engine()->GetSr(), 96000.0);
+    EXPECT_EQ (processor->inspect().samplingRate(), 96000);
 }
 
 TEST (CsoundSetup, MacroOptionsCarryTheValueAlone)
@@ -126,7 +126,7 @@ TEST (CsoundSetup, WidgetSectionMacrosReachTheOrchestraAsWritten)
 
     auto processor = load (document);
 
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
     EXPECT_EQ (getControl (*processor, "size"), 300.0);
     EXPECT_EQ (getString (*processor, "title"), "My \"big\" phrase");
 }
@@ -151,7 +151,7 @@ TEST (CsoundSetup, WidgetsGiveTheirChannelsTheirInitialValues)
                       silentOrchestra));
 
     auto processor = load (document);
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
 
     const auto gain = static_cast<double> (0.7f);
     EXPECT_EQ (getControl (*processor, "gain"), gain);
@@ -171,11 +171,11 @@ TEST (CsoundSetup, WidgetsGiveTheirChannelsTheirInitialValues)
     EXPECT_EQ (getControl (*processor, "SCREEN_HEIGHT"), 300.0);
 
     // The first run keeps the slider's value as its default; later runs do not.
-    auto slider = VorristWidgetData::getValueTreeForComponent (processor->widgetTree, "gain", true);
+    auto slider = VorristWidgetData::getValueTreeForComponent (processor->getWidgetTree(), "gain", true);
     EXPECT_EQ (static_cast<double> (slider.getProperty ("defaultValue")), gain);
 
     slider.setProperty ("value", 0.25, nullptr);
-    processor->initAllCsoundChannels (processor->widgetTree);
+    processor->initAllCsoundChannels (processor->getWidgetTree());
     EXPECT_EQ (getControl (*processor, "gain"), 0.25);
     EXPECT_EQ (static_cast<double> (slider.getProperty ("defaultValue")), gain);
 }
@@ -197,7 +197,7 @@ TEST (CsoundSetup, DirectoryListsStartWithTheFileTheirValueNames)
                       silentOrchestra));
 
     auto processor = load (document);
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
 
     // A combo box sends the file's name, a list box its full path.
     EXPECT_EQ (getString (*processor, "named"), "snare.wav");
@@ -214,7 +214,7 @@ TEST (CsoundSetup, ReservedChannelsDescribeTheDocumentTheUserAndTheSystem)
     const auto before = std::time (nullptr);
     auto processor = load (document);
     const auto after = std::time (nullptr);
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
 
     EXPECT_EQ (getControl (*processor, "IS_A_PLUGIN"), 1.0);
     EXPECT_EQ (getString (*processor, "CSD_PATH"), documents.folder.getFullPathName());
@@ -253,12 +253,12 @@ TEST (CsoundSetup, InitialisationRunsOnePlusPreCyclesControlPeriods)
 
     for (const auto preCycles : { 0, 3 })
     {
-        auto processor = load (document, 44100, [preCycles] (VorristPluginProcessor& p) { p.preCycleCount = preCycles; });
+        auto processor = load (document, 44100, [preCycles] (VorristPluginProcessor& p) { p.inspect().preCycleCount() = preCycles; });
 
-        ASSERT_EQ (processor->csCompileResult, 0);
+        ASSERT_EQ (processor->inspect().compileResult(), 0);
         EXPECT_EQ (getControl (*processor, "periods"), 1.0 + preCycles) << "preCycles " << preCycles;
 
-        processor->initAllCsoundChannels (processor->widgetTree);
+        processor->initAllCsoundChannels (processor->getWidgetTree());
         EXPECT_EQ (getControl (*processor, "periods"), 2.0 * (1 + preCycles)) << "every run performs its periods";
     }
 }
@@ -271,25 +271,25 @@ TEST (CsoundSetup, AFailedCompileLeavesChannelsAloneAndAFixedDocumentSoundsAgain
     LogCapture log;
     auto processor = load (document);
 
-    EXPECT_NE (processor->csCompileResult, 0);
+    EXPECT_NE (processor->inspect().compileResult(), 0);
     EXPECT_TRUE (processor->isSuspended());
     EXPECT_TRUE (log.lines.contains ("initAllCsoundChannels (ValueTree vorristData) ..."));
     EXPECT_TRUE (log.lines.contains ("csound not compiled"));
     EXPECT_FALSE (log.lines.contains ("initAllCsoundChannels (ValueTree vorristData) - done"));
     EXPECT_EQ (getControl (*processor, "IS_A_PLUGIN"), 0.0);
-    EXPECT_TRUE (processor->firstChannelInit);
+    EXPECT_TRUE (processor->inspect().firstChannelInit());
     EXPECT_FALSE (log.text().contains ("0x")) << "no engine addresses in the log";
 
     document.replaceWithText (makeDocument ("form size(100, 100)", "0dbfs = 1\ninstr 1\naTone = 0.25\nouts aTone, aTone\nendin", "i1 0 z"));
     ASSERT_TRUE (processor->setupAndCompileCsound (document, documents.folder, 44100));
-    processor->initAllCsoundChannels (processor->widgetTree);
+    processor->initAllCsoundChannels (processor->getWidgetTree());
 
     EXPECT_FALSE (processor->isSuspended()) << "a successful compile resumes processing";
     EXPECT_EQ (getControl (*processor, "IS_A_PLUGIN"), 1.0);
 
-    ASSERT_EQ (processor->csound->PerformKsmps(), 0);
-    EXPECT_EQ (processor->csoundOutputBuffer[0], 0.25);
-    EXPECT_EQ (processor->csoundOutputBuffer[1], 0.25);
+    ASSERT_EQ (processor->inspect().engine()->PerformKsmps(), 0);
+    EXPECT_EQ (processor->inspect().csoundOutputBuffer()[0], 0.25);
+    EXPECT_EQ (processor->inspect().csoundOutputBuffer()[1], 0.25);
 }
 
 TEST (CsoundSetup, AFailedCompileLogsCsoundsOwnErrorLines)
@@ -300,7 +300,7 @@ TEST (CsoundSetup, AFailedCompileLogsCsoundsOwnErrorLines)
 
     LogCapture log;
     auto processor = load (document);
-    ASSERT_NE (processor->csCompileResult, 0);
+    ASSERT_NE (processor->inspect().compileResult(), 0);
 
     ASSERT_TRUE (log.text().contains ("Csound could not compile " + document.getFullPathName())) << log.text();
 
@@ -318,7 +318,7 @@ TEST (CsoundSetup, ADocumentWithoutCsoundSectionsIsNotCompiled)
     LogCapture log;
     auto processor = load (document);
 
-    EXPECT_EQ (processor->csCompileResult, -1);
+    EXPECT_EQ (processor->inspect().compileResult(), -1);
     EXPECT_TRUE (processor->isSuspended());
 }
 
@@ -339,13 +339,13 @@ TEST (CsoundSetup, EachInstanceResolvesRelativeFileNamesInItsOwnFolder)
 
     auto a = load (firstDocument);
     auto b = load (secondDocument);
-    ASSERT_EQ (a->csCompileResult, 0);
-    ASSERT_EQ (b->csCompileResult, 0);
+    ASSERT_EQ (a->inspect().compileResult(), 0);
+    ASSERT_EQ (b->inspect().compileResult(), 0);
 
     for (int period = 0; period < 300; ++period)
     {
-        a->csound->PerformKsmps();
-        b->csound->PerformKsmps();
+        a->inspect().engine()->PerformKsmps();
+        b->inspect().engine()->PerformKsmps();
     }
 
     EXPECT_EQ (getControl (*a, "atStart"), 1.0);
@@ -358,7 +358,7 @@ TEST (CsoundSetup, EachInstanceResolvesRelativeFileNamesInItsOwnFolder)
     ScratchFolder elsewhere ("vorrist elsewhere");
     const auto copy = elsewhere.write ("Files_temp.csd", firstDocument.loadFileAsString());
     ASSERT_TRUE (a->setupAndCompileCsound (copy, first.folder, 44100));
-    a->initAllCsoundChannels (a->widgetTree);
+    a->initAllCsoundChannels (a->getWidgetTree());
     EXPECT_EQ (getControl (*a, "atStart"), 1.0);
 }
 
@@ -371,7 +371,7 @@ TEST (CsoundSetup, SoundFilesTheOrchestraWritesLandInItsOwnFolder)
     ASSERT_FALSE (stray.exists());
 
     auto processor = load (document);
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
     processor.reset();
 
     EXPECT_TRUE (documents.folder.getChildFile ("written.raw").existsAsFile());
@@ -394,35 +394,35 @@ TEST (CsoundSetup, EngineGlobalsPointAtObjectsTheProcessorKeeps)
                       + silentOrchestra));
 
     auto processor = load (document);
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
 
     for (const auto* name : { "tree", "data", "queue" })
         EXPECT_EQ (getControl (*processor, name), 1.0) << name << " is set before the header code runs";
 
     const auto pointerIn = [&processor] (const char* name)
     {
-        auto* slot = static_cast<void**> (processor->csound->QueryGlobalVariable (name));
+        auto* slot = static_cast<void**> (processor->inspect().engine()->QueryGlobalVariable (name));
         return slot != nullptr ? *slot : nullptr;
     };
 
     const auto check = [&]
     {
-        EXPECT_EQ (pointerIn ("vorristData"), &processor->orchestraStateData);
-        EXPECT_EQ (pointerIn ("vorristWidgetData"), &processor->identifierUpdates);
-        EXPECT_EQ (pointerIn ("vorristWidgetsValueTree"), &processor->engineWidgetTree);
-        EXPECT_EQ (processor->engineWidgetTree, processor->widgetTree);
-        EXPECT_EQ (processor->identifierQueue, &processor->identifierUpdates);
+        EXPECT_EQ (pointerIn ("vorristData"), &processor->inspect().orchestraStateData());
+        EXPECT_EQ (pointerIn ("vorristWidgetData"), &processor->inspect().identifierUpdates());
+        EXPECT_EQ (pointerIn ("vorristWidgetsValueTree"), &processor->inspect().engineWidgetTree());
+        EXPECT_EQ (processor->inspect().engineWidgetTree(), processor->getWidgetTree());
+        EXPECT_EQ (processor->inspect().identifierQueue(), &processor->inspect().identifierUpdates());
     };
 
     check();
-    processor->orchestraStateData = "{\"kept\": 1}";
+    processor->inspect().orchestraStateData() = "{\"kept\": 1}";
 
     ASSERT_TRUE (processor->setupAndCompileCsound (document, documents.folder, 48000));
     check();
-    EXPECT_EQ (processor->orchestraStateData, "{\"kept\": 1}") << "a recompile keeps the orchestra's state";
+    EXPECT_EQ (processor->inspect().orchestraStateData(), "{\"kept\": 1}") << "a recompile keeps the orchestra's state";
 
     processor->resetCsound();
-    EXPECT_EQ (processor->csound->QueryGlobalVariable ("vorristData"), nullptr);
+    EXPECT_EQ (processor->inspect().engine()->QueryGlobalVariable ("vorristData"), nullptr);
 }
 
 TEST (CsoundSetup, OpcodeFoldersLoadIntoTheirOwnInstanceOnlyFromInsideTheDocumentFolder)
@@ -444,22 +444,22 @@ TEST (CsoundSetup, OpcodeFoldersLoadIntoTheirOwnInstanceOnlyFromInsideTheDocumen
 
     LogCapture log;
     auto loaded = load (inside);
-    EXPECT_EQ (loaded->csCompileResult, 0);
+    EXPECT_EQ (loaded->inspect().compileResult(), 0);
 
     auto other = load (without);
-    EXPECT_NE (other->csCompileResult, 0) << "another instance does not get the opcodes";
+    EXPECT_NE (other->inspect().compileResult(), 0) << "another instance does not get the opcodes";
 
     for (const auto& refused : { relativeOut, absoluteOut })
     {
         log.lines.clear();
         auto processor = load (refused);
-        EXPECT_NE (processor->csCompileResult, 0) << refused.getFileName();
+        EXPECT_NE (processor->inspect().compileResult(), 0) << refused.getFileName();
         EXPECT_TRUE (log.text().contains ("is outside the document's folder")) << log.text();
     }
 
     log.lines.clear();
     auto processor = load (missing);
-    EXPECT_NE (processor->csCompileResult, 0);
+    EXPECT_NE (processor->inspect().compileResult(), 0);
     EXPECT_TRUE (log.text().contains ("does not exist")) << log.text();
 
     EXPECT_EQ (std::getenv ("OPCODE6DIR64"), environmentBefore) << "no process-wide setting";
@@ -473,12 +473,12 @@ TEST (CsoundSetup, EachInstanceLogsToItsOwnSinkAndAResetDetachesNoOtherLogger)
 
     LogCapture log;
     auto withFile = load (document);
-    withFile->fileLogger = std::make_unique<juce::FileLogger> (logFile, "Vorrist Log..");
+    withFile->setFileLogger (std::make_unique<juce::FileLogger> (logFile, "Vorrist Log.."));
     auto plain = load (document);
 
     log.lines.clear();
     ASSERT_TRUE (withFile->setupAndCompileCsound (document, documents.folder, 44100));
-    withFile->initAllCsoundChannels (withFile->widgetTree);
+    withFile->initAllCsoundChannels (withFile->getWidgetTree());
 
     EXPECT_EQ (juce::Logger::getCurrentLogger(), &log);
     EXPECT_FALSE (log.lines.contains ("Resetting csound ...")) << "the instance with a log file writes there";

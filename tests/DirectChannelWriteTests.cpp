@@ -39,8 +39,8 @@ TEST (DirectChannelWrites, OnlyACompiledEngineIsWrittenAndOnlyUnderAName)
     for (const auto& c : cases)
     {
         const LoadedDocument loaded ("form size(100, 100)", *c.instrument);
-        ASSERT_NE (loaded.processor->csound, nullptr) << c.what;
-        ASSERT_EQ (loaded.processor->csCompileResult == 0, c.instrument == &compiles) << c.what;
+        ASSERT_NE (loaded.processor->inspect().engine(), nullptr) << c.what;
+        ASSERT_EQ (loaded.processor->inspect().compileResult() == 0, c.instrument == &compiles) << c.what;
 
         // A number and a text channel cannot share a name.
         const juce::String numberName (c.name);
@@ -59,7 +59,7 @@ TEST (DirectChannelWrites, OnlyACompiledEngineIsWrittenAndOnlyUnderAName)
     // Without an engine nothing is written and nothing breaks.
     const TestSupport::ScratchFolder folder;
     const auto processor = LoadingTest::makeProcessor (folder.folder.getChildFile ("Missing.csd"));
-    ASSERT_EQ (processor->csound, nullptr);
+    ASSERT_EQ (processor->inspect().engine(), nullptr);
     EXPECT_FALSE (processor->writeWidgetChannel ("gain", 1.0, false));
     EXPECT_FALSE (processor->writeWidgetStringChannel ("text", "x", false));
 }
@@ -71,7 +71,7 @@ TEST (DirectChannelWrites, WritesRacingAnEngineReplacementAreSafe)
 {
     const LoadedDocument loaded ("form size(100, 100)", compiles);
     auto& processor = *loaded.processor;
-    ASSERT_EQ (processor.csCompileResult, 0);
+    ASSERT_EQ (processor.inspect().compileResult(), 0);
 
     std::atomic<bool> replacing { true };
     std::thread host ([&]
@@ -93,7 +93,7 @@ TEST (DirectChannelWrites, WritesRacingAnEngineReplacementAreSafe)
     host.join();
 
     EXPECT_GT (written, 0);
-    ASSERT_EQ (processor.csCompileResult, 0);
+    ASSERT_EQ (processor.inspect().compileResult(), 0);
     EXPECT_TRUE (processor.writeWidgetChannel ("gain", 0.25));
     EXPECT_EQ (loaded.getControl ("gain"), 0.25);
 }

@@ -42,17 +42,17 @@ TEST (DocumentLoading, AMissingDocumentOrAFolderChangesNothing)
     auto processor = makeProcessor (document);
     processor->createCsound (document, true);
 
-    const auto before = describeWidgets (processor->widgetTree);
-    const auto modified = processor->csdLastModified;
+    const auto before = describeWidgets (processor->getWidgetTree());
+    const auto modified = processor->inspect().csdLastModified();
     const auto lines = log.lines.size();
 
     for (const auto& target : { folder.folder, folder.folder.getChildFile ("Gone.csd"), juce::File() })
     {
         processor->createCsound (target, false);
 
-        EXPECT_EQ (describeWidgets (processor->widgetTree), before) << target.getFullPathName();
-        EXPECT_EQ (processor->currentCsdFile, document);
-        EXPECT_EQ (processor->csdLastModified, modified);
+        EXPECT_EQ (describeWidgets (processor->getWidgetTree()), before) << target.getFullPathName();
+        EXPECT_EQ (processor->inspect().currentCsdFile(), document);
+        EXPECT_EQ (processor->inspect().csdLastModified(), modified);
     }
 
     EXPECT_EQ (log.lines.size(), lines);
@@ -72,16 +72,16 @@ TEST (DocumentLoading, AFailedCompileSuspendsButTheLoadIsKept)
 
     processor->createCsound (document, true);
 
-    EXPECT_NE (processor->csCompileResult, 0);
+    EXPECT_NE (processor->inspect().compileResult(), 0);
     EXPECT_TRUE (processor->isSuspended());
-    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "form", "gain" }));
-    EXPECT_EQ (processor->currentCsdFile, document);
-    EXPECT_EQ (processor->csdLastModified, document.getLastModificationTime().toMilliseconds());
-    EXPECT_EQ (juce::Time (processor->csdLastModified).getYear(), 2021);
+    EXPECT_EQ (namesOfChildren (processor->getWidgetTree()), juce::StringArray ({ "form", "gain" }));
+    EXPECT_EQ (processor->inspect().currentCsdFile(), document);
+    EXPECT_EQ (processor->inspect().csdLastModified(), document.getLastModificationTime().toMilliseconds());
+    EXPECT_EQ (juce::Time (processor->inspect().csdLastModified()).getYear(), 2021);
 
     // Host parameters come with the first load only.
     processor->createCsound (document, false);
-    EXPECT_EQ (processor->vorristParameters.size(), 1);
+    EXPECT_EQ (processor->inspect().vorristParameters().size(), 1);
     EXPECT_EQ (processor->getParameters().size(), 1);
 }
 
@@ -93,15 +93,15 @@ TEST (DocumentLoading, EachLoadStartsWithoutTheLastLoadsPlants)
     const auto document = folder.write ("Fresh.csd", makeDocument ("label channel(\"one\")\nknob channel(\"k\")\nlabel channel(\"two\")",
                                                                   brokenInstrument));
     auto processor = makeProcessor (document);
-    processor->importedPlants.add ({ "", "knob", "", { "image", "}" } });
-    processor->lineNumberOffset = 7;
+    processor->inspect().importedPlants().add ({ "", "knob", "", { "image", "}" } });
+    processor->inspect().lineNumberOffset() = 7;
 
     for (int load = 0; load < 2; ++load)
     {
         processor->createCsound (document, load == 0);
 
-        EXPECT_TRUE (processor->importedPlants.isEmpty());
-        EXPECT_EQ (describeWidgets (processor->widgetTree), juce::StringArray ({ "one|one||0|1.0", "k|k||0|2.0", "two|two||0|3.0" }));
+        EXPECT_TRUE (processor->inspect().importedPlants().isEmpty());
+        EXPECT_EQ (describeWidgets (processor->getWidgetTree()), juce::StringArray ({ "one|one||0|1.0", "k|k||0|2.0", "two|two||0|3.0" }));
     }
 }
 
@@ -114,7 +114,7 @@ TEST (DocumentLoading, AnImportingDocumentCompilesAPrivateMergedCopyAndIsStillWa
     auto processor = makeProcessor (document);
     processor->createCsound (document, true);
 
-    const auto merged = processor->temporaryDocument.getFile();
+    const auto merged = processor->inspect().temporaryDocument().getFile();
     ASSERT_TRUE (merged.existsAsFile());
     EXPECT_TRUE (merged.getFileName().endsWith ("Merged_temp.csd"));
     EXPECT_EQ (merged.getParentDirectory().getFileName(), "vorrist-" + juce::String (static_cast<juce::int64> (::geteuid())));
@@ -128,28 +128,28 @@ TEST (DocumentLoading, AnImportingDocumentCompilesAPrivateMergedCopyAndIsStillWa
     EXPECT_TRUE (text.contains ("prints \"a<b> & c\""));
 
     // The user's document is what is read, named and watched.
-    EXPECT_EQ (processor->currentCsdFile, document);
-    EXPECT_EQ (processor->csdLastModified, document.getLastModificationTime().toMilliseconds());
-    EXPECT_EQ (findWidget (processor->widgetTree, "first").getProperty (ids::csdfile).toString(), document.getFullPathName());
+    EXPECT_EQ (processor->inspect().currentCsdFile(), document);
+    EXPECT_EQ (processor->inspect().csdLastModified(), document.getLastModificationTime().toMilliseconds());
+    EXPECT_EQ (findWidget (processor->getWidgetTree(), "first").getProperty (ids::csdfile).toString(), document.getFullPathName());
     EXPECT_FALSE (processor->reloadIfDocumentChanged());
 
     rewrite (document, importingDocument ("rslider channel(\"second\")"));
     EXPECT_TRUE (processor->reloadIfDocumentChanged());
-    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "form", "second" }));
+    EXPECT_EQ (namesOfChildren (processor->getWidgetTree()), juce::StringArray ({ "form", "second" }));
     EXPECT_TRUE (merged.loadFileAsString().contains ("channel(\"second\")"));
 
     // One file per processor, reused by every load and gone with it.
-    EXPECT_EQ (processor->temporaryDocument.getFile(), merged);
+    EXPECT_EQ (processor->inspect().temporaryDocument().getFile(), merged);
     EXPECT_EQ (merged.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*Merged_temp.csd"), 1);
 
     auto other = makeProcessor (document);
     other->createCsound (document, true);
-    EXPECT_NE (other->temporaryDocument.getFile(), merged);
-    EXPECT_TRUE (other->temporaryDocument.getFile().existsAsFile());
+    EXPECT_NE (other->inspect().temporaryDocument().getFile(), merged);
+    EXPECT_TRUE (other->inspect().temporaryDocument().getFile().existsAsFile());
 
     processor.reset();
     EXPECT_FALSE (merged.exists());
-    EXPECT_TRUE (other->temporaryDocument.getFile().existsAsFile());
+    EXPECT_TRUE (other->inspect().temporaryDocument().getFile().existsAsFile());
 }
 
 TEST (DocumentLoading, TheMergedCopyGoesOnlyIntoAFolderOfTheUsersOwn)
@@ -199,7 +199,7 @@ TEST (DocumentLoading, AReloadReadsTheChangedDocument)
                                                                  brokenInstrument));
     auto processor = makeProcessor (document);
     processor->createCsound (document, true);
-    EXPECT_EQ (static_cast<double> (findWidget (processor->widgetTree, "a").getProperty (ids::alpha)), 0.5);
+    EXPECT_EQ (static_cast<double> (findWidget (processor->getWidgetTree(), "a").getProperty (ids::alpha)), 0.5);
     EXPECT_FALSE (processor->reloadIfDocumentChanged());
 
     rewrite (document, makeDocument ("form size(500, 200)\n"
@@ -209,10 +209,10 @@ TEST (DocumentLoading, AReloadReadsTheChangedDocument)
     ASSERT_TRUE (processor->reloadIfDocumentChanged());
 
     // The deleted define expands no more; the new form size is used.
-    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "form", "a", "b" }));
-    EXPECT_EQ (static_cast<double> (findWidget (processor->widgetTree, "a").getProperty (ids::alpha)), 1.0);
-    EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->widgetTree, "b")).getWidth(), 500);
-    EXPECT_EQ (processor->csdLastModified, document.getLastModificationTime().toMilliseconds());
+    EXPECT_EQ (namesOfChildren (processor->getWidgetTree()), juce::StringArray ({ "form", "a", "b" }));
+    EXPECT_EQ (static_cast<double> (findWidget (processor->getWidgetTree(), "a").getProperty (ids::alpha)), 1.0);
+    EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->getWidgetTree(), "b")).getWidth(), 500);
+    EXPECT_EQ (processor->inspect().csdLastModified(), document.getLastModificationTime().toMilliseconds());
     EXPECT_FALSE (processor->reloadIfDocumentChanged());
 }
 
@@ -225,7 +225,7 @@ TEST (DocumentLoading, TheTimerChecksTheDocumentOnEvery51stTick)
                                                                   brokenInstrument));
     auto processor = makeProcessor (document);
     processor->createCsound (document, true);
-    processor->timerTicks = 1;
+    processor->inspect().timerTicks() = 1;
 
     rewrite (document, makeDocument ("form size(300, 200) autoUpdate()\nrslider channel(\"a\")\nrslider channel(\"b\")",
                                      brokenInstrument));
@@ -233,12 +233,12 @@ TEST (DocumentLoading, TheTimerChecksTheDocumentOnEvery51stTick)
     for (int tick = 1; tick <= 50; ++tick)
         processor->timerCallback();
 
-    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "form", "a" }));
-    EXPECT_EQ (processor->timerTicks, 0);
+    EXPECT_EQ (namesOfChildren (processor->getWidgetTree()), juce::StringArray ({ "form", "a" }));
+    EXPECT_EQ (processor->inspect().timerTicks(), 0);
 
     processor->timerCallback();
-    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "form", "a", "b" }));
-    EXPECT_EQ (processor->timerTicks, 1);
+    EXPECT_EQ (namesOfChildren (processor->getWidgetTree()), juce::StringArray ({ "form", "a", "b" }));
+    EXPECT_EQ (processor->inspect().timerTicks(), 1);
 }
 
 //==============================================================================
@@ -284,24 +284,24 @@ TEST (DocumentLoading, TheExampleDocumentLoadsAndSounds)
     auto processor = VorristPluginProcessor::createForDocument (juce::File (VORRIST_EXAMPLE_DOCUMENT));
 
     // The orchestra starts once the host gives its rate.
-    EXPECT_EQ (processor->csound, nullptr);
+    EXPECT_EQ (processor->inspect().engine(), nullptr);
     processor->prepareToPlay (44100.0, 64);
 
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
     EXPECT_FALSE (processor->isSuspended());
-    EXPECT_EQ (processor->widgetTree.getNumChildren(), 7);
-    EXPECT_EQ (processor->screenWidth, 400);
-    EXPECT_EQ (processor->screenHeight, 190);
+    EXPECT_EQ (processor->getWidgetTree().getNumChildren(), 7);
+    EXPECT_EQ (processor->inspect().screenWidth(), 400);
+    EXPECT_EQ (processor->inspect().screenHeight(), 190);
 
     for (const auto* channel : { "depth", "threshold", "attack", "release", "reduction" })
-        EXPECT_TRUE (findWidget (processor->widgetTree, channel).isValid()) << channel;
+        EXPECT_TRUE (findWidget (processor->getWidgetTree(), channel).isValid()) << channel;
 
-    EXPECT_NEAR (processor->csound->GetControlChannel ("depth"), 0.8, 1e-6);
-    EXPECT_NEAR (processor->csound->GetControlChannel ("threshold"), -30.0, 1e-6);
+    EXPECT_NEAR (processor->inspect().engine()->GetControlChannel ("depth"), 0.8, 1e-6);
+    EXPECT_NEAR (processor->inspect().engine()->GetControlChannel ("threshold"), -30.0, 1e-6);
 
     // A silent side input leaves the main input as it is.
     EXPECT_NEAR (runBlocks (*processor, 200, 0.5f), 0.5f, 1e-3f);
-    EXPECT_NEAR (processor->csound->GetControlChannel ("reduction"), 0.0, 1e-6);
+    EXPECT_NEAR (processor->inspect().engine()->GetControlChannel ("reduction"), 0.0, 1e-6);
 }
 
 TEST (DocumentLoading, AMergedCopyCompilesBesideTheDocumentAndReloadsFollowTheDocument)
@@ -314,10 +314,10 @@ TEST (DocumentLoading, AMergedCopyCompilesBesideTheDocumentAndReloadsFollowTheDo
     auto processor = makeProcessor (document);
     processor->createCsound (document, true);
 
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
     EXPECT_FALSE (processor->isSuspended());
-    EXPECT_EQ (processor->csdFile, processor->temporaryDocument.getFile());
-    EXPECT_EQ (processor->csdFolder, folder.folder);
+    EXPECT_EQ (processor->inspect().csdFile(), processor->inspect().temporaryDocument().getFile());
+    EXPECT_EQ (processor->inspect().csdFolder(), folder.folder);
 
     processor->prepareToPlay (44100.0, 64);
     EXPECT_NEAR (runBlocks (*processor, 4), 0.5f, 1e-6f);
@@ -325,9 +325,9 @@ TEST (DocumentLoading, AMergedCopyCompilesBesideTheDocumentAndReloadsFollowTheDo
     rewrite (document, levelDocument (0.4));
     ASSERT_TRUE (processor->reloadIfDocumentChanged());
 
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
     EXPECT_NEAR (runBlocks (*processor, 4), 0.8f, 1e-6f);
-    EXPECT_EQ (processor->currentCsdFile, document);
+    EXPECT_EQ (processor->inspect().currentCsdFile(), document);
     EXPECT_FALSE (processor->reloadIfDocumentChanged());
 }
 
@@ -341,7 +341,7 @@ TEST (DocumentLoading, AFailedLoadStaysSilentUntilTheCorrectedDocumentIsLoaded)
     auto processor = makeProcessor (document);
     processor->createCsound (document, true);
 
-    EXPECT_NE (processor->csCompileResult, 0);
+    EXPECT_NE (processor->inspect().compileResult(), 0);
     EXPECT_TRUE (processor->isSuspended());
     processor->prepareToPlay (44100.0, 64);
     EXPECT_EQ (runBlocks (*processor, 4), 0.0f);
@@ -350,9 +350,9 @@ TEST (DocumentLoading, AFailedLoadStaysSilentUntilTheCorrectedDocumentIsLoaded)
                                      "instr 1\n  aOut = chnget:k(\"level\")\n  outs aOut, aOut\nendin"));
     ASSERT_TRUE (processor->reloadIfDocumentChanged());
 
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
     EXPECT_FALSE (processor->isSuspended());
     EXPECT_NEAR (runBlocks (*processor, 4), 0.3f, 1e-6f);
-    EXPECT_EQ (processor->vorristParameters.size(), 1);
+    EXPECT_EQ (processor->inspect().vorristParameters().size(), 1);
     EXPECT_EQ (processor->getParameters().size(), 1);
 }

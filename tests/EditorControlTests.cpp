@@ -110,7 +110,7 @@ const juce::String controls =
 template <typename Control>
 Control& controlOf (const LoadedDocument& loaded, const VorristPluginEditor& editor, const juce::String& channel)
 {
-    const auto name = W::getStringProp (LoadingTest::findWidget (loaded.processor->widgetTree, channel), ids::name);
+    const auto name = W::getStringProp (LoadingTest::findWidget (loaded.processor->getWidgetTree(), channel), ids::name);
 
     for (auto* widget : editor.getWidgets())
         if (widget->getName() == name)
@@ -287,7 +287,7 @@ TEST (EditorControls, ZoomComboBoxScalesTheEditorAndNoParameter)
     auto editor = loaded.openEditor (makeControlFactory());
     juce::ValueTree zoomTree;
 
-    for (const auto& widget : loaded.processor->widgetTree)
+    for (const auto& widget : loaded.processor->getWidgetTree())
         if (W::getStringProp (widget, ids::mode) == "resize")
             zoomTree = widget;
 
@@ -302,18 +302,18 @@ TEST (EditorControls, ZoomComboBoxScalesTheEditorAndNoParameter)
 
     std::vector<float> before;
 
-    for (auto* wrapper : loaded.processor->vorristParameters)
+    for (auto* wrapper : loaded.processor->inspect().vorristParameters())
         before.push_back (wrapper->hostParameter->getCurrentValue());
 
     zoom.setSelectedId (4, juce::sendNotificationSync);
 
-    EXPECT_EQ (loaded.processor->currentZoomId, 4);
+    EXPECT_EQ (loaded.processor->inspect().currentZoomId(), 4);
     EXPECT_FLOAT_EQ (editor->getTransform().mat00, 1.25f);
     EXPECT_EQ (W::getNumProp (zoomTree, ids::value), 4.0f);
 
-    for (int i = 0; i < loaded.processor->vorristParameters.size(); ++i)
-        EXPECT_EQ (loaded.processor->vorristParameters[i]->hostParameter->getCurrentValue(), before[(size_t) i])
-            << loaded.processor->vorristParameters[i]->parameterId;
+    for (int i = 0; i < loaded.processor->inspect().vorristParameters().size(); ++i)
+        EXPECT_EQ (loaded.processor->inspect().vorristParameters()[i]->hostParameter->getCurrentValue(), before[(size_t) i])
+            << loaded.processor->inspect().vorristParameters()[i]->parameterId;
 
     // A new editor takes the same zoom.
     editor.reset();
@@ -369,7 +369,7 @@ TEST (EditorControls, DragEndClosesTheGestureWithoutAnEngine)
 
     {
         const juce::ScopedLock lock (loaded.processor->getCallbackLock());
-        loaded.processor->csound.reset();
+        loaded.processor->inspect().removeEngine();
     }
 
     editor->sliderDragEnded (&gain);

@@ -107,7 +107,7 @@ TEST (EditorInput, MouseAndKeysReachTheEditorThroughTheWindow)
 TEST (EditorInput, PointerIsInUnscaledPixelsOfTheWindow)
 {
     const LoadedDocument loaded (twoSliders);
-    loaded.processor->currentZoomId = 7;
+    loaded.processor->inspect().currentZoomId() = 7;
     auto editor = loaded.openEditor();
     ASSERT_FLOAT_EQ (editor->getZoomFactor(), 2.0f);
 
@@ -126,7 +126,7 @@ TEST (EditorInput, PointerIsInUnscaledPixelsOfTheWindow)
     EXPECT_EQ (loaded.getControl ("MOUSE_Y"), 60.0);
 
     // Wheel deltas are unscaled the same way.
-    loaded.processor->currentZoomId = 1;
+    loaded.processor->inspect().currentZoomId() = 1;
     juce::MouseWheelDetails wheel {};
     wheel.deltaX = 0.0f;
     wheel.deltaY = 0.25f;
@@ -135,7 +135,7 @@ TEST (EditorInput, PointerIsInUnscaledPixelsOfTheWindow)
     EXPECT_EQ (loaded.getControl ("MOUSEWHEEL_DELTA_Y"), 0.5);
 
     // A zoom id outside 1 to 7 counts as no zoom.
-    loaded.processor->currentZoomId = 9;
+    loaded.processor->inspect().currentZoomId() = 9;
     EXPECT_EQ (editor->getZoomFactor(), 1.0f);
     editor->mouseDrag (makeMouseEvent (widgetOf (loaded, *editor, "first"), { 1.0f, 1.0f }, {}));
     EXPECT_EQ (loaded.getControl ("MOUSE_X"), 300.0);

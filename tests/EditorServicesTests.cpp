@@ -38,7 +38,7 @@ int countAutomaticTables (VorristPluginProcessor& processor, int upTo)
     int count = 0;
 
     for (int table = 101; table <= upTo; ++table)
-        count += processor.csound->TableLength (table) >= 0 ? 1 : 0;
+        count += processor.inspect().engine()->TableLength (table) >= 0 ? 1 : 0;
 
     return count;
 }
@@ -230,7 +230,7 @@ TEST (EditorServices, TableEditsBesideTheAudioThreadLeaveNoTables)
 TEST (EditorServices, EventMatrixKeepsOneRecordPerChannel)
 {
     const LoadedDocument loaded (form);
-    auto& matrices = loaded.processor->matrixEventSequencers;
+    auto& matrices = loaded.processor->getMatrixEventSequencers();
 
     {
         auto editor = loaded.openEditor();
@@ -270,7 +270,7 @@ TEST (EditorServices, EventMatrixKeepsOneRecordPerChannel)
     }
 
     ASSERT_EQ (matrices.size(), 2);
-    EXPECT_EQ (loaded.processor->eventMatrixCount, 2);
+    EXPECT_EQ (loaded.processor->inspect().eventMatrixCount(), 2);
     int seqRecords = 0;
 
     for (const auto* matrix : matrices)
@@ -284,7 +284,7 @@ TEST (EditorServices, EventMatrixNeedsACompiledDocument)
     const LoadedDocument loaded (form, "instr 1\nnot an opcode\nendin");
     auto editor = loaded.openEditor();
     editor->createEventMatrix (4, 16, "seq");
-    EXPECT_TRUE (loaded.processor->matrixEventSequencers.isEmpty());
+    EXPECT_TRUE (loaded.processor->getMatrixEventSequencers().isEmpty());
 }
 
 TEST (EditorServices, ConsoleShowsWhatTheOrchestraPrintsAndLogsIt)
@@ -310,7 +310,7 @@ TEST (EditorServices, ConsoleShowsWhatTheOrchestraPrintsAndLogsIt)
 
     // Nothing new: nothing more.
     EXPECT_EQ (editor->getCsoundOutputFromProcessor(), juce::String());
-    EXPECT_EQ (loaded.processor->csoundOutput, juce::String());
+    EXPECT_EQ (loaded.processor->inspect().csoundOutput(), juce::String());
 }
 
 TEST (EditorServices, ConsoleOfAnOrchestraPrintingEveryPeriodStaysBounded)
@@ -346,7 +346,7 @@ TEST (EditorServices, ConsoleSuspendsProcessingAfterAFailedControlPeriod)
 
     {
         const juce::ScopedLock lock (loaded.processor->getCallbackLock());
-        loaded.processor->performanceFailed = true;
+        loaded.processor->inspect().performanceFailed() = true;
     }
 
     editor->getCsoundOutputFromProcessor();
@@ -370,7 +370,7 @@ TEST (EditorServices, PresetRecallGoesThroughTheProcessor)
     EXPECT_TRUE (editor->restorePluginStateFrom ("quiet", file).wasOk());
     loaded.processor->applyPendingParameterWrites();
     EXPECT_NEAR (loaded.getControl ("gain"), 0.25, 1e-6);
-    EXPECT_EQ (loaded.processor->currentPresetName, "quiet");
+    EXPECT_EQ (loaded.processor->inspect().currentPresetName(), "quiet");
 
     const TestSupport::LogCapture log;
     EXPECT_TRUE (editor->restorePluginStateFrom ("quiet", file + ".missing").failed());

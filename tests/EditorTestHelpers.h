@@ -115,7 +115,7 @@ struct LoadedDocument
 
     juce::ValueTree findWidget (const juce::String& name) const
     {
-        return LoadingTest::findWidget (processor->widgetTree, name);
+        return LoadingTest::findWidget (processor->getWidgetTree(), name);
     }
 
     ScratchFolder folder;

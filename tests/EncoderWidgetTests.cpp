@@ -56,7 +56,7 @@ struct ShownEncoder
 TEST (EncoderWidget, EachDragEventMakesOneRoundedStepInItsDirection)
 {
     ShownEncoder shown ("range(0, 1, 0.1, 1, 0.2)");
-    ASSERT_EQ (shown.loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (shown.loaded.processor->inspect().compileResult(), 0);
     ASSERT_NE (shown.encoder, nullptr);
     auto& encoder = *shown.encoder;
 
@@ -169,7 +169,7 @@ TEST (EncoderWidget, DoubleClickRestoresTheStartingValueWithinTheRange)
 TEST (EncoderWidget, WithoutACompiledDocumentItMovesButWritesNothing)
 {
     ShownEncoder shown ("range(0, 1, 0.1, 1, 0.2)", "instr 1\nnot an opcode\nendin");
-    ASSERT_NE (shown.loaded.processor->csCompileResult, 0);
+    ASSERT_NE (shown.loaded.processor->inspect().compileResult(), 0);
     ASSERT_NE (shown.encoder, nullptr);
 
     drag (*shown.encoder, 40.0f, { 30.0f });

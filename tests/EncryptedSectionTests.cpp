@@ -23,18 +23,18 @@ juce::File writeDocument (const ScratchFolder& folder, const juce::String& orcSe
 
 std::unique_ptr<VorristPluginProcessor> loadWithKey (const juce::File& document, const juce::MemoryBlock& key)
 {
-    return load (document, 44100, [key] (VorristPluginProcessor& processor) { processor.encryptionKey = key; });
+    return load (document, 44100, [key] (VorristPluginProcessor& processor) { processor.inspect().encryptionKey() = key; });
 }
 
 // The loudest output sample over some control periods.
 double peakOfControlPeriods (CsoundPluginProcessor& processor, int count)
 {
-    auto& engine = *processor.csound;
+    auto& engine = *processor.inspect().engine();
     double peak = 0.0;
 
     for (int period = 0; period < count && engine.PerformKsmps() == 0; ++period)
-        for (int i = 0; i < processor.csoundKsmps * processor.engineOutputChannels; ++i)
-            peak = std::max (peak, std::abs (processor.csoundOutputBuffer[i]));
+        for (int i = 0; i < processor.inspect().csoundKsmps() * processor.inspect().engineOutputChannels(); ++i)
+            peak = std::max (peak, std::abs (processor.inspect().csoundOutputBuffer()[i]));
 
     return peak;
 }
@@ -58,7 +58,7 @@ TEST (EncryptedSections, DecipheredInstrumentAndScorePlay)
 
     LogCapture log;
     auto processor = loadWithKey (document, testKey);
-    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
 
     EXPECT_NEAR (peakOfControlPeriods (*processor, 64), 0.25, 0.01);
     EXPECT_TRUE (linesAbout (log.lines, "encrypted").isEmpty()) << log.text();
@@ -83,7 +83,7 @@ TEST (EncryptedSections, UnreadableSectionsAreLoggedAndCompileNothing)
     {
         LogCapture log;
         auto processor = loadWithKey (document, c.key);
-        ASSERT_EQ (processor->csCompileResult, 0) << c.what << ": " << log.text();
+        ASSERT_EQ (processor->inspect().compileResult(), 0) << c.what << ": " << log.text();
 
         EXPECT_EQ (peakOfControlPeriods (*processor, 64), 0.0) << c.what;
 
@@ -111,7 +111,7 @@ TEST (EncryptedSections, EngineMessagesNeverQuoteDecipheredCode)
 
     LogCapture log;
     auto processor = loadWithKey (document, testKey);
-    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
     peakOfControlPeriods (*processor, 4);
 
     const auto messages = processor->takeCsoundMessages();
@@ -120,7 +120,7 @@ TEST (EncryptedSections, EngineMessagesNeverQuoteDecipheredCode)
     EXPECT_FALSE (messages.contains ("aSecretSignal")) << messages;
 
     // The engine's messages come through again after the sections.
-    processor->csound->Message ("after the sections\n");
+    processor->inspect().engine()->Message ("after the sections\n");
     EXPECT_TRUE (processor->takeCsoundMessages().contains ("after the sections"));
 
     EXPECT_TRUE (log.text().contains ("The encrypted orc section of Encrypted.csd did not compile")) << log.text();
@@ -138,7 +138,7 @@ TEST (EncryptedSections, RunTimeErrorsDoNotQuoteDecipheredStatements)
 
     LogCapture log;
     auto processor = loadWithKey (document, testKey);
-    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
     peakOfControlPeriods (*processor, 4);
 
     const auto messages = processor->takeCsoundMessages();
@@ -149,7 +149,7 @@ TEST (EncryptedSections, RunTimeErrorsDoNotQuoteDecipheredStatements)
     // A document without enciphered code keeps the engine's full messages.
     const auto plain = folder.write ("Plain.csd", makeDocument ("form size(100, 100)", failing, "i 3 0 1"));
     auto plainProcessor = load (plain, 44100);
-    ASSERT_EQ (plainProcessor->csCompileResult, 0);
+    ASSERT_EQ (plainProcessor->inspect().compileResult(), 0);
     peakOfControlPeriods (*plainProcessor, 4);
     EXPECT_TRUE (plainProcessor->takeCsoundMessages().contains ("kSecretValue"));
 }

@@ -37,7 +37,7 @@ TEST (EngineLifetimes, ReloadsWhileASinePassesThroughLeaveNoGapAndNoStep)
     // control period.
     constexpr int blockSize = 100;
     processor->prepareToPlay (44100.0, blockSize);
-    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
 
     // A sine that is never exactly zero at a sample.
     constexpr double amplitude = 0.5;
@@ -55,8 +55,8 @@ TEST (EngineLifetimes, ReloadsWhileASinePassesThroughLeaveNoGapAndNoStep)
         // Twenty reloads, between blocks as a message thread's would fall.
         if (block >= 5 && block % 6 == 5 && reloads < 20)
         {
-            processor->createCsound (processor->currentCsdFile, false);
-            ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+            processor->createCsound (processor->inspect().currentCsdFile(), false);
+            ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
             ++reloads;
         }
 
@@ -77,7 +77,7 @@ TEST (EngineLifetimes, ReloadsWhileASinePassesThroughLeaveNoGapAndNoStep)
 
     ASSERT_EQ (reloads, 20);
 
-    const auto latency = processor->csoundKsmps.load();
+    const auto latency = processor->inspect().csoundKsmps().load();
     int zeroRuns = 0, steps = 0, mismatches = 0;
     std::optional<size_t> firstFault;
 
@@ -125,7 +125,7 @@ TEST (EngineLifetimes, TheOrchestraStartsOncePerLoadAndPerRealChangeOfSettings)
     {
         int count = 0;
 
-        for (const auto& widget : processor->widgetTree)
+        for (const auto& widget : processor->getWidgetTree())
             count += VorristWidgetData::getStringProp (widget, VorristIdentifierIds::text) == "made" ? 1 : 0;
 
         return count;
@@ -144,7 +144,7 @@ TEST (EngineLifetimes, TheOrchestraStartsOncePerLoadAndPerRealChangeOfSettings)
         { "prepareToPlay with the same settings", [&] { processor->prepareToPlay (48000.0, 256); }, 1 },
         { "and again", [&] { processor->prepareToPlay (48000.0, 256); }, 1 },
         { "prepareToPlay with a new rate", [&] { processor->prepareToPlay (44100.0, 256); }, 2 },
-        { "a reload", [&] { processor->createCsound (processor->currentCsdFile, false); }, 3 },
+        { "a reload", [&] { processor->createCsound (processor->inspect().currentCsdFile(), false); }, 3 },
     };
 
     for (const auto& step : steps)
@@ -158,7 +158,7 @@ TEST (EngineLifetimes, TheOrchestraStartsOncePerLoadAndPerRealChangeOfSettings)
 
         if (step.expectedStarts > 0)
         {
-            EXPECT_EQ (processor->csCompileResult, 0) << step.what;
+            EXPECT_EQ (processor->inspect().compileResult(), 0) << step.what;
             EXPECT_EQ (madeWidgets(), 1) << step.what;
         }
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "ProcessorInspection.h"
 #include "VorristPluginProcessor.h"
 #include "VorristWidgetData.h"
 
@@ -52,7 +53,7 @@ inline void readWidgetSection (VorristPluginProcessor& processor, const juce::Fi
         {
             juce::ValueTree widget ("widget");
             VorristWidgetData::setWidgetState (widget, lines[i], i);
-            processor.widgetTree.appendChild (widget, nullptr);
+            processor.inspect().widgetTree().appendChild (widget, nullptr);
         }
 
         if (lines[i].contains ("<Vorrist>"))
@@ -73,9 +74,9 @@ inline std::unique_ptr<VorristPluginProcessor> load (const juce::File& document,
     if (beforeCompile)
         beforeCompile (*processor);
 
-    processor->hostSampleRate = sampleRate;
+    processor->inspect().hostSampleRate() = sampleRate;
     processor->setupAndCompileCsound (document, document.getParentDirectory(), sampleRate);
-    processor->initAllCsoundChannels (processor->widgetTree);
+    processor->initAllCsoundChannels (processor->getWidgetTree());
     return processor;
 }
 
@@ -92,13 +93,13 @@ inline juce::File copyTestOpcodes (const juce::File& folder)
 
 inline double getControl (CsoundPluginProcessor& processor, const char* name)
 {
-    return processor.csound->GetControlChannel (name);
+    return processor.inspect().engine()->GetControlChannel (name);
 }
 
 // A string channel of any length; empty when it does not exist.
 inline juce::String getString (CsoundPluginProcessor& processor, const char* name)
 {
-    auto* engine = processor.csound->GetCsound();
+    auto* engine = processor.inspect().engine()->GetCsound();
     const auto size = csoundGetChannelDatasize (engine, name);
 
     if (size <= 0)

@@ -49,7 +49,7 @@ struct Shown
 // "<none>" when it has no such matrix or cell.
 juce::String matrixCell (const VorristPluginProcessor& processor, const juce::String& channel, int column, int row)
 {
-    for (const auto* matrix : processor.matrixEventSequencers)
+    for (const auto* matrix : processor.getMatrixEventSequencers())
         if (matrix->channel == channel && juce::isPositiveAndBelow (column, matrix->events.size())
             && juce::isPositiveAndBelow (row, matrix->events[column]->size()))
             return (*matrix->events[column])[row];
@@ -61,7 +61,7 @@ int countMatrices (const VorristPluginProcessor& processor, const juce::String& 
 {
     int count = 0;
 
-    for (const auto* matrix : processor.matrixEventSequencers)
+    for (const auto* matrix : processor.getMatrixEventSequencers())
         count += matrix->channel == channel ? 1 : 0;
 
     return count;
@@ -426,7 +426,7 @@ TEST (EventSequencerWidget, CellDataSeedsACellAndTheMatrixStartsBlank)
 
     // The cell holds the text without a message of its own: nothing is
     // sent again once the messages run.
-    shown.loaded.processor->matrixEventSequencers[0]->events[0]->set (3, "changed");
+    shown.loaded.processor->getMatrixEventSequencers()[0]->events[0]->set (3, "changed");
     EditorTest::dispatchPendingMessages();
     EXPECT_EQ (matrixCell (processor, "seq", 0, 3), "changed");
 }
@@ -496,7 +496,7 @@ struct Window
 TEST (EventSequencerWidget, KeysTypedIntoCellsThroughTheWindow)
 {
     Window window;
-    ASSERT_EQ (window.processor->csCompileResult, 0);
+    ASSERT_EQ (window.processor->inspect().compileResult(), 0);
     ASSERT_NE (window.sequencer, nullptr);
     ASSERT_NE (window.editor->getPeer(), nullptr);
     ASSERT_EQ (window.sequencer->getNumRows(), 16);

@@ -196,7 +196,7 @@ TEST (FileButtonWidget, PresetModesStoreAndTellTheHost)
     scripted.dialogs->answers = { Scripted::type ("Warm") };
     scripted.click ("n");
     EXPECT_EQ (VorristPluginProcessor::getPresetNames (presetFile), (juce::StringArray { "Preset 1", "Warm" }));
-    EXPECT_EQ (loaded.processor->currentPresetName, "Warm");
+    EXPECT_EQ (loaded.processor->inspect().currentPresetName(), "Warm");
     EXPECT_EQ (loaded.getString ("n"), "Warm");
     EXPECT_EQ (list->getItems(), (juce::StringArray { "Preset 1", "Warm" }));
     EXPECT_EQ (host.updates, 2);
@@ -238,7 +238,7 @@ TEST (FileButtonWidget, RefusedStoresAreToldAndChangeNothing)
         }
 
         EXPECT_FALSE (loaded.folder.folder.getChildFile ("nowhere").exists());
-        EXPECT_EQ (loaded.processor->currentPresetName, "Before");
+        EXPECT_EQ (loaded.processor->inspect().currentPresetName(), "Before");
 
         int told = 0;
 
@@ -264,7 +264,7 @@ TEST (FileButtonWidget, EditorWithPresetListsAndAProtectedPreset)
           "listbox bounds(120, 10, 100, 80) fileType(\"*.wav\") channelType(\"string\") channel(\"p\")\n"
           "filebutton bounds(10, 100, 100, 30) channel(\"remove\") mode(\"remove preset\") text(\"Remove\")\n"
           "combobox bounds(120, 100, 100, 24) channel(\"combo\") fileType(\"*.snaps\") protectedItems(1) sort(1)");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     const auto presetFile = loaded.folder.write ("Test.snaps", presetsBAC);
     loaded.folder.write ("one.wav", "x");
     loaded.folder.write ("two.wav", "x");
@@ -288,7 +288,7 @@ TEST (FileButtonWidget, EditorWithPresetListsAndAProtectedPreset)
     };
 
     clickRowAt (*presets, 1);
-    EXPECT_EQ (loaded.processor->currentPresetName, "A");
+    EXPECT_EQ (loaded.processor->inspect().currentPresetName(), "A");
     EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.4f);
     EXPECT_EQ (loaded.getControl ("presets"), 2.0);
 
@@ -298,7 +298,7 @@ TEST (FileButtonWidget, EditorWithPresetListsAndAProtectedPreset)
     // B comes first in the file, though the combo box shows A first.
     const auto before = presetFile.loadFileAsString();
     clickRowAt (*presets, 0);
-    ASSERT_EQ (loaded.processor->currentPresetName, "B");
+    ASSERT_EQ (loaded.processor->inspect().currentPresetName(), "B");
     scripted.click ("remove");
     ASSERT_EQ (scripted.dialogs->calls.size(), 1u);
     EXPECT_EQ (scripted.dialogs->calls[0].kind, "tell");
@@ -321,7 +321,7 @@ TEST (FileButtonWidget, EditorWithPresetListsAndAProtectedPreset)
     // The refresh lists what is left and selects its last row.
     EXPECT_EQ (presets->getItems(), (juce::StringArray { "B", "A" }));
     EXPECT_EQ (presets->getList().getSelectedRow(), 1);
-    EXPECT_EQ (loaded.processor->currentPresetName, "A");
+    EXPECT_EQ (loaded.processor->inspect().currentPresetName(), "A");
 
     // "No" removes nothing.
     scripted.dialogs->answers = { Scripted::no() };

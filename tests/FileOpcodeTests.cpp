@@ -183,7 +183,7 @@ TEST (VorristFindFiles, TriggeredFormSearchesOnlyWhenTheTriggerIsOne)
 
     const auto search = [&run] (double trigger)
     {
-        run.processor->csound->SetControlChannel ("trigger", trigger);
+        run.processor->inspect().engine()->SetControlChannel ("trigger", trigger);
         run.perform (1);
     };
 
@@ -309,7 +309,7 @@ TEST (OpcodeReports, ReachCsoundAndTheInstanceLogButNotTheSharedLogger)
     OrchestraRun withLog;
     const auto logFile = withLog.workingFolder.folder.getChildFile ("instance.log");
     withLog.load (orchestra, {}, [&logFile] (VorristPluginProcessor& processor)
-                  { processor.fileLogger = std::make_unique<juce::FileLogger> (logFile, juce::String()); });
+                  { processor.setFileLogger (std::make_unique<juce::FileLogger> (logFile, juce::String())); });
 
     EXPECT_TRUE (withLog.processor->takeCsoundMessages().contains (report));
     EXPECT_TRUE (logFile.loadFileAsString().contains (report));

@@ -27,11 +27,11 @@ VorristHostParameter& hostParameter (VorristPluginProcessor& processor, const ju
     return *wrapper->hostParameter;
 }
 
-juce::StringArray wrapperIds (const VorristPluginProcessor& processor)
+juce::StringArray wrapperIds (VorristPluginProcessor& processor)
 {
     juce::StringArray result;
 
-    for (const auto* wrapper : processor.vorristParameters)
+    for (const auto* wrapper : processor.inspect().vorristParameters())
         result.add (wrapper->parameterId + "@" + wrapper->hostParameter->channel);
 
     return result;
@@ -50,7 +50,7 @@ juce::StringArray hostIds (const juce::AudioProcessor& processor)
 
 double channelValue (VorristPluginProcessor& processor, const juce::String& channel)
 {
-    return processor.csound->GetControlChannel (channel.toRawUTF8());
+    return processor.inspect().engine()->GetControlChannel (channel.toRawUTF8());
 }
 } // namespace
 
@@ -158,7 +158,7 @@ TEST (HostParameters, HostValuesReachTheChannelInTheWidgetsUnits)
     }
 
     // Without an engine the value is kept and nothing is written.
-    processor->csound.reset();
+    processor->inspect().removeEngine();
     hostParameter (*processor, "gain").setValue (0.5f);
     EXPECT_FLOAT_EQ (hostParameter (*processor, "gain").getCurrentValue(), 0.5f);
 }
@@ -346,9 +346,9 @@ TEST (HostParameters, QueueModeWritesTheWidgetTreeOnTheTimerOnly)
                                               "hrange channel(\"lo\", \"hi\") range(0, 10, 2:8)\n"
                                               "rslider channel(\"gain\") range(0, 1, 0.5)");
         const auto queued = juce::String (mode) == "queue";
-        const auto pad = findWidget (processor->widgetTree, "x");
-        const auto range = findWidget (processor->widgetTree, "lo");
-        const auto slider = findWidget (processor->widgetTree, "gain");
+        const auto pad = findWidget (processor->getWidgetTree(), "x");
+        const auto range = findWidget (processor->getWidgetTree(), "lo");
+        const auto slider = findWidget (processor->getWidgetTree(), "gain");
 
         hostParameter (*processor, "x_y").setValue (0.2f);
         hostParameter (*processor, "lo_min").setValue (0.1f);
@@ -452,13 +452,13 @@ TEST (HostParameters, HostValuesSurviveThePreparationForPlaying)
     // host then prepares again, once at the same rate and once at a new one
     // (a new engine).
     hostParameter (*processor, "gain").setValue (0.2f);
-    processor->csound->SetControlChannel ("mix", 0.9);
+    processor->inspect().engine()->SetControlChannel ("mix", 0.9);
 
     for (const auto rate : { 44100.0, 48000.0 })
     {
         processor->prepareToPlay (rate, 64);
 
-        EXPECT_EQ (processor->samplingRate, static_cast<int> (rate));
+        EXPECT_EQ (processor->inspect().samplingRate(), static_cast<int> (rate));
         EXPECT_NEAR (channelValue (*processor, "gain"), 0.2, 1e-6) << rate;
         EXPECT_NEAR (channelValue (*processor, "mix"), 0.9, 1e-6) << rate;
     }
@@ -478,7 +478,7 @@ TEST (HostParameters, AStringBoxParameterChoosesAnItemWhoseTextTheOrchestraKeeps
                                               "combobox channel(\"box\") channelType(\"string\") "
                                               "text(\"alpha\", \"beta\", \"gamma\") value(\"beta\")",
                                       "instr 1\n  SBox chnget \"box\"\n  chnset SBox, \"seen\"\nendin");
-        const auto box = findWidget (processor->widgetTree, "box");
+        const auto box = findWidget (processor->getWidgetTree(), "box");
         auto& parameter = hostParameter (*processor, "box");
         EXPECT_EQ (parameter.getNormalisableRange().end, 3.0f);
         EXPECT_FLOAT_EQ (parameter.getCurrentValue(), 2.0f) << "the item value() chooses";

@@ -2,6 +2,7 @@
 
 // What the host hears of one host parameter of a processor.
 
+#include "ProcessorInspection.h"
 #include "VorristPluginProcessor.h"
 
 #include <thread>

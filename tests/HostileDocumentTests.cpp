@@ -134,7 +134,7 @@ juce::String formImporting (const juce::String& file)
 
 int countWidgets (const VorristPluginProcessor& processor)
 {
-    return processor.widgetTree.getNumChildren();
+    return processor.getWidgetTree().getNumChildren();
 }
 } // namespace
 
@@ -199,14 +199,14 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
         { "1 MB widget line",
           [] (const ScratchFolder& s) { return writeDocument (s, "hslider channel(\"x\") " + repeated ("bounds(1, 2, 3, 4) ", oneMegabyte / 19)); },
           "items; the rest of the line is ignored", true,
-          [] (const VorristPluginProcessor& p) { EXPECT_TRUE (findWidget (p.widgetTree, "x").isValid()); } },
+          [] (const VorristPluginProcessor& p) { EXPECT_TRUE (findWidget (p.getWidgetTree(), "x").isValid()); } },
         { "1 MB line with an unclosed quote",
           [] (const ScratchFolder& s) { return writeDocument (s, "label channel(\"q\") text(\"" + repeated ("a) b( \"c\" ", oneMegabyte / 11)); },
           "Widget line has an unclosed double quote", true,
-          [] (const VorristPluginProcessor& p) { EXPECT_TRUE (findWidget (p.widgetTree, "q").isValid()); } },
+          [] (const VorristPluginProcessor& p) { EXPECT_TRUE (findWidget (p.getWidgetTree(), "q").isValid()); } },
         { "1 MB line of opening parentheses",
           [] (const ScratchFolder& s) { return writeDocument (s, "hslider channel(\"p\") bounds(" + repeated ("(", oneMegabyte)); },
-          {}, true, [] (const VorristPluginProcessor& p) { EXPECT_TRUE (findWidget (p.widgetTree, "p").isValid()); } },
+          {}, true, [] (const VorristPluginProcessor& p) { EXPECT_TRUE (findWidget (p.getWidgetTree(), "p").isValid()); } },
         { "100,000 nested braces",
           [] (const ScratchFolder& s)
           { return writeDocument (s, "image bounds(0, 0, 10, 10) channel(\"outer\")\n" + repeated ("{\n", 100000) + repeated ("}\n", 100000)); },
@@ -232,11 +232,11 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
           [] (const VorristPluginProcessor& p)
           {
               ASSERT_EQ (countWidgets (p), 10000);
-              const auto* first = p.widgetTree.getChild (0).getProperty (ids::macronames).getArray();
+              const auto* first = p.getWidgetTree().getChild (0).getProperty (ids::macronames).getArray();
               ASSERT_NE (first, nullptr);
               EXPECT_EQ (first->size(), 10002);
-              EXPECT_EQ (p.widgetTree.getChild (9999).getProperty (ids::macronames).getArray(), first);
-              EXPECT_EQ (p.widgetTree.getChild (0).getProperty (ids::colour).toString(), "ffff0000");
+              EXPECT_EQ (p.getWidgetTree().getChild (9999).getProperty (ids::macronames).getArray(), first);
+              EXPECT_EQ (p.getWidgetTree().getChild (0).getProperty (ids::colour).toString(), "ffff0000");
           } },
         { "plant instances that add megabytes",
           [] (const ScratchFolder& s)
@@ -293,7 +293,7 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
 
         LogCapture log;
         auto processor = makeProcessor (document);
-        processor->scriptErrorHandler = [] (const juce::String&) {}; // the log has the message
+        processor->inspect().scriptErrorHandler() = [] (const juce::String&) {}; // the log has the message
         processor->createCsound (document, true);
 
         if (fixture.logged.isNotEmpty())
@@ -304,7 +304,7 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
         if (fixture.check)
             fixture.check (*processor);
 
-        EXPECT_EQ (processor->csCompileResult == 0, fixture.sounds);
+        EXPECT_EQ (processor->inspect().compileResult() == 0, fixture.sounds);
         const auto rendered = render (*processor);
         EXPECT_TRUE (rendered.finite);
         EXPECT_EQ (rendered.peak > 0.05f, fixture.sounds) << rendered.peak;

@@ -345,7 +345,7 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
         SCOPED_TRACE (hostile.name);
         LogCapture log;
         LoadedDocument loaded (hostile.widgetLines, hostile.orchestraHeader + soundingInstrument);
-        loaded.processor->scriptErrorHandler = [] (const juce::String&) {};
+        loaded.processor->inspect().scriptErrorHandler() = [] (const juce::String&) {};
         // Written after the load: the editor reads them when it opens.
         const auto path = hostile.files ? hostile.files (loaded.document.getParentDirectory()) : juce::String();
 

@@ -45,7 +45,7 @@ juce::var texts (std::initializer_list<const char*> values)
 
 void queue (VorristPluginProcessor& processor, const IdentifierData& record)
 {
-    processor.identifierUpdates.append ({ record });
+    processor.inspect().identifierUpdates().append ({ record });
 }
 
 juce::String json (const juce::var& value)
@@ -117,7 +117,7 @@ TEST (IdentifierDrain, AppliesEachKindOfRecordToItsWidget)
     ScratchFolder folder;
     EngineTest::LogCapture quiet;
     auto processor = loadWidgets (folder, widgets);
-    ASSERT_EQ (processor->guiUpdateMode, 0);
+    ASSERT_EQ (processor->inspect().guiUpdateMode(), 0);
 
     for (const auto& c : cases)
     {
@@ -127,19 +127,19 @@ TEST (IdentifierDrain, AppliesEachKindOfRecordToItsWidget)
 
         for (const auto& check : c.checks)
         {
-            const auto widget = findWidget (processor->widgetTree, check.widget);
+            const auto widget = findWidget (processor->getWidgetTree(), check.widget);
             before.push_back (widget.getProperty (check.property));
             treesBefore.push_back (widget.toXmlString());
         }
 
         queue (*processor, c.record);
         processor->getIdentifierDataFromCsound();
-        EXPECT_TRUE (processor->identifierUpdates.records.empty()) << description;
+        EXPECT_TRUE (processor->inspect().identifierUpdates().records.empty()) << description;
 
         for (size_t i = 0; i < c.checks.size(); ++i)
         {
             const auto& check = c.checks[i];
-            const auto widget = findWidget (processor->widgetTree, check.widget);
+            const auto widget = findWidget (processor->getWidgetTree(), check.widget);
             const auto now = widget.getProperty (check.property);
 
             if (juce::String (check.property).isEmpty())
@@ -165,17 +165,17 @@ TEST (IdentifierDrain, TheTimerAppliesWhatTheOrchestraSetInQueueMode)
                                   "  vorristSet 1, \"gain\", \"bounds\", 1, 2, 3\n"
                                   "  vorristSet 1, \"nowhere\", \"colour\", 0, 255, 0, 255\n"
                                   "endin");
-    ASSERT_EQ (processor->csCompileResult, 0) << quiet.text();
-    const auto gain = findWidget (processor->widgetTree, "gain");
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
+    const auto gain = findWidget (processor->getWidgetTree(), "gain");
     const auto bounds = W::getBounds (gain);
-    ASSERT_FALSE (processor->identifierUpdates.records.empty());
+    ASSERT_FALSE (processor->inspect().identifierUpdates().records.empty());
 
     processor->timerCallback();
 
     EXPECT_EQ (W::getStringProp (gain, ids::colour), "ffff0000");
     EXPECT_EQ (W::getStringProp (gain, ids::onfontcolour), "ff0000ff");
     EXPECT_EQ (W::getBounds (gain), bounds);
-    EXPECT_TRUE (processor->identifierUpdates.records.empty());
+    EXPECT_TRUE (processor->inspect().identifierUpdates().records.empty());
 }
 
 TEST (IdentifierDrain, OnlyTheQueueModeTimerAndTheThirdModesUpdateDrain)
@@ -192,18 +192,18 @@ TEST (IdentifierDrain, OnlyTheQueueModeTimerAndTheThirdModesUpdateDrain)
     ScratchFolder folder;
     EngineTest::LogCapture quiet;
     auto processor = loadWidgets (folder, widgets);
-    const auto gain = findWidget (processor->widgetTree, "gain");
+    const auto gain = findWidget (processor->getWidgetTree(), "gain");
 
     for (const auto& c : cases)
     {
-        processor->guiUpdateMode = c.mode;
-        processor->identifierUpdates.clear();
+        processor->inspect().guiUpdateMode() = c.mode;
+        processor->inspect().identifierUpdates().clear();
         queue (*processor, { "colour", "gain", false, numbers ({ c.mode * 10.0, 0, 0, 255 }) });
         const auto expected = W::getColourText (juce::Colour (static_cast<juce::uint8> (c.mode * 10), 0, 0));
 
         processor->timerCallback();
         EXPECT_EQ (W::getStringProp (gain, ids::colour) == expected, c.timerDrains) << c.mode;
-        EXPECT_EQ (processor->identifierUpdates.records.empty(), c.timerDrains) << c.mode;
+        EXPECT_EQ (processor->inspect().identifierUpdates().records.empty(), c.timerDrains) << c.mode;
 
         processor->handleAsyncUpdate();
         EXPECT_EQ (W::getStringProp (gain, ids::colour) == expected, c.timerDrains || c.updateDrains) << c.mode;
@@ -211,9 +211,9 @@ TEST (IdentifierDrain, OnlyTheQueueModeTimerAndTheThirdModesUpdateDrain)
 
     // Without an engine there is no queue to drain.
     queue (*processor, { "colour", "gain", false, numbers ({ 1, 1, 1 }) });
-    processor->csound.reset();
+    processor->inspect().removeEngine();
     processor->getIdentifierDataFromCsound();
-    EXPECT_EQ (processor->identifierUpdates.records.size(), 1u);
+    EXPECT_EQ (processor->inspect().identifierUpdates().records.size(), 1u);
 }
 
 TEST (IdentifierDrain, ValueRecordsReachTheHostAfterTheLocksWhenTheOrchestraAsks)
@@ -240,15 +240,15 @@ TEST (IdentifierDrain, ValueRecordsReachTheHostAfterTheLocksWhenTheOrchestraAsks
         ScratchFolder folder;
         EngineTest::LogCapture quiet;
         auto processor = loadWidgets (folder, widgets);
-        processor->hostIsAbletonLive = c.live;
-        processor->csound->SetControlChannel ("CSOUND_GESTURES", c.gestures);
+        processor->inspect().hostIsAbletonLive() = c.live;
+        processor->inspect().engine()->SetControlChannel ("CSOUND_GESTURES", c.gestures);
         HostRecorder gainHost (*processor, "gain");
         HostRecorder quietHost (*processor, "quiet");
 
         for (const auto value : { 0.25, 0.75 })
         {
-            processor->csound->SetControlChannel ("gain", value);
-            processor->csound->SetControlChannel ("quiet", value);
+            processor->inspect().engine()->SetControlChannel ("gain", value);
+            processor->inspect().engine()->SetControlChannel ("quiet", value);
             queue (*processor, { "value", "gain", false, value, true });
             queue (*processor, { "value", "quiet", false, value, true });
             processor->getIdentifierDataFromCsound();
@@ -256,7 +256,7 @@ TEST (IdentifierDrain, ValueRecordsReachTheHostAfterTheLocksWhenTheOrchestraAsks
 
         EXPECT_EQ (gainHost.events.joinIntoString (", "), c.gainEvents) << c.gestures << (c.live ? " live" : "");
         EXPECT_EQ (processor->findVorristParameter ("gain")->isChanging.load(), c.stillChanging);
-        EXPECT_FLOAT_EQ (W::getNumProp (findWidget (processor->widgetTree, "gain"), ids::value), 0.75f);
+        EXPECT_FLOAT_EQ (W::getNumProp (findWidget (processor->getWidgetTree(), "gain"), ids::value), 0.75f);
 
         // A widget the host does not automate tells it nothing, but its
         // parameter follows.
@@ -269,7 +269,7 @@ TEST (IdentifierDrain, ValueRecordsReachTheHostAfterTheLocksWhenTheOrchestraAsks
         if (c.live)
         {
             gainHost.events.clear();
-            processor->csound->SetControlChannel ("gain", 0.5);
+            processor->inspect().engine()->SetControlChannel ("gain", 0.5);
             processor->getChannelDataFromCsound();
             EXPECT_EQ (gainHost.events.joinIntoString (", "), "end, begin, value 0.500, end");
             EXPECT_FALSE (processor->findVorristParameter ("gain")->isChanging.load());
@@ -292,17 +292,17 @@ TEST (IdentifierDrain, RacesWithTheAudioThreadStayConsistent)
                                   "  chnset kCount, \"count\"\n"
                                   "endin");
     processor->prepareToPlay (44100.0, 64);
-    ASSERT_EQ (processor->csCompileResult, 0) << quiet.text();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
 
     EngineTest::runBlocksOnAudioThread (*processor, 400, 64, [&] { processor->timerCallback(); });
     processor->timerCallback();
 
     // The last period's colour and value are what the widget holds.
     const auto count = static_cast<int> (EngineTest::getControl (*processor, "count"));
-    const auto gain = findWidget (processor->widgetTree, "gain");
+    const auto gain = findWidget (processor->getWidgetTree(), "gain");
     EXPECT_EQ (W::getStringProp (gain, ids::colour), W::getColourText (juce::Colour (static_cast<juce::uint8> (count % 256), 0, 0)));
     EXPECT_NEAR (W::getNumProp (gain, ids::value), (count % 100) / 100.0, 1e-6);
-    EXPECT_TRUE (processor->identifierUpdates.records.empty());
+    EXPECT_TRUE (processor->inspect().identifierUpdates().records.empty());
 }
 
 //==============================================================================
@@ -320,13 +320,13 @@ juce::String reloadingWidgets (const juce::String& extraWidget = {})
 // took, or -1 when it was not within limit ticks.
 int ticksUntilReload (VorristPluginProcessor& processor, int limit)
 {
-    const auto before = findWidget (processor.widgetTree, "gain");
+    const auto before = findWidget (processor.getWidgetTree(), "gain");
 
     for (int tick = 1; tick <= limit; ++tick)
     {
         processor.timerCallback();
 
-        if (findWidget (processor.widgetTree, "gain") != before)
+        if (findWidget (processor.getWidgetTree(), "gain") != before)
             return tick;
     }
 
@@ -339,13 +339,13 @@ TEST (AutomaticReload, ReloadsAChangedDocumentAndRebindsParametersAndTheEditor)
     ScratchFolder folder;
     EngineTest::LogCapture quiet;
     auto processor = loadWidgets (folder, reloadingWidgets(), "instr 1\n  chnset chnget:k(\"gain\") + 100, \"echo\"\nendin");
-    const auto document = processor->currentCsdFile;
-    ASSERT_EQ (processor->csCompileResult, 0) << quiet.text();
-    ASSERT_TRUE (processor->autoUpdateEnabled);
+    const auto document = processor->inspect().currentCsdFile();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
+    ASSERT_TRUE (processor->inspect().autoUpdateEnabled());
 
     const auto parameterCount = processor->getParameters().size();
     auto editor = std::make_unique<VorristPluginEditor> (*processor, EditorTest::makeFactory());
-    ASSERT_EQ (processor->openEditor, editor.get());
+    ASSERT_EQ (processor->inspect().openEditor(), editor.get());
 
     // The first tick looks at the document; an unchanged one is not reloaded.
     ASSERT_EQ (ticksUntilReload (*processor, 3), -1);
@@ -364,7 +364,7 @@ TEST (AutomaticReload, ReloadsAChangedDocumentAndRebindsParametersAndTheEditor)
 
     // What the new orchestra queued while it compiled is applied on the same
     // tick; what the old one left is not.
-    const auto gain = findWidget (processor->widgetTree, "gain");
+    const auto gain = findWidget (processor->getWidgetTree(), "gain");
     EXPECT_EQ (W::getStringProp (gain, ids::colour), "ffff0000");
     EXPECT_NE (W::getStringProp (gain, ids::text), "stale");
 
@@ -375,7 +375,7 @@ TEST (AutomaticReload, ReloadsAChangedDocumentAndRebindsParametersAndTheEditor)
 
     // Automation reaches the new orchestra and, in queue mode, the new tree.
     wrapper->hostParameter->setValueNotifyingHost (0.25f);
-    processor->csound->PerformKsmps();
+    processor->inspect().engine()->PerformKsmps();
     EXPECT_DOUBLE_EQ (EngineTest::getControl (*processor, "echo"), 200.25);
     processor->timerCallback();
     EXPECT_FLOAT_EQ (W::getNumProp (gain, ids::value), 0.25f);
@@ -400,7 +400,7 @@ TEST (AutomaticReload, ReloadsAChangedDocumentAndRebindsParametersAndTheEditor)
     EXPECT_EQ (ticksUntilReload (*processor, 102), -1);
 
     editor.reset();
-    EXPECT_EQ (processor->openEditor, nullptr);
+    EXPECT_EQ (processor->inspect().openEditor(), nullptr);
 }
 
 TEST (AutomaticReload, AMissingDocumentIsCheckedAgainUntilItReturns)
@@ -408,7 +408,7 @@ TEST (AutomaticReload, AMissingDocumentIsCheckedAgainUntilItReturns)
     ScratchFolder folder;
     EngineTest::LogCapture quiet;
     auto processor = loadWidgets (folder, reloadingWidgets());
-    const auto document = processor->currentCsdFile;
+    const auto document = processor->inspect().currentCsdFile();
     const auto text = document.loadFileAsString();
     const auto modified = document.getLastModificationTime();
 

@@ -182,7 +182,7 @@ TEST (ImageWidget, ClicksWriteTheStateBeforeFlippingIt)
                                  "image bounds(10, 10, 40, 40) channel(\"im\")\n"
                                  "label bounds(60, 10, 40, 40) channel(\"behind\")\n"
                                  "image bounds(60, 10, 40, 40) channel(\"through\") mouseInteraction(0)");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     auto editor = loaded.openStandardEditor();
     auto* image = EditorTest::findWidgetOf<VorristImage> (*editor, "im");
     ASSERT_NE (image, nullptr);

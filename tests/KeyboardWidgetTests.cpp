@@ -93,7 +93,7 @@ TEST (KeyboardWidget, MousePlayedNotesReachTheNextBlockOnChannelOne)
 {
     auto processor = LoadingTest::makeProcessor (playedKeys);
     processor->createCsound (playedKeys, true);
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
 
     TestSupport::ignoreXErrors();
     VorristPluginEditor editor (*processor, VorristWidgetFactory::createStandard());
@@ -108,7 +108,7 @@ TEST (KeyboardWidget, MousePlayedNotesReachTheNextBlockOnChannelOne)
     const auto key = keyboard->getRectangleForKey (60);
     const auto onKey = juce::Point<float> (key.getCentreX(), key.getBottom() - 5.0f);
     EXPECT_EQ (EditorTest::clickAt (editor, editor.getLocalPoint (keyboard, onKey).toInt()), keyboard);
-    EXPECT_TRUE (processor->keyboardState.isNoteOn (1, 60));
+    EXPECT_TRUE (processor->getKeyboardState().isNoteOn (1, 60));
 
     processBlock (*processor);
     EXPECT_EQ (EngineTest::getControl (*processor, "onNote"), 60.0);
@@ -116,7 +116,7 @@ TEST (KeyboardWidget, MousePlayedNotesReachTheNextBlockOnChannelOne)
     EXPECT_EQ (EngineTest::getControl (*processor, "offNote"), 0.0);
 
     keyboard->mouseUp (EditorTest::makeMouseEvent (*keyboard, onKey));
-    EXPECT_FALSE (processor->keyboardState.isNoteOn (1, 60));
+    EXPECT_FALSE (processor->getKeyboardState().isNoteOn (1, 60));
 
     processBlock (*processor);
     EXPECT_EQ (EngineTest::getControl (*processor, "offNote"), 60.0);
@@ -322,8 +322,8 @@ TEST (KeyboardWidget, KeysAsTheEditorShowsThem)
     const auto x64 = juce::roundToInt (keyboard.getRectangleForKey (64).getX());
 
     // 60 and 61 held, 64 under the mouse.
-    built.loaded.processor->keyboardState.noteOn (1, 60, 1.0f);
-    built.loaded.processor->keyboardState.noteOn (1, 61, 1.0f);
+    built.loaded.processor->getKeyboardState().noteOn (1, 60, 1.0f);
+    built.loaded.processor->getKeyboardState().noteOn (1, 61, 1.0f);
     keyboard.mouseMove (EditorTest::makeMouseEvent (keyboard, { static_cast<float> (x64 + 10), 70.0f }, {}));
 
     const auto image = EditorTest::snapshotOf (*built.editor);
@@ -410,7 +410,7 @@ TEST (KeyboardWidget, DraggingMovesThePlayedNote)
 {
     const OneKeyboard built ("keyboard bounds(0, 0, 400, 80) value(48)");
     auto& keyboard = built.keyboard();
-    auto& state = built.loaded.processor->keyboardState;
+    auto& state = built.loaded.processor->getKeyboardState();
     const auto low = [&keyboard] (int note)
     { return keyboard.getRectangleForKey (note).getBottomLeft() + juce::Point<float> (3.0f, -5.0f); };
 

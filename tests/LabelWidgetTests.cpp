@@ -30,7 +30,7 @@ TEST (LabelWidget, ClicksFlipTheStateAndWriteItUnlessIgnoredOrLetThrough)
                                  "label bounds(10, 10, 80, 20) channel(\"lb\") text(\"Click\")\n"
                                  "label bounds(10, 50, 80, 20) channel(\"behind\")\n"
                                  "label bounds(10, 50, 80, 20) channel(\"through\") mouseInteraction(0)");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     auto editor = loaded.openStandardEditor();
     auto* label = EditorTest::findWidgetOf<VorristLabel> (*editor, "lb");
     ASSERT_NE (label, nullptr);
@@ -78,7 +78,7 @@ TEST (LabelWidget, AClickWhileTheDocumentDoesNotCompileFlipsButWritesNothing)
 {
     const LoadedDocument loaded ("form size(200, 100)\nlabel bounds(10, 10, 80, 20) channel(\"lb\")",
                                  "instr 1\nnot an opcode\nendin");
-    ASSERT_NE (loaded.processor->csCompileResult, 0);
+    ASSERT_NE (loaded.processor->inspect().compileResult(), 0);
     auto editor = loaded.openStandardEditor();
     auto* label = EditorTest::findWidgetOf<VorristLabel> (*editor, "lb");
     ASSERT_NE (label, nullptr);

@@ -280,7 +280,7 @@ TEST (ListBoxWidget, FolderOfPresetTextFilesRestoresNothing)
     clickRow (*box, 0);
     EXPECT_EQ (loaded.getControl ("l"), 1.0);
     EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.5f);
-    EXPECT_TRUE (loaded.processor->currentPresetName.isEmpty());
+    EXPECT_TRUE (loaded.processor->inspect().currentPresetName().isEmpty());
 }
 
 TEST (ListBoxWidget, PresetListsShowAndRecallThePresetsOfTheirFile)
@@ -310,7 +310,7 @@ TEST (ListBoxWidget, PresetListsShowAndRecallThePresetsOfTheirFile)
         EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.5f);
 
         clickRow (*box, 2);
-        EXPECT_EQ (loaded.processor->currentPresetName, "C");
+        EXPECT_EQ (loaded.processor->inspect().currentPresetName(), "C");
         EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.6f);
         EXPECT_EQ (loaded.getControl ("l"), 3.0);
 

@@ -7,6 +7,7 @@
 
 #include "BoundedFile.h"
 #include "TestSupport.h"
+#include "ProcessorInspection.h"
 #include "VorristPluginProcessor.h"
 #include "VorristWidgetData.h"
 

@@ -54,8 +54,8 @@ TEST (MainForm, DropsReportTheFirstFileOrTheTextWithThePosition)
 TEST (MainForm, DropsOnAnUncompiledDocumentChangeNothing)
 {
     const LoadedDocument loaded (compiledForm, brokenOrchestra);
-    ASSERT_NE (loaded.processor->csCompileResult, 0);
-    ASSERT_NE (loaded.processor->csound, nullptr);
+    ASSERT_NE (loaded.processor->inspect().compileResult(), 0);
+    ASSERT_NE (loaded.processor->inspect().engine(), nullptr);
     auto editor = loaded.openEditor();
 
     editor->getMainForm().filesDropped ({ "/tmp/a.wav" }, 10, 20);
@@ -95,7 +95,7 @@ TEST (MainForm, ReportsANewLatencyOnce)
 
     setLatency (512);
     EXPECT_EQ (processor.getLatencySamples(), 512);
-    EXPECT_EQ (processor.preferredLatency, 512);
+    EXPECT_EQ (processor.inspect().preferredLatency(), 512);
 
     processor.removeListener (&reports);
 }

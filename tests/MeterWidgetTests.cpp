@@ -231,7 +231,7 @@ TEST (MeterWidget, ATransparentOverlayShowsTheFrameBeyondTheLevel)
 TEST (MeterWidget, TheExamplesMeterIsEmptyAtRestAndFollowsTheSideInput)
 {
     auto processor = EngineTest::load (juce::File (VORRIST_EXAMPLE_DOCUMENT));
-    ASSERT_EQ (processor->csCompileResult, 0);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
     ASSERT_EQ (processor->getTotalNumInputChannels(), 4);
     TestSupport::ignoreXErrors();
     auto editor = std::make_unique<VorristPluginEditor> (*processor, VorristWidgetFactory::createStandard());

@@ -123,7 +123,7 @@ TEST (NumberBoxWidget, OpeningTheEditorReportsNothingToTheHost)
     {
         SCOPED_TRACE (c.line);
         const LoadedDocument loaded ("form size(200, 100) guiMode(\"polling\")\n" + juce::String (c.line));
-        ASSERT_EQ (loaded.processor->csCompileResult, 0);
+        ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
         const auto name = W::getStringProp (loaded.findWidget (c.channel), ids::name) + c.parameterSuffix;
         auto* parameter = loaded.processor->findVorristParameter (name);
         ASSERT_NE (parameter, nullptr);

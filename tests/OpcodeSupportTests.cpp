@@ -10,7 +10,7 @@ namespace
 {
 csnd::Csound* engineOf (OpcodeTest::OrchestraRun& run)
 {
-    return reinterpret_cast<csnd::Csound*> (run.processor->csound->GetCsound());
+    return reinterpret_cast<csnd::Csound*> (run.processor->inspect().engine()->GetCsound());
 }
 } // namespace
 
@@ -53,7 +53,7 @@ TEST (OpcodeSupport, GlobalsAreFoundByNameAndTheHostNamesTheDocumentFolder)
     run.load ({});
     auto* const csound = engineOf (run);
 
-    EXPECT_EQ (findGlobal<std::string> (csound, "vorristData"), &run.processor->orchestraStateData);
+    EXPECT_EQ (findGlobal<std::string> (csound, "vorristData"), &run.processor->inspect().orchestraStateData());
     EXPECT_EQ (findGlobal<std::string> (csound, "no such global"), nullptr);
 
     auto* const host = findHost (csound);

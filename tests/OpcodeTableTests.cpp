@@ -58,7 +58,7 @@ TEST (OpcodeTable, TheEngineKnowsEveryNameAndTypePair)
 
     OrchestraRun run;
     run.load ({});
-    auto* const engine = run.processor->csound->GetCsound();
+    auto* const engine = run.processor->inspect().engine()->GetCsound();
 
     opcodeListEntry* list = nullptr;
     const auto count = csoundNewOpcodeList (engine, &list);
@@ -143,5 +143,5 @@ TEST (OpcodeTable, VariadicCallsAtTheEnginesLimitStayInsideTheirRecords)
     OrchestraRun run;
     run.mustCompile = false;
     run.load ("SChannels[] vorristGetWidgetChannels " + strings (maxInputs + 1));
-    EXPECT_NE (run.processor->csCompileResult, 0);
+    EXPECT_NE (run.processor->inspect().compileResult(), 0);
 }

@@ -122,7 +122,7 @@ struct OrchestraRun
                                                               "i1 0 z"));
         processor = EngineTest::load (document, 44100, std::move (beforeCompile));
 
-        if (mustCompile && processor->csCompileResult != 0)
+        if (mustCompile && processor->inspect().compileResult() != 0)
             ADD_FAILURE() << "the orchestra did not compile:\n" << processor->takeCsoundMessages();
     }
 
@@ -150,7 +150,7 @@ struct OrchestraRun
     void perform (int periods)
     {
         for (int i = 0; i < periods; ++i)
-            processor->csound->PerformKsmps();
+            processor->inspect().engine()->PerformKsmps();
     }
 
     const juce::File previousWorkingFolder = juce::File::getCurrentWorkingDirectory();

@@ -107,13 +107,13 @@ TEST (OrchestraEdgeCases, EachFixturePlaysStopsOrIsMendedAndSaysSo)
         processor->stopTimer();
         processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor->prepareToPlay (sampleRate, blockSize);
-        ASSERT_EQ (processor->csCompileResult, 0) << what << "\n" << log.text();
+        ASSERT_EQ (processor->inspect().compileResult(), 0) << what << "\n" << log.text();
 
         const auto output = render (*processor, 0.5);
         processor->serviceAudioThreadRequests();
 
-        EXPECT_EQ (processor->csoundKsmps, c.ksmps) << what;
-        EXPECT_EQ (processor->csound->GetKsmps(), c.ksmps) << what;
+        EXPECT_EQ (processor->inspect().csoundKsmps(), c.ksmps) << what;
+        EXPECT_EQ (processor->inspect().engine()->GetKsmps(), c.ksmps) << what;
         ASSERT_EQ (processor->getTotalNumOutputChannels(), c.outputs) << what;
 
         if (c.outputs > 0)
@@ -147,8 +147,8 @@ TEST (OrchestraEdgeCases, AControlRateThatDoesNotDivideTheHostRateIsRoundedAndSa
     LogCapture log;
     auto processor = load (document, 48000);
 
-    ASSERT_EQ (processor->csCompileResult, 0);
-    EXPECT_EQ (processor->csoundKsmps, 11) << "48000 / 4410 = 10.88";
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
+    EXPECT_EQ (processor->inspect().csoundKsmps(), 11) << "48000 / 4410 = 10.88";
     EXPECT_TRUE (log.text().contains ("kr = 4410 is not a whole number of samples at the host's rate, 48000; "
                                       "running with ksmps = 11"))
         << log.text();
@@ -165,7 +165,7 @@ TEST (OrchestraEdgeCases, AnOrchestraThatExitsWhileItIsInitialisedLeavesAnEngine
     LogCapture log;
     auto processor = load (document);
 
-    EXPECT_TRUE (processor->performanceFailed);
+    EXPECT_TRUE (processor->inspect().performanceFailed());
     EXPECT_TRUE (log.text().contains ("The orchestra called exitnow")) << log.text();
 
     std::thread ([&] { runSilentBlocks (*processor, 4, 64); }).join();

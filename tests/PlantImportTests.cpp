@@ -95,7 +95,7 @@ struct ScriptRun
     explicit ScriptRun (const juce::File& document = juce::File::getCurrentWorkingDirectory().getChildFile ("None.csd"))
         : processor (makeProcessor (document))
     {
-        processor->scriptErrorHandler = [this] (const juce::String& message) { errors.add (message); };
+        processor->inspect().scriptErrorHandler() = [this] (const juce::String& message) { errors.add (message); };
     }
 
     juce::StringArray run (const juce::String& script, juce::StringArray widgetLines = {})
@@ -156,8 +156,8 @@ TEST (PlantImport, TwoKnobPlantsGiveTwoScaledPrefixedInstancesAndTheMergedDocume
     auto processor = makeProcessor (document);
     processor->createCsound (document, true);
 
-    ASSERT_EQ (processor->csCompileResult, 0) << log.lines.joinIntoString ("\n");
-    ASSERT_EQ (processor->importedPlants.size(), 2);
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.lines.joinIntoString ("\n");
+    ASSERT_EQ (processor->inspect().importedPlants().size(), 2);
 
     // The instance lines are lines 2 and 3 of the document.
     struct Expected
@@ -173,10 +173,10 @@ TEST (PlantImport, TwoKnobPlantsGiveTwoScaledPrefixedInstancesAndTheMergedDocume
         const juce::String instance (expected.instance);
         ASSERT_TRUE (linesOf (document)[expected.line].contains ("channel(\"" + instance + "\")"));
 
-        const auto slider = findWidget (processor->widgetTree, instance + "gain");
+        const auto slider = findWidget (processor->getWidgetTree(), instance + "gain");
         ASSERT_TRUE (slider.isValid()) << instance;
 
-        const auto image = findWidget (processor->widgetTree, slider.getProperty (ids::parentcomponent).toString());
+        const auto image = findWidget (processor->getWidgetTree(), slider.getProperty (ids::parentcomponent).toString());
         ASSERT_TRUE (image.isValid()) << instance;
         EXPECT_EQ (W::getStringProp (image, ids::type), "image");
 
@@ -196,7 +196,7 @@ TEST (PlantImport, TwoKnobPlantsGiveTwoScaledPrefixedInstancesAndTheMergedDocume
 
     // The code went in unchanged, above the document's own orchestra; the
     // later plant's code stands first.
-    const auto merged = processor->temporaryDocument.getFile().loadFileAsString().replace ("\r\n", "\n");
+    const auto merged = processor->inspect().temporaryDocument().getFile().loadFileAsString().replace ("\r\n", "\n");
     const auto orchestra = merged.fromFirstOccurrenceOf ("<CsInstruments>\n", false, false);
     EXPECT_TRUE (orchestra.startsWith ("\ninstr 3\n")) << orchestra;
     EXPECT_TRUE (orchestra.contains ("  if (kGain < 0.9) then\n    Sword = \"a<b> & 'c'\"\n")) << orchestra;
@@ -360,8 +360,8 @@ TEST (PlantImport, PlantFilesAreReadAsWritten)
     auto processor = makeProcessor (document);
     const auto lines = importInto (*processor, document);
 
-    ASSERT_EQ (processor->importedPlants.size(), 1);
-    const auto& plant = processor->importedPlants.getReference (0);
+    ASSERT_EQ (processor->inspect().importedPlants().size(), 1);
+    const auto& plant = processor->inspect().importedPlants().getReference (0);
     EXPECT_EQ (plant.plantName, "twice");
     EXPECT_EQ (plant.plantNamespace, "");
     EXPECT_EQ (listed (plant.widgetLines), listed ({ "label bounds(0, 0, 10, 10)", "button bounds(0, 0, 10, 10)", "checkbox bounds(0, 0, 10, 10)" }));
@@ -390,9 +390,9 @@ TEST (PlainImport, LinesGoAfterTheFormLineAndBecomeWidgets)
     log.lines.clear();
     processor->createCsound (document, true);
 
-    EXPECT_EQ (processor->csCompileResult, 0);
-    EXPECT_EQ (listed (namesOfChildren (processor->widgetTree)), listed ({ "form", "p3", "p1", "p2", "own" }));
-    EXPECT_EQ (W::getBounds (findWidget (processor->widgetTree, "p2")), juce::Rectangle<int> (0, 60, 100, 20));
+    EXPECT_EQ (processor->inspect().compileResult(), 0);
+    EXPECT_EQ (listed (namesOfChildren (processor->getWidgetTree())), listed ({ "form", "p3", "p1", "p2", "own" }));
+    EXPECT_EQ (W::getBounds (findWidget (processor->getWidgetTree(), "p2")), juce::Rectangle<int> (0, 60, 100, 20));
     EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("The import file " + folder.folder.getChildFile ("missing.txt").getFullPathName()
                                                            + " does not exist; skipped"));
 }
@@ -473,8 +473,8 @@ TEST (PlainImport, AFileThatImportsItselfIsReadOnceAndTheLoadEnds)
     auto processor = makeProcessor (document);
     processor->createCsound (document, true);
 
-    EXPECT_EQ (processor->csCompileResult, 0);
-    EXPECT_EQ (listed (namesOfChildren (processor->widgetTree)), listed ({ "form", "form", "form", "b", "a", "form", "self" }));
+    EXPECT_EQ (processor->inspect().compileResult(), 0);
+    EXPECT_EQ (listed (namesOfChildren (processor->getWidgetTree())), listed ({ "form", "form", "form", "b", "a", "form", "self" }));
     EXPECT_TRUE (log.lines.contains ("The import file " + folder.folder.getChildFile ("self.txt").getFullPathName()
                                      + " is already imported; skipped"));
 }
@@ -601,12 +601,12 @@ TEST (PlantScripts, AScriptPlantLoadsIntoTheWidgetTree)
                                           "Vorrist.print(\"}\");"));
     const auto document = folder.write ("Row.csd", makeDocument ("form size(400, 300) import(\"row.plant\")\nrow bounds(0, 0, 480, 100) channel(\"r\")"));
     auto processor = makeProcessor (document);
-    processor->scriptErrorHandler = [] (const juce::String& message) { ADD_FAILURE() << message; };
+    processor->inspect().scriptErrorHandler() = [] (const juce::String& message) { ADD_FAILURE() << message; };
     processor->createCsound (document, true);
 
     juce::StringArray sliders;
 
-    for (const auto& widget : processor->widgetTree)
+    for (const auto& widget : processor->getWidgetTree())
         if (W::getStringProp (widget, ids::type) == "rslider")
             sliders.add (widget.getProperty (ids::name).toString() + " " + W::getBounds (widget).toString());
 
@@ -654,9 +654,9 @@ TEST (ScriptErrorAlerts, AFailingScriptOnAHostThreadPostsTheAlertAndTheLoadGoesO
     std::thread host ([&] { processor->createCsound (document, true); });
     host.join();
 
-    EXPECT_EQ (processor->csCompileResult, 0);
-    ASSERT_EQ (processor->importedPlants.size(), 1);
-    EXPECT_EQ (processor->importedPlants.getReference (0).widgetLines.size(), 2);
+    EXPECT_EQ (processor->inspect().compileResult(), 0);
+    ASSERT_EQ (processor->inspect().importedPlants().size(), 1);
+    EXPECT_EQ (processor->inspect().importedPlants().getReference (0).widgetLines.size(), 2);
     EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("javaScript Error:Line 2, column "))
         << log.lines.joinIntoString ("\n");
 
@@ -678,7 +678,7 @@ TEST (ScriptErrorAlerts, OnTheMessageThreadTheAlertTakesTheEditorsLookAndFeel)
 
     LogCapture quiet;
     ScriptRun run;
-    run.processor->scriptErrorHandler = [&run] (const juce::String& message) { run.processor->postScriptErrorAlert (message); };
+    run.processor->inspect().scriptErrorHandler() = [&run] (const juce::String& message) { run.processor->postScriptErrorAlert (message); };
 
     juce::LookAndFeel_V4 editorLook;
     run.processor->setEditorFactory (&VorristPluginEditor::create);
@@ -730,7 +730,7 @@ TEST (PlantImport, NestingBeyondTheBoundIsRefusedBeforeParsing)
         auto processor = makeProcessor (document);
         importInto (*processor, document);
 
-        EXPECT_EQ (processor->importedPlants.size(), c.imported ? 1 : 0) << c.name;
+        EXPECT_EQ (processor->inspect().importedPlants().size(), c.imported ? 1 : 0) << c.name;
         EXPECT_EQ (log.text().contains ("nests XML elements more than 256 levels deep; ignored"), ! c.imported)
             << c.name << "\n" << log.text();
     }

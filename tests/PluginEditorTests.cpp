@@ -99,7 +99,7 @@ TEST (PluginEditor, TakesTheDocumentsTypeface)
 
     EXPECT_EQ (editor->customFontFile, dejaVu);
     EXPECT_LT (editor->customFont.getHeight(), 900.0f);
-    EXPECT_EQ (editor->customFont.getTypefaceName(), loaded.processor->customFont.getTypefaceName());
+    EXPECT_EQ (editor->customFont.getTypefaceName(), loaded.processor->getCustomFont().getTypefaceName());
 }
 
 TEST (PluginEditor, WithoutAFormKeepsFiftyByFiftyAndAnEmptyContent)
@@ -122,18 +122,18 @@ TEST (PluginEditor, TellsTheOrchestraWhetherItIsOpen)
     {
         auto editor = loaded.openEditor();
         EXPECT_EQ (loaded.getControl ("IS_EDITOR_OPEN"), 1.0);
-        EXPECT_TRUE (loaded.processor->editorIsOpen);
+        EXPECT_TRUE (loaded.processor->isEditorOpen());
     }
 
     EXPECT_EQ (loaded.getControl ("IS_EDITOR_OPEN"), 0.0);
-    EXPECT_FALSE (loaded.processor->editorIsOpen);
+    EXPECT_FALSE (loaded.processor->isEditorOpen());
 }
 
 TEST (PluginEditor, AnUncompiledDocumentIsToldItIsOpenButGetsNoScreenSize)
 {
     const LoadedDocument loaded ("form size(200, 100)", "instr 1\n this is not csound\nendin");
-    ASSERT_NE (loaded.processor->csCompileResult, 0);
-    ASSERT_NE (loaded.processor->csound, nullptr);
+    ASSERT_NE (loaded.processor->inspect().compileResult(), 0);
+    ASSERT_NE (loaded.processor->inspect().engine(), nullptr);
 
     const auto widthBefore = loaded.getControl ("SCREEN_WIDTH");
     auto editor = loaded.openEditor();
@@ -146,12 +146,12 @@ TEST (PluginEditor, WithoutAnEngineOpensAndClosesQuietly)
 {
     const TestSupport::ScratchFolder folder;
     const auto processor = LoadingTest::makeProcessor (folder.folder.getChildFile ("Missing.csd"));
-    ASSERT_EQ (processor->csound, nullptr);
+    ASSERT_EQ (processor->inspect().engine(), nullptr);
 
     auto editor = std::make_unique<VorristPluginEditor> (*processor);
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 50, 50));
     editor.reset();
-    EXPECT_FALSE (processor->editorIsOpen);
+    EXPECT_FALSE (processor->isEditorOpen());
 }
 
 TEST (PluginEditor, AppliesTheRememberedZoom)
@@ -168,7 +168,7 @@ TEST (PluginEditor, AppliesTheRememberedZoom)
 
     for (const auto& c : cases)
     {
-        loaded.processor->currentZoomId = c.zoomId;
+        loaded.processor->inspect().currentZoomId() = c.zoomId;
         auto editor = loaded.openEditor();
         EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (c.scale)) << "zoom id " << c.zoomId;
         EXPECT_EQ (editor->getWidth(), 400) << "the size stays unscaled";
@@ -231,7 +231,7 @@ TEST (PluginEditor, FindsTheTreesOfItsOwnWidgetsOnly)
                                  "hslider bounds(0, 20, 10, 10) channel(\"pan\")");
     auto editor = loaded.openEditor (EditorTest::makeFactory ({ "rslider" }));
 
-    EXPECT_EQ (editor->getValueTreeForComponent ("form"), loaded.processor->widgetTree.getChild (0));
+    EXPECT_EQ (editor->getValueTreeForComponent ("form"), loaded.processor->getWidgetTree().getChild (0));
     EXPECT_EQ (editor->getValueTreeForComponent ("gain"), loaded.findWidget ("gain"));
     EXPECT_FALSE (editor->getValueTreeForComponent ("pan").isValid()) << "no component of that name";
     EXPECT_FALSE (editor->getValueTreeForComponent ("nothing").isValid());
@@ -355,7 +355,7 @@ TEST (PluginEditor, OpensAndClosesWhileTheOrchestraPlays)
                                  "image bounds(5, 5, 20, 20) channel(\"pic\")\n"
                                  "}",
                                  "instr 1\n kx chnget \"gain\"\n chnset kx * 2, \"out\"\nendin");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
 
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };

@@ -2,6 +2,7 @@
 
 #include "VorristPluginEditor.h"
 #include "TestSupport.h"
+#include "ProcessorInspection.h"
 #include "VorristPluginProcessor.h"
 
 namespace
@@ -97,8 +98,8 @@ TEST (PluginProcessor, DeclaresOneStereoBusPerTwoHeaderChannels)
             }
         }
 
-        EXPECT_EQ (processor->numCsoundOutputChannels, 2 * c.outputs.size()) << c.what;
-        EXPECT_EQ (processor->numCsoundInputChannels, 2 * c.inputs.size()) << c.what;
+        EXPECT_EQ (processor->inspect().numCsoundOutputChannels(), 2 * c.outputs.size()) << c.what;
+        EXPECT_EQ (processor->inspect().numCsoundInputChannels(), 2 * c.inputs.size()) << c.what;
         EXPECT_TRUE (processor->isBusesLayoutSupported (processor->getBusesLayout())) << c.what;
     }
 }
@@ -128,8 +129,8 @@ TEST (PluginProcessor, MissingDocumentIsLoggedOnceAndTheProcessorStaysSilentAndU
         EXPECT_EQ (log.lines, juce::StringArray (missingDocumentLine (document))) << document.getFullPathName();
         EXPECT_EQ (busNames (*processor, false), juce::StringArray ("Output #1"));
         EXPECT_EQ (busNames (*processor, true), juce::StringArray ("n'Input #1"));
-        EXPECT_EQ (processor->csCompileResult, -1);
-        EXPECT_EQ (processor->widgetTree.getNumChildren(), 0);
+        EXPECT_EQ (processor->inspect().compileResult(), -1);
+        EXPECT_EQ (processor->getWidgetTree().getNumChildren(), 0);
         EXPECT_TRUE (processor->getParameters().isEmpty());
         EXPECT_TRUE (processor->isTimerRunning());
         EXPECT_EQ (processor->getTimerInterval(), 20);
@@ -179,8 +180,8 @@ TEST (PluginProcessor, FoundDocumentIsNotReportedMissing)
     auto processor = VorristPluginProcessor::createForDocument (document);
 
     EXPECT_FALSE (log.lines.joinIntoString ("\n").contains ("Could not find"));
-    EXPECT_EQ (processor->csdFile, document);
-    EXPECT_EQ (processor->currentCsdFile, document);
+    EXPECT_EQ (processor->inspect().csdFile(), document);
+    EXPECT_EQ (processor->inspect().currentCsdFile(), document);
 }
 
 TEST (PluginProcessor, EditorsAndTheEditorOpenFlag)
@@ -202,14 +203,14 @@ TEST (PluginProcessor, EditorsAndTheEditorOpenFlag)
 
     processor->setEditorFactory (&VorristPluginEditor::create);
     EXPECT_TRUE (processor->hasEditor());
-    EXPECT_FALSE (processor->editorIsOpen);
+    EXPECT_FALSE (processor->isEditorOpen());
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     EXPECT_NE (dynamic_cast<VorristPluginEditor*> (editor.get()), nullptr);
-    EXPECT_TRUE (processor->editorIsOpen);
+    EXPECT_TRUE (processor->isEditorOpen());
 
     editor.reset();
-    EXPECT_FALSE (processor->editorIsOpen);
+    EXPECT_FALSE (processor->isEditorOpen());
 }
 
 TEST (PluginProcessor, AsyncUpdateCallsFollowTheGuiMode)
@@ -234,7 +235,7 @@ TEST (PluginProcessor, AsyncUpdateCallsFollowTheGuiMode)
     for (const auto& c : cases)
     {
         Recorder recorder;
-        recorder.guiUpdateMode = c.mode;
+        recorder.inspect().guiUpdateMode() = c.mode;
         recorder.handleAsyncUpdate();
         EXPECT_EQ (recorder.calls, c.calls) << "mode " << c.mode;
     }
@@ -256,13 +257,15 @@ TEST (PluginProcessor, DestructionRemovesWidgetsLastFirstFromTheSharedTree)
     auto processor = VorristPluginProcessor::createForDocument (juce::File());
 
     for (const auto* type : { "form", "rslider", "label" })
-        processor->widgetTree.appendChild (juce::ValueTree (type), nullptr);
+        processor->inspect().widgetTree().appendChild (juce::ValueTree (type), nullptr);
 
-    auto sharedTree = processor->widgetTree;
+    auto sharedTree = processor->getWidgetTree();
     RemovalRecorder recorder;
     sharedTree.addListener (&recorder);
 
-    processor->xyAutomators.add (new XYPadAutomator ("xypad1", nullptr, nullptr, processor.get()));
+    // An automator made by hand, which the processor owns from here.
+    auto& automators = const_cast<juce::OwnedArray<XYPadAutomator>&> (processor->inspect().xyAutomators());
+    automators.add (new XYPadAutomator ("xypad1", nullptr, nullptr, processor.get()));
     processor.reset();
 
     EXPECT_EQ (recorder.removed, juce::StringArray ({ "label@2", "rslider@1", "form@0" }));

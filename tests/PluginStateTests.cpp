@@ -56,7 +56,7 @@ juce::MemoryBlock makeBlob (const std::string& bytes)
 
 juce::var property (VorristPluginProcessor& processor, const juce::String& channel, const juce::Identifier& name)
 {
-    return W::getProperty (W::getValueTreeForComponent (processor.widgetTree, channel, true), name);
+    return W::getProperty (W::getValueTreeForComponent (processor.getWidgetTree(), channel, true), name);
 }
 
 float hostValue (VorristPluginProcessor& processor, const juce::String& parameterId)
@@ -66,7 +66,7 @@ float hostValue (VorristPluginProcessor& processor, const juce::String& paramete
 
 double channelValue (VorristPluginProcessor& processor, const juce::String& channel)
 {
-    return processor.csound->GetControlChannel (channel.toRawUTF8());
+    return processor.inspect().engine()->GetControlChannel (channel.toRawUTF8());
 }
 
 const juce::String sliders = "form size(400, 300)\n"
@@ -115,7 +115,7 @@ TEST (PluginState, WidgetValuesRoundTripIntoANewInstance)
 
     auto saved = loadWidgets (folder, document);
     const auto widget = [&saved] (const juce::String& channel)
-    { return W::getValueTreeForComponent (saved->widgetTree, channel, true); };
+    { return W::getValueTreeForComponent (saved->getWidgetTree(), channel, true); };
 
     const auto words = juce::String::fromUTF8 ("a \"quoted\" <tag> & caf\xc3\xa9\nsecond line");
     const std::string json = R"({"a":"<b> \"c\" & d","n":[1,2]})";
@@ -138,8 +138,8 @@ TEST (PluginState, WidgetValuesRoundTripIntoANewInstance)
     show ("my gain", ids::value, "my gain", 0.375f);
     show ("vorristJSONData", ids::value, "vorristJSONData", 0.625f);
     show ("x2", ids::value, "x2", 0.75f);
-    saved->currentPresetName = "Soft";
-    saved->orchestraStateData = json;
+    saved->inspect().currentPresetName() = "Soft";
+    saved->inspect().orchestraStateData() = json;
 
     const auto state = saveState (*saved);
     const auto text = textOf (state);
@@ -191,9 +191,9 @@ TEST (PluginState, WidgetValuesRoundTripIntoANewInstance)
             EXPECT_FLOAT_EQ (static_cast<float> (value), static_cast<float> (c.expected)) << c.channel;
     }
 
-    EXPECT_EQ (restored->orchestraStateData, json);
-    EXPECT_EQ (restored->currentZoomId, 3);
-    EXPECT_EQ (restored->currentPresetName, "Soft");
+    EXPECT_EQ (restored->inspect().orchestraStateData(), json);
+    EXPECT_EQ (restored->inspect().currentZoomId(), 3);
+    EXPECT_EQ (restored->inspect().currentPresetName(), "Soft");
 
     // Channels and host parameters follow, the pairs' included.
     for (const auto& [channel, parameterId, value] : { std::tuple { "lo", "lo_min", 0.2f }, { "hi", "lo_max", 0.8f },
@@ -220,7 +220,7 @@ TEST (PluginState, ZoomIsTheWholeNumberTheTextStartsWith)
     {
         const auto element = juce::parseXML (juce::String ("<VORRIST_PRESETS PluginResizerCombBox=\"") + text + "\"/>");
         processor->setParametersFromXml (element.get());
-        EXPECT_EQ (processor->currentZoomId, zoom) << text;
+        EXPECT_EQ (processor->inspect().currentZoomId(), zoom) << text;
     }
 }
 
@@ -388,15 +388,15 @@ TEST (PluginState, WithoutAnEngineWidgetsAreRestoredAndTheJsonDataLeftAlone)
     ScratchFolder folder;
     LogCapture quiet;
     auto processor = loadWidgets (folder, sliders);
-    processor->orchestraStateData = "{}";
-    processor->csound.reset();
+    processor->inspect().orchestraStateData() = "{}";
+    processor->inspect().removeEngine();
 
     EXPECT_EQ (textOf (saveState (*processor)).indexOf ("vorristJSONData"), -1);
 
     const auto element = juce::parseXML (R"(<VORRIST_PRESETS vorristJSONData="{&quot;a&quot;:1}" gain="0.9"/>)");
     processor->setParametersFromXml (element.get());
 
-    EXPECT_EQ (processor->orchestraStateData, "{}");
+    EXPECT_EQ (processor->inspect().orchestraStateData(), "{}");
     EXPECT_FLOAT_EQ (property (*processor, "gain", ids::value), 0.9f);
 }
 
@@ -445,6 +445,6 @@ TEST (PluginState, WidgetsSharingAChannelGiveOneAttributeWhereTheFirstStands)
     const auto restore = juce::parseXML (R"(<VORRIST_PRESETS x="0.75"/>)");
     processor->setParametersFromXml (restore.get());
 
-    EXPECT_FLOAT_EQ (W::getNumProp (processor->widgetTree.getChild (1), ids::value), 0.75f);
-    EXPECT_FLOAT_EQ (W::getNumProp (processor->widgetTree.getChild (3), ids::value), 0.75f);
+    EXPECT_FLOAT_EQ (W::getNumProp (processor->getWidgetTree().getChild (1), ids::value), 0.75f);
+    EXPECT_FLOAT_EQ (W::getNumProp (processor->getWidgetTree().getChild (3), ids::value), 0.75f);
 }

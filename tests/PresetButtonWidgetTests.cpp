@@ -384,7 +384,7 @@ TEST (PresetButtonWidget, MenuChoicesThroughTheStoreAndTheDialogs)
 {
     const LoadedDocument loaded ("rslider bounds(100, 10, 60, 60) channel(\"knob\") range(0, 1, 0.5)\n"
                                  "presetbutton bounds(10, 10, 80, 30) channel(\"pb\") userFolder(\"presets\", \"*.snaps\")");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     loaded.folder.write ("presets/A.snaps", presetText ("A", 0.1));
     const auto b = loaded.folder.write ("presets/b.snaps", presetText ("b", 0.3)).getFullPathName();
     // Saved onto a preset file that is there already.
@@ -497,7 +497,7 @@ TEST (PresetButtonWidget, SaveAsWithTheProcessorsStore)
     ASSERT_EQ (listed (button->listPresets()), (juce::StringArray { "--", "4 Mine" }));
     button->handleMenuResult (4);
     EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.25f);
-    EXPECT_EQ (loaded.processor->currentPresetName, "Mine");
+    EXPECT_EQ (loaded.processor->inspect().currentPresetName(), "Mine");
 }
 
 TEST (PresetButtonWidget, ValueFromTheTreeRecallsOnlyPresetFiles)
@@ -624,7 +624,7 @@ TEST (PresetButtonWidget, EditorFromADocumentDrivenWithMouseAndKeys)
                                  "presetbutton bounds(10, 10, 100, 30) userFolder(\"presets\", \"*.snaps\") "
                                  "channel(\"pb\") text(\"Presets\") backgroundColour(20, 60, 20)\n"
                                  "rslider bounds(200, 10, 60, 60) channel(\"knob\") range(0, 1, 0.5)");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     const auto alpha = loaded.folder.write ("presets/Alpha.snaps", presetText ("Alpha", 0.2));
     loaded.folder.write ("presets/Beta.snaps", presetText ("Beta", 0.7));
     loaded.folder.write ("presets/more/Gamma.snaps", presetText ("Gamma", 0.9));
@@ -655,7 +655,7 @@ TEST (PresetButtonWidget, EditorFromADocumentDrivenWithMouseAndKeys)
     EXPECT_FALSE (button->isMenuOpen());
     EXPECT_EQ (loaded.getString ("pb"), alpha.getFullPathName());
     EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.2f);
-    EXPECT_EQ (loaded.processor->currentPresetName, "Alpha");
+    EXPECT_EQ (loaded.processor->inspect().currentPresetName(), "Alpha");
 
     // The editor closed while the menu is open: the menu goes, no choice
     // arrives.

@@ -21,7 +21,7 @@ namespace
 {
 juce::var property (VorristPluginProcessor& processor, const juce::String& channel, const juce::Identifier& name)
 {
-    return W::getProperty (W::getValueTreeForComponent (processor.widgetTree, channel, true), name);
+    return W::getProperty (W::getValueTreeForComponent (processor.getWidgetTree(), channel, true), name);
 }
 
 float hostValue (VorristPluginProcessor& processor, const juce::String& parameterId)
@@ -93,11 +93,11 @@ TEST (PresetFiles, StoringAndRemovingWriteTheFileInItsLayout)
         if (c.before != nullptr)
             file.replaceWithText (c.before);
 
-        processor->currentPresetName = "earlier";
+        processor->inspect().currentPresetName() = "earlier";
         const auto result = processor->addPluginPreset (c.name, file.getFullPathName(), c.remove);
 
         EXPECT_TRUE (result.wasOk()) << c.what << ": " << result.getErrorMessage();
-        EXPECT_EQ (processor->currentPresetName, c.currentName) << c.what;
+        EXPECT_EQ (processor->inspect().currentPresetName(), c.currentName) << c.what;
 
         if (c.after == nullptr)
             EXPECT_FALSE (file.exists()) << c.what;
@@ -177,7 +177,7 @@ TEST (PresetFiles, FilesThatCannotBeReadOrParsedAreNeverOverwritten)
             auto processor = loadWidgets (folder, slider);
             const auto file = folder.folder.getChildFile ("Widgets.snaps");
             file.replaceWithData (c.text.data(), c.text.size());
-            processor->currentPresetName = "earlier";
+            processor->inspect().currentPresetName() = "earlier";
 
             const auto result = processor->addPluginPreset (c.name, file.getFullPathName(), remove);
 
@@ -188,12 +188,12 @@ TEST (PresetFiles, FilesThatCannotBeReadOrParsedAreNeverOverwritten)
             juce::MemoryBlock after;
             file.loadFileAsData (after);
             EXPECT_EQ (after, juce::MemoryBlock (c.text.data(), c.text.size())) << c.what;
-            EXPECT_EQ (processor->currentPresetName, "earlier") << c.what;
+            EXPECT_EQ (processor->inspect().currentPresetName(), "earlier") << c.what;
             EXPECT_EQ (folder.folder.getNumberOfChildFiles (juce::File::findFiles), 2) << c.what; // no temporary left
 
             // Recalling from it does not crash either, and says why.
             EXPECT_TRUE (processor->restorePluginPreset ("A", file.getFullPathName()).failed()) << c.what;
-            EXPECT_EQ (processor->currentPresetName, "A") << c.what;
+            EXPECT_EQ (processor->inspect().currentPresetName(), "A") << c.what;
         }
     }
 }
@@ -263,7 +263,7 @@ TEST (PresetFiles, RecallAppliesOnlyTheChosenPresetInItsOrder)
     })");
 
     {
-        TreeRecorder trees (processor->widgetTree);
+        TreeRecorder trees (processor->getWidgetTree());
         HostRecorder host (*processor, "gain");
         EXPECT_TRUE (processor->restorePluginPreset ("B", file.getFullPathName()).wasOk());
 
@@ -273,19 +273,19 @@ TEST (PresetFiles, RecallAppliesOnlyTheChosenPresetInItsOrder)
         EXPECT_EQ (host.events, juce::StringArray ({ "begin", "value 0.250", "end" }));
     }
 
-    EXPECT_EQ (processor->currentPresetName, "B");
-    EXPECT_EQ (processor->currentZoomId, 3);
+    EXPECT_EQ (processor->inspect().currentPresetName(), "B");
+    EXPECT_EQ (processor->inspect().currentZoomId(), 3);
     EXPECT_FLOAT_EQ (hostValue (*processor, "lo_min"), 0.2f);
     EXPECT_FLOAT_EQ (hostValue (*processor, "lo_max"), 0.8f);
     EXPECT_FLOAT_EQ (hostValue (*processor, "on"), 1.0f);
-    EXPECT_FLOAT_EQ (static_cast<float> (processor->csound->GetControlChannel ("tone")), 0.9f);
+    EXPECT_FLOAT_EQ (static_cast<float> (processor->inspect().engine()->GetControlChannel ("tone")), 0.9f);
 
     // A preset the file does not hold changes only the name.
     {
-        TreeRecorder trees (processor->widgetTree);
+        TreeRecorder trees (processor->getWidgetTree());
         EXPECT_TRUE (processor->restorePluginPreset ("C", file.getFullPathName()).wasOk());
         EXPECT_TRUE (trees.changes.isEmpty());
-        EXPECT_EQ (processor->currentPresetName, "C");
+        EXPECT_EQ (processor->inspect().currentPresetName(), "C");
     }
 
     // The entry after a pair's first value belongs to another widget: that
@@ -336,7 +336,7 @@ TEST (PresetFiles, RecallFromAMissingFileOnlySetsTheName)
     const auto result = processor->restorePluginPreset ("P", folder.folder.getChildFile ("none.snaps").getFullPathName());
     EXPECT_TRUE (result.failed());
     EXPECT_TRUE (log.text().contains ("does not exist"));
-    EXPECT_EQ (processor->currentPresetName, "P");
+    EXPECT_EQ (processor->inspect().currentPresetName(), "P");
     EXPECT_FLOAT_EQ (property (*processor, "gain", ids::value), 0.7f);
 }
 

@@ -52,7 +52,7 @@ TEST (ProcessorThreads, BlocksKeepFlowingWhileTheDocumentIsReloadedAndPreparedAg
     auto processor = VorristPluginProcessor::createForDocument (document);
     processor->stopTimer();
     processor->prepareToPlay (44100.0, 256);
-    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
 
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
@@ -95,7 +95,7 @@ TEST (ProcessorThreads, BlocksKeepFlowingWhileTheDocumentIsReloadedAndPreparedAg
 
     for (const auto end = Clock::now() + std::chrono::seconds (3); Clock::now() < end || reloads < 5; ++reloads)
     {
-        processor->createCsound (processor->currentCsdFile, false);
+        processor->createCsound (processor->inspect().currentCsdFile(), false);
         processor->serviceAudioThreadRequests();
         processor->takeCsoundMessages();
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
@@ -150,7 +150,7 @@ TEST (ProcessorThreads, AReloadBuildsItsEngineWhileTheOldOnePlaysAndTheLockIsFre
     auto processor = VorristPluginProcessor::createForDocument (document);
     processor->stopTimer();
     processor->prepareToPlay (44100.0, 256);
-    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
 
     struct Visit
     {
@@ -166,7 +166,7 @@ TEST (ProcessorThreads, AReloadBuildsItsEngineWhileTheOldOnePlaysAndTheLockIsFre
         std::vector<Visit> visits;
     };
 
-    Context context { *processor, processor->csound.get(), {} };
+    Context context { *processor, processor->inspect().engine(), {} };
 
     setHook ([] (void* opaque)
     {
@@ -181,7 +181,7 @@ TEST (ProcessorThreads, AReloadBuildsItsEngineWhileTheOldOnePlaysAndTheLockIsFre
             if (! visit.lockFree)
                 return;
 
-            visit.oldEngineRuns = c.processor.csound.get() == c.oldEngine && ! c.processor.isSuspended();
+            visit.oldEngineRuns = c.processor.inspect().engine() == c.oldEngine && ! c.processor.isSuspended();
             juce::AudioBuffer<float> buffer (c.processor.getTotalNumOutputChannels(), 256);
             juce::MidiBuffer midi;
 
@@ -200,7 +200,7 @@ TEST (ProcessorThreads, AReloadBuildsItsEngineWhileTheOldOnePlaysAndTheLockIsFre
     }, &context);
 
     document.replaceWithText (hookedDocument (""));
-    processor->createCsound (processor->currentCsdFile, false);
+    processor->createCsound (processor->inspect().currentCsdFile(), false);
     setHook (nullptr, nullptr);
     dlclose (handle);
 
@@ -213,12 +213,12 @@ TEST (ProcessorThreads, AReloadBuildsItsEngineWhileTheOldOnePlaysAndTheLockIsFre
         EXPECT_GT (visit.level, 0.1f) << "the old engine goes on playing";
     }
 
-    EXPECT_EQ (processor->csCompileResult, 0);
-    EXPECT_NE (processor->csound.get(), context.oldEngine) << "swapped in once built";
+    EXPECT_EQ (processor->inspect().compileResult(), 0);
+    EXPECT_NE (processor->inspect().engine(), context.oldEngine) << "swapped in once built";
 
     // What the old orchestra set while the new one was built waits for no
     // widget of the new one.
-    EXPECT_TRUE (processor->identifierUpdates.records.empty());
+    EXPECT_TRUE (processor->inspect().identifierUpdates().records.empty());
 }
 
 TEST (ProcessorThreads, DestructionWaitsForMessageThreadWorkThatAlreadyRuns)
@@ -259,7 +259,7 @@ TEST (ProcessorThreads, DestructionWaitsForMessageThreadWorkThatAlreadyRuns)
     ScratchFolder folder;
     Outcome outcome;
     auto processor = std::make_unique<SlowSync> (folder.write ("Slow.csd", toneDocument), outcome);
-    processor->guiUpdateMode = 0;
+    processor->inspect().guiUpdateMode() = 0;
 
     std::thread messageThread ([sync = processor.get()] { sync->timerCallback(); });
 

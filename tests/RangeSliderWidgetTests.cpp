@@ -71,7 +71,7 @@ TEST (RangeSliderWidget, TreeValueWritesOnlyItsOwnChannelWhenCompiled)
 {
     {
         const LoadedDocument loaded (pair);
-        ASSERT_EQ (loaded.processor->csCompileResult, 0);
+        ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
         auto editor = loaded.openStandardEditor();
         auto* range = findRange (*editor, loaded, "lo");
         ASSERT_NE (range, nullptr);
@@ -103,7 +103,7 @@ TEST (RangeSliderWidget, TreeValueWritesOnlyItsOwnChannelWhenCompiled)
 
     {
         const LoadedDocument loaded (pair, "instr 1\nnot an opcode\nendin");
-        ASSERT_NE (loaded.processor->csCompileResult, 0);
+        ASSERT_NE (loaded.processor->inspect().compileResult(), 0);
         auto editor = loaded.openStandardEditor();
         auto* range = findRange (*editor, loaded, "lo");
         ASSERT_NE (range, nullptr);

@@ -21,7 +21,7 @@ struct GraphHost
     GraphHost()
     {
         csoundSetHostData (engine.GetCsound(), static_cast<CsoundPluginProcessor*> (&processor));
-        processor.csCompileResult = 0;
+        processor.inspect().setCompileResult (0);
     }
 
     CSOUND* csound() { return engine.GetCsound(); }
@@ -88,7 +88,7 @@ TEST (SignalCapture, SetUpRecordsTheGraphAndItsVariableName)
         graph.windat.npts = 512;
         make (host, graph);
 
-        const auto* record = host.processor.signalArrays.getLast();
+        const auto* record = host.processor.inspect().signalArrays().getLast();
         ASSERT_NE (record, nullptr);
         EXPECT_EQ (record->caption, c.caption);
         EXPECT_EQ (record->variableName, c.variable) << c.caption;
@@ -100,11 +100,11 @@ TEST (SignalCapture, SetUpRecordsTheGraphAndItsVariableName)
         EXPECT_TRUE (record->points.isEmpty());
     }
 
-    EXPECT_EQ (host.processor.signalArrays.size(), 5);
+    EXPECT_EQ (host.processor.inspect().signalArrays().size(), 5);
 
     // A new variable's flag starts cleared; the nameless graph has none.
     EXPECT_FALSE (host.processor.takeSignalDisplayUpdate ("fsig"));
-    EXPECT_EQ (host.processor.signalDisplayUpdates.size(), 3);
+    EXPECT_EQ (host.processor.inspect().signalDisplayUpdates().size(), 3);
 }
 
 TEST (SignalCapture, FunctionTablesAndRepeatedSetUpsAddNoRecord)
@@ -117,23 +117,23 @@ TEST (SignalCapture, FunctionTablesAndRepeatedSetUpsAddNoRecord)
     make (host, table);
     make (host, first);
     make (host, second);
-    ASSERT_EQ (host.processor.signalArrays.size(), 1);
+    ASSERT_EQ (host.processor.inspect().signalArrays().size(), 1);
 
     // Both instances draw into the one record.
     first.setSamples ({ 0.25, 0.5 });
     draw (host, first);
-    EXPECT_EQ (samplesOf (host.processor.signalArrays[0]->points), (std::vector<float> { 0.25f, 0.5f }));
+    EXPECT_EQ (samplesOf (host.processor.inspect().signalArrays()[0]->points), (std::vector<float> { 0.25f, 0.5f }));
 
     second.setSamples ({ -1.0 });
     draw (host, second);
-    EXPECT_EQ (samplesOf (host.processor.signalArrays[0]->points), (std::vector<float> { -1.0f }));
+    EXPECT_EQ (samplesOf (host.processor.inspect().signalArrays()[0]->points), (std::vector<float> { -1.0f }));
 
     // Drawings of graphs that were never captured are dropped.
     draw (host, table);
     Graph stray ("instr 9, signal astray:", { 1.0 });
     draw (host, stray);
-    EXPECT_EQ (host.processor.signalArrays.size(), 1);
-    EXPECT_FALSE (host.processor.signalDisplayUpdates.contains ("astray"));
+    EXPECT_EQ (host.processor.inspect().signalArrays().size(), 1);
+    EXPECT_FALSE (host.processor.inspect().signalDisplayUpdates().contains ("astray"));
 }
 
 TEST (SignalCapture, LookupMatchesTheWholeVariableNameAndTheDisplayType)
@@ -146,7 +146,7 @@ TEST (SignalCapture, LookupMatchesTheWholeVariableNameAndTheDisplayType)
     for (auto* graph : { &wave, &spectrum, &other })
         make (host, *graph);
 
-    const auto* records = host.processor.signalArrays.begin();
+    const auto* records = host.processor.inspect().signalArrays().begin();
     const auto* empty = host.processor.getSignalArray ("nothing", "waveform");
 
     const struct
@@ -212,7 +212,7 @@ TEST (SignalCapture, DrawingRaisesTheFlagThatTheEditorReadsOnce)
     EXPECT_TRUE (editor.getArrayForSignalDisplay ("unknown", "waveform").isEmpty());
 
     // No orchestra compiled: no samples to show.
-    host.processor.csCompileResult = -1;
+    host.processor.inspect().setCompileResult (-1);
     EXPECT_TRUE (editor.getArrayForSignalDisplay ("asig", "waveform").isEmpty());
 }
 
@@ -231,7 +231,7 @@ TEST (SignalCapture, CallbacksWithoutAProcessorOrGraphDoNothing)
     GraphHost host;
     CsoundPluginProcessor::makeGraphCallback (host.csound(), nullptr, nullptr);
     CsoundPluginProcessor::drawGraphCallback (host.csound(), nullptr);
-    EXPECT_TRUE (host.processor.signalArrays.isEmpty());
+    EXPECT_TRUE (host.processor.inspect().signalArrays().isEmpty());
 }
 
 // The engine's thread draws while the message thread copies: every copy
@@ -295,8 +295,8 @@ TEST (SignalCapture, CaptionsInAnyEncodingAreCapturedAndDrawn)
         GraphHost host;
         Graph graph (c.caption);
         make (host, graph);
-        ASSERT_EQ (host.processor.signalArrays.size(), 1) << c.caption;
-        EXPECT_EQ (host.processor.signalArrays[0]->variableName, c.variable) << c.caption;
+        ASSERT_EQ (host.processor.inspect().signalArrays().size(), 1) << c.caption;
+        EXPECT_EQ (host.processor.inspect().signalArrays()[0]->variableName, c.variable) << c.caption;
 
         graph.setSamples ({ 0.5 });
         draw (host, graph);
@@ -315,8 +315,8 @@ juce::File displaysFixture() { return juce::File (VORRIST_TEST_FIXTURES).getChil
 // As many control periods as one host block of this many samples runs.
 void runBlockOfControlPeriods (CsoundPluginProcessor& processor, int blockSize)
 {
-    for (int period = 0; period < blockSize / processor.csoundKsmps; ++period)
-        ASSERT_EQ (processor.csound->PerformKsmps(), 0);
+    for (int period = 0; period < blockSize / processor.inspect().csoundKsmps(); ++period)
+        ASSERT_EQ (processor.inspect().engine()->PerformKsmps(), 0);
 }
 } // namespace
 
@@ -324,13 +324,13 @@ TEST (SignalCapture, RunningOrchestraFillsTwoRecordsOfItsSignal)
 {
     EngineTest::LogCapture log;
     auto processor = EngineTest::load (displaysFixture());
-    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
 
-    ASSERT_EQ (processor->signalArrays.size(), 2);
-    EXPECT_EQ (processor->signalArrays[0]->caption, "instr 1, signal asig:");
-    EXPECT_EQ (processor->signalArrays[1]->caption, "instr 1, signal asig, fft (mag):");
+    ASSERT_EQ (processor->inspect().signalArrays().size(), 2);
+    EXPECT_EQ (processor->inspect().signalArrays()[0]->caption, "instr 1, signal asig:");
+    EXPECT_EQ (processor->inspect().signalArrays()[1]->caption, "instr 1, signal asig, fft (mag):");
 
-    for (const auto* record : processor->signalArrays)
+    for (const auto* record : processor->inspect().signalArrays())
         EXPECT_EQ (record->variableName, "asig") << record->caption;
 
     processor->takeSignalDisplayUpdate ("asig");
@@ -355,17 +355,17 @@ TEST (SignalCapture, RecompilesKeepTheRecordsAndFailedOnesGiveEmptyCopies)
 {
     EngineTest::LogCapture log;
     auto processor = EngineTest::load (displaysFixture());
-    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
     runBlockOfControlPeriods (*processor, 1024);
 
     const auto* wave = processor->getSignalArray ("asig", "waveform");
-    ASSERT_EQ (processor->signalArrays.size(), 2);
+    ASSERT_EQ (processor->inspect().signalArrays().size(), 2);
 
     // The same graphs set up again by a new engine reuse their records.
     ASSERT_TRUE (processor->setupAndCompileCsound (displaysFixture(), displaysFixture().getParentDirectory(), 44100));
-    processor->initAllCsoundChannels (processor->widgetTree);
+    processor->initAllCsoundChannels (processor->getWidgetTree());
     runBlockOfControlPeriods (*processor, 1024);
-    EXPECT_EQ (processor->signalArrays.size(), 2);
+    EXPECT_EQ (processor->inspect().signalArrays().size(), 2);
     EXPECT_EQ (processor->getSignalArray ("asig", "waveform"), wave);
     EXPECT_TRUE (processor->takeSignalDisplayUpdate ("asig"));
 
@@ -386,9 +386,9 @@ TEST (SignalCapture, DocumentsWithoutDisplaysOptionCaptureNothing)
 
     EngineTest::LogCapture log;
     auto processor = EngineTest::load (document);
-    ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
     runBlockOfControlPeriods (*processor, 1024);
 
-    EXPECT_TRUE (processor->signalArrays.isEmpty());
+    EXPECT_TRUE (processor->inspect().signalArrays().isEmpty());
     EXPECT_FALSE (processor->takeSignalDisplayUpdate ("asig"));
 }

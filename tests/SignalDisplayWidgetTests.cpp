@@ -566,7 +566,7 @@ TEST (SignalDisplayEditor, WaveformOfTheRunningOrchestraAndItsZoomButtons)
 {
     EngineTest::LogCapture log;
     RunningDisplay running;
-    ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
+    ASSERT_EQ (running.processor->inspect().compileResult(), 0) << log.text();
     ASSERT_NE (running.display, nullptr);
     EXPECT_EQ (running.display->getTimerInterval(), 100);
 
@@ -627,10 +627,10 @@ TEST (SignalDisplayEditor, SpectraOfTheRunningOrchestra)
     {
         EngineTest::LogCapture log;
         RunningDisplay running (textFor ("spectroscope"));
-        ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
+        ASSERT_EQ (running.processor->inspect().compileResult(), 0) << log.text();
         ASSERT_NE (running.display, nullptr);
-        ASSERT_GT (running.processor->samplingRate.load(), 0);
-        EXPECT_EQ (running.display->getFrequencyRuler().maxFrequency, running.processor->samplingRate.load() / 2);
+        ASSERT_GT (running.processor->inspect().samplingRate().load(), 0);
+        EXPECT_EQ (running.display->getFrequencyRuler().maxFrequency, running.processor->inspect().samplingRate().load() / 2);
 
         running.play (4);
         const auto picture = running.snapshot();
@@ -647,7 +647,7 @@ TEST (SignalDisplayEditor, SpectraOfTheRunningOrchestra)
     {
         EngineTest::LogCapture log;
         RunningDisplay running (textFor ("spectrogram"));
-        ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
+        ASSERT_EQ (running.processor->inspect().compileResult(), 0) << log.text();
         ASSERT_NE (running.display, nullptr);
 
         for (int update = 0; update < 8; ++update)
@@ -690,7 +690,7 @@ TEST (SignalDisplayThreads, DisplaysCopyWhileTheAudioThreadDraws)
                               .replace ("display asig, 0.01", "display asig, 0.01\n  dispfft asig, 0.01, 256");
         EngineTest::LogCapture log;
         RunningDisplay running (text);
-        ASSERT_EQ (running.processor->csCompileResult, 0) << log.text();
+        ASSERT_EQ (running.processor->inspect().compileResult(), 0) << log.text();
         ASSERT_NE (running.display, nullptr);
 
         int updates = 0;

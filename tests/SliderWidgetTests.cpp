@@ -54,7 +54,7 @@ VorristSlider::LayoutInput imageInput (const char* kind, double proportion)
 // Finds the slider of the n-th widget line of a loaded document.
 VorristSlider* sliderOf (const VorristPluginEditor& editor, const LoadedDocument& loaded, int child)
 {
-    const auto name = W::getStringProp (loaded.processor->widgetTree.getChild (child), ids::name);
+    const auto name = W::getStringProp (loaded.processor->getWidgetTree().getChild (child), ids::name);
     return EditorTest::findWidgetOf<VorristSlider> (editor, name);
 }
 } // namespace
@@ -153,7 +153,7 @@ TEST (SliderWidget, KnobInTheEditor)
     const LoadedDocument loaded ("form size(200, 200) colour(0, 0, 0)\n"
                                  "rslider bounds(20, 20, 100, 100) channel(\"gain\") range(0, 1, 0.25, 1, 0.01) "
                                  "text(\"Gain\") colour(200, 40, 40)");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     auto editor = loaded.openStandardEditor();
     auto* widget = sliderOf (*editor, loaded, 1);
     ASSERT_NE (widget, nullptr);

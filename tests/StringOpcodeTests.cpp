@@ -53,7 +53,7 @@ TEST (StrToArray, RefillsItsOutputWhenTheNoteIsPlayedAgain)
     // shrink to one element and grow again without leaving stale entries.
     OrchestraRun run;
     run.load ({});
-    ASSERT_EQ (run.processor->csound->CompileOrc (R"(
+    ASSERT_EQ (run.processor->inspect().engine()->CompileOrc (R"(
 instr 2
   if p4 == 1 then
     SText = "a,b,c,d"
@@ -66,7 +66,7 @@ instr 2
   chnset joined(SParts), sprintf("note%d", p4)
 endin
 )"), 0);
-    run.processor->csound->InputMessage ("i2 0 0.01 1\ni2 0.02 0.01 2\ni2 0.04 0.01 3\n");
+    run.processor->inspect().engine()->InputMessage ("i2 0 0.01 1\ni2 0.02 0.01 2\ni2 0.04 0.01 3\n");
     run.perform (100);
 
     EXPECT_EQ (run.text ("note1"), "[a][b][c][d]");
@@ -184,7 +184,7 @@ TEST (FileNameOpcodes, WorkOnlyWhenTheInputChanges)
 
     const auto setPath = [&run] (const char* path)
     {
-        run.processor->csound->SetStringChannel ("path", const_cast<char*> (path));
+        run.processor->inspect().engine()->SetStringChannel ("path", const_cast<char*> (path));
         run.perform (1);
     };
 

@@ -351,7 +351,7 @@ TEST (TableStack, ZoomRowsAndSelectorButtons)
 TEST (TableStack, TablesComputedWithoutTheEngineMatchCsound)
 {
     const EditorTest::LoadedDocument loaded ("form size(100, 100)");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
 
     const std::vector<std::vector<double>> cases {
         { 0, 1024, -7, 0, 512, 1, 512, 0, 1, 0 },
@@ -439,7 +439,7 @@ int countTables (VorristPluginProcessor& processor)
     int count = 0;
 
     for (int table = 1; table <= 400; ++table)
-        count += processor.csound->TableLength (table) >= 0 ? 1 : 0;
+        count += processor.inspect().engine()->TableLength (table) >= 0 ? 1 : 0;
 
     return count;
 }
@@ -451,7 +451,7 @@ bool isBlack (juce::Colour c) { return c.getRed() < 40 && c.getGreen() < 40 && c
 TEST (TableWidget, DraggingTheTopOfATableRebuildsItInCsound)
 {
     TableDocument doc;
-    ASSERT_EQ (doc.processor->csCompileResult, 0);
+    ASSERT_EQ (doc.processor->inspect().compileResult(), 0);
     ASSERT_NE (doc.widget, nullptr);
     ASSERT_NE (doc.view(), nullptr);
     EXPECT_EQ (doc.peakOfTable(), 512);
@@ -492,7 +492,7 @@ TEST (TableWidget, UpdateRereadsTablesAndHoldsOtherChanges)
 {
     TableDocument doc;
     ASSERT_NE (doc.view(), nullptr);
-    const auto widgetTree = LoadingTest::findWidget (doc.processor->widgetTree, doc.widget->getName());
+    const auto widgetTree = LoadingTest::findWidget (doc.processor->getWidgetTree(), doc.widget->getName());
     ASSERT_TRUE (widgetTree.isValid());
 
     doc.processor->sendScoreLine ("i 2 0 0.01");

@@ -80,7 +80,7 @@ struct Instance
 
     juce::var items (const juce::String& channel) const
     {
-        return W::getProperty (W::getValueTreeForComponent (processor->widgetTree, channel, true), ids::text);
+        return W::getProperty (W::getValueTreeForComponent (processor->getWidgetTree(), channel, true), ids::text);
     }
 
     juce::MemoryBlock save() const

@@ -125,7 +125,7 @@ TEST (TextBox, ShowsItsFileFromTheDocumentFolderOrSaysItCannot)
                                  "textbox bounds(100, 0, 100, 50) file(\"pipe\")\n"
                                  "textbox bounds(100, 50, 100, 50) file(\"huge.txt\")\n"
                                  "textbox bounds(100, 100, 100, 50) file(\"ABSOLUTE\")");
-    ASSERT_EQ (loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     loaded.folder.write ("notes.txt", "first line, long enough to run past the edge of the box\nsecond");
     loaded.folder.folder.getChildFile ("sub").createDirectory();
     ASSERT_TRUE (writeRefusedFiles (loaded.folder.folder));
@@ -133,7 +133,7 @@ TEST (TextBox, ShowsItsFileFromTheDocumentFolderOrSaysItCannot)
     // The absolute name is given after loading: it lies in another folder.
     const TestSupport::ScratchFolder elsewhere;
     const auto absolute = elsewhere.write ("abs.txt", "from a full path");
-    auto trees = loaded.processor->widgetTree;
+    auto trees = loaded.processor->getWidgetTree();
     W::setProperty (trees.getChild (7), ids::file, absolute.getFullPathName());
 
     // Relative names must not follow the process's working folder.
@@ -163,7 +163,7 @@ TEST (TextBox, PropertyChangesRecolourWithoutReadingTheFileAgain)
                                  "fontColour(255, 255, 255)");
     loaded.folder.write ("notes.txt", "notes");
     auto editor = loaded.openStandardEditor();
-    const auto name = W::getStringProp (loaded.processor->widgetTree.getChild (1), ids::name);
+    const auto name = W::getStringProp (loaded.processor->getWidgetTree().getChild (1), ids::name);
     auto* box = EditorTest::findWidgetOf<VorristTextBox> (*editor, name);
     ASSERT_NE (box, nullptr);
     EXPECT_FALSE (box->isReadOnly());
@@ -194,7 +194,7 @@ struct EditorOnForm
                   instrument)
     {
         editor = loaded.openStandardEditor();
-        tree = loaded.processor->widgetTree.getChild (1);
+        tree = loaded.processor->getWidgetTree().getChild (1);
         widget = EditorTest::findWidgetOf<VorristTextEditor> (*editor, W::getStringProp (tree, ids::name));
     }
 
@@ -215,7 +215,7 @@ TEST (TextEditor, ReturnSendsTheTypedTextWithItsLineBreaksToTreeAndChannel)
 {
     EditorOnForm shown ("text(\"start\")");
     ASSERT_NE (shown.widget, nullptr);
-    ASSERT_EQ (shown.loaded.processor->csCompileResult, 0);
+    ASSERT_EQ (shown.loaded.processor->inspect().compileResult(), 0);
 
     // Built: the field shows `text`, nothing has been sent.
     EXPECT_EQ (shown.widget->getField().getText(), "start");
@@ -254,7 +254,7 @@ TEST (TextEditor, AFailedCompileChangesOnlyTreeAndHistory)
 {
     EditorOnForm shown ("text(\"start\")", "instr 1\n no_such_opcode_here 1\nendin");
     ASSERT_NE (shown.widget, nullptr);
-    ASSERT_NE (shown.loaded.processor->csCompileResult, 0);
+    ASSERT_NE (shown.loaded.processor->inspect().compileResult(), 0);
     const auto channelBefore = shown.loaded.getString ("msg");
 
     type (*shown.widget, "sent");
@@ -408,7 +408,7 @@ TEST (TextEditor, RefusedFilesLeaveTheTreeText)
     for (const auto& [child, expected] : { std::pair { 1, "kept a" }, std::pair { 2, "kept b" } })
     {
         auto* widget = EditorTest::findWidgetOf<VorristTextEditor> (
-            *editor, W::getStringProp (loaded.processor->widgetTree.getChild (child), ids::name));
+            *editor, W::getStringProp (loaded.processor->getWidgetTree().getChild (child), ids::name));
         ASSERT_NE (widget, nullptr);
         EXPECT_EQ (widget->getField().getText(), expected);
     }

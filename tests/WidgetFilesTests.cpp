@@ -47,7 +47,7 @@ TEST (WidgetFiles, EachInstanceReadsRelativeNamesInItsOwnDocumentsFolder)
 
     for (const auto* loaded : { &first, &second })
     {
-        const auto tree = loaded->processor->widgetTree.getChild (0);
+        const auto tree = loaded->processor->getWidgetTree().getChild (0);
         ASSERT_EQ (W::getStringProp (tree, ids::file), "a.txt");
         const auto own = loaded->folder.folder.getChildFile ("a.txt").loadFileAsString();
 
@@ -60,7 +60,7 @@ TEST (WidgetFiles, EachInstanceReadsRelativeNamesInItsOwnDocumentsFolder)
 
     // A full path stands as it is.
     const auto secondFile = second.folder.folder.getChildFile ("a.txt");
-    const auto firstTree = first.processor->widgetTree.getChild (0);
+    const auto firstTree = first.processor->getWidgetTree().getChild (0);
     EXPECT_EQ (WidgetFiles::resolve (secondFile.getFullPathName(), firstTree, *first.processor), secondFile);
     EXPECT_EQ (WidgetFiles::readText (secondFile.getFullPathName(), firstTree, *first.processor).value_or (""), "second");
 
@@ -76,7 +76,7 @@ TEST (WidgetFiles, OnlyRegularFilesWithinTheCapsAreRead)
 {
     const LoadedDocument loaded (textBoxLine);
     const auto& folder = loaded.folder.folder;
-    const auto tree = loaded.processor->widgetTree.getChild (0);
+    const auto tree = loaded.processor->getWidgetTree().getChild (0);
 
     loaded.folder.write ("small.txt", "small");
     ASSERT_NE (TestSupport::makeFifo (folder.getChildFile ("fifo")), juce::File());
@@ -164,7 +164,7 @@ TEST (WidgetFiles, SoundsAreReadWholeFromRegularFilesWithinTheCap)
 {
     const LoadedDocument loaded (textBoxLine);
     const auto& folder = loaded.folder.folder;
-    const auto tree = loaded.processor->widgetTree.getChild (0);
+    const auto tree = loaded.processor->getWidgetTree().getChild (0);
 
     writeRampWav (folder.getChildFile ("tone.wav"), 2, 1000, 48000.0);
 

@@ -19,8 +19,8 @@ struct MacroProcessor
 {
     MacroProcessor (const juce::StringArray& lines, int width = 400, int height = 300)
     {
-        processor->screenWidth = width;
-        processor->screenHeight = height;
+        processor->inspect().screenWidth() = width;
+        processor->inspect().screenHeight() = height;
         processor->getMacros (lines);
     }
 
@@ -48,7 +48,7 @@ TEST (WidgetMacros, DefinesFromEveryLineOfTheDocument)
         "\tdefine SIZE 7",
     });
 
-    const auto& table = macros.processor->macroText;
+    const auto& table = macros.processor->inspect().macroText();
     EXPECT_EQ (table["$SIZE"], "  7 ");
     EXPECT_EQ (table["$GREY"], "  ");
     EXPECT_EQ (table["$TITLE"], "  text(\"a; b\") ");
@@ -57,9 +57,9 @@ TEST (WidgetMacros, DefinesFromEveryLineOfTheDocument)
     EXPECT_EQ (table["$SCREEN_HEIGHT"], "300");
     EXPECT_EQ (table.size(), 6);
 
-    EXPECT_EQ (toStrings (macros.processor->macroNames),
+    EXPECT_EQ (toStrings (macros.processor->inspect().macroNames()),
                juce::StringArray ({ "$SIZE", "$GREY", "$TITLE", "$FREQ", "$SIZE", "$SCREEN_WIDTH", "$SCREEN_HEIGHT" }));
-    EXPECT_EQ (toStrings (macros.processor->macroStrings),
+    EXPECT_EQ (toStrings (macros.processor->inspect().macroStrings()),
                juce::StringArray ({ " 100, 50", " ", " text(\"a; b\")", " #440#", " 7", "400", "300" }));
 }
 
@@ -103,12 +103,12 @@ TEST (WidgetMacros, AReloadForgetsDeletedDefines)
     MacroProcessor macros ({ "#define GONE alpha(0)", "#define KEPT alpha(1)" });
     EXPECT_EQ (macros.expand ("label $GONE"), "label   alpha(0) ");
 
-    macros.processor->screenWidth = 800;
+    macros.processor->inspect().screenWidth() = 800;
     macros.processor->getMacros ({ "#define KEPT alpha(0.5)" });
 
     EXPECT_EQ (macros.expand ("label $GONE $KEPT"), "label    alpha(0.5) ");
     EXPECT_EQ (macros.expand ("label bounds(0, 0, $SCREEN_WIDTH, 1)"), "label bounds(0, 0, 800, 1)");
-    EXPECT_EQ (toStrings (macros.processor->macroNames), juce::StringArray ({ "$KEPT", "$SCREEN_WIDTH", "$SCREEN_HEIGHT" }));
+    EXPECT_EQ (toStrings (macros.processor->inspect().macroNames()), juce::StringArray ({ "$KEPT", "$SCREEN_WIDTH", "$SCREEN_HEIGHT" }));
 }
 
 TEST (WidgetMacros, ScreenSizeComesFromTheLastFormLineOfTheSection)
@@ -123,16 +123,16 @@ TEST (WidgetMacros, ScreenSizeComesFromTheLastFormLineOfTheSection)
     auto processor = makeProcessor (document);
     processor->createCsound (document, true);
 
-    EXPECT_EQ (processor->screenWidth, 400);
-    EXPECT_EQ (processor->screenHeight, 300);
-    EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->widgetTree, "s")), juce::Rectangle<int> (0, 0, 400, 300));
+    EXPECT_EQ (processor->inspect().screenWidth(), 400);
+    EXPECT_EQ (processor->inspect().screenHeight(), 300);
+    EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->getWidgetTree(), "s")), juce::Rectangle<int> (0, 0, 400, 300));
 
     // Without a form line both stay 0 on the first load.
     const auto formless = folder.write ("Formless.csd", makeDocument ("hslider bounds(0, 0, $SCREEN_WIDTH, 5) channel(\"s\")"));
     auto other = makeProcessor (formless);
     other->createCsound (formless, true);
-    EXPECT_EQ (other->screenWidth, 0);
-    EXPECT_EQ (other->screenHeight, 0);
+    EXPECT_EQ (other->inspect().screenWidth(), 0);
+    EXPECT_EQ (other->inspect().screenHeight(), 0);
 }
 
 // What the expansions after one reading of the macros add is bounded: the
@@ -144,7 +144,7 @@ TEST (WidgetMacros, ExpansionStopsAtTheDocumentsBound)
     MacroProcessor macros (juce::StringArray { "#define BIG " + big });
 
     using Expansion = VorristPluginProcessor::MacroExpansion;
-    ASSERT_EQ (macros.processor->macroExpansion.limit, Expansion::minimum);
+    ASSERT_EQ (macros.processor->inspect().macroExpansion().limit, Expansion::minimum);
 
     const juce::String line ("label $BIG");
     const auto growth = static_cast<juce::int64> (macros.expand (line).length() - line.length());
@@ -173,7 +173,7 @@ TEST (WidgetMacros, ExpansionStopsAtTheDocumentsBound)
         large.add (big);
 
     macros.processor->getMacros (large);
-    EXPECT_GE (macros.processor->macroExpansion.limit, Expansion::factor * 100 * big.length());
+    EXPECT_GE (macros.processor->inspect().macroExpansion().limit, Expansion::factor * 100 * big.length());
 }
 
 // A reference is at most so long; a longer "$" word is no reference and

@@ -154,10 +154,10 @@ TEST (WidgetProtocol, EveryWidgetClassFollowsTheCommonProtocol)
                                      "rslider bounds(150, 150, 40, 40) channel(\"knob\") range(0, 1, 0.3)\n"
                                      + line + " bounds(10, 10, 40, 40) channel(\"first\")\n"
                                      + line + " bounds(20, 20, 40, 40) channel(\"second\") active(0)");
-        ASSERT_EQ (loaded.processor->csCompileResult, 0);
+        ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
         ASSERT_FALSE (loaded.processor->getParameters().isEmpty());
-        const auto firstTree = loaded.processor->widgetTree.getChild (2);
-        const auto secondTree = loaded.processor->widgetTree.getChild (3);
+        const auto firstTree = loaded.processor->getWidgetTree().getChild (2);
+        const auto secondTree = loaded.processor->getWidgetTree().getChild (3);
 
         auto editor = loaded.openStandardEditor();
         auto* first = EditorTest::findWidgetOf<juce::Component> (*editor, W::getStringProp (firstTree, ids::name));

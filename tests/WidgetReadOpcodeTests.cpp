@@ -13,12 +13,12 @@ namespace
 {
 void setNumber (OrchestraRun& run, const char* channel, double value)
 {
-    run.processor->csound->SetControlChannel (channel, value);
+    run.processor->inspect().engine()->SetControlChannel (channel, value);
 }
 
 void setText (OrchestraRun& run, const char* channel, const char* text)
 {
-    csoundSetStringChannel (run.processor->csound->GetCsound(), channel, const_cast<char*> (text));
+    csoundSetStringChannel (run.processor->inspect().engine()->GetCsound(), channel, const_cast<char*> (text));
 }
 
 // Code making SNames, a string array of count names "n0", "n1", ....
@@ -224,7 +224,7 @@ TEST (VorristGetValue, TextTriggersForgetTheirTextWhenTheNoteEnds)
 
     const auto play = [&]
     {
-        run.processor->csound->InputMessage ("i 2 0 0.005");
+        run.processor->inspect().engine()->InputMessage ("i 2 0 0.005");
         run.perform (16);
     };
 

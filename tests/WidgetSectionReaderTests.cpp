@@ -36,7 +36,7 @@ TEST (WidgetSectionReader, ReadsTheFixtureIntoNestedWidgets)
     auto processor = makeProcessor (document);
     processor->createCsound (document, true);
 
-    const auto& tree = processor->widgetTree;
+    const auto& tree = processor->getWidgetTree();
 
     // tree type | name | parent | isparent | lineNumber
     EXPECT_EQ (describeWidgets (tree), juce::StringArray ({
@@ -89,9 +89,9 @@ TEST (WidgetSectionReader, ReadsTheFixtureIntoNestedWidgets)
     ASSERT_TRUE (macroNames.isArray());
     EXPECT_EQ (macroNames[macroNames.size() - 2].toString(), "$SCREEN_WIDTH");
 
-    EXPECT_EQ (processor->guiUpdateMode, 0);
-    EXPECT_EQ (processor->guiRefreshRate, 64);
-    EXPECT_EQ (processor->preCycleCount, 3);
+    EXPECT_EQ (processor->inspect().guiUpdateMode(), 0);
+    EXPECT_EQ (processor->inspect().guiRefreshRate(), 64);
+    EXPECT_EQ (processor->inspect().preCycleCount(), 3);
 }
 
 TEST (WidgetSectionReader, FormSettings)
@@ -120,17 +120,17 @@ TEST (WidgetSectionReader, FormSettings)
     for (const auto& c : cases)
     {
         auto processor = parse (folder, c.form);
-        EXPECT_EQ (processor->guiUpdateMode, c.guiMode) << c.form;
-        EXPECT_EQ (processor->guiRefreshRate, c.refresh) << c.form;
-        EXPECT_EQ (processor->preCycleCount, c.preCycles) << c.form;
+        EXPECT_EQ (processor->inspect().guiUpdateMode(), c.guiMode) << c.form;
+        EXPECT_EQ (processor->inspect().guiRefreshRate(), c.refresh) << c.form;
+        EXPECT_EQ (processor->inspect().preCycleCount(), c.preCycles) << c.form;
     }
 
     // A document without a form keeps what the processor had.
     const auto document = folder.write ("NoForm.csd", makeDocument ("rslider channel(\"a\")"));
     auto processor = makeProcessor (document);
-    processor->guiUpdateMode = 0;
+    processor->inspect().guiUpdateMode() = 0;
     processor->parseCsdFile (linesOf (document));
-    EXPECT_EQ (processor->guiUpdateMode, 0);
+    EXPECT_EQ (processor->inspect().guiUpdateMode(), 0);
 }
 
 TEST (WidgetSectionReader, LoggerOneWritesALogBesideTheDocument)
@@ -138,12 +138,12 @@ TEST (WidgetSectionReader, LoggerOneWritesALogBesideTheDocument)
     ScratchFolder folder;
 
     auto quietProcessor = parse (folder, "form logger(2)", "Quiet.csd");
-    EXPECT_EQ (quietProcessor->fileLogger, nullptr);
+    EXPECT_EQ (quietProcessor->inspect().fileLogger(), nullptr);
     EXPECT_FALSE (folder.folder.getChildFile ("Quiet_Log.txt").exists());
 
     LogCapture global;
     auto processor = parse (folder, "form logger(1)", "Noisy.csd");
-    ASSERT_NE (processor->fileLogger, nullptr);
+    ASSERT_NE (processor->inspect().fileLogger(), nullptr);
 
     processor->logMessage ("into the file");
     const auto log = folder.folder.getChildFile ("Noisy_Log.txt");
@@ -187,9 +187,9 @@ TEST (WidgetSectionReader, ContinuationOnlyOnATrailingBlankAndBackslash)
                                     "hslider bounds(1, 2, 3, 4) \\   \n"
                                     "\tchannel(\"joined\")");
 
-    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ({ "p1", "p2", "joined" }));
-    EXPECT_EQ (findWidget (processor->widgetTree, "p1").getProperty (ids::popuptext).toString(), "a \\ b");
-    EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->widgetTree, "joined")), juce::Rectangle<int> (1, 2, 3, 4));
+    EXPECT_EQ (namesOfChildren (processor->getWidgetTree()), juce::StringArray ({ "p1", "p2", "joined" }));
+    EXPECT_EQ (findWidget (processor->getWidgetTree(), "p1").getProperty (ids::popuptext).toString(), "a \\ b");
+    EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->getWidgetTree(), "joined")), juce::Rectangle<int> (1, 2, 3, 4));
 
     // The joined lines are not read again as widgets of their own, and the
     // section's end is never joined.
@@ -197,8 +197,8 @@ TEST (WidgetSectionReader, ContinuationOnlyOnATrailingBlankAndBackslash)
                                "text(\"t\") channel(\"second\") \\\n"
                                "channel(\"third\") \\");
 
-    EXPECT_EQ (namesOfChildren (processor->widgetTree), juce::StringArray ("third"));
-    EXPECT_EQ (textOf (processor->widgetTree.getChild (0)), juce::StringArray ("t"));
+    EXPECT_EQ (namesOfChildren (processor->getWidgetTree()), juce::StringArray ("third"));
+    EXPECT_EQ (textOf (processor->getWidgetTree().getChild (0)), juce::StringArray ("t"));
 }
 
 TEST (WidgetSectionReader, CommentsAndBracesOutsideQuotesOnly)
@@ -211,13 +211,13 @@ TEST (WidgetSectionReader, CommentsAndBracesOutsideQuotesOnly)
                                     "label channel(\"open\") text(\"{\")\n"
                                     "label channel(\"plain\")");
 
-    EXPECT_EQ (describeWidgets (processor->widgetTree), juce::StringArray ({
+    EXPECT_EQ (describeWidgets (processor->getWidgetTree()), juce::StringArray ({
                                                            "box|box||0|2.0",
                                                            "semi|semi||0|3.0",
                                                            "open|open||0|4.0",
                                                            "plain|plain||0|5.0",
                                                        }));
-    EXPECT_EQ (textOf (findWidget (processor->widgetTree, "semi")), juce::StringArray ("a; b"));
+    EXPECT_EQ (textOf (findWidget (processor->getWidgetTree(), "semi")), juce::StringArray ("a; b"));
 }
 
 TEST (WidgetSectionReader, BlocksOpenedByANextLineBraceAndNested)
@@ -234,7 +234,7 @@ TEST (WidgetSectionReader, BlocksOpenedByANextLineBraceAndNested)
                                     "}\n"
                                     "label channel(\"top\")");
 
-    EXPECT_EQ (describeWidgets (processor->widgetTree), juce::StringArray ({
+    EXPECT_EQ (describeWidgets (processor->getWidgetTree()), juce::StringArray ({
                                                            "outer|outer||1|1.0",
                                                            "middle|middle|outer|1|3.0",
                                                            "deep|deep|middle|0|4.0",
@@ -252,18 +252,18 @@ TEST (WidgetSectionReader, SnapshotAndResizeComboBoxes)
                                     "  combobox channel(\"zoom\") mode(\"resize\")\n"
                                     "label channel(\"combobox snaps\") populate(\"x\")");
 
-    const auto snapshots = findWidget (processor->widgetTree, "snapcombobox");
+    const auto snapshots = findWidget (processor->getWidgetTree(), "snapcombobox");
     EXPECT_EQ (snapshots.getProperty (ids::channeltype).toString(), "string");
     EXPECT_EQ (static_cast<double> (snapshots.getProperty (ids::automatable)), 0.0);
     EXPECT_EQ (VorristWidgetData::getStringProp (snapshots, ids::channel), "snapcombobox");
     EXPECT_EQ (textOf (snapshots), juce::StringArray ("combobox"));
 
-    const auto zoom = findWidget (processor->widgetTree, "zoom");
+    const auto zoom = findWidget (processor->getWidgetTree(), "zoom");
     EXPECT_EQ (zoom.getProperty (ids::channel), juce::var ("PluginResizerCombBox"));
     EXPECT_EQ (static_cast<double> (zoom.getProperty (ids::automatable)), 0.0);
     EXPECT_EQ (zoom.getProperty ("precedingCharacters").toString(), "  ");
 
-    const auto label = findWidget (processor->widgetTree, "combobox snaps");
+    const auto label = findWidget (processor->getWidgetTree(), "combobox snaps");
     EXPECT_EQ (label.getProperty (ids::channeltype).toString(), "number");
 }
 
@@ -275,21 +275,21 @@ TEST (WidgetSectionReader, TypefaceAndAutomaticUpdate)
 
     // Resolved against the document's folder, not the working directory.
     auto processor = parse (folder, "form typeface(\"Face.ttf\") autoUpdate()");
-    EXPECT_EQ (processor->customFontFile, folder.folder.getChildFile ("Face.ttf").getFullPathName());
-    EXPECT_EQ (processor->customFont.getHeight(), 14.0f);
-    EXPECT_EQ (processor->customFont.getTypefaceName(), "DejaVu Sans");
-    EXPECT_TRUE (processor->autoUpdateEnabled);
+    EXPECT_EQ (processor->getCustomFontFile(), folder.folder.getChildFile ("Face.ttf").getFullPathName());
+    EXPECT_EQ (processor->getCustomFont().getHeight(), 14.0f);
+    EXPECT_EQ (processor->getCustomFont().getTypefaceName(), "DejaVu Sans");
+    EXPECT_TRUE (processor->inspect().autoUpdateEnabled());
 
     // A missing face falls back and keeps the last face file; a later
     // document without autoUpdate() does not clear the flag.
     const auto document = folder.write ("Missing.csd", makeDocument ("form typeface(\"Gone.ttf\")"));
-    processor->currentCsdFile = document;
+    processor->inspect().currentCsdFile() = document;
     processor->parseCsdFile (linesOf (document));
-    EXPECT_EQ (processor->customFont.getHeight(), 999.0f);
-    EXPECT_EQ (processor->customFontFile, folder.folder.getChildFile ("Face.ttf").getFullPathName());
-    EXPECT_TRUE (processor->autoUpdateEnabled);
+    EXPECT_EQ (processor->getCustomFont().getHeight(), 999.0f);
+    EXPECT_EQ (processor->getCustomFontFile(), folder.folder.getChildFile ("Face.ttf").getFullPathName());
+    EXPECT_TRUE (processor->inspect().autoUpdateEnabled());
 
-    EXPECT_FALSE (parse (folder, "form size(10, 10)")->autoUpdateEnabled);
+    EXPECT_FALSE (parse (folder, "form size(10, 10)")->inspect().autoUpdateEnabled());
 }
 
 TEST (WidgetSectionReader, PlantLinesShiftLaterLineNumbersOncePerLoad)
@@ -299,12 +299,12 @@ TEST (WidgetSectionReader, PlantLinesShiftLaterLineNumbersOncePerLoad)
                                                                     "knob bounds(0, 0, 10, 10) channel(\"k\")\n"
                                                                     "label channel(\"later\")"));
     auto processor = makeProcessor (document);
-    processor->importedPlants.add ({ "lib", "knob", "", { "image", "rslider", "label", "}" } });
+    processor->inspect().importedPlants().add ({ "lib", "knob", "", { "image", "rslider", "label", "}" } });
 
     for (int load = 0; load < 2; ++load)
     {
         processor->parseCsdFile (linesOf (document));
-        EXPECT_EQ (describeWidgets (processor->widgetTree), juce::StringArray ({
+        EXPECT_EQ (describeWidgets (processor->getWidgetTree()), juce::StringArray ({
                                                                "before|before||0|1.0",
                                                                "k|k||0|2.0",
                                                                "later|later||0|-2.0",

@@ -258,10 +258,10 @@ TEST (WidgetUpdateQueue, StaysBoundedWhetherOrNotAnythingDrainsIt)
     {
         OrchestraRun run;
         run.load (counting + "vorristSetValue \"v\", kCount\nvorristSet 1, \"w\", \"value\", kCount");
-        ASSERT_EQ (run.processor->guiUpdateMode, 1);
+        ASSERT_EQ (run.processor->inspect().guiUpdateMode(), 1);
         run.perform (periods - 1);
 
-        EXPECT_TRUE (run.processor->identifierUpdates.records.empty());
+        EXPECT_TRUE (run.processor->inspect().identifierUpdates().records.empty());
         EXPECT_EQ (run.number ("v"), periods);
         EXPECT_EQ (run.number ("w"), periods);
     }
@@ -270,10 +270,10 @@ TEST (WidgetUpdateQueue, StaysBoundedWhetherOrNotAnythingDrainsIt)
     // per overflow.
     {
         OrchestraRun run;
-        run.load (counting, {}, [] (VorristPluginProcessor& processor) { processor.guiUpdateMode = 0; });
+        run.load (counting, {}, [] (VorristPluginProcessor& processor) { processor.inspect().guiUpdateMode() = 0; });
         run.perform (periods - 1);
 
-        auto& queue = run.processor->identifierUpdates;
+        auto& queue = run.processor->inspect().identifierUpdates();
         ASSERT_EQ (static_cast<int> (queue.records.size()), bound);
         EXPECT_EQ (describe (queue.records.front()), "c.x = [" + juce::String (periods - bound + 1) + ".0]");
         EXPECT_EQ (describe (queue.records.back()), "c.x = [" + juce::String (periods) + ".0]");
@@ -310,9 +310,9 @@ TEST (VorristSet, CallsAtTheEnginesLimitKeepEveryValue)
 
     OrchestraRun run;
     run.load ("vorristSet 1, \"c\", \"i\", " + numbers.joinIntoString (",\n"), {},
-              [] (VorristPluginProcessor& processor) { processor.guiUpdateMode = 0; });
+              [] (VorristPluginProcessor& processor) { processor.inspect().guiUpdateMode() = 0; });
 
-    const auto& records = run.processor->identifierUpdates.records;
+    const auto& records = run.processor->inspect().identifierUpdates().records;
     ASSERT_FALSE (records.empty());
     ASSERT_EQ (records.front().args.size(), values);
     EXPECT_EQ (static_cast<int> (records.front().args[values - 1]), values - 1);

@@ -32,7 +32,7 @@ struct TreeRun
         : processor (LoadingTest::loadWidgets (folder, widgets,
                                                OpcodeTest::joinOpcode + OpcodeTest::numbersOpcode + "\ninstr 1\n" + body + "\nendin"))
     {
-        if (processor->csCompileResult != 0)
+        if (processor->inspect().compileResult() != 0)
             ADD_FAILURE() << "the orchestra did not compile:\n" << processor->takeCsoundMessages();
     }
 
@@ -42,14 +42,14 @@ struct TreeRun
     void perform (int periods)
     {
         for (int i = 0; i < periods; ++i)
-            processor->csound->PerformKsmps();
+            processor->inspect().engine()->PerformKsmps();
     }
 
     juce::StringArray childTypes() const
     {
         juce::StringArray types;
 
-        for (const auto& child : processor->widgetTree)
+        for (const auto& child : processor->getWidgetTree())
             types.add (child.getType().toString());
 
         return types;
@@ -151,12 +151,12 @@ TEST (VorristGetIdentifier, ControlRateReadersFollowTheTreeAsTheMessageThreadCha
 
     {
         const juce::ScopedLock lock (run.processor->getCallbackLock());
-        auto gain = VorristWidgetData::getValueTreeForComponent (run.processor->widgetTree, "gain", true);
+        auto gain = VorristWidgetData::getValueTreeForComponent (run.processor->getWidgetTree(), "gain", true);
         VorristWidgetData::setProperty (gain, ids::width, 75);
         VorristWidgetData::setColourByNumber ("10, 20, 30", gain, "colour:0");
 
         // A text stored as one string rather than as an array.
-        auto caption = VorristWidgetData::getValueTreeForComponent (run.processor->widgetTree, "caption", true);
+        auto caption = VorristWidgetData::getValueTreeForComponent (run.processor->getWidgetTree(), "caption", true);
         VorristWidgetData::setProperty (caption, ids::text, "Solo");
     }
 
@@ -178,7 +178,7 @@ TEST (VorristGetIdentifier, ReadsWaitForTheTreeLockOnAThreadThatDoesNotHoldIt)
     {
         const juce::ScopedLock lock (run.processor->getCallbackLock());
         VorristWidgetData::setProperty (
-            VorristWidgetData::getValueTreeForComponent (run.processor->widgetTree, "gain", true), ids::width, 90);
+            VorristWidgetData::getValueTreeForComponent (run.processor->getWidgetTree(), "gain", true), ids::width, 90);
 
         engineThread = std::thread ([&]
         {
@@ -225,7 +225,7 @@ TEST (VorristGetIdentifier, ReadsOnAnEngineThreadRaceNoTreeChange)
     for (int round = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds (300); ++round)
     {
         const juce::ScopedLock lock (run.processor->getCallbackLock());
-        auto& tree = run.processor->widgetTree;
+        auto& tree = run.processor->inspect().widgetTree();
         auto wave = VorristWidgetData::getValueTreeForComponent (tree, "wave", true);
         const auto index = tree.indexOf (wave);
         tree.removeChild (wave, nullptr);
@@ -265,11 +265,11 @@ TEST (VorristCreate, AddsAWidgetOnceForEachChannel)
                  "chnset iWidth, \"width\"");
 
     EXPECT_EQ (run.childTypes().joinIntoString (" "), "form gain wave x caption gain2 TempWidget TempWidget lab label10");
-    EXPECT_EQ (run.processor->widgetTree.getNumChildren(), 10);
+    EXPECT_EQ (run.processor->getWidgetTree().getNumChildren(), 10);
 
     // Each is numbered as the line after the last widget; a widget without
     // a channel() item is named, and given a channel, after that number.
-    const auto& tree = run.processor->widgetTree;
+    const auto& tree = run.processor->inspect().widgetTree();
 
     for (int child = 5; child < 10; ++child)
         EXPECT_EQ (tree.getChild (child).getProperty (ids::linenumber).toString(), juce::String (child + 1));
@@ -279,19 +279,19 @@ TEST (VorristCreate, AddsAWidgetOnceForEachChannel)
     EXPECT_EQ (run.number ("gain2"), static_cast<double> (0.3f)) << "the slider's value, as the widget holds it";
     EXPECT_EQ (run.number ("gain"), 0.25) << "the document's widget keeps its channel";
     EXPECT_EQ (run.number ("width"), 50.0);
-    EXPECT_FALSE (channelExists (run.processor->csound->GetCsound(), "lab"));
-    EXPECT_FALSE (channelExists (run.processor->csound->GetCsound(), "label10"));
+    EXPECT_FALSE (channelExists (run.processor->inspect().engine()->GetCsound(), "lab"));
+    EXPECT_FALSE (channelExists (run.processor->inspect().engine()->GetCsound(), "label10"));
 }
 
 TEST (VorristCreate, ADefaultSliderWritesItsDefaultValue)
 {
     // The call as an orchestra would write it, with the slider's own range.
     TreeRun run ("vorristCreate \"rslider\", \"bounds(0,0,50,50) channel(\\\"gain2\\\")\"");
-    const auto created = run.processor->widgetTree.getChild (5);
+    const auto created = run.processor->getWidgetTree().getChild (5);
 
     ASSERT_EQ (created.getType().toString(), "gain2");
     EXPECT_EQ (run.number ("gain2"), VorristWidgetData::getNumProp (created, ids::value));
-    EXPECT_TRUE (channelExists (run.processor->csound->GetCsound(), "gain2"));
+    EXPECT_TRUE (channelExists (run.processor->inspect().engine()->GetCsound(), "gain2"));
 }
 
 TEST (VorristCreate, AnEmptyPartFailsTheCallAndAddsNothing)
@@ -306,7 +306,7 @@ TEST (VorristCreate, AnEmptyPartFailsTheCallAndAddsNothing)
         TreeRun run (juce::String (call) + "\nprints \"after\\n\"");
         const auto messages = run.processor->takeCsoundMessages();
 
-        EXPECT_EQ (run.processor->widgetTree.getNumChildren(), 5) << call;
+        EXPECT_EQ (run.processor->getWidgetTree().getNumChildren(), 5) << call;
         EXPECT_FALSE (messages.contains ("after\n")) << call << ": the instance stops initialising";
         EXPECT_FALSE (messages.contains ("vorristCreate")) << call << ": without a report\n" << messages;
     }
@@ -320,7 +320,7 @@ TEST (VorristCreate, HeaderCodeSeesTheRealTreeAndLaterInstrumentsFindItsWidgets)
 
     auto processor = LoadingTest::makeProcessor (document);
     processor->createCsound (document, true);
-    ASSERT_EQ (processor->csCompileResult, 0) << processor->takeCsoundMessages();
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << processor->takeCsoundMessages();
 
     const auto check = [&] (const char* when)
     {
@@ -329,8 +329,8 @@ TEST (VorristCreate, HeaderCodeSeesTheRealTreeAndLaterInstrumentsFindItsWidgets)
         EXPECT_EQ (EngineTest::getControl (*processor, "sliders"), 2.0) << when;
         EXPECT_EQ (EngineTest::getString (*processor, "secondSlider"), "made") << when;
         EXPECT_EQ (EngineTest::getControl (*processor, "made"), static_cast<double> (0.3f)) << when;
-        ASSERT_EQ (processor->widgetTree.getNumChildren(), 3) << when;
-        EXPECT_EQ (processor->widgetTree.getChild (2).getType().toString(), "made") << when;
+        ASSERT_EQ (processor->getWidgetTree().getNumChildren(), 3) << when;
+        EXPECT_EQ (processor->getWidgetTree().getChild (2).getType().toString(), "made") << when;
     };
 
     check ("first load");

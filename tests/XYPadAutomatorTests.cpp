@@ -38,9 +38,9 @@ VorristXYPad* findPad (const VorristPluginEditor& editor, const LoadedDocument& 
 }
 
 // The processor's automator of that name, or null.
-XYPadAutomator* findAutomator (const VorristPluginProcessor& processor, const juce::String& name)
+XYPadAutomator* findAutomator (VorristPluginProcessor& processor, const juce::String& name)
 {
-    for (auto* automator : processor.xyAutomators)
+    for (auto* automator : processor.inspect().xyAutomators())
         if (automator->name == name)
             return automator;
 
@@ -190,14 +190,14 @@ TEST (XYPadAutomator, ProcessorKeepsOneAutomatorPerPadAcrossEditors)
                                  + "\nxypad bounds(10, 220, 60, 60) channel(\"solo\") rangeX(0, 1, 0.5) rangeY(0, 1, 0.5)");
     auto& processor = *loaded.processor;
     const auto name = padName (loaded);
-    EXPECT_TRUE (processor.xyAutomators.isEmpty());
+    EXPECT_TRUE (processor.inspect().xyAutomators().isEmpty());
 
     auto editor = loaded.openStandardEditor();
 
     // One for the pad with two channels, none for the one without
     // parameters; built stopped, at (0, 0) with the velocity (1, 1).
-    ASSERT_EQ (processor.xyAutomators.size(), 1);
-    auto* automator = processor.xyAutomators[0];
+    ASSERT_EQ (processor.inspect().xyAutomators().size(), 1);
+    auto* automator = processor.inspect().xyAutomators()[0];
     EXPECT_EQ (automator->name, name);
     EXPECT_EQ (automator->position, juce::Point<float> ());
     EXPECT_EQ (automator->velocity, juce::Point<float> (1.0f, 1.0f));
@@ -219,8 +219,8 @@ TEST (XYPadAutomator, ProcessorKeepsOneAutomatorPerPadAcrossEditors)
     editor.reset();
     EXPECT_TRUE (automator->isTimerRunning());
     editor = loaded.openStandardEditor();
-    ASSERT_EQ (processor.xyAutomators.size(), 1);
-    EXPECT_EQ (processor.xyAutomators[0], automator);
+    ASSERT_EQ (processor.inspect().xyAutomators().size(), 1);
+    EXPECT_EQ (processor.inspect().xyAutomators()[0], automator);
     EXPECT_EQ (automator->position, position);
     EXPECT_TRUE (automator->isTimerRunning());
 
@@ -308,7 +308,7 @@ TEST (XYPadAutomator, ThrownBallKeepsMovingWhileTheEditorIsClosed)
     editor = loaded.openStandardEditor();
     pad = findPad (*editor, loaded);
     ASSERT_NE (pad, nullptr);
-    EXPECT_EQ (processor.xyAutomators.size(), 1);
+    EXPECT_EQ (processor.inspect().xyAutomators().size(), 1);
     automator->timerCallback();
     EXPECT_NEAR (pad->getXSlider().getValue(), automator->reportedX, 1e-6);
     EXPECT_FALSE (pad->isAutomating());
@@ -393,13 +393,13 @@ TEST (XYPadAutomator, EmptyRangesLeaveTheirChannelsAlone)
                                  "xypad bounds(10, 220, 60, 60) channel(\"p\", \"q\") rangeX(2, 2, 2) rangeY(3, 3, 3)");
     auto& processor = *loaded.processor;
     auto editor = loaded.openStandardEditor();
-    ASSERT_EQ (processor.xyAutomators.size(), 2);
+    ASSERT_EQ (processor.inspect().xyAutomators().size(), 2);
 
-    for (auto* automator : processor.xyAutomators)
+    for (auto* automator : processor.inspect().xyAutomators())
         processor.enableXYAutomator (automator->name, true, { 0.5f, 0.2f, 0.5f, 0.6f });
 
     // Open: the pads' sliders and so the channels get the range's minimum.
-    for (auto* automator : processor.xyAutomators)
+    for (auto* automator : processor.inspect().xyAutomators())
         automator->timerCallback();
 
     EditorTest::dispatchPendingMessages();
@@ -412,7 +412,7 @@ TEST (XYPadAutomator, EmptyRangesLeaveTheirChannelsAlone)
     editor.reset();
 
     for (int tick = 0; tick < 3; ++tick)
-        for (auto* automator : processor.xyAutomators)
+        for (auto* automator : processor.inspect().xyAutomators())
             automator->timerCallback();
 
     for (const auto* channel : { "x", "y", "p", "q" })
@@ -423,7 +423,7 @@ TEST (XYPadAutomator, EmptyRangesLeaveTheirChannelsAlone)
     EXPECT_EQ (loaded.getControl ("p"), 2.0);
     EXPECT_EQ (loaded.getControl ("q"), 3.0);
 
-    for (auto* automator : processor.xyAutomators)
+    for (auto* automator : processor.inspect().xyAutomators())
         automator->stopTimer();
 }
 
@@ -435,7 +435,7 @@ TEST (XYPadAutomator, RealTimerBesideTheAudioThread)
     const LoadedDocument loaded ("form size(300, 300)\n" + padLine);
     auto& processor = *loaded.processor;
     processor.prepareToPlay (44100.0, 64);
-    ASSERT_EQ (processor.csCompileResult, 0);
+    ASSERT_EQ (processor.inspect().compileResult(), 0);
     loaded.openStandardEditor().reset();
     auto* automator = findAutomator (processor, padName (loaded));
     ASSERT_NE (automator, nullptr);

@@ -30,8 +30,7 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const V
       widgetFactory (factory)
 {
     setName ("PluginEditor");
-    vorristProcessor.editorIsOpen = true;
-    vorristProcessor.openEditor = this;
+    vorristProcessor.setOpenEditor (this);
     vorristProcessor.getReloadBroadcaster().addChangeListener (&reloadListener);
     setLookAndFeel (&lookAndFeel);
     lookAndFeel.setPictureLog ([&processor = vorristProcessor] (const juce::String& reason)
@@ -64,8 +63,8 @@ juce::AudioProcessorEditor* VorristPluginEditor::create (VorristPluginProcessor&
 
 void VorristPluginEditor::buildWidgets()
 {
-    customFont = vorristProcessor.customFont;
-    customFontFile = juce::File::isAbsolutePath (vorristProcessor.customFontFile) ? juce::File (vorristProcessor.customFontFile)
+    customFont = vorristProcessor.getCustomFont();
+    customFontFile = juce::File::isAbsolutePath (vorristProcessor.getCustomFontFile()) ? juce::File (vorristProcessor.getCustomFontFile())
                                                                                   : juce::File();
 
     // The children are copied under the lock, since the orchestra may add
@@ -75,7 +74,7 @@ void VorristPluginEditor::buildWidgets()
     {
         const juce::ScopedLock lock (getWidgetTreeLock());
 
-        for (const auto& child : vorristProcessor.widgetTree)
+        for (const auto& child : vorristProcessor.getWidgetTree())
             children.add (child);
     }
 
@@ -159,7 +158,7 @@ void VorristPluginEditor::applyFormSettings (const juce::ValueTree& form)
 
 void VorristPluginEditor::applyZoom()
 {
-    const auto id = vorristProcessor.currentZoomId;
+    const auto id = vorristProcessor.getCurrentZoomId();
 
     if (id < 1 || id > static_cast<int> (std::size (zoomFactors)))
         return;
@@ -183,10 +182,7 @@ VorristPluginEditor::~VorristPluginEditor()
     popupPlants.clear();
     components.clear();
 
-    vorristProcessor.editorIsOpen = false;
-
-    if (vorristProcessor.openEditor == this)
-        vorristProcessor.openEditor = nullptr;
+    vorristProcessor.clearOpenEditor (this);
 
     vorristProcessor.getReloadBroadcaster().removeChangeListener (&reloadListener);
 
@@ -230,7 +226,7 @@ juce::ValueTree VorristPluginEditor::getValueTreeForComponent (const juce::Strin
         return {};
 
     const juce::ScopedLock lock (getWidgetTreeLock());
-    return W::getValueTreeForComponent (vorristProcessor.widgetTree, widgetName, false);
+    return W::getValueTreeForComponent (vorristProcessor.getWidgetTree(), widgetName, false);
 }
 
 const juce::CriticalSection& VorristPluginEditor::getWidgetTreeLock() const

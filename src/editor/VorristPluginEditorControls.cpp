@@ -176,7 +176,7 @@ void VorristPluginEditor::comboBoxChanged (juce::ComboBox* comboBox)
         W::setNumProp (widgetTree, ids::value, static_cast<float> (index + 1));
     }
 
-    vorristProcessor.currentZoomId = comboBox->getSelectedId();
+    vorristProcessor.setCurrentZoomId (comboBox->getSelectedId());
     applyZoom();
 }
 

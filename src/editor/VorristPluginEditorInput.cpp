@@ -41,7 +41,7 @@ juce::String getMouseButtonChannel (const juce::ModifierKeys& mods)
 
 float VorristPluginEditor::getZoomFactor() const
 {
-    const auto id = vorristProcessor.currentZoomId;
+    const auto id = vorristProcessor.getCurrentZoomId();
     return id >= 1 && id <= static_cast<int> (std::size (zoomFactors)) ? zoomFactors[id - 1] : 1.0f;
 }
 

@@ -144,22 +144,21 @@ void VorristPluginEditor::createEventMatrix (int columns, int rows, const juce::
 
     // An editor opened again builds its sequencers again: each channel keeps
     // one matrix.
-    auto& matrices = vorristProcessor.matrixEventSequencers;
+    auto& matrices = vorristProcessor.getMatrixEventSequencers();
 
     for (int i = matrices.size(); --i >= 0;)
         if (matrices[i]->channel == channel)
             matrices.remove (i);
 
     matrices.add (std::move (matrix));
-    vorristProcessor.eventMatrixCount = matrices.size();
 }
 
 void VorristPluginEditor::setEventMatrixData (int column, int row, const juce::String& channel, const juce::String& text)
 {
-    if (! vorristProcessor.isDocumentCompiled() || vorristProcessor.eventMatrixCount == 0 || row < 0)
+    if (! vorristProcessor.isDocumentCompiled() || vorristProcessor.getMatrixEventSequencers().isEmpty() || row < 0)
         return;
 
-    for (auto* matrix : vorristProcessor.matrixEventSequencers)
+    for (auto* matrix : vorristProcessor.getMatrixEventSequencers())
     {
         if (matrix->channel != channel || ! juce::isPositiveAndBelow (column, matrix->events.size()))
             continue;
@@ -203,7 +202,7 @@ void VorristPluginEditor::refreshComboListBoxContents (const juce::String&)
     {
         const juce::ScopedLock lock (getWidgetTreeLock());
 
-        for (const auto& child : vorristProcessor.widgetTree)
+        for (const auto& child : vorristProcessor.getWidgetTree())
         {
             const auto type = W::getStringProp (child, ids::type);
 
@@ -256,8 +255,7 @@ juce::String VorristPluginEditor::getCsoundOutputFromProcessor()
     // The processor keeps what the engine prints in a bounded store, so an
     // orchestra that prints on every control period costs no memory while
     // no console asks.
-    auto& console = vorristProcessor.csoundOutput;
-    console = vorristProcessor.takeCsoundMessages();
+    const auto console = vorristProcessor.takeConsoleText();
 
     if (console.isNotEmpty())
         vorristProcessor.logMessage (console.trimEnd());

@@ -112,7 +112,7 @@ VorristWidgetFactory VorristWidgetFactory::createStandard()
     factory.add ({ "infobutton" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<VorristInfoButton> (tree, &editor, editor.formStyle); });
     factory.add ({ "keyboard" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
-                 { return std::make_unique<VorristKeyboard> (tree, &editor, editor.vorristProcessor.keyboardState); });
+                 { return std::make_unique<VorristKeyboard> (tree, &editor, editor.vorristProcessor.getKeyboardState()); });
     factory.add ({ "keyboarddisplay" }, makeWidget<VorristKeyboardDisplay>);
     factory.add ({ "gentable" }, makeWidget<VorristGenTable>);
     factory.add ({ "combobox" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)

@@ -60,7 +60,7 @@ juce::File WidgetFiles::getDocument (const juce::ValueTree& widgetTree, const Vo
     if (const auto document = W::getStringProp (widgetTree, ids::csdfile); juce::File::isAbsolutePath (document))
         return juce::File (document);
 
-    return processor.currentCsdFile;
+    return processor.getCurrentCsdFile();
 }
 
 juce::File WidgetFiles::resolve (const juce::String& name, const juce::ValueTree& widgetTree,

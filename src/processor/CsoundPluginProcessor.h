@@ -260,45 +260,55 @@ public:
                                                                const juce::String& displayType) const;
     bool takeSignalDisplayUpdate (const juce::String& variableName);
 
-    //==========================================================================
-    bool firstChannelInit = true;
-    bool mainOutputIsMono = false;
-    juce::AudioPlayHead::CurrentPositionInfo hostInfo;
-    int eventMatrixCount = 0;
+    // The on-screen keyboard's note state, which the engine's MIDI input
+    // reads; the keyboard widget plays into it.
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+
+    // The event sequencers' matrices, by channel (message thread).
+    juce::OwnedArray<MatrixEventSequencer>& getMatrixEventSequencers() noexcept { return matrixEventSequencers; }
+    const juce::OwnedArray<MatrixEventSequencer>& getMatrixEventSequencers() const noexcept { return matrixEventSequencers; }
+
+    // The sample rate the running engine was compiled at.
+    int getEngineSampleRate() const noexcept { return samplingRate.load(); }
+
+    // takeCsoundMessages, also kept as the console's last text.
+    juce::String takeConsoleText()
+    {
+        csoundOutput = takeCsoundMessages();
+        return csoundOutput;
+    }
+
+    // Tests and diagnostics read the processor's private state through an
+    // Inspection (ProcessorInspection.h).
+    class Inspection;
+    Inspection inspect() noexcept;
+
+    // Room for MIDI waiting in either direction; what does not fit is dropped.
+    static constexpr int midiQueueCapacity = 1 << 15;
+
+    // Bytes of engine MIDI handed to the host per block, beyond what the
+    // host's buffer already held: as much as the plug-in wrappers reserve,
+    // so that the host's buffer never grows on the audio thread. The rest
+    // waits for the next block.
+    static constexpr int hostMidiBytesPerBlock = 2048;
+
+    // Header values beyond this are taken as a mistake: the engine would
+    // allocate its buffers for them.
+    static constexpr int maxKsmps = 65536;
+
+    // "HOST_BPM", "TIME_IN_SECONDS", "IS_PLAYING", "IS_RECORDING",
+    // "HOST_PPQ_POS", "TIME_IN_SAMPLES", "TIME_SIG_DENOM", "TIME_SIG_NUM".
+    static constexpr int numTransportChannels = 8;
+
+protected:
+    // State the plug-in's processor shares with this base.
     int preCycleCount = 0;
-    juce::MidiKeyboardState keyboardState;
-    juce::OwnedArray<MatrixEventSequencer> matrixEventSequencers;
-    juce::OwnedArray<SignalDisplay, juce::CriticalSection> signalArrays;
     // Read by widget setters of an engine that is being built, without the
     // callback lock.
     std::atomic<int> guiUpdateMode { 1 };
-    juce::MidiBuffer midiOutputBuffer;
-    int guiCycles = 0;
     int guiRefreshRate = 128;
-    MidiMessageQueue midiBuffer { midiQueueCapacity };
-    juce::String csoundOutput;
-    std::unique_ptr<CSOUND_PARAMS> csoundParams;
     std::atomic<int> csCompileResult { -1 };
-    int numCsoundOutputChannels = 0;
-    int numCsoundInputChannels = 0;
-    int bufferPosition = 0;
-    juce::NamedValueSet signalDisplayUpdates;
-    double zeroDbfs = 0.0;
-    MYFLT* csoundInputBuffer = nullptr;
-    MYFLT* csoundOutputBuffer = nullptr;
-    std::atomic<int> samplingRate { 44100 };
-    int sampleIndex = 0;
-    std::atomic<int> csoundKsmps { 0 };
-    juce::File csdFile;
-    juce::File csdFolder;
     std::unique_ptr<Csound> csound;
-    std::unique_ptr<juce::FileLogger> fileLogger;
-    std::atomic<bool> performanceFailed { false };
-    std::atomic<int> preferredLatency { 32 };
-
-    // The key of the document's encrypted sections: the build's own unless a
-    // test gives another before compiling.
-    juce::MemoryBlock encryptionKey { Encrypt::getBuiltInKey() };
 
     // Objects the engine's global variables point at. The processor owns them
     // for its whole life, so a recompile never leaves a dangling pointer:
@@ -322,29 +332,6 @@ public:
     VorristWidgetIdentifiers retiredIdentifierUpdates;
     VorristOpcodeHost opcodeHost;
 
-    // Channel counts of the running engine: the interleave strides of its
-    // input and output buffers.
-    int engineInputChannels = 0;
-    int engineOutputChannels = 0;
-
-    // Room for MIDI waiting in either direction; what does not fit is dropped.
-    static constexpr int midiQueueCapacity = 1 << 15;
-
-    // Bytes of engine MIDI handed to the host per block, beyond what the
-    // host's buffer already held: as much as the plug-in wrappers reserve,
-    // so that the host's buffer never grows on the audio thread. The rest
-    // waits for the next block.
-    static constexpr int hostMidiBytesPerBlock = 2048;
-
-    // Header values beyond this are taken as a mistake: the engine would
-    // allocate its buffers for them.
-    static constexpr int maxKsmps = 65536;
-
-    // "HOST_BPM", "TIME_IN_SECONDS", "IS_PLAYING", "IS_RECORDING",
-    // "HOST_PPQ_POS", "TIME_IN_SAMPLES", "TIME_SIG_DENOM", "TIME_SIG_NUM".
-    static constexpr int numTransportChannels = 8;
-
-protected:
     // Writes a text into a string channel of the engine.
     static void setStringChannel (Csound& engine, const char* name, const juce::String& text);
 
@@ -387,6 +374,41 @@ public:
 
 private:
     class RequestTimer;
+
+    bool firstChannelInit = true;
+    bool mainOutputIsMono = false;
+    juce::AudioPlayHead::CurrentPositionInfo hostInfo;
+    juce::MidiKeyboardState keyboardState;
+    juce::OwnedArray<MatrixEventSequencer> matrixEventSequencers;
+    juce::OwnedArray<SignalDisplay, juce::CriticalSection> signalArrays;
+    juce::MidiBuffer midiOutputBuffer;
+    int guiCycles = 0;
+    MidiMessageQueue midiBuffer { midiQueueCapacity };
+    juce::String csoundOutput;
+    std::unique_ptr<CSOUND_PARAMS> csoundParams;
+    int numCsoundOutputChannels = 0;
+    int numCsoundInputChannels = 0;
+    juce::NamedValueSet signalDisplayUpdates;
+    double zeroDbfs = 0.0;
+    MYFLT* csoundInputBuffer = nullptr;
+    MYFLT* csoundOutputBuffer = nullptr;
+    std::atomic<int> samplingRate { 44100 };
+    int sampleIndex = 0;
+    std::atomic<int> csoundKsmps { 0 };
+    juce::File csdFile;
+    juce::File csdFolder;
+    std::unique_ptr<juce::FileLogger> fileLogger;
+    std::atomic<bool> performanceFailed { false };
+    std::atomic<int> preferredLatency { 32 };
+
+    // The key of the document's encrypted sections: the build's own unless a
+    // test gives another before compiling.
+    juce::MemoryBlock encryptionKey { Encrypt::getBuiltInKey() };
+
+    // Channel counts of the running engine: the interleave strides of its
+    // input and output buffers.
+    int engineInputChannels = 0;
+    int engineOutputChannels = 0;
 
     // Both expect the lock of `signalArrays` to be held.
     SignalDisplay* findSignalDisplayWithCaption (const juce::String& caption) const;

@@ -56,7 +56,6 @@ juce::String getLv2BundleHeader (const juce::File& document)
 
 VorristPluginProcessor::VorristPluginProcessor (const juce::File& document, const BusesProperties& buses)
     : CsoundPluginProcessor (document, buses),
-      hostType (static_cast<int> (juce::PluginHostType().type)),
       currentCsdFile (document)
 {
     identifierQueue = &identifierUpdates;

@@ -195,12 +195,6 @@ public:
     static constexpr int maxScriptLines = 4096;
     static inline const juce::RelativeTime scriptTimeLimit = juce::RelativeTime::seconds (5.0);
 
-    // How a failed plant script's message reaches the user. The default
-    // posts an alert window to the message thread (ScriptErrorAlert) and
-    // returns at once, so no loading thread waits for the user.
-    std::function<void (const juce::String& message)> scriptErrorHandler { [this] (const juce::String& message)
-                                                                           { postScriptErrorAlert (message); } };
-
     // The default scriptErrorHandler: drawn with the active editor's
     // look-and-feel when called on the message thread while one is open.
     void postScriptErrorAlert (const juce::String& message);
@@ -390,6 +384,55 @@ public:
     using CsoundPluginProcessor::runMessageThreadWork;
 
     //==========================================================================
+    // What the editor and its widgets read and set (message thread).
+
+    // The root of the document's widget trees; read under the callback lock.
+    const juce::ValueTree& getWidgetTree() const noexcept { return widgetTree; }
+
+    // The open editor registers while it exists; without one, none is open.
+    void setOpenEditor (juce::AudioProcessorEditor* editor) noexcept
+    {
+        editorIsOpen = true;
+        openEditor = editor;
+    }
+
+    void clearOpenEditor (const juce::AudioProcessorEditor* editor) noexcept
+    {
+        editorIsOpen = false;
+
+        if (openEditor == editor)
+            openEditor = nullptr;
+    }
+
+    bool isEditorOpen() const noexcept { return editorIsOpen; }
+
+    // The zoom the editor shows (1 for the first zoom factor; -1 for none).
+    int getCurrentZoomId() const noexcept { return currentZoomId; }
+    void setCurrentZoomId (int id) noexcept { currentZoomId = id; }
+
+    // Read under the callback lock.
+    const juce::String& getCurrentPresetName() const noexcept { return currentPresetName; }
+
+    // The document this instance loaded.
+    const juce::File& getCurrentCsdFile() const noexcept { return currentCsdFile; }
+
+    // The document's typeface (a height of 999 when it names none) and the
+    // font file it names.
+    const juce::Font& getCustomFont() const noexcept { return customFont; }
+    const juce::String& getCustomFontFile() const noexcept { return customFontFile; }
+
+    // Tests and diagnostics read the processor's private state through an
+    // Inspection (ProcessorInspection.h).
+    class Inspection;
+    Inspection inspect() noexcept;
+
+private:
+    // How a failed plant script's message reaches the user. The default
+    // posts an alert window to the message thread (ScriptErrorAlert) and
+    // returns at once, so no loading thread waits for the user.
+    std::function<void (const juce::String& message)> scriptErrorHandler { [this] (const juce::String& message)
+                                                                           { postScriptErrorAlert (message); } };
+
     juce::ValueTree widgetTree { "VorristWidgetData" };
     VorristWidgetIdentifiers* identifierQueue = nullptr;
     int timerTicks = 0;
@@ -404,7 +447,6 @@ public:
     juce::int64 csdLastModified = 0;
     int currentZoomId = -1;
     juce::String currentPresetName;
-    int hostType = 0;
     juce::File currentCsdFile;
     int lineNumberOffset = 0;
     MacroTable macroText;
@@ -431,7 +473,6 @@ public:
     // The merged document handed to Csound when the form imports files.
     TemporaryDocument temporaryDocument;
 
-private:
     // The children of widgetTree, taken in turns of the callback lock, a
     // short slice at a time (VorristPluginProcessorSync.cpp).
     std::vector<juce::ValueTree> copyWidgetList (LockTurns& turns);

@@ -76,12 +76,14 @@ bool staysInsideFolder (const juce::String& name)
 }
 
 // The lines of the document, each with the number of plain imports it came
-// through (0 for the document's own lines), changed together.
+// through (0 for the document's own lines), changed together, and the
+// plants the imports bring.
 struct ImportState
 {
     juce::StringArray& lines;
     std::vector<int> depths;
     juce::StringArray importedFiles;
+    juce::Array<PlantImportStruct>& plants;
 
     void insert (int index, const juce::StringArray& newLines, int depth)
     {
@@ -231,7 +233,7 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
             insertAt += code.size();
     }
 
-    processor.importedPlants.add (plant);
+    state.plants.add (plant);
 }
 } // namespace
 
@@ -240,7 +242,7 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
     getMacros (lines);
 
     const auto folder = currentCsdFile.getParentDirectory();
-    ImportState state { lines, std::vector<int> (static_cast<size_t> (lines.size()), 0), {} };
+    ImportState state { lines, std::vector<int> (static_cast<size_t> (lines.size()), 0), {}, importedPlants };
     state.importedFiles.add (BoundedFile::getResolvedPath (currentCsdFile));
 
     bool namesImports = false;

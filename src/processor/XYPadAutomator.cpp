@@ -74,7 +74,7 @@ void XYPadAutomator::step()
     reportedX = position.x;
     reportedY = position.y;
 
-    if (processor->editorIsOpen)
+    if (processor->isEditorOpen())
     {
         // The editor built no pad of this name (a reload removed it): there
         // is nobody to move.

@@ -171,7 +171,7 @@ juce::String VorristComboBox::getCurrentPresetName() const
 
     auto& processor = owner->vorristProcessor;
     const juce::ScopedLock lock (processor.getCallbackLock());
-    return processor.currentPresetName;
+    return processor.getCurrentPresetName();
 }
 
 void VorristComboBox::setTreeValue (const juce::var& newValue)
@@ -198,7 +198,7 @@ void VorristComboBox::addItemsToCombobox (juce::ValueTree widgetTree)
         clear (juce::sendNotificationAsync);
         ComboBoxItems::zoomList().fill (*this);
 
-        auto id = owner != nullptr ? owner->vorristProcessor.currentZoomId : -1;
+        auto id = owner != nullptr ? owner->vorristProcessor.getCurrentZoomId() : -1;
 
         if (id == -1)
             id = getIntProp (widgetTree, ids::value);

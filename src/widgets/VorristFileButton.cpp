@@ -160,7 +160,7 @@ bool VorristFileButton::allowPresetChanges (const juce::String& presetName) cons
     {
         const juce::ScopedLock lock (owner->getWidgetTreeLock());
 
-        for (const auto& child : processor.widgetTree)
+        for (const auto& child : processor.getWidgetTree())
         {
             const auto type = W::getStringProp (child, ids::type);
             const auto fileType = W::getStringProp (child, ids::filetype);
@@ -338,7 +338,7 @@ void VorristFileButton::askForName()
 juce::String VorristFileButton::getCurrentPresetName() const
 {
     const juce::ScopedLock lock (owner->vorristProcessor.getCallbackLock());
-    return owner->vorristProcessor.currentPresetName;
+    return owner->vorristProcessor.getCurrentPresetName();
 }
 
 void VorristFileButton::refreshLists()

@@ -43,7 +43,7 @@ juce::String firstText (const juce::var& value)
 double VorristSignalDisplay::EditorSource::getSampleRate()
 {
     // The rate the engine was compiled at.
-    const auto rate = editor != nullptr ? static_cast<double> (editor->vorristProcessor.samplingRate.load()) : 0.0;
+    const auto rate = editor != nullptr ? static_cast<double> (editor->vorristProcessor.getEngineSampleRate()) : 0.0;
     return rate > 0.0 ? rate : SignalDisplaySource::getSampleRate();
 }
 
