@@ -2,6 +2,8 @@
 
 #include "VorristWidgetBase.h"
 
+class VorristPluginEditor;
+
 // The editor's main surface: paints the form colour, holds every widget
 // without a parent, reports files and text dropped on it to the orchestra
 // ("MOUSE_X", "MOUSE_Y", "LAST_FILE_DROPPED", "LAST_TEXT_DROPPED"), and

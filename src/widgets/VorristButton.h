@@ -23,18 +23,18 @@ bool isFlatCase (const juce::ValueTree& tree);
 
 // The radio group id of the tree's `radioGroup` in the editor's table; 0
 // without a name or an editor.
-int radioGroupIdFor (VorristPluginEditor* editor, const juce::ValueTree& tree);
+int radioGroupIdFor (WidgetHost* editor, const juce::ValueTree& tree);
 
 // The editor's font with the tree's `fontStyle` flags, for a flat
 // look-and-feel. The editor's own font is left as it is, so later widgets
 // never take this widget's style.
-juce::Font styledEditorFont (VorristPluginEditor* editor, const juce::ValueTree& tree);
+juce::Font styledEditorFont (WidgetHost* editor, const juce::ValueTree& tree);
 
 // Sets the toggle state a `value` from the tree gives without telling any
 // listener (the value came from the orchestra or the host). Members of the
 // radio group that this switches off take 0 in their channels through their
 // host parameters, without the host being told.
-void showValueState (juce::Button& button, VorristPluginEditor* editor, bool on);
+void showValueState (juce::Button& button, WidgetHost* editor, bool on);
 } // namespace ButtonFamily
 
 // The "button" widget: a text button showing `text` entry 0 while off and
@@ -48,7 +48,7 @@ class VorristButton : public juce::TextButton,
                       public VorristWidgetBase
 {
 public:
-    VorristButton (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristButton (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristButton() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;

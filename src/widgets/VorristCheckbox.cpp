@@ -1,8 +1,6 @@
 #include "VorristCheckbox.h"
 
 #include "VorristButton.h"
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 
 #include <functional>
@@ -13,7 +11,7 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristCheckbox::VorristCheckbox (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristCheckbox::VorristCheckbox (juce::ValueTree widgetTree, WidgetHost* editor)
     : widgetData (std::move (widgetTree))
 {
     owner = editor;
@@ -29,8 +27,8 @@ VorristCheckbox::VorristCheckbox (juce::ValueTree widgetTree, VorristPluginEdito
     // Its own look-and-feel whatever the form style.
     if (owner != nullptr)
     {
-        mainLookAndFeel.customFont = owner->customFont;
-        mainLookAndFeel.setPictureLog (WidgetFiles::pictureLog (widgetData, owner->vorristProcessor));
+        mainLookAndFeel.customFont = owner->getCustomFont();
+        mainLookAndFeel.setPictureLog (owner->pictureLog (widgetData));
     }
 
     setLookAndFeel (&mainLookAndFeel);

@@ -13,7 +13,7 @@ class VorristCheckbox : public juce::ToggleButton,
                         public VorristWidgetBase
 {
 public:
-    VorristCheckbox (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristCheckbox (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristCheckbox() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;

@@ -3,7 +3,6 @@
 #include "ComboBoxItems.h"
 #include "TextListItems.h"
 #include "VorristLookAndFeel2.h"
-#include "VorristPluginEditor.h"
 #include "VorristWidgetBase.h"
 
 // The "combobox" widget: a drop-down list of the line's own texts, the lines
@@ -25,7 +24,7 @@ class VorristComboBox : public juce::ComboBox,
                         public juce::ValueTree::Listener,
                         public VorristWidgetBase,
                         public juce::ComboBox::Listener,
-                        public VorristPluginEditor::FileItemList
+                        public WidgetHost::FileItemList
 {
 public:
     enum class Kind
@@ -38,7 +37,7 @@ public:
 
     static Kind kindOf (const juce::ValueTree& widgetTree);
 
-    VorristComboBox (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristComboBox (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristComboBox() override;
 
     juce::String getTooltip() override { return tooltipText; }

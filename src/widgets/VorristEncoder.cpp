@@ -1,7 +1,5 @@
 #include "VorristEncoder.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 
 #include <cmath>
 
@@ -33,7 +31,7 @@ float roundToFiveDecimals (float value)
 }
 } // namespace
 
-VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, WidgetHost* editor)
     : widgetData (std::move (widgetTree))
 {
     owner = editor;
@@ -71,7 +69,7 @@ VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, VorristPluginEditor*
     bubble.setBounds (0, 0, 50, 20);
 
     if (owner != nullptr)
-        owner->addChildComponent (bubble);
+        owner->addOverlay (bubble);
 
     bubble.setAlwaysOnTop (true);
 
@@ -107,7 +105,7 @@ juce::String VorristEncoder::valueText() const
 void VorristEncoder::writeChannel()
 {
     if (owner != nullptr)
-        owner->vorristProcessor.writeWidgetChannel (channel, static_cast<double> (currentValue));
+        owner->writeChannel (channel, static_cast<double> (currentValue));
 }
 
 void VorristEncoder::showValue()

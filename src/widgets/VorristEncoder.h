@@ -22,7 +22,7 @@ class VorristEncoder : public juce::Component,
                        public juce::Label::Listener
 {
 public:
-    VorristEncoder (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristEncoder (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristEncoder() override;
 
     void mouseEnter (const juce::MouseEvent& e) override;

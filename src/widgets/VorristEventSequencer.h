@@ -24,7 +24,7 @@ class VorristEventSequencer : public juce::Component,
                               public juce::KeyListener
 {
 public:
-    VorristEventSequencer (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristEventSequencer (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristEventSequencer() override;
 
     void resized() override;

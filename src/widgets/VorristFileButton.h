@@ -27,7 +27,7 @@ class VorristFileButton : public juce::TextButton,
                           public juce::Button::Listener
 {
 public:
-    VorristFileButton (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristFileButton (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristFileButton() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;

@@ -1,7 +1,5 @@
 #include "VorristGenTable.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 
 namespace
@@ -32,7 +30,7 @@ double firstNumber (const juce::var& value)
 }
 } // namespace
 
-VorristGenTable::VorristGenTable (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristGenTable::VorristGenTable (juce::ValueTree widgetTree, WidgetHost* editor)
     : widgetData (std::move (widgetTree))
 {
     owner = editor;
@@ -85,14 +83,14 @@ void VorristGenTable::initialiseGenTable (juce::ValueTree widgetTree)
     {
         tableManager.addTable (colourAt (colours, 0), 1, ampRange, 0, this);
 
-        if (const auto sound = WidgetFiles::readSound (fileName, widgetTree, owner->vorristProcessor))
+        if (const auto sound = owner->readSound (fileName, widgetTree))
             if (auto* view = tableManager.findView (0))
                 view->setWaveform (sound->samples);
     }
 
     tableNumbers = W::getProperty (widgetTree, ids::tablenumber);
     const auto numbers = elementsOf (tableNumbers);
-    const auto compiled = owner->vorristProcessor.isDocumentCompiled();
+    const auto compiled = owner->isDocumentCompiled();
 
     for (int i = 0; i < numbers.size(); ++i)
     {
@@ -344,7 +342,7 @@ void VorristGenTable::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (view == nullptr || view->getMessage() != "updateFunctionTable")
         return;
 
-    VorristPluginEditor::FunctionTableEdit edit;
+    WidgetHost::FunctionTableEdit edit;
     edit.tableNumber = view->tableNumber;
     edit.tableSize = view->getTableSize();
     edit.genRoutine = view->genNumber;

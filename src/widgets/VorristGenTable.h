@@ -14,7 +14,7 @@ class VorristGenTable : public juce::Component,
                         public juce::ChangeListener
 {
 public:
-    VorristGenTable (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristGenTable (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristGenTable() override;
 
     void initialiseGenTable (juce::ValueTree widgetTree);

@@ -17,7 +17,7 @@ class VorristGroupBox : public juce::GroupComponent,
                         public juce::ChangeListener
 {
 public:
-    VorristGroupBox (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristGroupBox (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristGroupBox() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;

@@ -30,7 +30,7 @@ class VorristImage : public juce::Component,
                      public juce::AsyncUpdater
 {
 public:
-    VorristImage (juce::ValueTree widgetTree, VorristPluginEditor* editor, bool isLine);
+    VorristImage (juce::ValueTree widgetTree, WidgetHost* editor, bool isLine);
     ~VorristImage() override;
 
     void mouseDown (const juce::MouseEvent& e) override;

@@ -1,7 +1,6 @@
 #include "VorristInfoButton.h"
 
 #include "VorristButton.h"
-#include "VorristPluginEditor.h"
 
 namespace
 {
@@ -9,7 +8,7 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristInfoButton::VorristInfoButton (juce::ValueTree widgetTree, VorristPluginEditor* editor, juce::String formStyle)
+VorristInfoButton::VorristInfoButton (juce::ValueTree widgetTree, WidgetHost* editor, juce::String formStyle)
     : widgetData (std::move (widgetTree))
 {
     owner = editor;

@@ -14,7 +14,7 @@ class VorristInfoButton : public juce::TextButton,
                           public juce::Button::Listener
 {
 public:
-    VorristInfoButton (juce::ValueTree widgetTree, VorristPluginEditor* editor, juce::String formStyle);
+    VorristInfoButton (juce::ValueTree widgetTree, WidgetHost* editor, juce::String formStyle);
     ~VorristInfoButton() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;

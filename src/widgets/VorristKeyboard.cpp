@@ -20,7 +20,7 @@ bool isAcross (Direction d) { return d == Direction::left || d == Direction::rig
 bool isAlong (Direction d) { return d == Direction::up || d == Direction::down; }
 } // namespace
 
-VorristKeyboard::VorristKeyboard (juce::ValueTree widgetTree, VorristPluginEditor* editor,
+VorristKeyboard::VorristKeyboard (juce::ValueTree widgetTree, WidgetHost* editor,
                                   juce::MidiKeyboardState& keyboardState)
     : juce::MidiKeyboardComponent (keyboardState, horizontalKeyboard),
       widgetData (std::move (widgetTree))

@@ -23,7 +23,7 @@ class VorristKeyboard : public juce::MidiKeyboardComponent,
                         public VorristWidgetBase
 {
 public:
-    VorristKeyboard (juce::ValueTree widgetTree, VorristPluginEditor* editor, juce::MidiKeyboardState& keyboardState);
+    VorristKeyboard (juce::ValueTree widgetTree, WidgetHost* editor, juce::MidiKeyboardState& keyboardState);
     ~VorristKeyboard() override;
 
     void drawWhiteNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver,

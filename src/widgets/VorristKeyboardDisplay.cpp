@@ -8,7 +8,7 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristKeyboardDisplay::VorristKeyboardDisplay (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristKeyboardDisplay::VorristKeyboardDisplay (juce::ValueTree widgetTree, WidgetHost* editor)
     : widgetData (std::move (widgetTree))
 {
     owner = editor;

@@ -15,7 +15,7 @@ class VorristKeyboardDisplay : public MidiKeyboardDisplay,
                                public VorristWidgetBase
 {
 public:
-    VorristKeyboardDisplay (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristKeyboardDisplay (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristKeyboardDisplay() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;

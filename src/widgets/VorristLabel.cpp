@@ -1,7 +1,5 @@
 #include "VorristLabel.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 
 namespace
 {
@@ -9,7 +7,7 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristLabel::VorristLabel (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristLabel::VorristLabel (juce::ValueTree widgetTree, WidgetHost* editor)
     : widgetData (std::move (widgetTree))
 {
     owner = editor;
@@ -94,7 +92,7 @@ void VorristLabel::mouseDown (const juce::MouseEvent& e)
     clickState = 1 - clickState;
 
     if (owner != nullptr)
-        owner->vorristProcessor.writeWidgetChannel (channel, static_cast<double> (clickState));
+        owner->writeChannel (channel, static_cast<double> (clickState));
 }
 
 void VorristLabel::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)

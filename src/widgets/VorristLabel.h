@@ -16,7 +16,7 @@ class VorristLabel : public juce::Component,
                      public VorristWidgetBase
 {
 public:
-    VorristLabel (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristLabel (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristLabel() override;
 
     void mouseDown (const juce::MouseEvent& e) override;

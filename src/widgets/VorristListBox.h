@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TextListItems.h"
-#include "VorristPluginEditor.h"
 #include "VorristWidgetBase.h"
 
 #include <utility>
@@ -24,7 +23,7 @@ class VorristListBox : public juce::Component,
                        public juce::ListBoxModel,
                        public juce::ValueTree::Listener,
                        public VorristWidgetBase,
-                       public VorristPluginEditor::FileItemList
+                       public WidgetHost::FileItemList
 {
 public:
     enum class Kind
@@ -36,7 +35,7 @@ public:
 
     static Kind kindOf (const juce::ValueTree& widgetTree);
 
-    VorristListBox (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristListBox (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristListBox() override;
 
     void resized() override;

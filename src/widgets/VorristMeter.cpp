@@ -26,7 +26,7 @@ void VorristMeter::Overlay::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-VorristMeter::VorristMeter (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristMeter::VorristMeter (juce::ValueTree widgetTree, WidgetHost* editor)
 {
     owner = editor;
 

@@ -27,7 +27,7 @@ public:
         juce::Colour overlayFill;
     };
 
-    VorristMeter (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristMeter (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristMeter() override;
 
     void paint (juce::Graphics& g) override;

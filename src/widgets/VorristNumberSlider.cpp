@@ -1,6 +1,5 @@
 #include "VorristNumberSlider.h"
 
-#include "VorristPluginEditor.h"
 
 namespace
 {
@@ -59,7 +58,7 @@ juce::Label* SliderLookAndFeel::createSliderTextBox (juce::Slider& slider)
     return label;
 }
 
-VorristNumberSlider::VorristNumberSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristNumberSlider::VorristNumberSlider (juce::ValueTree widgetTree, WidgetHost* editor)
     : slider (W::getStringProp (widgetTree, ids::name)),
       captionText (W::getStringProp (widgetTree, ids::text)),
       alignment (W::getStringProp (widgetTree, ids::align)),

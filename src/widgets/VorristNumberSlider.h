@@ -30,7 +30,7 @@ class VorristNumberSlider : public juce::Component,
                             public VorristWidgetBase
 {
 public:
-    VorristNumberSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristNumberSlider (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristNumberSlider() override;
 
     void resized() override;

@@ -1,7 +1,6 @@
 #include "VorristOptionButton.h"
 
 #include "VorristButton.h"
-#include "VorristPluginEditor.h"
 
 namespace
 {
@@ -9,7 +8,7 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristOptionButton::VorristOptionButton (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristOptionButton::VorristOptionButton (juce::ValueTree widgetTree, WidgetHost* editor)
     : widgetData (std::move (widgetTree))
 {
     owner = editor;
@@ -28,7 +27,7 @@ VorristOptionButton::VorristOptionButton (juce::ValueTree widgetTree, VorristPlu
     setLookAndFeelColours (widgetData);
     ButtonFamily::applyOutline (*this, widgetData);
 
-    const auto formStyle = owner != nullptr ? owner->formStyle : juce::String();
+    const auto formStyle = owner != nullptr ? owner->getFormStyle() : juce::String();
 
     if (formStyle != "legacy" && ButtonFamily::isFlatCase (widgetData))
     {

@@ -12,7 +12,7 @@ class VorristOptionButton : public juce::TextButton,
                             public VorristWidgetBase
 {
 public:
-    VorristOptionButton (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristOptionButton (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristOptionButton() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;

@@ -8,7 +8,7 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristPath::VorristPath (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristPath::VorristPath (juce::ValueTree widgetTree, WidgetHost* editor)
     : widgetData (std::move (widgetTree))
 {
     owner = editor;

@@ -12,7 +12,7 @@ class VorristPath : public juce::Component,
                     public VorristWidgetBase
 {
 public:
-    VorristPath (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristPath (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristPath() override;
 
     void paint (juce::Graphics& g) override;

@@ -55,7 +55,7 @@ public:
         std::function<juce::Result (const juce::String& presetName, const juce::String& filePath)> recall;
     };
 
-    VorristPresetButton (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristPresetButton (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristPresetButton() override;
 
     void setLookAndFeelColours (juce::ValueTree tree);

@@ -30,7 +30,7 @@ const char* const socketDocument = R"(<?xml version="1.0" encoding="UTF-8" stand
 } // namespace
 
 //==============================================================================
-VorristRackPicture::VorristRackPicture (juce::ValueTree widgetTree, VorristPluginEditor* editor, const char* svgDocument)
+VorristRackPicture::VorristRackPicture (juce::ValueTree widgetTree, WidgetHost* editor, const char* svgDocument)
     : widgetData (std::move (widgetTree)),
       drawing (VorristPictureCache::parseSvg (juce::String::fromUTF8 (svgDocument)))
 {
@@ -56,18 +56,18 @@ void VorristRackPicture::valueTreePropertyChanged (juce::ValueTree&, const juce:
     repaint();
 }
 
-VorristScrew::VorristScrew (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristScrew::VorristScrew (juce::ValueTree widgetTree, WidgetHost* editor)
     : VorristRackPicture (std::move (widgetTree), editor, screwDocument)
 {
 }
 
-VorristPort::VorristPort (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristPort::VorristPort (juce::ValueTree widgetTree, WidgetHost* editor)
     : VorristRackPicture (std::move (widgetTree), editor, socketDocument)
 {
 }
 
 //==============================================================================
-VorristLight::VorristLight (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristLight::VorristLight (juce::ValueTree widgetTree, WidgetHost* editor)
     : widgetData (std::move (widgetTree))
 {
     owner = editor;

@@ -23,7 +23,7 @@ public:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
 
 protected:
-    VorristRackPicture (juce::ValueTree widgetTree, VorristPluginEditor* editor, const char* svgDocument);
+    VorristRackPicture (juce::ValueTree widgetTree, WidgetHost* editor, const char* svgDocument);
 
 private:
     juce::ValueTree widgetData;
@@ -35,13 +35,13 @@ private:
 class VorristScrew : public VorristRackPicture
 {
 public:
-    VorristScrew (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristScrew (juce::ValueTree widgetTree, WidgetHost* editor);
 };
 
 class VorristPort : public VorristRackPicture
 {
 public:
-    VorristPort (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristPort (juce::ValueTree widgetTree, WidgetHost* editor);
 };
 
 // A lamp: a black disc with a disc of `colour` one pixel inside it. The
@@ -51,7 +51,7 @@ class VorristLight : public juce::Component,
                      public VorristWidgetBase
 {
 public:
-    VorristLight (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristLight (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristLight() override;
 
     void paint (juce::Graphics& g) override;

@@ -1,7 +1,5 @@
 #include "VorristRangeSlider.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 
 #include <cmath>
 
@@ -79,7 +77,7 @@ void RangeSlider::mouseDrag (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, WidgetHost* editor)
     : widgetData (std::move (widgetTree))
 {
     owner = editor;
@@ -100,7 +98,7 @@ VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, VorristPlugi
     setLookAndFeelColours (widgetData);
 
     // A legacy form draws its range sliders plainly, without a bubble.
-    if (owner != nullptr && owner->formStyle == "legacy")
+    if (owner != nullptr && owner->getFormStyle() == "legacy")
         return;
 
     if (W::getStringProp (widgetData, ids::style) == "flat")
@@ -117,7 +115,7 @@ VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, VorristPlugi
         bubble.setBounds (0, 0, 50, 20);
 
         if (owner != nullptr)
-            owner->addChildComponent (bubble);
+            owner->addOverlay (bubble);
 
         bubble.setAlwaysOnTop (true);
     }
@@ -249,7 +247,7 @@ void VorristRangeSlider::valueTreePropertyChanged (juce::ValueTree&, const juce:
         const auto& name = names[isLower ? 0 : 1];
 
         if (name.isNotEmpty() && owner != nullptr)
-            owner->vorristProcessor.writeWidgetChannel (name, isLower ? lowerValue : upperValue);
+            owner->writeChannel (name, isLower ? lowerValue : upperValue);
 
         return;
     }

@@ -46,7 +46,7 @@ class VorristRangeSlider : public juce::Component,
                            public VorristWidgetBase
 {
 public:
-    VorristRangeSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristRangeSlider (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristRangeSlider() override;
 
     void resized() override;

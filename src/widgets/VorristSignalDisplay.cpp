@@ -1,7 +1,5 @@
 #include "VorristSignalDisplay.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 
 #include <cmath>
 
@@ -43,7 +41,7 @@ juce::String firstText (const juce::var& value)
 double VorristSignalDisplay::EditorSource::getSampleRate()
 {
     // The rate the engine was compiled at.
-    const auto rate = editor != nullptr ? static_cast<double> (editor->vorristProcessor.samplingRate.load()) : 0.0;
+    const auto rate = editor != nullptr ? editor->getEngineSampleRate() : 0.0;
     return rate > 0.0 ? rate : SignalDisplaySource::getSampleRate();
 }
 
@@ -62,7 +60,7 @@ juce::Array<float, juce::CriticalSection> VorristSignalDisplay::EditorSource::ge
 }
 
 //==============================================================================
-VorristSignalDisplay::VorristSignalDisplay (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristSignalDisplay::VorristSignalDisplay (juce::ValueTree widgetTree, WidgetHost* editor)
     : widgetData (std::move (widgetTree)), editorSource (editor)
 {
     owner = editor;
@@ -137,7 +135,7 @@ int VorristSignalDisplay::requestedUpdateRate()
         return appliedUpdateRate;
 
     if (owner != nullptr)
-        owner->vorristProcessor.logMessage ("Signal display " + getName() + ": update rate "
+        owner->logMessage ("Signal display " + getName() + ": update rate "
                                             + juce::String (appliedUpdateRate) + " is below 1 ms, "
                                             + juce::String (defaultUpdateRate) + " ms is used");
 

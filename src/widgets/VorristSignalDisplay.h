@@ -43,7 +43,7 @@ class VorristSignalDisplay : public juce::Component,
                              private juce::ScrollBar::Listener
 {
 public:
-    VorristSignalDisplay (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristSignalDisplay (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristSignalDisplay() override;
 
     void resized() override;
@@ -100,14 +100,14 @@ private:
     class EditorSource : public SignalDisplaySource
     {
     public:
-        explicit EditorSource (VorristPluginEditor* editorToAsk) : editor (editorToAsk) {}
+        explicit EditorSource (WidgetHost* editorToAsk) : editor (editorToAsk) {}
         bool shouldUpdateSignalDisplay (const juce::String& variableName) override;
         juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
                                                                             const juce::String& displayType) override;
         double getSampleRate() override;
 
     private:
-        VorristPluginEditor* editor;
+        WidgetHost* editor;
     };
 
     void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;

@@ -1,7 +1,5 @@
 #include "VorristSlider.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 
 #include <cmath>
@@ -142,7 +140,7 @@ void SliderThumb::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-VorristSlider::VorristSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristSlider::VorristSlider (juce::ValueTree widgetTree, WidgetHost* editor)
     : widgetData (std::move (widgetTree))
 {
     owner = editor;
@@ -248,7 +246,7 @@ VorristSlider::VorristSlider (juce::ValueTree widgetTree, VorristPluginEditor* e
         const auto filmStripName = W::getStringProp (widgetData, ids::filmstripimage);
 
         if (filmStripName.isNotEmpty()
-            && WidgetFiles::resolve (filmStripName, widgetData, owner->vorristProcessor).existsAsFile())
+            && owner->resolveFile (filmStripName, widgetData).existsAsFile())
         {
             useFilmStrip = true;
             filmStrip.image = loadPicture (filmStripName);
@@ -282,7 +280,7 @@ VorristSlider::VorristSlider (juce::ValueTree widgetTree, VorristPluginEditor* e
         && W::getStringProp (widgetData, ids::imgsliderbg).isEmpty())
     {
         if (owner != nullptr)
-            flatLookAndFeel.customFont = owner->customFont;
+            flatLookAndFeel.customFont = owner->getCustomFont();
 
         slider.setLookAndFeel (&flatLookAndFeel);
         textLabel.setLookAndFeel (&flatLookAndFeel);
@@ -305,7 +303,7 @@ VorristSlider::VorristSlider (juce::ValueTree widgetTree, VorristPluginEditor* e
     popupBubble.setBounds (0, 0, 50, 20);
 
     if (owner != nullptr)
-        owner->addChildComponent (popupBubble);
+        owner->addOverlay (popupBubble);
 
     popupBubble.setAlwaysOnTop (true);
 }
@@ -322,10 +320,10 @@ juce::Image VorristSlider::loadPicture (const juce::String& name)
     if (owner == nullptr || name.isEmpty())
         return {};
 
-    if (! WidgetFiles::resolve (name, widgetData, owner->vorristProcessor).existsAsFile())
+    if (! owner->resolveFile (name, widgetData).existsAsFile())
         return {};
 
-    return WidgetFiles::readImage (name, widgetData, owner->vorristProcessor);
+    return owner->readImage (name, widgetData);
 }
 
 void VorristSlider::updatePopupRule()

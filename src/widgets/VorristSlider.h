@@ -62,7 +62,7 @@ class VorristSlider : public juce::Component,
                       public VorristWidgetBase
 {
 public:
-    VorristSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristSlider (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristSlider() override;
 
     void mouseMove (const juce::MouseEvent&) override;

@@ -23,10 +23,10 @@ class VorristSoundfiler : public juce::Component,
                           public juce::AsyncUpdater
 {
 public:
-    VorristSoundfiler (juce::ValueTree widgetTree, VorristPluginEditor* editor, int sampleRate);
+    VorristSoundfiler (juce::ValueTree widgetTree, WidgetHost* editor, int sampleRate);
 
     // The processor's rate as a whole number: 44100 until a host prepares it.
-    static int hostRateOf (const VorristPluginEditor& editor);
+    static int hostRateOf (const WidgetHost& editor);
     ~VorristSoundfiler() override;
 
     void resized() override;

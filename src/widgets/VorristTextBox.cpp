@@ -1,7 +1,5 @@
 #include "VorristTextBox.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 
 namespace
@@ -10,7 +8,7 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristTextBox::VorristTextBox (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristTextBox::VorristTextBox (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::TextEditor ({}, 0),
       widgetData (std::move (widgetTree))
 {
@@ -33,7 +31,7 @@ VorristTextBox::VorristTextBox (juce::ValueTree widgetTree, VorristPluginEditor*
     std::optional<juce::String> contents;
 
     if (owner != nullptr)
-        contents = WidgetFiles::readText (fileName, widgetData, owner->vorristProcessor);
+        contents = owner->readText (fileName, widgetData);
 
     setText (contents.has_value() ? *contents : "Could not open file: " + fileName, false);
 }

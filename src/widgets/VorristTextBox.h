@@ -13,7 +13,7 @@ class VorristTextBox : public juce::TextEditor,
                        public VorristWidgetBase
 {
 public:
-    VorristTextBox (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristTextBox (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristTextBox() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;

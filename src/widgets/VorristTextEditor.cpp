@@ -1,7 +1,5 @@
 #include "VorristTextEditor.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 
 namespace
@@ -56,7 +54,7 @@ void VorristTextEditor::CustomTextEditor::performPopupMenuAction (int menuItemID
 }
 
 //==============================================================================
-VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, WidgetHost* editor)
     : widgetData (std::move (widgetTree))
 {
     owner = editor;
@@ -127,8 +125,7 @@ void VorristTextEditor::loadText()
         return;
 
     // A new file's text is shown and sent, as any new `text`.
-    if (const auto contents = WidgetFiles::readText (W::getStringProp (widgetData, ids::file), widgetData,
-                                                     owner->vorristProcessor))
+    if (const auto contents = owner->readText (W::getStringProp (widgetData, ids::file), widgetData))
         writeTreeProperty (widgetData, ids::text, *contents);
 }
 
@@ -181,7 +178,7 @@ void VorristTextEditor::sendTextToCsound()
     }
 
     if (owner != nullptr)
-        owner->vorristProcessor.writeWidgetStringChannel (channel, text);
+        owner->writeStringChannel (channel, text);
 }
 
 void VorristTextEditor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)

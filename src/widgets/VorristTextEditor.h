@@ -42,7 +42,7 @@ public:
         VorristTextEditor& widget;
     };
 
-    VorristTextEditor (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristTextEditor (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristTextEditor() override;
 
     void sendTextToCsound();

@@ -39,7 +39,7 @@ public:
 
     static constexpr int ballSize = 20;
 
-    VorristXYPad (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristXYPad (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristXYPad() override;
 
     void mouseDown (const juce::MouseEvent& e) override;

@@ -1,7 +1,5 @@
 #include "VorristWidgetBase.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "VorristUtilities.h"
 
 #include <cmath>
@@ -201,7 +199,7 @@ void VorristWidgetBase::setLimitedBounds (juce::Component& component, juce::Rect
     const auto limited = limitBounds (bounds);
 
     if (limited != bounds && owner != nullptr)
-        owner->vorristProcessor.logMessage ("The widget " + W::getStringProp (tree, ids::name) + " is placed at "
+        owner->logMessage ("The widget " + W::getStringProp (tree, ids::name) + " is placed at "
                                             + bounds.toString() + ", beyond the editor's limits; placed at "
                                             + limited.toString() + " instead");
 

@@ -3,8 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "VorristWidgetData.h"
-
-class VorristPluginEditor;
+#include "WidgetHost.h"
 
 // What every widget carries beside its framework component: the fields read
 // from its widget tree, and the property changes that are the same for all
@@ -118,10 +117,10 @@ public:
     juce::StringArray channelArray;
     juce::StringArray textArray;
 
-    // The editor that built the widget; null only for widgets made outside
-    // an editor (their bounds then follow the tree only with
+    // The host (the editor) that built the widget; null only for widgets
+    // made outside an editor (their bounds then follow the tree only with
     // `allowBoundsUpdate` 1).
-    VorristPluginEditor* owner = nullptr;
+    WidgetHost* owner = nullptr;
 
 private:
     void applyBoundsChange (juce::Component& component, juce::ValueTree tree, const juce::Identifier& identifier);
