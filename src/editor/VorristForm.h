@@ -12,8 +12,7 @@ class VorristPluginEditor;
 class VorristForm : public VorristWidgetBase,
                     public juce::Component,
                     public juce::FileDragAndDropTarget,
-                    public juce::TextDragAndDropTarget,
-                    public juce::ValueTree::Listener
+                    public juce::TextDragAndDropTarget
 {
 public:
     explicit VorristForm (VorristPluginEditor* editor);
@@ -41,9 +40,6 @@ public:
     VorristPluginEditor* const editor;
     int latencySamples = 32;
     int openGLMode = 0;
-
-    // The "form" tree. Assigning another tree keeps the form listening.
-    juce::ValueTree widgetData;
 
 private:
     void writeDropPosition (int x, int y);

@@ -74,12 +74,10 @@ void ButtonFamily::showValueState (juce::Button& button, WidgetHost* editor, boo
 
 //==============================================================================
 VorristButton::VorristButton (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setButtonText (ButtonFamily::textAt (textArray, value));
@@ -122,7 +120,6 @@ VorristButton::VorristButton (juce::ValueTree widgetTree, WidgetHost* editor)
 
 VorristButton::~VorristButton()
 {
-    widgetData.removeListener (this);
     setLookAndFeel (nullptr);
 }
 

@@ -44,8 +44,7 @@ void showValueState (juce::Button& button, WidgetHost* editor, bool on);
 // its own main look-and-feel (images, or no flat style) or, with the form
 // style "legacy", by the editor's.
 class VorristButton : public juce::TextButton,
-                      public juce::ValueTree::Listener,
-                      public VorristWidgetBase
+                                            public VorristWidgetBase
 {
 public:
     VorristButton (juce::ValueTree widgetTree, WidgetHost* editor);
@@ -61,7 +60,6 @@ private:
     juce::String tooltipText;
     VorristLookAndFeel2 mainLookAndFeel;
     FlatButtonLookAndFeel flatLookAndFeel;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristButton)
 };

@@ -12,11 +12,9 @@ using W = VorristWidgetData;
 } // namespace
 
 VorristCheckbox::VorristCheckbox (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     buttonText = W::getStringProp (widgetData, ids::text);
-    widgetData.addListener (this);
 
     setButtonText (buttonText);
     tooltipText = W::getStringProp (widgetData, ids::popuptext);
@@ -44,7 +42,6 @@ VorristCheckbox::VorristCheckbox (juce::ValueTree widgetTree, WidgetHost* editor
 
 VorristCheckbox::~VorristCheckbox()
 {
-    widgetData.removeListener (this);
     setLookAndFeel (nullptr);
 }
 

@@ -50,12 +50,9 @@ VorristComboBox::Kind VorristComboBox::kindOf (const juce::ValueTree& widgetTree
 
 VorristComboBox::VorristComboBox (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::ComboBox (juce::String()),
-      widgetData (std::move (widgetTree)),
+      VorristWidgetBase (widgetTree, editor),
       kind (kindOf (widgetData))
 {
-    owner = editor;
-    widgetData.addListener (this);
-
     applyColours (true);
 
     tooltipText = W::getStringProp (widgetData, ids::popuptext);
@@ -125,7 +122,6 @@ VorristComboBox::~VorristComboBox()
     pendingRead.cancelPendingUpdate();
     setLookAndFeel (nullptr);
     removeListener (this);
-    widgetData.removeListener (this);
 }
 
 //==============================================================================

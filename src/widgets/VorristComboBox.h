@@ -21,8 +21,7 @@
 // (readItemsAgain), and after a tree change that asks for it has been
 // handled; never inside the tree callback. Message thread only.
 class VorristComboBox : public juce::ComboBox,
-                        public juce::ValueTree::Listener,
-                        public VorristWidgetBase,
+                                                public VorristWidgetBase,
                         public juce::ComboBox::Listener,
                         public WidgetHost::FileItemList
 {
@@ -90,7 +89,6 @@ private:
     void sendString (const juce::String& text);
     juce::File getDocument() const;
 
-    juce::ValueTree widgetData;
     Kind kind;
     juce::String tooltipText;
     juce::String valueText;

@@ -15,12 +15,9 @@ juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& prop
 
 VorristCsoundConsole::VorristCsoundConsole (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::TextEditor (juce::String(), static_cast<juce::juce_wchar> (0)),
-      widgetData (std::move (widgetTree))
+      VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setMultiLine (true, false);
@@ -52,7 +49,6 @@ VorristCsoundConsole::~VorristCsoundConsole()
     if (readsOutput)
         owner->closeConsoleOutput();
 
-    widgetData.removeListener (this);
 }
 
 void VorristCsoundConsole::timerCallback()

@@ -16,8 +16,7 @@
 // Message thread only.
 class VorristCsoundConsole : public juce::TextEditor,
                              public juce::Timer,
-                             public juce::ValueTree::Listener,
-                             public VorristWidgetBase
+                                                          public VorristWidgetBase
 {
 public:
     VorristCsoundConsole (juce::ValueTree widgetTree, WidgetHost* editor);
@@ -49,7 +48,6 @@ public:
 private:
     void dropOldestText();
 
-    juce::ValueTree widgetData;
     // Whether this console opened the host's store of what Csound prints.
     bool readsOutput = false;
     bool isMonospaced = false;

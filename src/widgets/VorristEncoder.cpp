@@ -32,9 +32,8 @@ float roundToFiveDecimals (float value)
 } // namespace
 
 VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     valueBoxMode = getIntProp (widgetData, ids::valuetextbox);
     bubblePlaces = getIntProp (widgetData, ids::decimalplaces);
     bodyColour = W::getStringProp (widgetData, ids::colour);
@@ -42,7 +41,6 @@ VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, WidgetHost* editor)
     captionText = W::getStringProp (widgetData, ids::text);
 
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     captionLabel.setColour (juce::Label::textColourId,
@@ -87,7 +85,6 @@ VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, WidgetHost* editor)
 
 VorristEncoder::~VorristEncoder()
 {
-    widgetData.removeListener (this);
     valueLabel.removeListener (this);
     setLookAndFeel (nullptr);
 }

@@ -66,12 +66,9 @@ void accentLabel (juce::Label& label, const juce::ValueTree& tree)
 } // namespace
 
 VorristEventSequencer::VorristEventSequencer (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     addAndMakeVisible (viewport);
@@ -155,7 +152,6 @@ void VorristEventSequencer::limitCells()
 
 VorristEventSequencer::~VorristEventSequencer()
 {
-    widgetData.removeListener (this);
     cells.clear();
     stepNumbers.clear();
 }

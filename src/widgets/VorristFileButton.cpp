@@ -28,10 +28,8 @@ juce::String folderOf (const juce::String& path)
 } // namespace
 
 VorristFileButton::VorristFileButton (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setLookAndFeelColours (widgetData);
@@ -68,7 +66,6 @@ VorristFileButton::~VorristFileButton()
 {
     setLookAndFeel (nullptr);
     removeListener (this);
-    widgetData.removeListener (this);
 }
 
 void VorristFileButton::setLookAndFeelColours (juce::ValueTree tree)

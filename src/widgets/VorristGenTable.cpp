@@ -31,14 +31,12 @@ double firstNumber (const juce::var& value)
 } // namespace
 
 VorristGenTable::VorristGenTable (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     zoom = W::getNumProp (widgetData, ids::zoom);
     scrubberPosition = firstNumber (W::getProperty (widgetData, ids::scrubberposition));
     setName (W::getStringProp (widgetData, ids::name));
 
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
     addAndMakeVisible (tableManager);
 
@@ -48,7 +46,6 @@ VorristGenTable::VorristGenTable (juce::ValueTree widgetTree, WidgetHost* editor
 
 VorristGenTable::~VorristGenTable()
 {
-    widgetData.removeListener (this);
 }
 
 juce::Colour VorristGenTable::colourAt (const juce::var& colours, int index)

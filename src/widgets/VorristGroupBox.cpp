@@ -12,10 +12,8 @@ using W = VorristWidgetData;
 
 VorristGroupBox::VorristGroupBox (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::GroupComponent (W::getStringProp (widgetTree, ids::name), {}),
-      widgetData (std::move (widgetTree))
+      VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     applySettings();
@@ -33,7 +31,6 @@ VorristGroupBox::VorristGroupBox (juce::ValueTree widgetTree, WidgetHost* editor
 
 VorristGroupBox::~VorristGroupBox()
 {
-    widgetData.removeListener (this);
 
     if (listensToEditor && owner != nullptr)
         owner->getChangeBroadcaster().removeChangeListener (this);

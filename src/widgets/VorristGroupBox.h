@@ -12,8 +12,7 @@
 // shows and hides that window. `imggroupbox` is read once, when the box is
 // built.
 class VorristGroupBox : public juce::GroupComponent,
-                        public juce::ValueTree::Listener,
-                        public VorristWidgetBase,
+                                                public VorristWidgetBase,
                         public juce::ChangeListener
 {
 public:
@@ -26,7 +25,6 @@ public:
 private:
     void applySettings();
 
-    juce::ValueTree widgetData;
     VorristLookAndFeel2 lookAndFeel;
     bool listensToEditor = false;
 

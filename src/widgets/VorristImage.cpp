@@ -18,17 +18,15 @@ int truncated (double value)
 } // namespace
 
 VorristImage::VorristImage (juce::ValueTree widgetTree, WidgetHost* editor, bool line)
-    : widgetData (std::move (widgetTree)),
+    : VorristWidgetBase (widgetTree, editor),
       isLine (line)
 {
-    owner = editor;
     cornerSize = W::getNumProp (widgetData, ids::corners);
     readLook();
     isParent = W::getNumProp (widgetData, ids::isparent) != 0.0f;
     referenceWidth = W::getNumProp (widgetData, ids::width);
     referenceHeight = W::getNumProp (widgetData, ids::height);
 
-    widgetData.addListener (this);
 
     if (owner != nullptr)
         pictures.log = owner->pictureLog (widgetData);
@@ -45,7 +43,6 @@ VorristImage::VorristImage (juce::ValueTree widgetTree, WidgetHost* editor, bool
 
 VorristImage::~VorristImage()
 {
-    widgetData.removeListener (this);
 
     if (auto* window = dynamic_cast<juce::ChangeBroadcaster*> (popupWindow.getComponent()))
         window->removeChangeListener (this);

@@ -9,10 +9,8 @@ using W = VorristWidgetData;
 } // namespace
 
 VorristInfoButton::VorristInfoButton (juce::ValueTree widgetTree, WidgetHost* editor, juce::String formStyle)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setLookAndFeelColours (widgetData);
@@ -32,7 +30,6 @@ VorristInfoButton::VorristInfoButton (juce::ValueTree widgetTree, WidgetHost* ed
 VorristInfoButton::~VorristInfoButton()
 {
     removeListener (this);
-    widgetData.removeListener (this);
     setLookAndFeel (nullptr);
 }
 

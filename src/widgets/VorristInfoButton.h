@@ -9,8 +9,7 @@
 // with the desktop's default application. It listens to itself; no host
 // parameter or channel takes part. Its `value` changes nothing.
 class VorristInfoButton : public juce::TextButton,
-                          public juce::ValueTree::Listener,
-                          public VorristWidgetBase,
+                                                    public VorristWidgetBase,
                           public juce::Button::Listener
 {
 public:
@@ -30,7 +29,6 @@ private:
     void showText (const juce::ValueTree& tree);
 
     juce::String fileName;
-    juce::ValueTree widgetData;
     FlatButtonLookAndFeel flatLookAndFeel;
     VorristLauncher launcher;
 

@@ -9,9 +9,8 @@ using W = VorristWidgetData;
 } // namespace
 
 VorristKeyboardDisplay::VorristKeyboardDisplay (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     scrollbars = getIntProp (widgetData, ids::scrollbars);
     keyWidth = W::getNumProp (widgetData, ids::keywidth);
     applyOrientation();
@@ -19,7 +18,6 @@ VorristKeyboardDisplay::VorristKeyboardDisplay (juce::ValueTree widgetTree, Widg
 
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     // The bounds are set now, so `value` is limited by the layout with the
@@ -34,7 +32,6 @@ VorristKeyboardDisplay::VorristKeyboardDisplay (juce::ValueTree widgetTree, Widg
 
 VorristKeyboardDisplay::~VorristKeyboardDisplay()
 {
-    widgetData.removeListener (this);
 }
 
 void VorristKeyboardDisplay::applyOrientation()

@@ -11,8 +11,7 @@
 // of the tree re-applies `kind`, the colours and the lit notes, repainting
 // only the keys whose lit state changed.
 class VorristKeyboardDisplay : public MidiKeyboardDisplay,
-                               public juce::ValueTree::Listener,
-                               public VorristWidgetBase
+                                                              public VorristWidgetBase
 {
 public:
     VorristKeyboardDisplay (juce::ValueTree widgetTree, WidgetHost* editor);
@@ -30,7 +29,6 @@ private:
 
     int scrollbars = 0;
     float keyWidth = 0.0f;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristKeyboardDisplay)
 };

@@ -8,9 +8,8 @@ using W = VorristWidgetData;
 } // namespace
 
 VorristLabel::VorristLabel (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     cornerSize = W::getNumProp (widgetData, ids::corners);
     fontSize = getIntProp (widgetData, ids::fontsize);
     text = W::getStringProp (widgetData, ids::text);
@@ -20,7 +19,6 @@ VorristLabel::VorristLabel (juce::ValueTree widgetTree, WidgetHost* editor)
 
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
     justification = justificationFor (W::getStringProp (widgetData, ids::align));
 
@@ -33,7 +31,6 @@ VorristLabel::VorristLabel (juce::ValueTree widgetTree, WidgetHost* editor)
 
 VorristLabel::~VorristLabel()
 {
-    widgetData.removeListener (this);
     setLookAndFeel (nullptr);
 }
 

@@ -31,10 +31,9 @@ VorristListBox::Kind VorristListBox::kindOf (const juce::ValueTree& widgetTree)
 }
 
 VorristListBox::VorristListBox (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree)),
+    : VorristWidgetBase (widgetTree, editor),
       kind (kindOf (widgetData))
 {
-    owner = editor;
     getProperties().set ("isPresetCombo", false);
     readColours();
     setName (W::getStringProp (widgetData, ids::name));
@@ -43,7 +42,6 @@ VorristListBox::VorristListBox (juce::ValueTree widgetTree, WidgetHost* editor)
     list.setModel (this);
     addAndMakeVisible (list);
 
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     addItemsToListbox (widgetData);
@@ -101,7 +99,6 @@ VorristListBox::VorristListBox (juce::ValueTree widgetTree, WidgetHost* editor)
 VorristListBox::~VorristListBox()
 {
     pending.cancelPendingUpdate();
-    widgetData.removeListener (this);
     list.setModel (nullptr);
     setLookAndFeel (nullptr);
 }

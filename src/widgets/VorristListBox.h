@@ -21,8 +21,7 @@
 // been handled; never inside the tree callback. Message thread only.
 class VorristListBox : public juce::Component,
                        public juce::ListBoxModel,
-                       public juce::ValueTree::Listener,
-                       public VorristWidgetBase,
+                                              public VorristWidgetBase,
                        public WidgetHost::FileItemList
 {
 public:
@@ -82,7 +81,6 @@ private:
     void sendString (const juce::String& text);
     juce::File getDocument() const;
 
-    juce::ValueTree widgetData;
     Kind kind;
     juce::Font font;
     juce::String colourText, highlightColourText, fontColourText;

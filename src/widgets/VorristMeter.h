@@ -14,8 +14,7 @@
 // A new `overlayColour` shows at the overlay's next repaint. The meter only
 // displays: it writes nothing. Message thread only.
 class VorristMeter : public juce::Component,
-                     public juce::ValueTree::Listener,
-                     public VorristWidgetBase
+                                          public VorristWidgetBase
 {
 public:
     // Paints its whole area in overlayFill.
@@ -51,7 +50,6 @@ private:
     int corners = 0;
     bool isVertical = false;
     Overlay overlay;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristMeter)
 };

@@ -59,14 +59,12 @@ juce::Label* SliderLookAndFeel::createSliderTextBox (juce::Slider& slider)
 }
 
 VorristNumberSlider::VorristNumberSlider (juce::ValueTree widgetTree, WidgetHost* editor)
-    : slider (W::getStringProp (widgetTree, ids::name)),
+    : VorristWidgetBase (widgetTree, editor),
+      slider (W::getStringProp (widgetTree, ids::name)),
       captionText (W::getStringProp (widgetTree, ids::text)),
-      alignment (W::getStringProp (widgetTree, ids::align)),
-      widgetData (std::move (widgetTree))
+      alignment (W::getStringProp (widgetTree, ids::align))
 {
-    owner = editor;
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
     slider.toFront (true);
 
@@ -102,7 +100,6 @@ VorristNumberSlider::VorristNumberSlider (juce::ValueTree widgetTree, WidgetHost
 
 VorristNumberSlider::~VorristNumberSlider()
 {
-    widgetData.removeListener (this);
     slider.setLookAndFeel (nullptr);
 }
 

@@ -26,8 +26,7 @@ public:
 // from the tree, at construction as later, reaches the slider silently, so
 // opening the editor never reports a value to the host.
 class VorristNumberSlider : public juce::Component,
-                            public juce::ValueTree::Listener,
-                            public VorristWidgetBase
+                                                        public VorristWidgetBase
 {
 public:
     VorristNumberSlider (juce::ValueTree widgetTree, WidgetHost* editor);
@@ -50,7 +49,6 @@ private:
     juce::String captionText;
     juce::String alignment;
     juce::String valuePostfix;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristNumberSlider)
 };

@@ -9,10 +9,8 @@ using W = VorristWidgetData;
 } // namespace
 
 VorristOptionButton::VorristOptionButton (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setButtonText (ButtonFamily::textAt (textArray, value));
@@ -38,7 +36,6 @@ VorristOptionButton::VorristOptionButton (juce::ValueTree widgetTree, WidgetHost
 
 VorristOptionButton::~VorristOptionButton()
 {
-    widgetData.removeListener (this);
     setLookAndFeel (nullptr);
 }
 

@@ -8,8 +8,7 @@
 // decoration: it has no value and writes nothing. Every property change
 // re-reads `points` and `colour`.
 class VorristPath : public juce::Component,
-                    public juce::ValueTree::Listener,
-                    public VorristWidgetBase
+                                        public VorristWidgetBase
 {
 public:
     VorristPath (juce::ValueTree widgetTree, WidgetHost* editor);
@@ -31,7 +30,6 @@ public:
 private:
     void readShape();
 
-    juce::ValueTree widgetData;
     juce::Colour colour;
     juce::Path polyline;
 

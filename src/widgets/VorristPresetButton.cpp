@@ -20,9 +20,8 @@ juce::String nameWithoutExtension (const juce::String& path)
 } // namespace
 
 VorristPresetButton::VorristPresetButton (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     presetStore.save = [this] (const juce::String& name, const juce::String& path)
     {
         return owner != nullptr ? owner->addPreset (name, path, false)
@@ -35,7 +34,6 @@ VorristPresetButton::VorristPresetButton (juce::ValueTree widgetTree, WidgetHost
 
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
     setLookAndFeelColours (widgetData);
 
@@ -85,7 +83,6 @@ VorristPresetButton::~VorristPresetButton()
 
     setLookAndFeel (nullptr);
     removeListener (this);
-    widgetData.removeListener (this);
 }
 
 //==============================================================================

@@ -19,8 +19,7 @@
 // `presetNameAsText(1)` the caption shows the recalled preset's name.
 // Message thread only.
 class VorristPresetButton : public juce::TextButton,
-                            public juce::ValueTree::Listener,
-                            public VorristWidgetBase,
+                                                        public VorristWidgetBase,
                             public juce::Button::Listener,
                             public juce::AsyncUpdater
 {
@@ -108,7 +107,6 @@ private:
     juce::File currentPresetFile;
     DirAndExt userFolder;
     DirAndExt factoryFolder;
-    juce::ValueTree widgetData;
     FlatButtonLookAndFeel flatLookAndFeel;
     PopupMenuLookAndFeel popupMenuLookAndFeel;
 

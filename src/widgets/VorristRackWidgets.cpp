@@ -31,18 +31,15 @@ const char* const socketDocument = R"(<?xml version="1.0" encoding="UTF-8" stand
 
 //==============================================================================
 VorristRackPicture::VorristRackPicture (juce::ValueTree widgetTree, WidgetHost* editor, const char* svgDocument)
-    : widgetData (std::move (widgetTree)),
+    : VorristWidgetBase (widgetTree, editor),
       drawing (VorristPictureCache::parseSvg (juce::String::fromUTF8 (svgDocument)))
 {
-    owner = editor;
-    widgetData.addListener (this);
     setWantsKeyboardFocus (false);
     initialiseCommonAttributes (this, widgetData);
 }
 
 VorristRackPicture::~VorristRackPicture()
 {
-    widgetData.removeListener (this);
 }
 
 void VorristRackPicture::paint (juce::Graphics& g)
@@ -68,9 +65,8 @@ VorristPort::VorristPort (juce::ValueTree widgetTree, WidgetHost* editor)
 
 //==============================================================================
 VorristLight::VorristLight (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     colour = juce::Colour::fromString (W::getStringProp (widgetData, ids::colour));
 
     // A lamp built while its tree already holds a value (the orchestra set
@@ -78,13 +74,11 @@ VorristLight::VorristLight (juce::ValueTree widgetTree, WidgetHost* editor)
     if (widgetData.hasProperty (ids::value))
         colour = colour.withAlpha (alphaForValue (W::getNumProp (widgetData, ids::value)));
 
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 }
 
 VorristLight::~VorristLight()
 {
-    widgetData.removeListener (this);
 }
 
 juce::uint8 VorristLight::alphaForValue (double value)

@@ -12,8 +12,7 @@
 // (the aspect ratio is not kept). The document is parsed once, when the
 // widget is built.
 class VorristRackPicture : public juce::Component,
-                           public juce::ValueTree::Listener,
-                           public VorristWidgetBase
+                                                      public VorristWidgetBase
 {
 public:
     ~VorristRackPicture() override;
@@ -26,7 +25,6 @@ protected:
     VorristRackPicture (juce::ValueTree widgetTree, WidgetHost* editor, const char* svgDocument);
 
 private:
-    juce::ValueTree widgetData;
     std::unique_ptr<juce::Drawable> drawing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristRackPicture)
@@ -47,8 +45,7 @@ public:
 // A lamp: a black disc with a disc of `colour` one pixel inside it. The
 // colour is taken once, when the lamp is built; `value` sets its alpha.
 class VorristLight : public juce::Component,
-                     public juce::ValueTree::Listener,
-                     public VorristWidgetBase
+                                          public VorristWidgetBase
 {
 public:
     VorristLight (juce::ValueTree widgetTree, WidgetHost* editor);
@@ -65,7 +62,6 @@ public:
     juce::Colour getLampColour() const noexcept { return colour; }
 
 private:
-    juce::ValueTree widgetData;
     juce::Colour colour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristLight)

@@ -78,11 +78,9 @@ void RangeSlider::mouseDrag (const juce::MouseEvent& e)
 
 //==============================================================================
 VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     vertical = W::getStringProp (widgetData, ids::kind) != "horizontal";
@@ -125,7 +123,6 @@ VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, WidgetHost* 
 
 VorristRangeSlider::~VorristRangeSlider()
 {
-    widgetData.removeListener (this);
     slider.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }

@@ -61,9 +61,8 @@ juce::Array<float, juce::CriticalSection> VorristSignalDisplay::EditorSource::ge
 
 //==============================================================================
 VorristSignalDisplay::VorristSignalDisplay (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree)), editorSource (editor)
+    : VorristWidgetBase (widgetTree, editor), editorSource (editor)
 {
-    owner = editor;
     signalSource = &editorSource;
 
     displayTypeName = W::getStringProp (widgetData, ids::displaytype);
@@ -94,7 +93,6 @@ VorristSignalDisplay::VorristSignalDisplay (juce::ValueTree widgetTree, WidgetHo
 
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     addAndMakeVisible (frequencyRuler);
@@ -126,7 +124,6 @@ VorristSignalDisplay::~VorristSignalDisplay()
     scrollbar.removeListener (this);
     zoomInButton.removeChangeListener (this);
     zoomOutButton.removeChangeListener (this);
-    widgetData.removeListener (this);
 }
 
 int VorristSignalDisplay::requestedUpdateRate()

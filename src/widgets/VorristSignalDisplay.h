@@ -36,8 +36,7 @@ public:
 // scroll bar moves along it, and a frequency ruler labels spectra. The
 // widget sends nothing to Csound. Message thread only.
 class VorristSignalDisplay : public juce::Component,
-                             public juce::ValueTree::Listener,
-                             public VorristWidgetBase,
+                                                          public VorristWidgetBase,
                              public juce::ChangeListener,
                              public juce::Timer,
                              private juce::ScrollBar::Listener
@@ -160,7 +159,6 @@ private:
     // one (the type's default is stored as `updaterate`), else `updaterate`;
     // then whichever of the two changed last.
     juce::Identifier rateProperty;
-    juce::ValueTree widgetData;
     EditorSource editorSource;
     SignalDisplaySource* signalSource = nullptr;
 

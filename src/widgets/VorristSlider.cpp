@@ -141,15 +141,13 @@ void SliderThumb::paint (juce::Graphics& g)
 
 //==============================================================================
 VorristSlider::VorristSlider (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     kind = W::getStringProp (widgetData, ids::kind);
     channel = W::getStringProp (widgetData, ids::channel);
 
     const auto name = W::getStringProp (widgetData, ids::name);
     setName (name);
-    widgetData.addListener (this);
 
     addAndMakeVisible (textLabel);
     addAndMakeVisible (slider);
@@ -310,7 +308,6 @@ VorristSlider::VorristSlider (juce::ValueTree widgetTree, WidgetHost* editor)
 
 VorristSlider::~VorristSlider()
 {
-    widgetData.removeListener (this);
     slider.setLookAndFeel (nullptr);
     textLabel.setLookAndFeel (nullptr);
 }

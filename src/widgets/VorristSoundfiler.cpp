@@ -26,16 +26,14 @@ double getDoubleProp (const juce::ValueTree& tree, const juce::Identifier& name)
 } // namespace
 
 VorristSoundfiler::VorristSoundfiler (juce::ValueTree widgetTree, WidgetHost* editor, int sampleRate)
-    : soundfiler (sampleRate, colourOf (widgetTree, ids::colour), colourOf (widgetTree, ids::tablebackgroundcolour)),
-      widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor),
+      soundfiler (sampleRate, colourOf (widgetTree, ids::colour), colourOf (widgetTree, ids::tablebackgroundcolour))
 {
-    owner = editor;
     currentFile = W::getStringProp (widgetData, ids::file);
     zoom = W::getNumProp (widgetData, ids::zoom);
     addAndMakeVisible (soundfiler);
 
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     soundfiler.setZoomFactor (zoom);
@@ -66,7 +64,6 @@ VorristSoundfiler::~VorristSoundfiler()
 {
     cancelPendingUpdate();
     soundfiler.removeChangeListener (this);
-    widgetData.removeListener (this);
 }
 
 void VorristSoundfiler::resized()

@@ -10,13 +10,11 @@ using W = VorristWidgetData;
 
 VorristTextBox::VorristTextBox (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::TextEditor ({}, 0),
-      widgetData (std::move (widgetTree))
+      VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     fileName = W::getStringProp (widgetData, ids::file);
 
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setMultiLine (true, false);
@@ -38,7 +36,6 @@ VorristTextBox::VorristTextBox (juce::ValueTree widgetTree, WidgetHost* editor)
 
 VorristTextBox::~VorristTextBox()
 {
-    widgetData.removeListener (this);
 }
 
 void VorristTextBox::applyColours()

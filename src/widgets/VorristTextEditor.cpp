@@ -55,10 +55,8 @@ void VorristTextEditor::CustomTextEditor::performPopupMenuAction (int menuItemID
 
 //==============================================================================
 VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, WidgetHost* editor)
-    : widgetData (std::move (widgetTree))
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-
     multiLine = getIntProp (widgetData, ids::wrap) != 0;
     field.setMultiLine (multiLine, true);
     applyReadOnly();
@@ -80,7 +78,6 @@ VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, WidgetHost* ed
                      juce::Colour::fromString (W::getStringProp (widgetData, ids::caretcolour)));
 
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     // The processor read the file into `text` when it loaded the document.
@@ -91,7 +88,6 @@ VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, WidgetHost* ed
 VorristTextEditor::~VorristTextEditor()
 {
     cancelPendingUpdate();
-    widgetData.removeListener (this);
     field.removeKeyListener (this);
     field.removeListener (this);
 }

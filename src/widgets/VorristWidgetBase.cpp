@@ -41,6 +41,17 @@ void appendElements (juce::StringArray& target, const juce::ValueTree& tree, con
 }
 } // namespace
 
+VorristWidgetBase::VorristWidgetBase (juce::ValueTree tree, WidgetHost* host)
+    : widgetData (std::move (tree)), owner (host)
+{
+    widgetData.addListener (this);
+}
+
+VorristWidgetBase::~VorristWidgetBase()
+{
+    widgetData.removeListener (this);
+}
+
 int VorristWidgetBase::getIntProp (juce::ValueTree tree, const juce::Identifier& name)
 {
     return VorristUtilities::truncateToInt (W::getNumProp (tree, name));
@@ -199,9 +210,8 @@ void VorristWidgetBase::setLimitedBounds (juce::Component& component, juce::Rect
     const auto limited = limitBounds (bounds);
 
     if (limited != bounds && owner != nullptr)
-        owner->logMessage ("The widget " + W::getStringProp (tree, ids::name) + " is placed at "
-                                            + bounds.toString() + ", beyond the editor's limits; placed at "
-                                            + limited.toString() + " instead");
+        owner->logMessage ("The widget " + W::getStringProp (tree, ids::name) + " is placed at " + bounds.toString()
+                           + ", beyond the editor's limits; placed at " + limited.toString() + " instead");
 
     component.setBounds (limited);
 }

@@ -97,9 +97,8 @@ void VorristXYPad::XYBall::paint (juce::Graphics& g)
 
 //==============================================================================
 VorristXYPad::VorristXYPad (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-    widgetData = std::move (widgetTree);
     readColours();
 
     xMinimum = W::getNumProp (widgetData, ids::minx);
@@ -110,7 +109,6 @@ VorristXYPad::VorristXYPad (juce::ValueTree widgetTree, WidgetHost* editor)
     startY = W::getNumProp (widgetData, ids::valuey);
 
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setBallCorner (getLimitedCornerForReported (startX, startY));
@@ -150,7 +148,6 @@ VorristXYPad::VorristXYPad (juce::ValueTree widgetTree, WidgetHost* editor)
 
 VorristXYPad::~VorristXYPad()
 {
-    widgetData.removeListener (this);
 
     // The automator outlives every editor: it must not report to a pad
     // that is gone.
