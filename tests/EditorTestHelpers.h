@@ -35,19 +35,14 @@ using TestSupport::ScratchFolder;
 // The smallest widget: a component that paints the tree's `colour`, with
 // the common base, listening to its tree as every widget class does.
 class TestWidget : public juce::Component,
-                   public VorristWidgetBase,
-                   public juce::ValueTree::Listener
+                   public VorristWidgetBase
 {
 public:
     TestWidget (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-        : tree (std::move (widgetTree))
+        : VorristWidgetBase (widgetTree, editor), tree (std::move (widgetTree))
     {
-        owner = editor;
-        tree.addListener (this);
         initialiseCommonAttributes (this, tree);
     }
-
-    ~TestWidget() override { tree.removeListener (this); }
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override
     {
@@ -130,8 +125,8 @@ struct ControlWidget : Control,
                        VorristWidgetBase
 {
     ControlWidget (const juce::ValueTree& widgetTree, VorristPluginEditor& editor)
+        : VorristWidgetBase (widgetTree, &editor)
     {
-        owner = &editor;
         initialiseCommonAttributes (this, widgetTree);
     }
 };

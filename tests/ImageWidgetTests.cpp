@@ -219,7 +219,7 @@ TEST (PopupPlantWidgets, ShowAndHideTheirWindowByVisibleAndTheEditorClosesCleanl
 
     const Row rows[] {
         { "image", [] (VorristPluginEditor&, VorristPluginEditor::PopupDocumentWindow& w) -> juce::ChangeBroadcaster& { return w; } },
-        { "groupbox", [] (VorristPluginEditor& e, VorristPluginEditor::PopupDocumentWindow&) -> juce::ChangeBroadcaster& { return e; } },
+        { "groupbox", [] (VorristPluginEditor& e, VorristPluginEditor::PopupDocumentWindow&) -> juce::ChangeBroadcaster& { return e.getChangeBroadcaster(); } },
     };
 
     for (const auto& row : rows)

@@ -267,12 +267,12 @@ TEST (WidgetValueTexts, BubblesPreferThePopupTextThenTheAffixesThenTheChannel)
 
     for (const auto& c : cases)
     {
-        VorristWidgetBase base;
+        VorristWidgetBase base ({}, nullptr);
         base.popupText = c.popupText;
         EXPECT_EQ (base.createPopupBubbleText (0.25, 2, "vol", c.prefix, c.postfix), c.expected) << c.popupText;
     }
 
-    VorristWidgetBase base;
+    VorristWidgetBase base ({}, nullptr);
     base.popupText = "a\\nb";
     base.createPopupBubbleText (1.0, 1, "vol", {}, {});
     EXPECT_EQ (base.popupText, "a\nb") << "the field keeps the converted text";

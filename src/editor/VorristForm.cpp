@@ -9,17 +9,12 @@ namespace ids = VorristIdentifierIds;
 } // namespace
 
 VorristForm::VorristForm (VorristPluginEditor* owningEditor)
-    : editor (owningEditor)
+    : VorristWidgetBase ({}, owningEditor), editor (owningEditor)
 {
-    owner = owningEditor;
     setOpaque (false);
-    widgetData.addListener (this);
 }
 
-VorristForm::~VorristForm()
-{
-    widgetData.removeListener (this);
-}
+VorristForm::~VorristForm() = default;
 
 void VorristForm::paint (juce::Graphics& g)
 {

@@ -2,6 +2,8 @@
 
 #include "VorristWidgetBase.h"
 
+class VorristPluginEditor;
+
 // The editor's main surface: paints the form colour, holds every widget
 // without a parent, reports files and text dropped on it to the orchestra
 // ("MOUSE_X", "MOUSE_Y", "LAST_FILE_DROPPED", "LAST_TEXT_DROPPED"), and
@@ -10,8 +12,7 @@
 class VorristForm : public VorristWidgetBase,
                     public juce::Component,
                     public juce::FileDragAndDropTarget,
-                    public juce::TextDragAndDropTarget,
-                    public juce::ValueTree::Listener
+                    public juce::TextDragAndDropTarget
 {
 public:
     explicit VorristForm (VorristPluginEditor* editor);
@@ -39,9 +40,6 @@ public:
     VorristPluginEditor* const editor;
     int latencySamples = 32;
     int openGLMode = 0;
-
-    // The "form" tree. Assigning another tree keeps the form listening.
-    juce::ValueTree widgetData;
 
 private:
     void writeDropPosition (int x, int y);

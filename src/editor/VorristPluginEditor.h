@@ -11,6 +11,7 @@
 #include "VorristPluginParameter.h"
 #include "VorristLookAndFeel2.h"
 #include "VorristWidgetFactory.h"
+#include "WidgetHost.h"
 
 class VorristPluginProcessor;
 
@@ -20,10 +21,10 @@ class VorristPluginProcessor;
 // style, scroll bars and OpenGL; every other child goes to the widget
 // factory. The editor owns every widget and popup window it makes, tells
 // the orchestra that it is open ("IS_EDITOR_OPEN"), applies the processor's
-// zoom, and tears down in a fixed order. Message thread only.
+// zoom, and tears down in a fixed order. It is the host of its widgets,
+// forwarding what they ask of the processor. Message thread only.
 class VorristPluginEditor : public juce::AudioProcessorEditor,
-                            public juce::ChangeBroadcaster,
-                            public juce::ActionBroadcaster,
+                            public WidgetHost,
                             public juce::Button::Listener,
                             public juce::ComboBox::Listener,
                             public juce::Slider::Listener,
@@ -58,7 +59,7 @@ public:
 
     // The guard of the widget trees that the orchestra shares: hold it while
     // changing or walking them on the message thread.
-    const juce::CriticalSection& getWidgetTreeLock() const;
+    const juce::CriticalSection& getWidgetTreeLock() const override;
 
     //==========================================================================
     // Widget factory (VorristPluginEditorFactory.cpp).
@@ -83,7 +84,7 @@ public:
 
     // Places the widget named widgetName right behind the one named
     // otherWidgetName when both exist and share a parent.
-    void moveBehind (const juce::String& widgetName, const juce::String& otherWidgetName);
+    void moveBehind (const juce::String& widgetName, const juce::String& otherWidgetName) override;
 
     // The window of one popup plant: its title bar over the plant, which
     // fills the content area. Closing it hides it and sets the plant's
@@ -127,15 +128,15 @@ public:
     // The radio group number of a group name: the first name asked for gets
     // 100, the next 101, and so on, for the editor's life; 0 (no group) for
     // the empty name.
-    int getRadioGroupId (const juce::String& groupName);
+    int getRadioGroupId (const juce::String& groupName) override;
 
     // For the signal displays: a copy of the samples captured for a variable
     // ("waveform", "lissajous", "spectroscope" or "spectrogram"), empty when
     // there are none or no orchestra is compiled; and whether new samples
     // arrived since the last call for that variable.
     juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
-                                                                        const juce::String& displayType) const;
-    bool shouldUpdateSignalDisplay (const juce::String& variableName);
+                                                                        const juce::String& displayType) const override;
+    bool shouldUpdateSignalDisplay (const juce::String& variableName) override;
 
     //==========================================================================
     // Control listeners (VorristPluginEditorControls.cpp). The factory makes
@@ -190,17 +191,10 @@ public:
     // Services to the engine-data, list and sequencer widgets
     // (VorristPluginEditorServices.cpp).
 
-    // One edit of a function-table view: its table, size, GEN number as
-    // written (negative: not normalised) and its handles as GEN arguments
-    // (GEN 2: one value per point; GEN 5 and 7: a length and a value per
-    // handle, the first length first).
-    struct FunctionTableEdit
-    {
-        int tableNumber = 0;
-        int tableSize = 0;
-        int genRoutine = 0;
-        juce::Array<double> pfields;
-    };
+    // FunctionTableEdit: one edit of a function-table view: its table, size,
+    // GEN number as written (negative: not normalised) and its handles as GEN
+    // arguments (GEN 2: one value per point; GEN 5 and 7: a length and a
+    // value per handle, the first length first).
 
     // Rebuilds an edited GEN 2, 5 or 7 table: sends its f-statement to the
     // engine, which replaces the table at its next control period, and
@@ -209,7 +203,7 @@ public:
     // is not sent: the computed table is written whole between two blocks.
     // Nothing for other GEN numbers or without a compiled document; a
     // statement that fits is sent even when the preview fails.
-    std::optional<juce::Array<float>> updatefTableData (const FunctionTableEdit& edit);
+    std::optional<juce::Array<float>> updatefTableData (const FunctionTableEdit& edit) override;
 
     // The words of that f-statement: "f", the table number, the start time,
     // the size, the GEN number and the arguments, every number in full
@@ -223,22 +217,22 @@ public:
     static std::vector<double> getTableFields (const FunctionTableEdit& edit);
 
     // A table's contents; empty without a compiled document or such a table.
-    juce::Array<float, juce::CriticalSection> getTableFloats (int tableNumber);
+    juce::Array<float, juce::CriticalSection> getTableFloats (int tableNumber) override;
 
     // A table's f-statement after an empty word: "", number, "0", size, GEN
     // number, arguments. Just the empty word when there is no such table;
     // empty without a compiled document.
-    juce::StringArray getTableStatement (int tableNumber);
+    juce::StringArray getTableStatement (int tableNumber) override;
 
     // The matrix of an event sequencer, kept by the processor: a new one of
     // columns, each of rows single-blank cells, replaces the one of that
     // channel. Nothing without a compiled document.
-    void createEventMatrix (int columns, int rows, const juce::String& channel);
+    void createEventMatrix (int columns, int rows, const juce::String& channel) override;
 
     // One cell of the matrices of that channel; a row past the end of the
     // column appends the text to it. A negative row or a column outside the
     // matrix changes nothing.
-    void setEventMatrixData (int column, int row, const juce::String& channel, const juce::String& text);
+    void setEventMatrixData (int column, int row, const juce::String& channel, const juce::String& text) override;
 
     // Recalls a preset of a preset file (a full path) through the processor;
     // what fails is logged and returned.
@@ -253,18 +247,56 @@ public:
     // suspends processing here.
     juce::String getCsoundOutputFromProcessor();
 
-    // Combo and list boxes whose items come from files implement this: the
-    // editor has them read their items again from their tree.
-    class FileItemList
-    {
-    public:
-        virtual ~FileItemList() = default;
-        virtual void readItemsAgain (juce::ValueTree widgetTree) = 0;
+    //==========================================================================
+    // The rest of the widgets' host (VorristPluginEditorServices.cpp): each
+    // call forwards to the processor or the editor's own state.
 
-        // A box of presets shows the processor's current preset, or its
-        // first when the file no longer holds it, and sends the name shown.
-        virtual void showCurrentPreset() {}
-    };
+    bool writeChannel (const juce::String& channel, double value) override;
+    bool writeStringChannel (const juce::String& channel, const juce::String& text) override;
+    void showParameterValue (const juce::String& parameterId, float widgetValue) override;
+    void tellHostOfChanges() override;
+    juce::Array<juce::ValueTree> copyWidgetTrees() override;
+    void logMessage (const juce::String& message) override;
+
+    juce::File resolveFile (const juce::String& name, const juce::ValueTree& widgetTree) override;
+    juce::File resolveFolder (const juce::String& folderText, const juce::ValueTree& widgetTree) override;
+    juce::File getDocument (const juce::ValueTree& widgetTree) override;
+    juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
+                                        const juce::ValueTree& widgetTree) override;
+    std::optional<juce::String> readText (const juce::String& name, const juce::ValueTree& widgetTree) override;
+    std::optional<juce::String> readItemLines (const juce::String& name, const juce::ValueTree& widgetTree) override;
+    juce::Image readImage (const juce::String& name, const juce::ValueTree& widgetTree) override;
+    juce::Image decodeImage (const juce::MemoryBlock& bytes, const juce::String& source,
+                             const juce::ValueTree& widgetTree) override;
+    std::optional<WidgetFiles::Sound> readSound (const juce::String& name, const juce::ValueTree& widgetTree) override;
+    std::function<void (const juce::String&)> pictureLog (const juce::ValueTree& widgetTree) override;
+
+    std::optional<juce::StringArray> readPresetNames (const juce::File& file, juce::String& problem) override;
+    juce::Result addPreset (const juce::String& presetName, const juce::String& presetFilePath, bool remove) override;
+    juce::Result restorePreset (const juce::String& presetName, const juce::String& presetFilePath) override;
+    juce::String getCurrentPresetName() override;
+    void setCurrentPresetName (const juce::String& name) override;
+    void refreshFileLists() override;
+
+    bool isDocumentCompiled() const override;
+    double getEngineSampleRate() const override;
+    double getHostSampleRate() const override;
+    void openConsoleOutput() override;
+    void closeConsoleOutput() override;
+    juce::String getConsoleText() override;
+
+    void enableXYAutomator (const juce::String& name, bool enable, juce::Line<float> line) override;
+    void detachXYPad (VorristXYPad& pad) override;
+
+    int getZoomId() const override;
+    juce::String getFormStyle() const override { return formStyle; }
+    juce::Font getCustomFont() const override { return customFont; }
+    bool hasCustomFontFile() const override { return customFontFile.existsAsFile(); }
+    juce::LookAndFeel& getWidgetLookAndFeel() override { return getLookAndFeel(); }
+    void addOverlay (juce::Component& component) override { addChildComponent (component); }
+    juce::ChangeBroadcaster& getChangeBroadcaster() override { return changeBroadcaster; }
+    juce::String getLastOpenedDirectory() const override { return lastOpenedDirectory; }
+    void setLastOpenedDirectory (const juce::String& folder) override { lastOpenedDirectory = folder; }
 
     //==========================================================================
     // Read by widgets and the form.
@@ -282,7 +314,7 @@ public:
     // The typeface of customFontFile, read at the first call and kept while
     // the editor shows that file (a rebuild after a reload may name another);
     // null when there is no such file or it holds no font.
-    juce::Typeface::Ptr getFontFileTypeface();
+    juce::Typeface::Ptr getFontFileTypeface() override;
 
     // The folder a file dialog showed last; empty after a cancelled one.
     juce::String lastOpenedDirectory;
@@ -290,7 +322,7 @@ public:
     // The file choosers and alert windows of the widgets; tests install
     // scripted ones. Replacing them closes what the old ones showed; null
     // puts the standard ones back.
-    VorristDialogs& getDialogs() noexcept { return *dialogs; }
+    VorristDialogs& getDialogs() noexcept override { return *dialogs; }
     void setDialogs (std::unique_ptr<VorristDialogs> replacement)
     {
         dialogs = replacement != nullptr ? std::move (replacement) : std::make_unique<VorristDialogs>();
@@ -384,6 +416,7 @@ private:
     juce::File fontFileTypefaceSource;
     std::unique_ptr<VorristDialogs> dialogs = std::make_unique<VorristDialogs>();
     ReloadListener reloadListener { *this };
+    juce::ChangeBroadcaster changeBroadcaster;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPluginEditor)
 };

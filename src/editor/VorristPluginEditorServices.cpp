@@ -5,6 +5,7 @@
 #include "VorristPluginEditor.h"
 
 #include "VorristPluginProcessor.h"
+#include "WidgetFiles.h"
 
 namespace
 {
@@ -264,4 +265,180 @@ juce::String VorristPluginEditor::getCsoundOutputFromProcessor()
         vorristProcessor.suspendUntilCompiled (true);
 
     return console;
+}
+
+//==============================================================================
+bool VorristPluginEditor::writeChannel (const juce::String& channel, double value)
+{
+    return vorristProcessor.writeWidgetChannel (channel, value);
+}
+
+bool VorristPluginEditor::writeStringChannel (const juce::String& channel, const juce::String& text)
+{
+    return vorristProcessor.writeWidgetStringChannel (channel, text);
+}
+
+void VorristPluginEditor::showParameterValue (const juce::String& parameterId, float widgetValue)
+{
+    if (auto* wrapper = vorristProcessor.findVorristParameter (parameterId))
+        wrapper->hostParameter->setWidgetValue (widgetValue);
+}
+
+void VorristPluginEditor::tellHostOfChanges()
+{
+    vorristProcessor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails()
+                                            .withLatencyChanged (true)
+                                            .withParameterInfoChanged (true)
+                                            .withProgramChanged (true));
+}
+
+juce::Array<juce::ValueTree> VorristPluginEditor::copyWidgetTrees()
+{
+    juce::Array<juce::ValueTree> trees;
+    const juce::ScopedLock lock (getWidgetTreeLock());
+
+    for (const auto& child : vorristProcessor.widgetTree)
+        trees.add (child);
+
+    return trees;
+}
+
+void VorristPluginEditor::logMessage (const juce::String& message)
+{
+    vorristProcessor.logMessage (message);
+}
+
+//==============================================================================
+juce::File VorristPluginEditor::resolveFile (const juce::String& name, const juce::ValueTree& widgetTree)
+{
+    return WidgetFiles::resolve (name, widgetTree, vorristProcessor);
+}
+
+juce::File VorristPluginEditor::resolveFolder (const juce::String& folderText, const juce::ValueTree& widgetTree)
+{
+    return WidgetFiles::resolveFolder (folderText, widgetTree, vorristProcessor);
+}
+
+juce::File VorristPluginEditor::getDocument (const juce::ValueTree& widgetTree)
+{
+    return WidgetFiles::getDocument (widgetTree, vorristProcessor);
+}
+
+juce::Array<juce::File> VorristPluginEditor::listFolder (const juce::File& folder, const juce::String& patterns,
+                                                         const juce::ValueTree& widgetTree)
+{
+    return WidgetFiles::listFolder (folder, patterns, widgetTree, vorristProcessor);
+}
+
+std::optional<juce::String> VorristPluginEditor::readText (const juce::String& name, const juce::ValueTree& widgetTree)
+{
+    return WidgetFiles::readText (name, widgetTree, vorristProcessor);
+}
+
+std::optional<juce::String> VorristPluginEditor::readItemLines (const juce::String& name,
+                                                                const juce::ValueTree& widgetTree)
+{
+    return WidgetFiles::readItemLines (name, widgetTree, vorristProcessor);
+}
+
+juce::Image VorristPluginEditor::readImage (const juce::String& name, const juce::ValueTree& widgetTree)
+{
+    return WidgetFiles::readImage (name, widgetTree, vorristProcessor);
+}
+
+juce::Image VorristPluginEditor::decodeImage (const juce::MemoryBlock& bytes, const juce::String& source,
+                                              const juce::ValueTree& widgetTree)
+{
+    return WidgetFiles::decodeImage (bytes, source, widgetTree, vorristProcessor);
+}
+
+std::optional<WidgetFiles::Sound> VorristPluginEditor::readSound (const juce::String& name,
+                                                                  const juce::ValueTree& widgetTree)
+{
+    return WidgetFiles::readSound (name, widgetTree, vorristProcessor);
+}
+
+std::function<void (const juce::String&)> VorristPluginEditor::pictureLog (const juce::ValueTree& widgetTree)
+{
+    return WidgetFiles::pictureLog (widgetTree, vorristProcessor);
+}
+
+//==============================================================================
+std::optional<juce::StringArray> VorristPluginEditor::readPresetNames (const juce::File& file, juce::String& problem)
+{
+    return VorristPluginProcessor::readPresetNames (file, problem);
+}
+
+juce::Result VorristPluginEditor::addPreset (const juce::String& presetName, const juce::String& presetFilePath,
+                                             bool remove)
+{
+    return vorristProcessor.addPluginPreset (presetName, presetFilePath, remove);
+}
+
+juce::Result VorristPluginEditor::restorePreset (const juce::String& presetName, const juce::String& presetFilePath)
+{
+    return restorePluginStateFrom (presetName, presetFilePath);
+}
+
+juce::String VorristPluginEditor::getCurrentPresetName()
+{
+    const juce::ScopedLock lock (vorristProcessor.getCallbackLock());
+    return vorristProcessor.currentPresetName;
+}
+
+void VorristPluginEditor::setCurrentPresetName (const juce::String& name)
+{
+    vorristProcessor.setCurrentPresetName (name);
+}
+
+void VorristPluginEditor::refreshFileLists()
+{
+    refreshComboListBoxContents();
+}
+
+//==============================================================================
+bool VorristPluginEditor::isDocumentCompiled() const
+{
+    return vorristProcessor.isDocumentCompiled();
+}
+
+double VorristPluginEditor::getEngineSampleRate() const
+{
+    return static_cast<double> (vorristProcessor.samplingRate.load());
+}
+
+double VorristPluginEditor::getHostSampleRate() const
+{
+    return vorristProcessor.getSampleRate();
+}
+
+void VorristPluginEditor::openConsoleOutput()
+{
+    vorristProcessor.addCsoundOutputReader();
+}
+
+void VorristPluginEditor::closeConsoleOutput()
+{
+    vorristProcessor.removeCsoundOutputReader();
+}
+
+juce::String VorristPluginEditor::getConsoleText()
+{
+    return getCsoundOutputFromProcessor();
+}
+
+//==============================================================================
+void VorristPluginEditor::enableXYAutomator (const juce::String& name, bool enable, juce::Line<float> line)
+{
+    vorristProcessor.enableXYAutomator (name, enable, line);
+}
+
+void VorristPluginEditor::detachXYPad (VorristXYPad& pad)
+{
+    vorristProcessor.detachXYPad (pad);
+}
+
+int VorristPluginEditor::getZoomId() const
+{
+    return vorristProcessor.currentZoomId;
 }

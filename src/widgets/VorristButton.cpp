@@ -1,7 +1,5 @@
 #include "VorristButton.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 
 namespace
@@ -38,20 +36,20 @@ bool ButtonFamily::isFlatCase (const juce::ValueTree& tree)
            && W::getStringProp (tree, ids::imgbuttonon).isEmpty() && W::getStringProp (tree, ids::imgbuttonover).isEmpty();
 }
 
-int ButtonFamily::radioGroupIdFor (VorristPluginEditor* editor, const juce::ValueTree& tree)
+int ButtonFamily::radioGroupIdFor (WidgetHost* editor, const juce::ValueTree& tree)
 {
     const auto group = W::getStringProp (tree, ids::radiogroup);
     return editor == nullptr || group.isEmpty() ? 0 : editor->getRadioGroupId (group);
 }
 
-juce::Font ButtonFamily::styledEditorFont (VorristPluginEditor* editor, const juce::ValueTree& tree)
+juce::Font ButtonFamily::styledEditorFont (WidgetHost* editor, const juce::ValueTree& tree)
 {
-    auto font = editor != nullptr ? editor->customFont : juce::Font (999.0f, juce::Font::plain);
+    auto font = editor != nullptr ? editor->getCustomFont() : juce::Font (999.0f, juce::Font::plain);
     font.setStyleFlags (VorristWidgetBase::getIntProp (tree, ids::fontstyle));
     return font;
 }
 
-void ButtonFamily::showValueState (juce::Button& button, VorristPluginEditor* editor, bool on)
+void ButtonFamily::showValueState (juce::Button& button, WidgetHost* editor, bool on)
 {
     juce::Array<juce::Component::SafePointer<juce::Button>> switchedOff;
     const auto group = button.getRadioGroupId();
@@ -71,18 +69,15 @@ void ButtonFamily::showValueState (juce::Button& button, VorristPluginEditor* ed
 
     for (auto& other : switchedOff)
         if (other != nullptr && ! other->getToggleState())
-            if (auto* wrapper = editor->vorristProcessor.findVorristParameter (other->getName()))
-                wrapper->hostParameter->setWidgetValue (0.0f);
+            editor->showParameterValue (other->getName(), 0.0f);
 }
 
 //==============================================================================
-VorristButton::VorristButton (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristButton::VorristButton (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setButtonText (ButtonFamily::textAt (textArray, value));
@@ -101,10 +96,10 @@ VorristButton::VorristButton (juce::ValueTree widgetTree, VorristPluginEditor* e
 
     setLookAndFeelColours (widgetData);
 
-    const auto formStyle = owner != nullptr ? owner->formStyle : juce::String();
+    const auto formStyle = owner != nullptr ? owner->getFormStyle() : juce::String();
 
     if (owner != nullptr)
-        mainLookAndFeel.setPictureLog (WidgetFiles::pictureLog (widgetData, owner->vorristProcessor));
+        mainLookAndFeel.setPictureLog (owner->pictureLog (widgetData));
 
     if (formStyle != "legacy")
     {
@@ -116,7 +111,7 @@ VorristButton::VorristButton (juce::ValueTree widgetTree, VorristPluginEditor* e
         else
         {
             if (owner != nullptr)
-                mainLookAndFeel.customFont = owner->customFont;
+                mainLookAndFeel.customFont = owner->getCustomFont();
 
             setLookAndFeel (&mainLookAndFeel);
         }
@@ -125,7 +120,6 @@ VorristButton::VorristButton (juce::ValueTree widgetTree, VorristPluginEditor* e
 
 VorristButton::~VorristButton()
 {
-    widgetData.removeListener (this);
     setLookAndFeel (nullptr);
 }
 

@@ -23,18 +23,18 @@ bool isFlatCase (const juce::ValueTree& tree);
 
 // The radio group id of the tree's `radioGroup` in the editor's table; 0
 // without a name or an editor.
-int radioGroupIdFor (VorristPluginEditor* editor, const juce::ValueTree& tree);
+int radioGroupIdFor (WidgetHost* editor, const juce::ValueTree& tree);
 
 // The editor's font with the tree's `fontStyle` flags, for a flat
 // look-and-feel. The editor's own font is left as it is, so later widgets
 // never take this widget's style.
-juce::Font styledEditorFont (VorristPluginEditor* editor, const juce::ValueTree& tree);
+juce::Font styledEditorFont (WidgetHost* editor, const juce::ValueTree& tree);
 
 // Sets the toggle state a `value` from the tree gives without telling any
 // listener (the value came from the orchestra or the host). Members of the
 // radio group that this switches off take 0 in their channels through their
 // host parameters, without the host being told.
-void showValueState (juce::Button& button, VorristPluginEditor* editor, bool on);
+void showValueState (juce::Button& button, WidgetHost* editor, bool on);
 } // namespace ButtonFamily
 
 // The "button" widget: a text button showing `text` entry 0 while off and
@@ -44,11 +44,10 @@ void showValueState (juce::Button& button, VorristPluginEditor* editor, bool on)
 // its own main look-and-feel (images, or no flat style) or, with the form
 // style "legacy", by the editor's.
 class VorristButton : public juce::TextButton,
-                      public juce::ValueTree::Listener,
-                      public VorristWidgetBase
+                                            public VorristWidgetBase
 {
 public:
-    VorristButton (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristButton (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristButton() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
@@ -61,7 +60,6 @@ private:
     juce::String tooltipText;
     VorristLookAndFeel2 mainLookAndFeel;
     FlatButtonLookAndFeel flatLookAndFeel;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristButton)
 };

@@ -1,8 +1,6 @@
 #include "VorristCheckbox.h"
 
 #include "VorristButton.h"
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 
 #include <functional>
@@ -13,12 +11,10 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristCheckbox::VorristCheckbox (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristCheckbox::VorristCheckbox (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     buttonText = W::getStringProp (widgetData, ids::text);
-    widgetData.addListener (this);
 
     setButtonText (buttonText);
     tooltipText = W::getStringProp (widgetData, ids::popuptext);
@@ -29,8 +25,8 @@ VorristCheckbox::VorristCheckbox (juce::ValueTree widgetTree, VorristPluginEdito
     // Its own look-and-feel whatever the form style.
     if (owner != nullptr)
     {
-        mainLookAndFeel.customFont = owner->customFont;
-        mainLookAndFeel.setPictureLog (WidgetFiles::pictureLog (widgetData, owner->vorristProcessor));
+        mainLookAndFeel.customFont = owner->getCustomFont();
+        mainLookAndFeel.setPictureLog (owner->pictureLog (widgetData));
     }
 
     setLookAndFeel (&mainLookAndFeel);
@@ -46,7 +42,6 @@ VorristCheckbox::VorristCheckbox (juce::ValueTree widgetTree, VorristPluginEdito
 
 VorristCheckbox::~VorristCheckbox()
 {
-    widgetData.removeListener (this);
     setLookAndFeel (nullptr);
 }
 

@@ -9,11 +9,10 @@
 // sets the host parameter of its name. Starts on only for a `value` of
 // exactly 1; may share a `radioGroup` with buttons.
 class VorristCheckbox : public juce::ToggleButton,
-                        public juce::ValueTree::Listener,
-                        public VorristWidgetBase
+                                                public VorristWidgetBase
 {
 public:
-    VorristCheckbox (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristCheckbox (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristCheckbox() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
@@ -27,7 +26,6 @@ private:
     juce::String tooltipText;
     juce::String buttonText;
     VorristLookAndFeel2 mainLookAndFeel;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristCheckbox)
 };

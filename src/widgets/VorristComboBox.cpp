@@ -1,6 +1,5 @@
 #include "VorristComboBox.h"
 
-#include "VorristPluginProcessor.h"
 #include "VorristUtilities.h"
 #include "WidgetFiles.h"
 
@@ -49,14 +48,11 @@ VorristComboBox::Kind VorristComboBox::kindOf (const juce::ValueTree& widgetTree
     return Kind::numeric;
 }
 
-VorristComboBox::VorristComboBox (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristComboBox::VorristComboBox (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::ComboBox (juce::String()),
-      widgetData (std::move (widgetTree)),
+      VorristWidgetBase (widgetTree, editor),
       kind (kindOf (widgetData))
 {
-    owner = editor;
-    widgetData.addListener (this);
-
     applyColours (true);
 
     tooltipText = W::getStringProp (widgetData, ids::popuptext);
@@ -107,15 +103,15 @@ VorristComboBox::VorristComboBox (juce::ValueTree widgetTree, VorristPluginEdito
     else
     {
         if (owner != nullptr)
-            owner->vorristProcessor.writeWidgetChannel (channel, static_cast<double> (value));
+            owner->writeChannel (channel, static_cast<double> (value));
 
         selectItemAt (value - 1);
     }
 
     if (owner != nullptr)
     {
-        lookAndFeel.customFont = owner->customFont;
-        lookAndFeel.setPictureLog (WidgetFiles::pictureLog (widgetData, owner->vorristProcessor));
+        lookAndFeel.customFont = owner->getCustomFont();
+        lookAndFeel.setPictureLog (owner->pictureLog (widgetData));
     }
 
     setLookAndFeel (&lookAndFeel);
@@ -126,7 +122,6 @@ VorristComboBox::~VorristComboBox()
     pendingRead.cancelPendingUpdate();
     setLookAndFeel (nullptr);
     removeListener (this);
-    widgetData.removeListener (this);
 }
 
 //==============================================================================
@@ -161,7 +156,7 @@ void VorristComboBox::applyColours (bool fromConstructor)
 
 juce::File VorristComboBox::getDocument() const
 {
-    return owner != nullptr ? WidgetFiles::getDocument (widgetData, owner->vorristProcessor) : juce::File();
+    return owner != nullptr ? owner->getDocument (widgetData) : juce::File();
 }
 
 juce::String VorristComboBox::getCurrentPresetName() const
@@ -169,9 +164,7 @@ juce::String VorristComboBox::getCurrentPresetName() const
     if (owner == nullptr)
         return {};
 
-    auto& processor = owner->vorristProcessor;
-    const juce::ScopedLock lock (processor.getCallbackLock());
-    return processor.getCurrentPresetName();
+    return owner->getCurrentPresetName();
 }
 
 void VorristComboBox::setTreeValue (const juce::var& newValue)
@@ -182,7 +175,7 @@ void VorristComboBox::setTreeValue (const juce::var& newValue)
 void VorristComboBox::sendString (const juce::String& text)
 {
     if (owner != nullptr)
-        owner->vorristProcessor.writeWidgetStringChannel (channel, text);
+        owner->writeStringChannel (channel, text);
 }
 
 //==============================================================================
@@ -198,7 +191,7 @@ void VorristComboBox::addItemsToCombobox (juce::ValueTree widgetTree)
         clear (juce::sendNotificationAsync);
         ComboBoxItems::zoomList().fill (*this);
 
-        auto id = owner != nullptr ? owner->vorristProcessor.getCurrentZoomId() : -1;
+        auto id = owner != nullptr ? owner->getZoomId() : -1;
 
         if (id == -1)
             id = getIntProp (widgetTree, ids::value);
@@ -217,7 +210,7 @@ void VorristComboBox::addItemsToCombobox (juce::ValueTree widgetTree)
         std::optional<juce::String> text;
 
         if (owner != nullptr)
-            text = WidgetFiles::readItemLines (itemFile, widgetTree, owner->vorristProcessor);
+            text = owner->readItemLines (itemFile, widgetTree);
 
         show (ComboBoxItems::fromLines (text.value_or (juce::String())));
     }
@@ -240,14 +233,14 @@ void VorristComboBox::fillFromPresets (const juce::ValueTree& widgetTree)
     presetFile = VorristUtilities::locatePresetFile (W::getStringProp (widgetTree, ids::filetype), getDocument(),
                                                      VorristUtilities::PresetFileUser::comboBox);
     juce::String problem;
-    auto names = VorristPluginProcessor::readPresetNames (presetFile, problem);
+    auto names = owner->readPresetNames (presetFile, problem);
 
     if (! names.has_value())
     {
         show ({});
 
         if (problem.isNotEmpty() && owner != nullptr)
-            owner->vorristProcessor.logMessage ("The combo box " + getName() + " lists no presets: " + problem);
+            owner->logMessage ("The combo box " + getName() + " lists no presets: " + problem);
 
         return;
     }
@@ -260,7 +253,7 @@ void VorristComboBox::fillFromPresets (const juce::ValueTree& widgetTree)
     show (ComboBoxItems::fromPresetNames (presetNames));
 
     if (presetNames.isEmpty() && owner != nullptr)
-        owner->vorristProcessor.setCurrentPresetName ({});
+        owner->setCurrentPresetName ({});
 
     juce::Array<juce::var> texts;
 
@@ -273,12 +266,12 @@ void VorristComboBox::fillFromPresets (const juce::ValueTree& widgetTree)
 void VorristComboBox::fillFromFolder (const juce::ValueTree& widgetTree)
 {
     currentDirectory = VorristUtilities::expandDirectoryMacro (W::getStringProp (widgetTree, ids::currentdir));
-    listFolder = owner != nullptr ? WidgetFiles::resolveFolder (currentDirectory, widgetTree, owner->vorristProcessor)
+    listFolder = owner != nullptr ? owner->resolveFolder (currentDirectory, widgetTree)
                                   : juce::File();
     fileTypePattern = W::getStringProp (widgetTree, ids::filetype);
 
     if (owner != nullptr)
-        folderFiles = WidgetFiles::listFolder (listFolder, fileTypePattern, widgetTree, owner->vorristProcessor);
+        folderFiles = owner->listFolder (listFolder, fileTypePattern, widgetTree);
 
     show (ComboBoxItems::fromFolder (folderFiles));
 }
@@ -346,7 +339,7 @@ void VorristComboBox::showPreset (juce::String name)
         name = presetNames[0];
 
     if (owner != nullptr)
-        owner->vorristProcessor.setCurrentPresetName (name);
+        owner->setCurrentPresetName (name);
 
     sendString (name);
 
@@ -360,12 +353,12 @@ void VorristComboBox::applySelectedPreset (bool setCurrentName)
     sendString (name);
 
     if (setCurrentName && owner != nullptr)
-        owner->vorristProcessor.setCurrentPresetName (name);
+        owner->setCurrentPresetName (name);
 
     setTreeValue (name);
 
     if (owner != nullptr)
-        owner->restorePluginStateFrom (name, presetFile.getFullPathName());
+        owner->restorePreset (name, presetFile.getFullPathName());
 }
 
 void VorristComboBox::setReapplyAction()

@@ -3,7 +3,6 @@
 #include "ComboBoxItems.h"
 #include "TextListItems.h"
 #include "VorristLookAndFeel2.h"
-#include "VorristPluginEditor.h"
 #include "VorristWidgetBase.h"
 
 // The "combobox" widget: a drop-down list of the line's own texts, the lines
@@ -22,10 +21,9 @@
 // (readItemsAgain), and after a tree change that asks for it has been
 // handled; never inside the tree callback. Message thread only.
 class VorristComboBox : public juce::ComboBox,
-                        public juce::ValueTree::Listener,
-                        public VorristWidgetBase,
+                                                public VorristWidgetBase,
                         public juce::ComboBox::Listener,
-                        public VorristPluginEditor::FileItemList
+                        public WidgetHost::FileItemList
 {
 public:
     enum class Kind
@@ -38,7 +36,7 @@ public:
 
     static Kind kindOf (const juce::ValueTree& widgetTree);
 
-    VorristComboBox (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristComboBox (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristComboBox() override;
 
     juce::String getTooltip() override { return tooltipText; }
@@ -91,7 +89,6 @@ private:
     void sendString (const juce::String& text);
     juce::File getDocument() const;
 
-    juce::ValueTree widgetData;
     Kind kind;
     juce::String tooltipText;
     juce::String valueText;

@@ -1,7 +1,5 @@
 #include "VorristCsoundConsole.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 
 namespace
 {
@@ -15,14 +13,11 @@ juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& prop
 
 } // namespace
 
-VorristCsoundConsole::VorristCsoundConsole (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristCsoundConsole::VorristCsoundConsole (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::TextEditor (juce::String(), static_cast<juce::juce_wchar> (0)),
-      widgetData (std::move (widgetTree))
+      VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setMultiLine (true, false);
@@ -37,8 +32,8 @@ VorristCsoundConsole::VorristCsoundConsole (juce::ValueTree widgetTree, VorristP
 
     if (owner != nullptr)
     {
-        outputSource = &owner->vorristProcessor;
-        outputSource->addCsoundOutputReader();
+        owner->openConsoleOutput();
+        readsOutput = true;
     }
 
     startTimer (pollIntervalMs);
@@ -51,10 +46,9 @@ VorristCsoundConsole::~VorristCsoundConsole()
 {
     stopTimer();
 
-    if (outputSource != nullptr)
-        outputSource->removeCsoundOutputReader();
+    if (readsOutput)
+        owner->closeConsoleOutput();
 
-    widgetData.removeListener (this);
 }
 
 void VorristCsoundConsole::timerCallback()
@@ -62,7 +56,7 @@ void VorristCsoundConsole::timerCallback()
     if (owner == nullptr)
         return;
 
-    const auto text = owner->getCsoundOutputFromProcessor();
+    const auto text = owner->getConsoleText();
 
     if (text.isNotEmpty())
         insertOutput (text);

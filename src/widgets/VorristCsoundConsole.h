@@ -2,7 +2,6 @@
 
 #include "VorristWidgetBase.h"
 
-class CsoundPluginProcessor;
 
 // The "csoundoutput" widget: a multi-line text box that shows what the
 // engine prints. Every 100 ms it asks the editor for the output since the
@@ -17,11 +16,10 @@ class CsoundPluginProcessor;
 // Message thread only.
 class VorristCsoundConsole : public juce::TextEditor,
                              public juce::Timer,
-                             public juce::ValueTree::Listener,
-                             public VorristWidgetBase
+                                                          public VorristWidgetBase
 {
 public:
-    VorristCsoundConsole (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristCsoundConsole (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristCsoundConsole() override;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -50,10 +48,8 @@ public:
 private:
     void dropOldestText();
 
-    juce::ValueTree widgetData;
-    // The processor whose output this console takes (and logs) while it
-    // exists; it outlives the editor.
-    CsoundPluginProcessor* outputSource = nullptr;
+    // Whether this console opened the host's store of what Csound prints.
+    bool readsOutput = false;
     bool isMonospaced = false;
     juce::Font monospacedFont;
     juce::Font defaultFont;

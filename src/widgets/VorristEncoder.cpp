@@ -1,7 +1,5 @@
 #include "VorristEncoder.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 
 #include <cmath>
 
@@ -33,10 +31,9 @@ float roundToFiveDecimals (float value)
 }
 } // namespace
 
-VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     valueBoxMode = getIntProp (widgetData, ids::valuetextbox);
     bubblePlaces = getIntProp (widgetData, ids::decimalplaces);
     bodyColour = W::getStringProp (widgetData, ids::colour);
@@ -44,7 +41,6 @@ VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, VorristPluginEditor*
     captionText = W::getStringProp (widgetData, ids::text);
 
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     captionLabel.setColour (juce::Label::textColourId,
@@ -71,7 +67,7 @@ VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, VorristPluginEditor*
     bubble.setBounds (0, 0, 50, 20);
 
     if (owner != nullptr)
-        owner->addChildComponent (bubble);
+        owner->addOverlay (bubble);
 
     bubble.setAlwaysOnTop (true);
 
@@ -89,7 +85,6 @@ VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, VorristPluginEditor*
 
 VorristEncoder::~VorristEncoder()
 {
-    widgetData.removeListener (this);
     valueLabel.removeListener (this);
     setLookAndFeel (nullptr);
 }
@@ -107,7 +102,7 @@ juce::String VorristEncoder::valueText() const
 void VorristEncoder::writeChannel()
 {
     if (owner != nullptr)
-        owner->vorristProcessor.writeWidgetChannel (channel, static_cast<double> (currentValue));
+        owner->writeChannel (channel, static_cast<double> (currentValue));
 }
 
 void VorristEncoder::showValue()

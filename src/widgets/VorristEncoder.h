@@ -17,12 +17,11 @@
 // wheel and typed values always stay within them. A double click restores
 // the value the encoder was built with, limited to min..max.
 class VorristEncoder : public juce::Component,
-                       public juce::ValueTree::Listener,
-                       public VorristWidgetBase,
+                                              public VorristWidgetBase,
                        public juce::Label::Listener
 {
 public:
-    VorristEncoder (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristEncoder (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristEncoder() override;
 
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -83,7 +82,6 @@ private:
     juce::String valuePostfix;
     juce::String popupPrefix;
     juce::String popupPostfix;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristEncoder)
 };

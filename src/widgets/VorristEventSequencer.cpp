@@ -1,7 +1,5 @@
 #include "VorristEventSequencer.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "VorristUtilities.h"
 
 namespace
@@ -67,13 +65,10 @@ void accentLabel (juce::Label& label, const juce::ValueTree& tree)
 }
 } // namespace
 
-VorristEventSequencer::VorristEventSequencer (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristEventSequencer::VorristEventSequencer (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     addAndMakeVisible (viewport);
@@ -100,7 +95,7 @@ VorristEventSequencer::VorristEventSequencer (juce::ValueTree widgetTree, Vorris
     const auto rowsFit = rowsHeight < height;
     const auto stepColumn = stepEvery >= 1 ? stepNumberWidth : 0;
     // The scroll bars take the editor's width once the widget is on it.
-    const auto scrollBarWidth = owner != nullptr ? owner->getLookAndFeel().getDefaultScrollbarWidth()
+    const auto scrollBarWidth = owner != nullptr ? owner->getWidgetLookAndFeel().getDefaultScrollbarWidth()
                                                  : viewport.getScrollBarThickness();
     const auto computedWidth = numColumns >= 1
                                  ? (getIntProp (widgetData, ids::width) - scrollBarWidth - stepColumn) / numColumns
@@ -149,7 +144,7 @@ void VorristEventSequencer::limitCells()
     numRows = maxCells / numColumns;
 
     if (owner != nullptr)
-        owner->vorristProcessor.logMessage ("The event sequencer \"" + getName() + "\" asks for " + asked
+        owner->logMessage ("The event sequencer \"" + getName() + "\" asks for " + asked
                                             + " cells; it shows the first " + juce::String (numRows) + " rows of "
                                             + juce::String (numColumns) + " (a grid has at most "
                                             + juce::String (maxCells) + " cells)");
@@ -157,7 +152,6 @@ void VorristEventSequencer::limitCells()
 
 VorristEventSequencer::~VorristEventSequencer()
 {
-    widgetData.removeListener (this);
     cells.clear();
     stepNumbers.clear();
 }

@@ -19,12 +19,11 @@
 // keeps its first rows (and columns) up to that many, and the log says so.
 // Message thread only.
 class VorristEventSequencer : public juce::Component,
-                              public juce::ValueTree::Listener,
-                              public VorristWidgetBase,
+                                                            public VorristWidgetBase,
                               public juce::KeyListener
 {
 public:
-    VorristEventSequencer (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristEventSequencer (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristEventSequencer() override;
 
     void resized() override;
@@ -79,7 +78,6 @@ private:
     void paintStep (int step, juce::Colour colour);
     void paintCell (int column, int row, juce::Colour colour);
 
-    juce::ValueTree widgetData;
     int numColumns = 0;
     int numRows = 0;
     int currentStep = 0;

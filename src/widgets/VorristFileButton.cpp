@@ -1,8 +1,6 @@
 #include "VorristFileButton.h"
 
 #include "VorristButton.h"
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "VorristUtilities.h"
 #include "WidgetFiles.h"
 
@@ -29,11 +27,9 @@ juce::String folderOf (const juce::String& path)
 }
 } // namespace
 
-VorristFileButton::VorristFileButton (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristFileButton::VorristFileButton (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setLookAndFeelColours (widgetData);
@@ -57,7 +53,7 @@ VorristFileButton::VorristFileButton (juce::ValueTree widgetTree, VorristPluginE
     if (isFileMode (mode))
         setFile (widgetData);
 
-    const auto formStyle = owner != nullptr ? owner->formStyle : juce::String();
+    const auto formStyle = owner != nullptr ? owner->getFormStyle() : juce::String();
 
     if (formStyle != "legacy" && ButtonFamily::isFlatCase (widgetData))
     {
@@ -70,7 +66,6 @@ VorristFileButton::~VorristFileButton()
 {
     setLookAndFeel (nullptr);
     removeListener (this);
-    widgetData.removeListener (this);
 }
 
 void VorristFileButton::setLookAndFeelColours (juce::ValueTree tree)
@@ -99,7 +94,7 @@ void VorristFileButton::valueTreePropertyChanged (juce::ValueTree&, const juce::
 void VorristFileButton::sendString (const juce::String& channelText)
 {
     if (owner != nullptr)
-        owner->vorristProcessor.writeWidgetStringChannel (channel, channelText);
+        owner->writeStringChannel (channel, channelText);
 }
 
 void VorristFileButton::setFile (juce::ValueTree tree)
@@ -114,7 +109,7 @@ void VorristFileButton::setFile (juce::ValueTree tree)
         announcedPath = fileText;
 
         if (owner != nullptr && fileText.isNotEmpty() && ! juce::File::isAbsolutePath (fileText))
-            if (const auto named = WidgetFiles::resolve (fileText, tree, owner->vorristProcessor); named.existsAsFile())
+            if (const auto named = owner->resolveFile (fileText, tree); named.existsAsFile())
                 announcedPath = named.getFullPathName();
     }
 
@@ -127,8 +122,7 @@ juce::File VorristFileButton::getStartFolder() const
     if (owner == nullptr)
         return {};
 
-    return WidgetFiles::resolveFolder (W::getStringProp (widgetData, ids::currentdir), widgetData,
-                                       owner->vorristProcessor);
+    return owner->resolveFolder (W::getStringProp (widgetData, ids::currentdir), widgetData);
 }
 
 juce::File VorristFileButton::getPresetFile() const
@@ -137,15 +131,13 @@ juce::File VorristFileButton::getPresetFile() const
         return {};
 
     return VorristUtilities::locatePresetFile (W::getStringProp (widgetData, ids::filetype),
-                                               WidgetFiles::getDocument (widgetData, owner->vorristProcessor), User::fileButton);
+                                               owner->getDocument (widgetData), User::fileButton);
 }
 
 bool VorristFileButton::allowPresetChanges (const juce::String& presetName) const
 {
     if (owner == nullptr)
         return true;
-
-    auto& processor = owner->vorristProcessor;
 
     struct Protector
     {
@@ -158,9 +150,7 @@ bool VorristFileButton::allowPresetChanges (const juce::String& presetName) cons
     std::vector<Protector> protectors;
 
     {
-        const juce::ScopedLock lock (owner->getWidgetTreeLock());
-
-        for (const auto& child : processor.getWidgetTree())
+        for (const auto& child : owner->copyWidgetTrees())
         {
             const auto type = W::getStringProp (child, ids::type);
             const auto fileType = W::getStringProp (child, ids::filetype);
@@ -168,7 +158,7 @@ bool VorristFileButton::allowPresetChanges (const juce::String& presetName) cons
 
             if ((type == types::combobox || type == types::listbox) && fileType.contains ("snaps") && count >= 1)
                 protectors.push_back ({ fileType, type == types::combobox ? User::comboBox : User::listBox, count,
-                                        WidgetFiles::getDocument (child, processor) });
+                                        owner->getDocument (child) });
         }
     }
 
@@ -177,7 +167,7 @@ bool VorristFileButton::allowPresetChanges (const juce::String& presetName) cons
     for (const auto& protector : protectors)
     {
         juce::String problem;
-        const auto names = VorristPluginProcessor::readPresetNames (
+        const auto names = owner->readPresetNames (
             VorristUtilities::locatePresetFile (protector.fileType, protector.document, protector.user), problem);
 
         if (! names.has_value() || names->size() < protector.count)
@@ -218,7 +208,7 @@ void VorristFileButton::buttonClicked (juce::Button*)
 void VorristFileButton::chooseFile (const juce::String& title, int dialogFlags)
 {
     auto start = getStartFolder();
-    const auto& lastFolder = owner->lastOpenedDirectory;
+    const auto lastFolder = owner->getLastOpenedDirectory();
 
     if (getIntProp (widgetData, ids::ignorelastdir) == 0 && juce::File::isAbsolutePath (lastFolder))
         start = juce::File (lastFolder);
@@ -240,8 +230,8 @@ void VorristFileButton::chooseFile (const juce::String& title, int dialogFlags)
                                         }
 
                                         // Chosen or not: a cancelled dialog forgets the folder.
-                                        editor->lastOpenedDirectory = chosen.isNotEmpty() ? folderOf (chosen)
-                                                                                          : juce::String();
+                                        editor->setLastOpenedDirectory (chosen.isNotEmpty() ? folderOf (chosen)
+                                                                                            : juce::String());
 
                                         if (button.mode == "save")
                                             button.refreshLists();
@@ -252,13 +242,12 @@ void VorristFileButton::chooseFile (const juce::String& title, int dialogFlags)
 
 void VorristFileButton::storePreset (const juce::String& name, const juce::String& previousName)
 {
-    auto& processor = owner->vorristProcessor;
-    const auto result = processor.addPluginPreset (name, getPresetFile().getFullPathName(), false);
+    const auto result = owner->addPreset (name, getPresetFile().getFullPathName(), false);
 
     if (result.failed())
     {
         // Nothing was stored: the preset in use is still the one before.
-        processor.setCurrentPresetName (previousName);
+        owner->setCurrentPresetName (previousName);
         tellRefusal (result);
     }
     else
@@ -292,7 +281,7 @@ void VorristFileButton::removePreset()
 
                                      if (yes)
                                      {
-                                         const auto result = button.owner->vorristProcessor.addPluginPreset (
+                                         const auto result = button.owner->addPreset (
                                              name, file.getFullPathName(), true);
 
                                          if (result.failed())
@@ -329,7 +318,7 @@ void VorristFileButton::askForName()
                                      }
 
                                      const auto previousName = button.getCurrentPresetName();
-                                     button.owner->vorristProcessor.setCurrentPresetName (name);
+                                     button.owner->setCurrentPresetName (name);
                                      button.sendString (name);
                                      button.storePreset (name, previousName);
                                  });
@@ -337,21 +326,17 @@ void VorristFileButton::askForName()
 
 juce::String VorristFileButton::getCurrentPresetName() const
 {
-    const juce::ScopedLock lock (owner->vorristProcessor.getCallbackLock());
-    return owner->vorristProcessor.getCurrentPresetName();
+    return owner->getCurrentPresetName();
 }
 
 void VorristFileButton::refreshLists()
 {
-    owner->refreshComboListBoxContents();
+    owner->refreshFileLists();
 }
 
 void VorristFileButton::tellHost()
 {
-    owner->vorristProcessor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails()
-                                                   .withLatencyChanged (true)
-                                                   .withParameterInfoChanged (true)
-                                                   .withProgramChanged (true));
+    owner->tellHostOfChanges();
 }
 
 void VorristFileButton::tellRefusal (const juce::Result& result)

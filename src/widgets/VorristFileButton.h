@@ -22,12 +22,11 @@
 // of a click runs in the answer, which finds the button gone when the
 // editor rebuilt its widgets meanwhile. Message thread only.
 class VorristFileButton : public juce::TextButton,
-                          public juce::ValueTree::Listener,
-                          public VorristWidgetBase,
+                                                    public VorristWidgetBase,
                           public juce::Button::Listener
 {
 public:
-    VorristFileButton (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristFileButton (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristFileButton() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
@@ -73,7 +72,6 @@ private:
     void updateCaption();
     void sendString (const juce::String& channelText);
 
-    juce::ValueTree widgetData;
     juce::String mode;
     juce::String filePattern;
     juce::String tooltipText;

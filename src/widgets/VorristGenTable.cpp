@@ -1,7 +1,5 @@
 #include "VorristGenTable.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 
 namespace
@@ -32,15 +30,13 @@ double firstNumber (const juce::var& value)
 }
 } // namespace
 
-VorristGenTable::VorristGenTable (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristGenTable::VorristGenTable (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     zoom = W::getNumProp (widgetData, ids::zoom);
     scrubberPosition = firstNumber (W::getProperty (widgetData, ids::scrubberposition));
     setName (W::getStringProp (widgetData, ids::name));
 
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
     addAndMakeVisible (tableManager);
 
@@ -50,7 +46,6 @@ VorristGenTable::VorristGenTable (juce::ValueTree widgetTree, VorristPluginEdito
 
 VorristGenTable::~VorristGenTable()
 {
-    widgetData.removeListener (this);
 }
 
 juce::Colour VorristGenTable::colourAt (const juce::var& colours, int index)
@@ -85,14 +80,14 @@ void VorristGenTable::initialiseGenTable (juce::ValueTree widgetTree)
     {
         tableManager.addTable (colourAt (colours, 0), 1, ampRange, 0, this);
 
-        if (const auto sound = WidgetFiles::readSound (fileName, widgetTree, owner->vorristProcessor))
+        if (const auto sound = owner->readSound (fileName, widgetTree))
             if (auto* view = tableManager.findView (0))
                 view->setWaveform (sound->samples);
     }
 
     tableNumbers = W::getProperty (widgetTree, ids::tablenumber);
     const auto numbers = elementsOf (tableNumbers);
-    const auto compiled = owner->vorristProcessor.isDocumentCompiled();
+    const auto compiled = owner->isDocumentCompiled();
 
     for (int i = 0; i < numbers.size(); ++i)
     {
@@ -344,7 +339,7 @@ void VorristGenTable::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (view == nullptr || view->getMessage() != "updateFunctionTable")
         return;
 
-    VorristPluginEditor::FunctionTableEdit edit;
+    WidgetHost::FunctionTableEdit edit;
     edit.tableNumber = view->tableNumber;
     edit.tableSize = view->getTableSize();
     edit.genRoutine = view->genNumber;

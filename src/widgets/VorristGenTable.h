@@ -9,12 +9,11 @@
 // an edit rebuilds the table in Csound through the editor. Setting `update`
 // to 1 re-reads every table; while it stays 1 nothing else is applied.
 class VorristGenTable : public juce::Component,
-                        public juce::ValueTree::Listener,
-                        public VorristWidgetBase,
+                                                public VorristWidgetBase,
                         public juce::ChangeListener
 {
 public:
-    VorristGenTable (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristGenTable (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristGenTable() override;
 
     void initialiseGenTable (juce::ValueTree widgetTree);
@@ -48,7 +47,6 @@ private:
     juce::Array<float, juce::CriticalSection> points;
     juce::AudioBuffer<float> samples;
     juce::var tableNumbers;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristGenTable)
 };

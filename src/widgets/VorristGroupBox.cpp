@@ -1,8 +1,6 @@
 #include "VorristGroupBox.h"
 
 #include "VorristLabel.h"
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "VorristPopupPlant.h"
 #include "WidgetFiles.h"
 
@@ -12,12 +10,10 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristGroupBox::VorristGroupBox (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristGroupBox::VorristGroupBox (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::GroupComponent (W::getStringProp (widgetTree, ids::name), {}),
-      widgetData (std::move (widgetTree))
+      VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     applySettings();
@@ -26,8 +22,8 @@ VorristGroupBox::VorristGroupBox (juce::ValueTree widgetTree, VorristPluginEdito
 
     if (owner != nullptr)
     {
-        lookAndFeel.customFont = owner->customFont;
-        lookAndFeel.setPictureLog (WidgetFiles::pictureLog (widgetData, owner->vorristProcessor));
+        lookAndFeel.customFont = owner->getCustomFont();
+        lookAndFeel.setPictureLog (owner->pictureLog (widgetData));
     }
 
     setLookAndFeel (&lookAndFeel);
@@ -35,10 +31,9 @@ VorristGroupBox::VorristGroupBox (juce::ValueTree widgetTree, VorristPluginEdito
 
 VorristGroupBox::~VorristGroupBox()
 {
-    widgetData.removeListener (this);
 
     if (listensToEditor && owner != nullptr)
-        owner->removeChangeListener (this);
+        owner->getChangeBroadcaster().removeChangeListener (this);
 
     setLookAndFeel (nullptr);
 }
@@ -64,7 +59,7 @@ void VorristGroupBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
 {
     if (VorristPopupPlant::followVisibility (*this, widgetData) && ! listensToEditor && owner != nullptr)
     {
-        owner->addChangeListener (this);
+        owner->getChangeBroadcaster().addChangeListener (this);
         listensToEditor = true;
     }
 

@@ -12,12 +12,11 @@
 // shows and hides that window. `imggroupbox` is read once, when the box is
 // built.
 class VorristGroupBox : public juce::GroupComponent,
-                        public juce::ValueTree::Listener,
-                        public VorristWidgetBase,
+                                                public VorristWidgetBase,
                         public juce::ChangeListener
 {
 public:
-    VorristGroupBox (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristGroupBox (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristGroupBox() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
@@ -26,7 +25,6 @@ public:
 private:
     void applySettings();
 
-    juce::ValueTree widgetData;
     VorristLookAndFeel2 lookAndFeel;
     bool listensToEditor = false;
 

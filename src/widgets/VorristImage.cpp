@@ -2,7 +2,6 @@
 
 #include "PictureDecoder.h"
 #include "VorristLookAndFeel2.h"
-#include "VorristPluginProcessor.h"
 #include "VorristPopupPlant.h"
 #include "VorristUtilities.h"
 #include "WidgetFiles.h"
@@ -18,21 +17,19 @@ int truncated (double value)
 }
 } // namespace
 
-VorristImage::VorristImage (juce::ValueTree widgetTree, VorristPluginEditor* editor, bool line)
-    : widgetData (std::move (widgetTree)),
+VorristImage::VorristImage (juce::ValueTree widgetTree, WidgetHost* editor, bool line)
+    : VorristWidgetBase (widgetTree, editor),
       isLine (line)
 {
-    owner = editor;
     cornerSize = W::getNumProp (widgetData, ids::corners);
     readLook();
     isParent = W::getNumProp (widgetData, ids::isparent) != 0.0f;
     referenceWidth = W::getNumProp (widgetData, ids::width);
     referenceHeight = W::getNumProp (widgetData, ids::height);
 
-    widgetData.addListener (this);
 
     if (owner != nullptr)
-        pictures.log = WidgetFiles::pictureLog (widgetData, owner->vorristProcessor);
+        pictures.log = owner->pictureLog (widgetData);
 
     readSvgElement();
     loadPicture();
@@ -46,7 +43,6 @@ VorristImage::VorristImage (juce::ValueTree widgetTree, VorristPluginEditor* edi
 
 VorristImage::~VorristImage()
 {
-    widgetData.removeListener (this);
 
     if (auto* window = dynamic_cast<juce::ChangeBroadcaster*> (popupWindow.getComponent()))
         window->removeChangeListener (this);
@@ -99,8 +95,7 @@ void VorristImage::loadPicture()
     if (name.isEmpty() || owner == nullptr)
         return;
 
-    auto& processor = owner->vorristProcessor;
-    const auto named = WidgetFiles::resolve (name, widgetData, processor);
+    const auto named = owner->resolveFile (name, widgetData);
 
     // A file of that name wins over reading the name as Base64: short names
     // such as "logo" or "knob" are valid Base64 too.
@@ -118,7 +113,7 @@ void VorristImage::loadPicture()
 
         // An SVG file is drawn from its drawing, never decoded as a bitmap.
         if (! named.hasFileExtension ("svg"))
-            picture = WidgetFiles::readImage (name, widgetData, processor);
+            picture = owner->readImage (name, widgetData);
 
         return;
     }
@@ -138,8 +133,8 @@ void VorristImage::loadPicture()
             // Short names are Base64 too: only bytes that start as a
             // picture are taken for one, and their refusal logged.
             picture = PictureDecoder::looksLikePicture (decoded.getData(), decoded.getDataSize())
-                          ? WidgetFiles::decodeImage (decoded.getMemoryBlock(), "The Base64 picture of its line",
-                                                      widgetData, processor)
+                          ? owner->decodeImage (decoded.getMemoryBlock(), "The Base64 picture of its line",
+                                                      widgetData)
                           : juce::Image();
         }
 
@@ -223,7 +218,7 @@ void VorristImage::mouseDown (const juce::MouseEvent&)
     // The state before the click is written, so the first click writes 0:
     // documents rely on this order.
     if (owner != nullptr)
-        owner->vorristProcessor.writeWidgetChannel (channel, clickState ? 1.0 : 0.0);
+        owner->writeChannel (channel, clickState ? 1.0 : 0.0);
 
     clickState = ! clickState;
 }
@@ -232,7 +227,9 @@ void VorristImage::valueTreePropertyChanged (juce::ValueTree&, const juce::Ident
 {
     if (auto* window = VorristPopupPlant::followVisibility (*this, widgetData); window != nullptr && popupWindow == nullptr)
     {
-        window->addChangeListener (this);
+        if (auto* broadcaster = dynamic_cast<juce::ChangeBroadcaster*> (window))
+            broadcaster->addChangeListener (this);
+
         popupWindow = window;
     }
 

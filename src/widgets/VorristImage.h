@@ -24,13 +24,12 @@
 // (never inside the tree callback, which may run under the processor's
 // callback lock); an unchanged file is not read again.
 class VorristImage : public juce::Component,
-                     public juce::ValueTree::Listener,
-                     public VorristWidgetBase,
+                                          public VorristWidgetBase,
                      public juce::ChangeListener,
                      public juce::AsyncUpdater
 {
 public:
-    VorristImage (juce::ValueTree widgetTree, VorristPluginEditor* editor, bool isLine);
+    VorristImage (juce::ValueTree widgetTree, WidgetHost* editor, bool isLine);
     ~VorristImage() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
@@ -79,7 +78,6 @@ private:
     float cropWidth = 0.0f;
     float cropHeight = 0.0f;
     int outlineThickness = 0;
-    juce::ValueTree widgetData;
     juce::Colour outlineColour;
     juce::Colour fillColour;
     const bool isLine;

@@ -1,7 +1,6 @@
 #include "VorristInfoButton.h"
 
 #include "VorristButton.h"
-#include "VorristPluginEditor.h"
 
 namespace
 {
@@ -9,11 +8,9 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristInfoButton::VorristInfoButton (juce::ValueTree widgetTree, VorristPluginEditor* editor, juce::String formStyle)
-    : widgetData (std::move (widgetTree))
+VorristInfoButton::VorristInfoButton (juce::ValueTree widgetTree, WidgetHost* editor, juce::String formStyle)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setLookAndFeelColours (widgetData);
@@ -33,7 +30,6 @@ VorristInfoButton::VorristInfoButton (juce::ValueTree widgetTree, VorristPluginE
 VorristInfoButton::~VorristInfoButton()
 {
     removeListener (this);
-    widgetData.removeListener (this);
     setLookAndFeel (nullptr);
 }
 

@@ -9,12 +9,11 @@
 // with the desktop's default application. It listens to itself; no host
 // parameter or channel takes part. Its `value` changes nothing.
 class VorristInfoButton : public juce::TextButton,
-                          public juce::ValueTree::Listener,
-                          public VorristWidgetBase,
+                                                    public VorristWidgetBase,
                           public juce::Button::Listener
 {
 public:
-    VorristInfoButton (juce::ValueTree widgetTree, VorristPluginEditor* editor, juce::String formStyle);
+    VorristInfoButton (juce::ValueTree widgetTree, WidgetHost* editor, juce::String formStyle);
     ~VorristInfoButton() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
@@ -30,7 +29,6 @@ private:
     void showText (const juce::ValueTree& tree);
 
     juce::String fileName;
-    juce::ValueTree widgetData;
     FlatButtonLookAndFeel flatLookAndFeel;
     VorristLauncher launcher;
 

@@ -20,12 +20,11 @@ bool isAcross (Direction d) { return d == Direction::left || d == Direction::rig
 bool isAlong (Direction d) { return d == Direction::up || d == Direction::down; }
 } // namespace
 
-VorristKeyboard::VorristKeyboard (juce::ValueTree widgetTree, VorristPluginEditor* editor,
+VorristKeyboard::VorristKeyboard (juce::ValueTree widgetTree, WidgetHost* editor,
                                   juce::MidiKeyboardState& keyboardState)
     : juce::MidiKeyboardComponent (keyboardState, horizontalKeyboard),
-      widgetData (std::move (widgetTree))
+      VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     scrollbars = getIntProp (widgetData, ids::scrollbars);
     keyWidth = W::getNumProp (widgetData, ids::keywidth);
     outlineThickness = W::getNumProp (widgetData, ids::outlinethickness);
@@ -38,7 +37,6 @@ VorristKeyboard::VorristKeyboard (juce::ValueTree widgetTree, VorristPluginEdito
 
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setOctaveForMiddleC (getIntProp (widgetData, ids::middlec));
@@ -64,7 +62,6 @@ VorristKeyboard::VorristKeyboard (juce::ValueTree widgetTree, VorristPluginEdito
 
 VorristKeyboard::~VorristKeyboard()
 {
-    widgetData.removeListener (this);
 }
 
 void VorristKeyboard::applyOrientation()

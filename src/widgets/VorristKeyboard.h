@@ -19,11 +19,10 @@
 // rounded 2 px outline in `mouseDownKeyOutlineColour` while
 // `outlineThickness` is above 0. The editor builds one keyboard at most.
 class VorristKeyboard : public juce::MidiKeyboardComponent,
-                        public juce::ValueTree::Listener,
-                        public VorristWidgetBase
+                                                public VorristWidgetBase
 {
 public:
-    VorristKeyboard (juce::ValueTree widgetTree, VorristPluginEditor* editor, juce::MidiKeyboardState& keyboardState);
+    VorristKeyboard (juce::ValueTree widgetTree, WidgetHost* editor, juce::MidiKeyboardState& keyboardState);
     ~VorristKeyboard() override;
 
     void drawWhiteNote (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver,
@@ -72,7 +71,6 @@ private:
     float outlineBlackWidth() const noexcept;
     float outlineBlackLength() const noexcept;
 
-    juce::ValueTree widgetData;
     int scrollbars = 0;
     float keyWidth = 0.0f;
     float outlineThickness = 0.0f;

@@ -8,10 +8,9 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristKeyboardDisplay::VorristKeyboardDisplay (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristKeyboardDisplay::VorristKeyboardDisplay (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     scrollbars = getIntProp (widgetData, ids::scrollbars);
     keyWidth = W::getNumProp (widgetData, ids::keywidth);
     applyOrientation();
@@ -19,7 +18,6 @@ VorristKeyboardDisplay::VorristKeyboardDisplay (juce::ValueTree widgetTree, Vorr
 
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     // The bounds are set now, so `value` is limited by the layout with the
@@ -34,7 +32,6 @@ VorristKeyboardDisplay::VorristKeyboardDisplay (juce::ValueTree widgetTree, Vorr
 
 VorristKeyboardDisplay::~VorristKeyboardDisplay()
 {
-    widgetData.removeListener (this);
 }
 
 void VorristKeyboardDisplay::applyOrientation()

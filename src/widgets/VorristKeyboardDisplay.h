@@ -11,11 +11,10 @@
 // of the tree re-applies `kind`, the colours and the lit notes, repainting
 // only the keys whose lit state changed.
 class VorristKeyboardDisplay : public MidiKeyboardDisplay,
-                               public juce::ValueTree::Listener,
-                               public VorristWidgetBase
+                                                              public VorristWidgetBase
 {
 public:
-    VorristKeyboardDisplay (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristKeyboardDisplay (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristKeyboardDisplay() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
@@ -30,7 +29,6 @@ private:
 
     int scrollbars = 0;
     float keyWidth = 0.0f;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristKeyboardDisplay)
 };

@@ -1,7 +1,5 @@
 #include "VorristLabel.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 
 namespace
 {
@@ -9,10 +7,9 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristLabel::VorristLabel (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristLabel::VorristLabel (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     cornerSize = W::getNumProp (widgetData, ids::corners);
     fontSize = getIntProp (widgetData, ids::fontsize);
     text = W::getStringProp (widgetData, ids::text);
@@ -22,7 +19,6 @@ VorristLabel::VorristLabel (juce::ValueTree widgetTree, VorristPluginEditor* edi
 
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
     justification = justificationFor (W::getStringProp (widgetData, ids::align));
 
@@ -35,7 +31,6 @@ VorristLabel::VorristLabel (juce::ValueTree widgetTree, VorristPluginEditor* edi
 
 VorristLabel::~VorristLabel()
 {
-    widgetData.removeListener (this);
     setLookAndFeel (nullptr);
 }
 
@@ -94,7 +89,7 @@ void VorristLabel::mouseDown (const juce::MouseEvent& e)
     clickState = 1 - clickState;
 
     if (owner != nullptr)
-        owner->vorristProcessor.writeWidgetChannel (channel, static_cast<double> (clickState));
+        owner->writeChannel (channel, static_cast<double> (clickState));
 }
 
 void VorristLabel::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)

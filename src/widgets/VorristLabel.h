@@ -12,11 +12,10 @@
 // `fontSize`, `corners` and `mouseInteraction` are read once, when the label
 // is built.
 class VorristLabel : public juce::Component,
-                     public juce::ValueTree::Listener,
-                     public VorristWidgetBase
+                                          public VorristWidgetBase
 {
 public:
-    VorristLabel (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristLabel (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristLabel() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
@@ -44,7 +43,6 @@ private:
     juce::String fontColourText;
     juce::Justification justification { juce::Justification::centred };
     int fontSize = 0;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristLabel)
 };

@@ -1,7 +1,6 @@
 #include "VorristListBox.h"
 
 #include "ComboBoxItems.h"
-#include "VorristPluginProcessor.h"
 #include "VorristUtilities.h"
 #include "WidgetFiles.h"
 
@@ -31,11 +30,10 @@ VorristListBox::Kind VorristListBox::kindOf (const juce::ValueTree& widgetTree)
     return Kind::numeric;
 }
 
-VorristListBox::VorristListBox (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree)),
+VorristListBox::VorristListBox (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor),
       kind (kindOf (widgetData))
 {
-    owner = editor;
     getProperties().set ("isPresetCombo", false);
     readColours();
     setName (W::getStringProp (widgetData, ids::name));
@@ -44,7 +42,6 @@ VorristListBox::VorristListBox (juce::ValueTree widgetTree, VorristPluginEditor*
     list.setModel (this);
     addAndMakeVisible (list);
 
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     addItemsToListbox (widgetData);
@@ -94,7 +91,7 @@ VorristListBox::VorristListBox (juce::ValueTree widgetTree, VorristPluginEditor*
     lookAndFeel.setColour (juce::ScrollBar::backgroundColourId, juce::Colours::red);
     resized();
 
-    if (owner != nullptr && owner->customFontFile.existsAsFile())
+    if (owner != nullptr && owner->hasCustomFontFile())
         if (auto typeface = owner->getFontFileTypeface())
             font = juce::Font (typeface).withHeight (14.0f);
 }
@@ -102,7 +99,6 @@ VorristListBox::VorristListBox (juce::ValueTree widgetTree, VorristPluginEditor*
 VorristListBox::~VorristListBox()
 {
     pending.cancelPendingUpdate();
-    widgetData.removeListener (this);
     list.setModel (nullptr);
     setLookAndFeel (nullptr);
 }
@@ -121,19 +117,19 @@ void VorristListBox::readColours()
 
 juce::File VorristListBox::getDocument() const
 {
-    return owner != nullptr ? WidgetFiles::getDocument (widgetData, owner->vorristProcessor) : juce::File();
+    return owner != nullptr ? owner->getDocument (widgetData) : juce::File();
 }
 
 void VorristListBox::sendNumber (double number)
 {
     if (owner != nullptr)
-        owner->vorristProcessor.writeWidgetChannel (channel, number);
+        owner->writeChannel (channel, number);
 }
 
 void VorristListBox::sendString (const juce::String& text)
 {
     if (owner != nullptr)
-        owner->vorristProcessor.writeWidgetStringChannel (channel, text);
+        owner->writeStringChannel (channel, text);
 }
 
 void VorristListBox::selectQuietly (int row)
@@ -163,7 +159,7 @@ void VorristListBox::addItemsToListbox (juce::ValueTree widgetTree)
     else if (const auto itemFile = W::getStringProp (widgetTree, ids::file); itemFile.isNotEmpty())
     {
         if (owner != nullptr)
-            if (const auto text = WidgetFiles::readItemLines (itemFile, widgetTree, owner->vorristProcessor))
+            if (const auto text = owner->readItemLines (itemFile, widgetTree))
                 items.addLines (*text);
     }
     else if (fileType.isEmpty())
@@ -195,21 +191,20 @@ void VorristListBox::fillFromPresets (const juce::ValueTree& widgetTree)
                                                      VorristUtilities::PresetFileUser::listBox);
     juce::String problem;
 
-    if (const auto names = VorristPluginProcessor::readPresetNames (presetFile, problem))
+    if (const auto names = owner->readPresetNames (presetFile, problem))
         presetNames = *names;
     else if (problem.isNotEmpty() && owner != nullptr)
-        owner->vorristProcessor.logMessage ("The list box " + getName() + " lists no presets: " + problem);
+        owner->logMessage ("The list box " + getName() + " lists no presets: " + problem);
 
     items = presetNames;
 }
 
 void VorristListBox::fillFromFolder (const juce::ValueTree& widgetTree)
 {
-    listedFolder = owner != nullptr ? WidgetFiles::resolveFolder (currentDirText, widgetTree, owner->vorristProcessor)
+    listedFolder = owner != nullptr ? owner->resolveFolder (currentDirText, widgetTree)
                                     : juce::File();
     if (owner != nullptr)
-        folderFiles = WidgetFiles::listFolder (listedFolder, W::getStringProp (widgetTree, ids::filetype), widgetTree,
-                                               owner->vorristProcessor);
+        folderFiles = owner->listFolder (listedFolder, W::getStringProp (widgetTree, ids::filetype), widgetTree);
 
     items = ComboBoxItems::namesOf (folderFiles);
 }
@@ -246,7 +241,7 @@ void VorristListBox::clicked (int row)
     if (kind == Kind::preset)
     {
         if (owner != nullptr)
-            owner->restorePluginStateFrom (presetNames[row], presetFile.getFullPathName());
+            owner->restorePreset (presetNames[row], presetFile.getFullPathName());
 
         sendNumber (row + 1);
     }
@@ -304,7 +299,7 @@ void VorristListBox::stringValueChanged()
     // The folder was listed when the rows were read: the value is looked up
     // there, as this runs inside the tree callback. What it does not hold is
     // looked up on disk once the change has been handled.
-    const auto named = owner != nullptr ? WidgetFiles::resolve (valueText, widgetData, owner->vorristProcessor)
+    const auto named = owner != nullptr ? owner->resolveFile (valueText, widgetData)
                                         : juce::File();
 
     if (const auto row = findFolderRow (named); row >= 0)
@@ -349,7 +344,7 @@ void VorristListBox::settleValueOnDisk()
         || W::getStringProp (widgetData, ids::currentdir).isEmpty())
         return;
 
-    const auto named = WidgetFiles::resolve (valueText, widgetData, owner->vorristProcessor);
+    const auto named = owner->resolveFile (valueText, widgetData);
 
     if (named != juce::File() && named.exists())
     {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TextListItems.h"
-#include "VorristPluginEditor.h"
 #include "VorristWidgetBase.h"
 
 #include <utility>
@@ -22,9 +21,8 @@
 // been handled; never inside the tree callback. Message thread only.
 class VorristListBox : public juce::Component,
                        public juce::ListBoxModel,
-                       public juce::ValueTree::Listener,
-                       public VorristWidgetBase,
-                       public VorristPluginEditor::FileItemList
+                                              public VorristWidgetBase,
+                       public WidgetHost::FileItemList
 {
 public:
     enum class Kind
@@ -36,7 +34,7 @@ public:
 
     static Kind kindOf (const juce::ValueTree& widgetTree);
 
-    VorristListBox (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristListBox (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristListBox() override;
 
     void resized() override;
@@ -83,7 +81,6 @@ private:
     void sendString (const juce::String& text);
     juce::File getDocument() const;
 
-    juce::ValueTree widgetData;
     Kind kind;
     juce::Font font;
     juce::String colourText, highlightColourText, fontColourText;

@@ -26,19 +26,16 @@ void VorristMeter::Overlay::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-VorristMeter::VorristMeter (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristMeter::VorristMeter (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-
     outlineColour = colourOf (widgetTree, ids::outlinecolour);
     outlineThickness = W::getNumProp (widgetTree, ids::outlinethickness);
     corners = getIntProp (widgetTree, ids::corners);
     isVertical = W::getStringProp (widgetTree, ids::orientation) == "vertical";
     overlay.overlayFill = colourOf (widgetTree, ids::overlaycolour);
 
-    widgetData = std::move (widgetTree);
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setValue (widgetData);
@@ -53,7 +50,6 @@ VorristMeter::VorristMeter (juce::ValueTree widgetTree, VorristPluginEditor* edi
 
 VorristMeter::~VorristMeter()
 {
-    widgetData.removeListener (this);
 }
 
 void VorristMeter::buildGradient()

@@ -14,8 +14,7 @@
 // A new `overlayColour` shows at the overlay's next repaint. The meter only
 // displays: it writes nothing. Message thread only.
 class VorristMeter : public juce::Component,
-                     public juce::ValueTree::Listener,
-                     public VorristWidgetBase
+                                          public VorristWidgetBase
 {
 public:
     // Paints its whole area in overlayFill.
@@ -27,7 +26,7 @@ public:
         juce::Colour overlayFill;
     };
 
-    VorristMeter (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristMeter (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristMeter() override;
 
     void paint (juce::Graphics& g) override;
@@ -51,7 +50,6 @@ private:
     int corners = 0;
     bool isVertical = false;
     Overlay overlay;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristMeter)
 };

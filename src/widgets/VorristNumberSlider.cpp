@@ -1,6 +1,5 @@
 #include "VorristNumberSlider.h"
 
-#include "VorristPluginEditor.h"
 
 namespace
 {
@@ -59,15 +58,13 @@ juce::Label* SliderLookAndFeel::createSliderTextBox (juce::Slider& slider)
     return label;
 }
 
-VorristNumberSlider::VorristNumberSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : slider (W::getStringProp (widgetTree, ids::name)),
+VorristNumberSlider::VorristNumberSlider (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor),
+      slider (W::getStringProp (widgetTree, ids::name)),
       captionText (W::getStringProp (widgetTree, ids::text)),
-      alignment (W::getStringProp (widgetTree, ids::align)),
-      widgetData (std::move (widgetTree))
+      alignment (W::getStringProp (widgetTree, ids::align))
 {
-    owner = editor;
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
     slider.toFront (true);
 
@@ -103,7 +100,6 @@ VorristNumberSlider::VorristNumberSlider (juce::ValueTree widgetTree, VorristPlu
 
 VorristNumberSlider::~VorristNumberSlider()
 {
-    widgetData.removeListener (this);
     slider.setLookAndFeel (nullptr);
 }
 

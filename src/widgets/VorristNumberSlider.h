@@ -26,11 +26,10 @@ public:
 // from the tree, at construction as later, reaches the slider silently, so
 // opening the editor never reports a value to the host.
 class VorristNumberSlider : public juce::Component,
-                            public juce::ValueTree::Listener,
-                            public VorristWidgetBase
+                                                        public VorristWidgetBase
 {
 public:
-    VorristNumberSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristNumberSlider (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristNumberSlider() override;
 
     void resized() override;
@@ -50,7 +49,6 @@ private:
     juce::String captionText;
     juce::String alignment;
     juce::String valuePostfix;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristNumberSlider)
 };

@@ -1,7 +1,6 @@
 #include "VorristOptionButton.h"
 
 #include "VorristButton.h"
-#include "VorristPluginEditor.h"
 
 namespace
 {
@@ -9,11 +8,9 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristOptionButton::VorristOptionButton (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristOptionButton::VorristOptionButton (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setButtonText (ButtonFamily::textAt (textArray, value));
@@ -28,7 +25,7 @@ VorristOptionButton::VorristOptionButton (juce::ValueTree widgetTree, VorristPlu
     setLookAndFeelColours (widgetData);
     ButtonFamily::applyOutline (*this, widgetData);
 
-    const auto formStyle = owner != nullptr ? owner->formStyle : juce::String();
+    const auto formStyle = owner != nullptr ? owner->getFormStyle() : juce::String();
 
     if (formStyle != "legacy" && ButtonFamily::isFlatCase (widgetData))
     {
@@ -39,7 +36,6 @@ VorristOptionButton::VorristOptionButton (juce::ValueTree widgetTree, VorristPlu
 
 VorristOptionButton::~VorristOptionButton()
 {
-    widgetData.removeListener (this);
     setLookAndFeel (nullptr);
 }
 

@@ -8,11 +8,10 @@
 // never toggles: the editor listens to it, and a click moves the host
 // parameter of its name on to the next entry, which comes back as `value`.
 class VorristOptionButton : public juce::TextButton,
-                            public juce::ValueTree::Listener,
-                            public VorristWidgetBase
+                                                        public VorristWidgetBase
 {
 public:
-    VorristOptionButton (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristOptionButton (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristOptionButton() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
@@ -24,7 +23,6 @@ public:
 private:
     juce::String tooltipText;
     FlatButtonLookAndFeel flatLookAndFeel;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristOptionButton)
 };

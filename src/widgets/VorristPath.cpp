@@ -8,22 +8,19 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristPath::VorristPath (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristPath::VorristPath (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     readShape();
     setName (W::getStringProp (widgetData, ids::name));
 
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 }
 
 VorristPath::~VorristPath()
 {
-    widgetData.removeListener (this);
 }
 
 void VorristPath::readShape()

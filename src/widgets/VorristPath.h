@@ -8,11 +8,10 @@
 // decoration: it has no value and writes nothing. Every property change
 // re-reads `points` and `colour`.
 class VorristPath : public juce::Component,
-                    public juce::ValueTree::Listener,
-                    public VorristWidgetBase
+                                        public VorristWidgetBase
 {
 public:
-    VorristPath (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristPath (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristPath() override;
 
     void paint (juce::Graphics& g) override;
@@ -31,7 +30,6 @@ public:
 private:
     void readShape();
 
-    juce::ValueTree widgetData;
     juce::Colour colour;
     juce::Path polyline;
 

@@ -22,7 +22,7 @@ Window* followVisibility (juce::Component& widget, const juce::ValueTree& widget
     return window;
 }
 
-void hide (VorristPluginEditor* editor, juce::ValueTree widgetTree)
+void hide (WidgetHost* editor, juce::ValueTree widgetTree)
 {
     if (editor == nullptr)
     {

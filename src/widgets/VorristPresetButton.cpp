@@ -1,8 +1,6 @@
 #include "VorristPresetButton.h"
 
 #include "VorristButton.h"
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "VorristUtilities.h"
 #include "WidgetFiles.h"
 
@@ -21,23 +19,21 @@ juce::String nameWithoutExtension (const juce::String& path)
 }
 } // namespace
 
-VorristPresetButton::VorristPresetButton (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristPresetButton::VorristPresetButton (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     presetStore.save = [this] (const juce::String& name, const juce::String& path)
     {
-        return owner != nullptr ? owner->vorristProcessor.addPluginPreset (name, path, false)
+        return owner != nullptr ? owner->addPreset (name, path, false)
                                 : juce::Result::fail ("No preset store");
     };
     presetStore.recall = [this] (const juce::String& name, const juce::String& path)
     {
-        return owner != nullptr ? owner->restorePluginStateFrom (name, path) : juce::Result::fail ("No preset store");
+        return owner != nullptr ? owner->restorePreset (name, path) : juce::Result::fail ("No preset store");
     };
 
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
     setLookAndFeelColours (widgetData);
 
@@ -63,7 +59,7 @@ VorristPresetButton::VorristPresetButton (juce::ValueTree widgetTree, VorristPlu
 
     // `fontStyle` styles a copy of the editor's font: later widgets keep the
     // editor's own. A legacy form draws the button with the editor's style.
-    const auto formStyle = owner != nullptr ? owner->formStyle : juce::String();
+    const auto formStyle = owner != nullptr ? owner->getFormStyle() : juce::String();
 
     if (formStyle != "legacy" && ButtonFamily::isFlatCase (widgetData))
     {
@@ -87,7 +83,6 @@ VorristPresetButton::~VorristPresetButton()
 
     setLookAndFeel (nullptr);
     removeListener (this);
-    widgetData.removeListener (this);
 }
 
 //==============================================================================
@@ -116,7 +111,7 @@ VorristPresetButton::DirAndExt VorristPresetButton::readSection (const juce::Ide
     juce::File folder;
 
     if (owner != nullptr)
-        folder = WidgetFiles::resolveFolder (expanded, widgetData, owner->vorristProcessor);
+        folder = owner->resolveFolder (expanded, widgetData);
     else if (juce::File::isAbsolutePath (csdFile))
         folder = juce::File (csdFile).getParentDirectory().getChildFile (expanded);
 
@@ -158,7 +153,7 @@ juce::String VorristPresetButton::getCaptionFromText() const
 juce::File VorristPresetButton::resolveValue (const juce::String& valueText) const
 {
     if (owner != nullptr)
-        return WidgetFiles::resolve (valueText, widgetData, owner->vorristProcessor);
+        return owner->resolveFile (valueText, widgetData);
 
     return juce::File::isAbsolutePath (valueText) ? juce::File (valueText) : juce::File();
 }
@@ -166,7 +161,7 @@ juce::File VorristPresetButton::resolveValue (const juce::String& valueText) con
 void VorristPresetButton::sendToChannel (const juce::String& sent)
 {
     if (owner != nullptr)
-        owner->vorristProcessor.writeWidgetStringChannel (channel, sent);
+        owner->writeStringChannel (channel, sent);
 }
 
 void VorristPresetButton::setTreeValue (const juce::String& newValue)
@@ -267,7 +262,7 @@ void VorristPresetButton::saveAs()
     VorristDialogs::FileRequest request;
     request.title = "Save as";
     request.startFolder = userFolder.isOn() ? userFolder.getFolder()
-                                            : WidgetFiles::getBaseFolder (widgetData, owner->vorristProcessor);
+                                            : owner->resolveFolder ({}, widgetData);
     request.patterns = userFolder.ext;
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                     | juce::FileBrowserComponent::warnAboutOverwriting;

@@ -19,8 +19,7 @@
 // `presetNameAsText(1)` the caption shows the recalled preset's name.
 // Message thread only.
 class VorristPresetButton : public juce::TextButton,
-                            public juce::ValueTree::Listener,
-                            public VorristWidgetBase,
+                                                        public VorristWidgetBase,
                             public juce::Button::Listener,
                             public juce::AsyncUpdater
 {
@@ -55,7 +54,7 @@ public:
         std::function<juce::Result (const juce::String& presetName, const juce::String& filePath)> recall;
     };
 
-    VorristPresetButton (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristPresetButton (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristPresetButton() override;
 
     void setLookAndFeelColours (juce::ValueTree tree);
@@ -108,7 +107,6 @@ private:
     juce::File currentPresetFile;
     DirAndExt userFolder;
     DirAndExt factoryFolder;
-    juce::ValueTree widgetData;
     FlatButtonLookAndFeel flatLookAndFeel;
     PopupMenuLookAndFeel popupMenuLookAndFeel;
 

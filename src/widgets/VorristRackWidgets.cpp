@@ -30,19 +30,16 @@ const char* const socketDocument = R"(<?xml version="1.0" encoding="UTF-8" stand
 } // namespace
 
 //==============================================================================
-VorristRackPicture::VorristRackPicture (juce::ValueTree widgetTree, VorristPluginEditor* editor, const char* svgDocument)
-    : widgetData (std::move (widgetTree)),
+VorristRackPicture::VorristRackPicture (juce::ValueTree widgetTree, WidgetHost* editor, const char* svgDocument)
+    : VorristWidgetBase (widgetTree, editor),
       drawing (VorristPictureCache::parseSvg (juce::String::fromUTF8 (svgDocument)))
 {
-    owner = editor;
-    widgetData.addListener (this);
     setWantsKeyboardFocus (false);
     initialiseCommonAttributes (this, widgetData);
 }
 
 VorristRackPicture::~VorristRackPicture()
 {
-    widgetData.removeListener (this);
 }
 
 void VorristRackPicture::paint (juce::Graphics& g)
@@ -56,21 +53,20 @@ void VorristRackPicture::valueTreePropertyChanged (juce::ValueTree&, const juce:
     repaint();
 }
 
-VorristScrew::VorristScrew (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristScrew::VorristScrew (juce::ValueTree widgetTree, WidgetHost* editor)
     : VorristRackPicture (std::move (widgetTree), editor, screwDocument)
 {
 }
 
-VorristPort::VorristPort (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristPort::VorristPort (juce::ValueTree widgetTree, WidgetHost* editor)
     : VorristRackPicture (std::move (widgetTree), editor, socketDocument)
 {
 }
 
 //==============================================================================
-VorristLight::VorristLight (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristLight::VorristLight (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     colour = juce::Colour::fromString (W::getStringProp (widgetData, ids::colour));
 
     // A lamp built while its tree already holds a value (the orchestra set
@@ -78,13 +74,11 @@ VorristLight::VorristLight (juce::ValueTree widgetTree, VorristPluginEditor* edi
     if (widgetData.hasProperty (ids::value))
         colour = colour.withAlpha (alphaForValue (W::getNumProp (widgetData, ids::value)));
 
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 }
 
 VorristLight::~VorristLight()
 {
-    widgetData.removeListener (this);
 }
 
 juce::uint8 VorristLight::alphaForValue (double value)

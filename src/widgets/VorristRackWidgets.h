@@ -12,8 +12,7 @@
 // (the aspect ratio is not kept). The document is parsed once, when the
 // widget is built.
 class VorristRackPicture : public juce::Component,
-                           public juce::ValueTree::Listener,
-                           public VorristWidgetBase
+                                                      public VorristWidgetBase
 {
 public:
     ~VorristRackPicture() override;
@@ -23,10 +22,9 @@ public:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
 
 protected:
-    VorristRackPicture (juce::ValueTree widgetTree, VorristPluginEditor* editor, const char* svgDocument);
+    VorristRackPicture (juce::ValueTree widgetTree, WidgetHost* editor, const char* svgDocument);
 
 private:
-    juce::ValueTree widgetData;
     std::unique_ptr<juce::Drawable> drawing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristRackPicture)
@@ -35,23 +33,22 @@ private:
 class VorristScrew : public VorristRackPicture
 {
 public:
-    VorristScrew (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristScrew (juce::ValueTree widgetTree, WidgetHost* editor);
 };
 
 class VorristPort : public VorristRackPicture
 {
 public:
-    VorristPort (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristPort (juce::ValueTree widgetTree, WidgetHost* editor);
 };
 
 // A lamp: a black disc with a disc of `colour` one pixel inside it. The
 // colour is taken once, when the lamp is built; `value` sets its alpha.
 class VorristLight : public juce::Component,
-                     public juce::ValueTree::Listener,
-                     public VorristWidgetBase
+                                          public VorristWidgetBase
 {
 public:
-    VorristLight (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristLight (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristLight() override;
 
     void paint (juce::Graphics& g) override;
@@ -65,7 +62,6 @@ public:
     juce::Colour getLampColour() const noexcept { return colour; }
 
 private:
-    juce::ValueTree widgetData;
     juce::Colour colour;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristLight)

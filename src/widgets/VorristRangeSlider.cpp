@@ -1,7 +1,5 @@
 #include "VorristRangeSlider.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 
 #include <cmath>
 
@@ -79,12 +77,10 @@ void RangeSlider::mouseDrag (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     vertical = W::getStringProp (widgetData, ids::kind) != "horizontal";
@@ -100,7 +96,7 @@ VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, VorristPlugi
     setLookAndFeelColours (widgetData);
 
     // A legacy form draws its range sliders plainly, without a bubble.
-    if (owner != nullptr && owner->formStyle == "legacy")
+    if (owner != nullptr && owner->getFormStyle() == "legacy")
         return;
 
     if (W::getStringProp (widgetData, ids::style) == "flat")
@@ -117,7 +113,7 @@ VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, VorristPlugi
         bubble.setBounds (0, 0, 50, 20);
 
         if (owner != nullptr)
-            owner->addChildComponent (bubble);
+            owner->addOverlay (bubble);
 
         bubble.setAlwaysOnTop (true);
     }
@@ -127,7 +123,6 @@ VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, VorristPlugi
 
 VorristRangeSlider::~VorristRangeSlider()
 {
-    widgetData.removeListener (this);
     slider.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }
@@ -249,7 +244,7 @@ void VorristRangeSlider::valueTreePropertyChanged (juce::ValueTree&, const juce:
         const auto& name = names[isLower ? 0 : 1];
 
         if (name.isNotEmpty() && owner != nullptr)
-            owner->vorristProcessor.writeWidgetChannel (name, isLower ? lowerValue : upperValue);
+            owner->writeChannel (name, isLower ? lowerValue : upperValue);
 
         return;
     }

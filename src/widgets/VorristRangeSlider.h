@@ -42,11 +42,10 @@ private:
 // built reach the slider silently too, so opening the editor reports
 // nothing to the host.
 class VorristRangeSlider : public juce::Component,
-                           public juce::ValueTree::Listener,
-                           public VorristWidgetBase
+                                                      public VorristWidgetBase
 {
 public:
-    VorristRangeSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristRangeSlider (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristRangeSlider() override;
 
     void resized() override;
@@ -82,7 +81,6 @@ private:
     juce::String popupPrefix;
     juce::String popupPostfix;
     juce::LookAndFeel_V4 flatLook;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristRangeSlider)
 };

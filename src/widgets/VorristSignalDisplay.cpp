@@ -1,7 +1,5 @@
 #include "VorristSignalDisplay.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 
 #include <cmath>
 
@@ -43,7 +41,7 @@ juce::String firstText (const juce::var& value)
 double VorristSignalDisplay::EditorSource::getSampleRate()
 {
     // The rate the engine was compiled at.
-    const auto rate = editor != nullptr ? static_cast<double> (editor->vorristProcessor.getEngineSampleRate()) : 0.0;
+    const auto rate = editor != nullptr ? editor->getEngineSampleRate() : 0.0;
     return rate > 0.0 ? rate : SignalDisplaySource::getSampleRate();
 }
 
@@ -62,10 +60,9 @@ juce::Array<float, juce::CriticalSection> VorristSignalDisplay::EditorSource::ge
 }
 
 //==============================================================================
-VorristSignalDisplay::VorristSignalDisplay (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree)), editorSource (editor)
+VorristSignalDisplay::VorristSignalDisplay (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor), editorSource (editor)
 {
-    owner = editor;
     signalSource = &editorSource;
 
     displayTypeName = W::getStringProp (widgetData, ids::displaytype);
@@ -96,7 +93,6 @@ VorristSignalDisplay::VorristSignalDisplay (juce::ValueTree widgetTree, VorristP
 
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     addAndMakeVisible (frequencyRuler);
@@ -128,7 +124,6 @@ VorristSignalDisplay::~VorristSignalDisplay()
     scrollbar.removeListener (this);
     zoomInButton.removeChangeListener (this);
     zoomOutButton.removeChangeListener (this);
-    widgetData.removeListener (this);
 }
 
 int VorristSignalDisplay::requestedUpdateRate()
@@ -137,7 +132,7 @@ int VorristSignalDisplay::requestedUpdateRate()
         return appliedUpdateRate;
 
     if (owner != nullptr)
-        owner->vorristProcessor.logMessage ("Signal display " + getName() + ": update rate "
+        owner->logMessage ("Signal display " + getName() + ": update rate "
                                             + juce::String (appliedUpdateRate) + " is below 1 ms, "
                                             + juce::String (defaultUpdateRate) + " ms is used");
 

@@ -36,14 +36,13 @@ public:
 // scroll bar moves along it, and a frequency ruler labels spectra. The
 // widget sends nothing to Csound. Message thread only.
 class VorristSignalDisplay : public juce::Component,
-                             public juce::ValueTree::Listener,
-                             public VorristWidgetBase,
+                                                          public VorristWidgetBase,
                              public juce::ChangeListener,
                              public juce::Timer,
                              private juce::ScrollBar::Listener
 {
 public:
-    VorristSignalDisplay (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristSignalDisplay (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristSignalDisplay() override;
 
     void resized() override;
@@ -100,14 +99,14 @@ private:
     class EditorSource : public SignalDisplaySource
     {
     public:
-        explicit EditorSource (VorristPluginEditor* editorToAsk) : editor (editorToAsk) {}
+        explicit EditorSource (WidgetHost* editorToAsk) : editor (editorToAsk) {}
         bool shouldUpdateSignalDisplay (const juce::String& variableName) override;
         juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
                                                                             const juce::String& displayType) override;
         double getSampleRate() override;
 
     private:
-        VorristPluginEditor* editor;
+        WidgetHost* editor;
     };
 
     void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
@@ -160,7 +159,6 @@ private:
     // one (the type's default is stored as `updaterate`), else `updaterate`;
     // then whichever of the two changed last.
     juce::Identifier rateProperty;
-    juce::ValueTree widgetData;
     EditorSource editorSource;
     SignalDisplaySource* signalSource = nullptr;
 

@@ -1,7 +1,5 @@
 #include "VorristSlider.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 
 #include <cmath>
@@ -142,16 +140,14 @@ void SliderThumb::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-VorristSlider::VorristSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristSlider::VorristSlider (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     kind = W::getStringProp (widgetData, ids::kind);
     channel = W::getStringProp (widgetData, ids::channel);
 
     const auto name = W::getStringProp (widgetData, ids::name);
     setName (name);
-    widgetData.addListener (this);
 
     addAndMakeVisible (textLabel);
     addAndMakeVisible (slider);
@@ -248,7 +244,7 @@ VorristSlider::VorristSlider (juce::ValueTree widgetTree, VorristPluginEditor* e
         const auto filmStripName = W::getStringProp (widgetData, ids::filmstripimage);
 
         if (filmStripName.isNotEmpty()
-            && WidgetFiles::resolve (filmStripName, widgetData, owner->vorristProcessor).existsAsFile())
+            && owner->resolveFile (filmStripName, widgetData).existsAsFile())
         {
             useFilmStrip = true;
             filmStrip.image = loadPicture (filmStripName);
@@ -282,7 +278,7 @@ VorristSlider::VorristSlider (juce::ValueTree widgetTree, VorristPluginEditor* e
         && W::getStringProp (widgetData, ids::imgsliderbg).isEmpty())
     {
         if (owner != nullptr)
-            flatLookAndFeel.customFont = owner->customFont;
+            flatLookAndFeel.customFont = owner->getCustomFont();
 
         slider.setLookAndFeel (&flatLookAndFeel);
         textLabel.setLookAndFeel (&flatLookAndFeel);
@@ -305,14 +301,13 @@ VorristSlider::VorristSlider (juce::ValueTree widgetTree, VorristPluginEditor* e
     popupBubble.setBounds (0, 0, 50, 20);
 
     if (owner != nullptr)
-        owner->addChildComponent (popupBubble);
+        owner->addOverlay (popupBubble);
 
     popupBubble.setAlwaysOnTop (true);
 }
 
 VorristSlider::~VorristSlider()
 {
-    widgetData.removeListener (this);
     slider.setLookAndFeel (nullptr);
     textLabel.setLookAndFeel (nullptr);
 }
@@ -322,10 +317,10 @@ juce::Image VorristSlider::loadPicture (const juce::String& name)
     if (owner == nullptr || name.isEmpty())
         return {};
 
-    if (! WidgetFiles::resolve (name, widgetData, owner->vorristProcessor).existsAsFile())
+    if (! owner->resolveFile (name, widgetData).existsAsFile())
         return {};
 
-    return WidgetFiles::readImage (name, widgetData, owner->vorristProcessor);
+    return owner->readImage (name, widgetData);
 }
 
 void VorristSlider::updatePopupRule()

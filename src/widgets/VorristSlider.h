@@ -58,11 +58,10 @@ private:
 // the host parameter and the channel. Range, increment, skew, style,
 // velocity, rotary angles and pictures are read once, when it is built.
 class VorristSlider : public juce::Component,
-                      public juce::ValueTree::Listener,
-                      public VorristWidgetBase
+                                            public VorristWidgetBase
 {
 public:
-    VorristSlider (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristSlider (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristSlider() override;
 
     void mouseMove (const juce::MouseEvent&) override;
@@ -151,7 +150,6 @@ private:
     juce::Image loadPicture (const juce::String& name);
     void valueChanged();
 
-    juce::ValueTree widgetData;
     juce::Label textLabel;
     float velocity = 0.0f, increment = 0.0f, sliderSkew = 0.0f, min = 0.0f, max = 0.0f, initialValue = 0.0f;
     float valueTextBox = 0.0f, trackerInsideRadius = 0.0f, trackerOutsideRadius = 0.0f, trackerThickness = 0.0f;

@@ -1,7 +1,5 @@
 #include "VorristSoundfiler.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 
 namespace
@@ -27,17 +25,15 @@ double getDoubleProp (const juce::ValueTree& tree, const juce::Identifier& name)
 }
 } // namespace
 
-VorristSoundfiler::VorristSoundfiler (juce::ValueTree widgetTree, VorristPluginEditor* editor, int sampleRate)
-    : soundfiler (sampleRate, colourOf (widgetTree, ids::colour), colourOf (widgetTree, ids::tablebackgroundcolour)),
-      widgetData (std::move (widgetTree))
+VorristSoundfiler::VorristSoundfiler (juce::ValueTree widgetTree, WidgetHost* editor, int sampleRate)
+    : VorristWidgetBase (widgetTree, editor),
+      soundfiler (sampleRate, colourOf (widgetTree, ids::colour), colourOf (widgetTree, ids::tablebackgroundcolour))
 {
-    owner = editor;
     currentFile = W::getStringProp (widgetData, ids::file);
     zoom = W::getNumProp (widgetData, ids::zoom);
     addAndMakeVisible (soundfiler);
 
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     soundfiler.setZoomFactor (zoom);
@@ -58,9 +54,9 @@ VorristSoundfiler::VorristSoundfiler (juce::ValueTree widgetTree, VorristPluginE
     soundfiler.getScrubber().setVisible (soundfiler.scrubberEnabled && soundfiler.hasData());
 }
 
-int VorristSoundfiler::hostRateOf (const VorristPluginEditor& editor)
+int VorristSoundfiler::hostRateOf (const WidgetHost& editor)
 {
-    const auto rate = static_cast<int> (editor.vorristProcessor.getSampleRate());
+    const auto rate = static_cast<int> (editor.getHostSampleRate());
     return rate > 0 ? rate : static_cast<int> (Soundfiler::timeBaseRate);
 }
 
@@ -68,7 +64,6 @@ VorristSoundfiler::~VorristSoundfiler()
 {
     cancelPendingUpdate();
     soundfiler.removeChangeListener (this);
-    widgetData.removeListener (this);
 }
 
 void VorristSoundfiler::resized()
@@ -104,11 +99,10 @@ void VorristSoundfiler::setFile (const juce::String& path)
 
     // The document's folder, never the working folder that every instance
     // in the host shares.
-    auto& processor = owner->vorristProcessor;
-    const auto result = soundfiler.setFile (WidgetFiles::resolve (path, widgetData, processor));
+    const auto result = soundfiler.setFile (owner->resolveFile (path, widgetData));
 
     if (result.failed())
-        processor.logMessage ("The widget " + getName() + " cannot use its file: " + result.getErrorMessage());
+        owner->logMessage ("The widget " + getName() + " cannot use its file: " + result.getErrorMessage());
 }
 
 void VorristSoundfiler::showTables()
@@ -198,12 +192,11 @@ void VorristSoundfiler::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
 
     const auto names = getChannelNames();
-    auto& processor = owner->vorristProcessor;
 
     // The view's own time base both ways: the host's rate converts nothing.
     if (names.size() >= 1)
-        processor.writeWidgetChannel (names[0], static_cast<double> (Soundfiler::toSamples (soundfiler.regionStart)));
+        owner->writeChannel (names[0], static_cast<double> (Soundfiler::toSamples (soundfiler.regionStart)));
 
     if (names.size() >= 2)
-        processor.writeWidgetChannel (names[1], static_cast<double> (Soundfiler::toSamples (soundfiler.regionLength)));
+        owner->writeChannel (names[1], static_cast<double> (Soundfiler::toSamples (soundfiler.regionLength)));
 }

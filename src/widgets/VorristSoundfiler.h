@@ -17,16 +17,15 @@
 // rate, so the numbers sent name the samples selected. Message thread only;
 // files named by a tree change are read after the change, never inside it.
 class VorristSoundfiler : public juce::Component,
-                          public juce::ValueTree::Listener,
-                          public VorristWidgetBase,
+                                                    public VorristWidgetBase,
                           public juce::ChangeListener,
                           public juce::AsyncUpdater
 {
 public:
-    VorristSoundfiler (juce::ValueTree widgetTree, VorristPluginEditor* editor, int sampleRate);
+    VorristSoundfiler (juce::ValueTree widgetTree, WidgetHost* editor, int sampleRate);
 
     // The processor's rate as a whole number: 44100 until a host prepares it.
-    static int hostRateOf (const VorristPluginEditor& editor);
+    static int hostRateOf (const WidgetHost& editor);
     ~VorristSoundfiler() override;
 
     void resized() override;
@@ -60,7 +59,6 @@ private:
     float zoom = 0.0f;
     const double positionSampleRate = Soundfiler::timeBaseRate;
     juce::Array<float, juce::CriticalSection> tableValues;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristSoundfiler)
 };

@@ -1,7 +1,5 @@
 #include "VorristTextBox.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 
 namespace
@@ -10,15 +8,13 @@ namespace ids = VorristIdentifierIds;
 using W = VorristWidgetData;
 } // namespace
 
-VorristTextBox::VorristTextBox (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristTextBox::VorristTextBox (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::TextEditor ({}, 0),
-      widgetData (std::move (widgetTree))
+      VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
     fileName = W::getStringProp (widgetData, ids::file);
 
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setMultiLine (true, false);
@@ -33,14 +29,13 @@ VorristTextBox::VorristTextBox (juce::ValueTree widgetTree, VorristPluginEditor*
     std::optional<juce::String> contents;
 
     if (owner != nullptr)
-        contents = WidgetFiles::readText (fileName, widgetData, owner->vorristProcessor);
+        contents = owner->readText (fileName, widgetData);
 
     setText (contents.has_value() ? *contents : "Could not open file: " + fileName, false);
 }
 
 VorristTextBox::~VorristTextBox()
 {
-    widgetData.removeListener (this);
 }
 
 void VorristTextBox::applyColours()

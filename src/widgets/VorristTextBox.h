@@ -9,11 +9,10 @@
 // once, when the box is built: property changes only recolour it. What the
 // user types stays in the box; it has no channel and sends nothing.
 class VorristTextBox : public juce::TextEditor,
-                       public juce::ValueTree::Listener,
-                       public VorristWidgetBase
+                                              public VorristWidgetBase
 {
 public:
-    VorristTextBox (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristTextBox (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristTextBox() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
@@ -22,7 +21,6 @@ private:
     void applyColours();
 
     juce::String fileName;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristTextBox)
 };

@@ -1,7 +1,5 @@
 #include "VorristTextEditor.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 
 namespace
@@ -56,11 +54,9 @@ void VorristTextEditor::CustomTextEditor::performPopupMenuAction (int menuItemID
 }
 
 //==============================================================================
-VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-    : widgetData (std::move (widgetTree))
+VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-
     multiLine = getIntProp (widgetData, ids::wrap) != 0;
     field.setMultiLine (multiLine, true);
     applyReadOnly();
@@ -82,7 +78,6 @@ VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, VorristPluginE
                      juce::Colour::fromString (W::getStringProp (widgetData, ids::caretcolour)));
 
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     // The processor read the file into `text` when it loaded the document.
@@ -93,7 +88,6 @@ VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, VorristPluginE
 VorristTextEditor::~VorristTextEditor()
 {
     cancelPendingUpdate();
-    widgetData.removeListener (this);
     field.removeKeyListener (this);
     field.removeListener (this);
 }
@@ -127,8 +121,7 @@ void VorristTextEditor::loadText()
         return;
 
     // A new file's text is shown and sent, as any new `text`.
-    if (const auto contents = WidgetFiles::readText (W::getStringProp (widgetData, ids::file), widgetData,
-                                                     owner->vorristProcessor))
+    if (const auto contents = owner->readText (W::getStringProp (widgetData, ids::file), widgetData))
         writeTreeProperty (widgetData, ids::text, *contents);
 }
 
@@ -181,7 +174,7 @@ void VorristTextEditor::sendTextToCsound()
     }
 
     if (owner != nullptr)
-        owner->vorristProcessor.writeWidgetStringChannel (channel, text);
+        owner->writeStringChannel (channel, text);
 }
 
 void VorristTextEditor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)

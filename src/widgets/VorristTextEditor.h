@@ -20,8 +20,7 @@
 // `readOnly` (read-only only at 1) but neither reload nor send. Building the
 // widget sends nothing: the channel already holds `text`.
 class VorristTextEditor : public juce::Component,
-                          public juce::ValueTree::Listener,
-                          public VorristWidgetBase,
+                                                    public VorristWidgetBase,
                           public juce::TextEditor::Listener,
                           public juce::KeyListener,
                           public juce::AsyncUpdater
@@ -42,7 +41,7 @@ public:
         VorristTextEditor& widget;
     };
 
-    VorristTextEditor (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristTextEditor (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristTextEditor() override;
 
     void sendTextToCsound();
@@ -65,7 +64,6 @@ private:
     // A readable `file` becomes the tree's `text`, which is shown and sent.
     void loadText();
 
-    juce::ValueTree widgetData;
     CustomTextEditor field { *this };
     bool multiLine = false;
     bool writingText = false;

@@ -1,7 +1,5 @@
 #include "VorristXYPad.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "VorristUtilities.h"
 #include "XYPadAutomator.h"
 
@@ -98,10 +96,9 @@ void VorristXYPad::XYBall::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-VorristXYPad::VorristXYPad (juce::ValueTree widgetTree, VorristPluginEditor* editor)
+VorristXYPad::VorristXYPad (juce::ValueTree widgetTree, WidgetHost* editor)
+    : VorristWidgetBase (widgetTree, editor)
 {
-    owner = editor;
-    widgetData = std::move (widgetTree);
     readColours();
 
     xMinimum = W::getNumProp (widgetData, ids::minx);
@@ -112,7 +109,6 @@ VorristXYPad::VorristXYPad (juce::ValueTree widgetTree, VorristPluginEditor* edi
     startY = W::getNumProp (widgetData, ids::valuey);
 
     setName (W::getStringProp (widgetData, ids::name));
-    widgetData.addListener (this);
     initialiseCommonAttributes (this, widgetData);
 
     setBallCorner (getLimitedCornerForReported (startX, startY));
@@ -152,12 +148,11 @@ VorristXYPad::VorristXYPad (juce::ValueTree widgetTree, VorristPluginEditor* edi
 
 VorristXYPad::~VorristXYPad()
 {
-    widgetData.removeListener (this);
 
     // The automator outlives every editor: it must not report to a pad
     // that is gone.
     if (owner != nullptr)
-        owner->vorristProcessor.detachXYPad (*this);
+        owner->detachXYPad (*this);
 }
 
 void VorristXYPad::readColours()
@@ -213,7 +208,7 @@ void VorristXYPad::stopAutomation()
 {
     // The line plays no part in a stop.
     if (owner != nullptr)
-        owner->vorristProcessor.enableXYAutomator (getName(), false, { 0.0f, 0.0f, 1.0f, 1.0f });
+        owner->enableXYAutomator (getName(), false, { 0.0f, 0.0f, 1.0f, 1.0f });
 }
 
 //==============================================================================
@@ -268,7 +263,7 @@ void VorristXYPad::mouseUp (const juce::MouseEvent& e)
     automationLine = { start, end };
 
     if (owner != nullptr)
-        owner->vorristProcessor.enableXYAutomator (getName(), true, automationLine);
+        owner->enableXYAutomator (getName(), true, automationLine);
 
     // The automator's first report repaints the pad.
     automating = true;
@@ -374,8 +369,8 @@ void VorristXYPad::placeCaptionAndLabels()
 
 juce::Font VorristXYPad::captionFont() const
 {
-    const auto noCustomFont = owner == nullptr || owner->customFont.getHeight() > 900.0f;
-    return noCustomFont ? juce::Font (11.5f, juce::Font::bold) : owner->customFont;
+    const auto noCustomFont = owner == nullptr || owner->getCustomFont().getHeight() > 900.0f;
+    return noCustomFont ? juce::Font (11.5f, juce::Font::bold) : owner->getCustomFont();
 }
 
 void VorristXYPad::paint (juce::Graphics& g)

@@ -20,8 +20,7 @@
 // area's start; an area no larger than the ball keeps the ball at its
 // corner and gives the minimums.
 class VorristXYPad : public juce::Component,
-                     public juce::ValueTree::Listener,
-                     public VorristWidgetBase,
+                                          public VorristWidgetBase,
                      public juce::ChangeListener
 {
 public:
@@ -39,7 +38,7 @@ public:
 
     static constexpr int ballSize = 20;
 
-    VorristXYPad (juce::ValueTree widgetTree, VorristPluginEditor* editor);
+    VorristXYPad (juce::ValueTree widgetTree, WidgetHost* editor);
     ~VorristXYPad() override;
 
     void mouseDown (const juce::MouseEvent& e) override;
@@ -118,7 +117,6 @@ private:
     juce::String yPrefix;
     juce::String yPostfix;
     XYBall ball;
-    juce::ValueTree widgetData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristXYPad)
 };

@@ -1,7 +1,5 @@
 #include "VorristWidgetBase.h"
 
-#include "VorristPluginEditor.h"
-#include "VorristPluginProcessor.h"
 #include "VorristUtilities.h"
 
 #include <cmath>
@@ -42,6 +40,17 @@ void appendElements (juce::StringArray& target, const juce::ValueTree& tree, con
     target.add (W::getStringProp (tree, name));
 }
 } // namespace
+
+VorristWidgetBase::VorristWidgetBase (juce::ValueTree tree, WidgetHost* host)
+    : widgetData (std::move (tree)), owner (host)
+{
+    widgetData.addListener (this);
+}
+
+VorristWidgetBase::~VorristWidgetBase()
+{
+    widgetData.removeListener (this);
+}
 
 int VorristWidgetBase::getIntProp (juce::ValueTree tree, const juce::Identifier& name)
 {
@@ -201,9 +210,8 @@ void VorristWidgetBase::setLimitedBounds (juce::Component& component, juce::Rect
     const auto limited = limitBounds (bounds);
 
     if (limited != bounds && owner != nullptr)
-        owner->vorristProcessor.logMessage ("The widget " + W::getStringProp (tree, ids::name) + " is placed at "
-                                            + bounds.toString() + ", beyond the editor's limits; placed at "
-                                            + limited.toString() + " instead");
+        owner->logMessage ("The widget " + W::getStringProp (tree, ids::name) + " is placed at " + bounds.toString()
+                           + ", beyond the editor's limits; placed at " + limited.toString() + " instead");
 
     component.setBounds (limited);
 }

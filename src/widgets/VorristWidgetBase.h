@@ -3,23 +3,29 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "VorristWidgetData.h"
+#include "WidgetHost.h"
 
-class VorristPluginEditor;
-
-// What every widget carries beside its framework component: the fields read
-// from its widget tree, and the property changes that are the same for all
-// widgets (bounds, rotation, front, visibility, enablement, alpha, stacking).
+// What every widget carries beside its framework component: its widget tree,
+// the host that built it, the fields read from the tree, and the property
+// changes that are the same for all widgets (bounds, rotation, front,
+// visibility, enablement, alpha, stacking).
 //
-// A widget class derives from its component, this base and
-// juce::ValueTree::Listener, and keeps its tree by value. Its constructor adds
-// itself as the tree's listener, then calls initialiseCommonAttributes; its
-// valueTreePropertyChanged hands every change to handleCommonUpdates. The
-// widget reaches the processor through `owner`, never through a pointer of
-// its own. Message thread only.
-class VorristWidgetBase
+// A widget class derives from its component and this base, which keeps the
+// tree by value and listens to it from construction until its destructor.
+// The widget's constructor calls initialiseCommonAttributes once its own
+// set-up is done; its valueTreePropertyChanged hands every change to
+// handleCommonUpdates. A widget writes its tree only in answer to the user or
+// to a change, never while it is torn down, so no change reaches a widget
+// whose members are gone. The widget reaches the editor and the processor
+// through `owner`, never through a pointer of its own. Message thread only.
+class VorristWidgetBase : public juce::ValueTree::Listener
 {
 public:
-    VorristWidgetBase() = default;
+    // Keeps the tree and the host (null for a widget made outside an
+    // editor) and starts listening to the tree.
+    VorristWidgetBase (juce::ValueTree tree, WidgetHost* host);
+
+    ~VorristWidgetBase() override;
 
     // Reads the common fields of the tree and applies them to the component
     // (name, bounds, then handleCommonUpdates in construction mode).
@@ -97,6 +103,9 @@ public:
     static juce::Rectangle<int> limitBounds (juce::Rectangle<int> bounds);
 
     //==========================================================================
+    // The widget's tree. Assigning another tree keeps the widget listening.
+    juce::ValueTree widgetData;
+
     int pivotx = 0;
     int pivoty = 0;
     int visible = 0;
@@ -118,12 +127,14 @@ public:
     juce::StringArray channelArray;
     juce::StringArray textArray;
 
-    // The editor that built the widget; null only for widgets made outside
-    // an editor (their bounds then follow the tree only with
+    // The host (the editor) that built the widget; null only for widgets
+    // made outside an editor (their bounds then follow the tree only with
     // `allowBoundsUpdate` 1).
-    VorristPluginEditor* owner = nullptr;
+    WidgetHost* owner = nullptr;
 
 private:
+    JUCE_DECLARE_NON_COPYABLE (VorristWidgetBase)
+
     void applyBoundsChange (juce::Component& component, juce::ValueTree tree, const juce::Identifier& identifier);
 
     // Sets the component's bounds, limited; a change is logged, naming the widget.
