@@ -6,6 +6,7 @@
 
 #include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
+#include "VorristXYPad.h"
 
 namespace
 {
@@ -297,7 +298,7 @@ juce::Array<juce::ValueTree> VorristPluginEditor::copyWidgetTrees()
     juce::Array<juce::ValueTree> trees;
     const juce::ScopedLock lock (getWidgetTreeLock());
 
-    for (const auto& child : vorristProcessor.widgetTree)
+    for (const auto& child : vorristProcessor.getWidgetTree())
         trees.add (child);
 
     return trees;
@@ -383,7 +384,7 @@ juce::Result VorristPluginEditor::restorePreset (const juce::String& presetName,
 juce::String VorristPluginEditor::getCurrentPresetName()
 {
     const juce::ScopedLock lock (vorristProcessor.getCallbackLock());
-    return vorristProcessor.currentPresetName;
+    return vorristProcessor.getCurrentPresetName();
 }
 
 void VorristPluginEditor::setCurrentPresetName (const juce::String& name)
@@ -404,7 +405,7 @@ bool VorristPluginEditor::isDocumentCompiled() const
 
 double VorristPluginEditor::getEngineSampleRate() const
 {
-    return static_cast<double> (vorristProcessor.samplingRate.load());
+    return static_cast<double> (vorristProcessor.getEngineSampleRate());
 }
 
 double VorristPluginEditor::getHostSampleRate() const
@@ -440,5 +441,5 @@ void VorristPluginEditor::detachXYPad (VorristXYPad& pad)
 
 int VorristPluginEditor::getZoomId() const
 {
-    return vorristProcessor.currentZoomId;
+    return vorristProcessor.getCurrentZoomId();
 }
