@@ -121,8 +121,8 @@ public:
 
     ParameterBinding bindParameters (const juce::ValueTree& root) const;
 
-    // Exchanges the wrappers' trees with the binding's; the caller holds the
-    // callback lock.
+    // Exchanges the wrappers' trees with the binding's, in short holds of
+    // the callback lock.
     void applyParameterBinding (ParameterBinding& binding);
 
     // Collects the #define macros of all lines, and the screen-size macros,
@@ -183,7 +183,7 @@ public:
     // The most widgets that the widget arrays of one document add in all.
     static constexpr int maxWidgetArrayElements = 16384;
     static constexpr int maxScriptLines = 4096;
-    static inline const juce::RelativeTime scriptTimeLimit = juce::RelativeTime::seconds (5.0);
+    juce::RelativeTime scriptTimeLimit = juce::RelativeTime::seconds (5.0);
 
     // How a failed plant script's message reaches the user. The default
     // posts an alert window to the message thread (ScriptErrorAlert) and
