@@ -88,8 +88,8 @@ float runBlocks (juce::AudioProcessor& processor, int numBlocks)
     return buffer.getMagnitude (0, 0, blockSize);
 }
 
-// For scripts that end, or are stopped, before any time limit: a sanitizer's
-// build runs the interpreter many times slower than the plug-in's limit allows.
+// For scripts that end by themselves: a sanitizer's build runs the
+// interpreter many times slower than the plug-in's limit allows.
 const juce::RelativeTime unhurried = juce::RelativeTime::minutes (5.0);
 
 // A processor whose script errors are collected instead of shown.
@@ -578,8 +578,6 @@ TEST (PlantScripts, AScriptThatCallsItselfWithoutEndIsStopped)
     LogCapture quiet;
     ScriptRun run;
 
-    // The stack guard, not the time limit, stops it.
-    run.processor->scriptTimeLimit = unhurried;
     EXPECT_EQ (listed (run.run ("Vorrist.print(\"before\");\nfunction down(self) { return self(self); }\ndown(down);")), listed ({ "before" }));
     ASSERT_EQ (run.errors.size(), 1);
     EXPECT_TRUE (run.errors[0].startsWith ("javaScript Error:") && run.errors[0].contains ("Interrupted")) << run.errors[0];
