@@ -89,6 +89,10 @@ float runBlocks (juce::AudioProcessor& processor, int numBlocks)
     return buffer.getMagnitude (0, 0, blockSize);
 }
 
+// For scripts that end by themselves: a sanitizer's build runs the
+// interpreter many times slower than the plug-in's limit allows.
+const juce::RelativeTime unhurried = juce::RelativeTime::minutes (5.0);
+
 // A processor whose script errors are collected instead of shown.
 struct ScriptRun
 {
@@ -520,6 +524,7 @@ TEST (PlantScripts, PrintedTextsBecomeWidgetLinesInCallOrder)
                            Case { "if (1 $lt; 2 &amp;&amp; 3 $gt; 2) Vorrist.print($quote;label text(\\$quote;q\\$quote;)$quote;);", { "label text(\"q\")" } } })
     {
         ScriptRun run;
+        run.processor->scriptTimeLimit = unhurried;
         juce::StringArray expected { "image bounds(0, 0, 10, 10)" };
         expected.addArray (c.lines);
         EXPECT_EQ (listed (run.run (c.script, { "image bounds(0, 0, 10, 10)" })), listed (expected)) << c.script;

@@ -330,6 +330,10 @@ protected:
     // The queue an engine's widget setters find once a new engine is being
     // built to replace it: it takes no records.
     VorristWidgetIdentifiers retiredIdentifierUpdates;
+
+    // The tree such an engine's opcodes reach from then on: its own, so that
+    // the new engine's tree is the loading thread's alone until the swap.
+    juce::ValueTree retiredWidgetTree;
     VorristOpcodeHost opcodeHost;
 
     // Writes a text into a string channel of the engine.
@@ -441,9 +445,11 @@ private:
     void chooseControlPeriod (EngineSlot& slot, const juce::String& documentText, int sampleRate);
     void sayRateNotice();
 
-    // Channel initialisation: read under the callback lock, written into an
-    // engine, committed under the lock.
-    ChannelPlan planChannels (const juce::ValueTree& tree, const juce::File& documentFolder, int ksmps);
+    // Channel initialisation: read under the callback lock (without it from
+    // a tree that no other thread reaches), written into an engine,
+    // committed under the lock.
+    ChannelPlan planChannels (const juce::ValueTree& tree, const juce::File& documentFolder, int ksmps, bool treeIsShared);
+    bool isTreeShared (const juce::ValueTree& tree) const;
     void writeChannels (EngineSlot& slot, ChannelPlan& plan);
     void commitChannels (const ChannelPlan& plan, const juce::ValueTree& tree);
 

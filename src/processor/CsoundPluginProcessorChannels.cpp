@@ -89,7 +89,7 @@ void CsoundPluginProcessor::initAllCsoundChannels (juce::ValueTree tree)
     }
 
     // Read before the lock is taken: files, the user database and the clock.
-    auto plan = planChannels (tree, runningEngine->folder, runningEngine->ksmps);
+    auto plan = planChannels (tree, runningEngine->folder, runningEngine->ksmps, true);
 
     {
         // The engine runs control periods: block processing waits for them.
@@ -104,7 +104,8 @@ void CsoundPluginProcessor::initAllCsoundChannels (juce::ValueTree tree)
 }
 
 CsoundPluginProcessor::ChannelPlan CsoundPluginProcessor::planChannels (const juce::ValueTree& tree,
-                                                                      const juce::File& documentFolder, int ksmps)
+                                                                      const juce::File& documentFolder, int ksmps,
+                                                                      bool treeIsShared)
 {
     ChannelPlan plan;
 
@@ -196,23 +197,40 @@ CsoundPluginProcessor::ChannelPlan CsoundPluginProcessor::planChannels (const ju
         }
     };
 
-    // The widget trees are shared with the orchestra's opcodes, which read
-    // and change them under this lock: read in short slices, so that a large
-    // document never keeps the audio thread waiting long.
+    // A shared tree is one the orchestra's opcodes read and change under
+    // this lock: it is read in short slices, so that a large document never
+    // keeps the audio thread waiting long. Room for what the slices read is
+    // made before them: no slice moves what earlier ones read.
     constexpr int widgetsPerSlice = 16;
+    size_t widgetCount = 0;
 
-    for (int first = 0;; first += widgetsPerSlice)
     {
         const juce::ScopedLock lock (getCallbackLock());
-        const auto count = tree.getNumChildren();
+        widgetCount = static_cast<size_t> (tree.getNumChildren());
+        plan.extraPeriods = preCycleCount;
+    }
 
-        for (int i = first; i < juce::jmin (count, first + widgetsPerSlice); ++i)
-            readWidget (tree.getChild (i));
+    // A widget writes at most two channels, and the form two more.
+    plan.writes.reserve (2 * widgetCount + 32);
+    plan.sliderDefaults.reserve (widgetCount);
 
-        if (first + widgetsPerSlice >= count)
+    if (! treeIsShared)
+    {
+        for (const auto& widget : tree)
+            readWidget (widget);
+    }
+    else
+    {
+        for (int first = 0;; first += widgetsPerSlice)
         {
-            plan.extraPeriods = preCycleCount;
-            break;
+            const juce::ScopedLock lock (getCallbackLock());
+            const auto count = tree.getNumChildren();
+
+            for (int i = first; i < juce::jmin (count, first + widgetsPerSlice); ++i)
+                readWidget (tree.getChild (i));
+
+            if (first + widgetsPerSlice >= count)
+                break;
         }
     }
 

@@ -202,6 +202,18 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
             if (auto** queue = static_cast<VorristWidgetIdentifiers**> (csound->QueryGlobalVariable (identifierQueueVariable)))
                 *queue = &retiredIdentifierUpdates;
 
+        // Nor do its widget opcodes reach the new tree: they keep the one
+        // they had, and the new tree is read without the lock until the swap.
+        if (csound != nullptr)
+        {
+            if (auto** handle = static_cast<juce::ValueTree**> (csound->QueryGlobalVariable (widgetTreeVariable));
+                handle != nullptr && *handle != &retiredWidgetTree)
+            {
+                *handle = &retiredWidgetTree;
+                std::swap (retiredWidgetTree, previousTree);
+            }
+        }
+
         identifierUpdates.clear();
 
         // Opcodes report to this instance's log file only: the framework's
@@ -524,7 +536,7 @@ bool CsoundPluginProcessor::installEngine (std::unique_ptr<EngineSlot> slot, con
 
         if (compiled)
         {
-            plan = planChannels (*widgetData, slot->folder, slot->ksmps);
+            plan = planChannels (*widgetData, slot->folder, slot->ksmps, isTreeShared (*widgetData));
             writeChannels (*slot, *plan);
         }
         else
@@ -595,6 +607,9 @@ bool CsoundPluginProcessor::installEngine (std::unique_ptr<EngineSlot> slot, con
 
     retireEngine (std::move (retired));
 
+    // No engine reaches the tree the retired one had.
+    retiredWidgetTree = {};
+
     if (plan.has_value())
     {
         logNotices (plan->notices);
@@ -603,6 +618,23 @@ bool CsoundPluginProcessor::installEngine (std::unique_ptr<EngineSlot> slot, con
 
     suspendUntilCompiled (! compiled);
     return compiled;
+}
+
+bool CsoundPluginProcessor::isTreeShared (const juce::ValueTree& tree) const
+{
+    // The message thread's widgets, timers and editor touch the trees on
+    // that thread only; the running engine's opcodes reach the tree its
+    // handle names.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return true;
+
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (csound == nullptr)
+        return false;
+
+    const auto* const handle = static_cast<juce::ValueTree* const*> (csound->QueryGlobalVariable (widgetTreeVariable));
+    return handle != nullptr && *handle != nullptr && **handle == tree;
 }
 
 int CsoundPluginProcessor::carryOverSamples (EngineSlot& next)

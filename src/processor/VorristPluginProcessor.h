@@ -131,8 +131,8 @@ public:
 
     ParameterBinding bindParameters (const juce::ValueTree& root) const;
 
-    // Exchanges the wrappers' trees with the binding's; the caller holds the
-    // callback lock.
+    // Exchanges the wrappers' trees with the binding's, in short holds of
+    // the callback lock.
     void applyParameterBinding (ParameterBinding& binding);
 
     // Collects the #define macros of all lines, and the screen-size macros,
@@ -193,7 +193,7 @@ public:
     // The most widgets that the widget arrays of one document add in all.
     static constexpr int maxWidgetArrayElements = 16384;
     static constexpr int maxScriptLines = 4096;
-    static inline const juce::RelativeTime scriptTimeLimit = juce::RelativeTime::seconds (5.0);
+    juce::RelativeTime scriptTimeLimit = juce::RelativeTime::seconds (5.0);
 
     // The default scriptErrorHandler: drawn with the active editor's
     // look-and-feel when called on the message thread while one is open.

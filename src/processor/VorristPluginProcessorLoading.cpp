@@ -547,12 +547,14 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
         newLogger = std::make_unique<juce::FileLogger> (logFile, "Vorrist Log..");
     }
 
+    // Host parameter writes from here on land in the new tree.
+    applyParameterBinding (binding);
+
     {
         const juce::ScopedLock lock (getCallbackLock());
 
         // The old tree goes after the lock is released, with `newTree`.
         std::swap (widgetTree, newTree);
-        applyParameterBinding (binding);
 
         if (form.seen)
         {

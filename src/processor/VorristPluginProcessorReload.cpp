@@ -3,6 +3,7 @@
 
 #include "VorristPluginProcessor.h"
 
+#include "LockTurns.h"
 #include "VorristWidgetData.h"
 
 #include <map>
@@ -76,9 +77,20 @@ VorristPluginProcessor::ParameterBinding VorristPluginProcessor::bindParameters 
 
 void VorristPluginProcessor::applyParameterBinding (ParameterBinding& binding)
 {
-    // The wrappers' previous trees stay alive in the old widget tree.
-    for (size_t i = 0; i < binding.trees.size() && i < static_cast<size_t> (vorristParameters.size()); ++i)
-        std::swap (vorristParameters.getUnchecked (static_cast<int> (i))->hostParameter->widgetTree, binding.trees[i]);
+    // The wrappers write their trees under the callback lock: a few at a
+    // time, so that a large document never keeps the audio thread waiting.
+    // The wrappers' previous trees stay alive in the binding.
+    constexpr size_t wrappersPerHold = 64;
+    const auto count = juce::jmin (binding.trees.size(), static_cast<size_t> (vorristParameters.size()));
+    LockTurns turns (getCallbackLock());
+
+    for (size_t first = 0; first < count; first += wrappersPerHold)
+    {
+        const LockTurns::Hold hold (turns);
+
+        for (auto i = first; i < juce::jmin (count, first + wrappersPerHold); ++i)
+            std::swap (vorristParameters.getUnchecked (static_cast<int> (i))->hostParameter->widgetTree, binding.trees[i]);
+    }
 }
 
 void VorristPluginProcessor::rebindAfterReload()
