@@ -2,7 +2,9 @@
 
 #include <csound.h>
 
-#include <mutex>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 // Stands between an engine that is being started on a thread of its own and
 // the processor that starts it. While the start runs, whatever the engine
@@ -22,13 +24,30 @@ public:
     {
     };
 
-    // Taken by every call that may reach the processor; recursive, so that
-    // the thread that starts the engine may hold it already. Taken before
-    // the processor's callback lock, never while holding it.
-    std::recursive_mutex mutex;
+    // Counts a call in; false, counting nothing, once the gate is closed.
+    // No lock: the calls in flight take the processor's callback lock, and
+    // the engine's own lock is held around them.
+    bool enter() noexcept
+    {
+        inFlight.fetch_add (1);
 
-    // Under `mutex`.
-    bool closed = false;
+        if (! closed.load())
+            return true;
+
+        inFlight.fetch_sub (1);
+        return false;
+    }
+
+    void leave() noexcept { inFlight.fetch_sub (1); }
+
+    // From now on no call passes; returns once none is in flight.
+    void close() noexcept
+    {
+        closed.store (true);
+
+        while (inFlight.load() != 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
 
     static VorristEngineGate* find (CSOUND* csound) noexcept
     {
@@ -36,56 +55,50 @@ public:
         return slot != nullptr ? *slot : nullptr;
     }
 
-    // Holds the engine's gate, if it has one, for one call into the processor.
+    // One call into the processor through the engine's gate, if it has one.
     class Pass
     {
     public:
-        explicit Pass (CSOUND* csound) : gate (csound != nullptr ? find (csound) : nullptr)
+        explicit Pass (CSOUND* csound) noexcept
+            : gate (csound != nullptr ? find (csound) : nullptr), open (gate == nullptr || gate->enter())
         {
-            if (gate != nullptr)
-                gate->mutex.lock();
         }
 
         ~Pass()
         {
-            if (gate != nullptr)
-                gate->mutex.unlock();
+            if (gate != nullptr && open)
+                gate->leave();
         }
 
-        bool isOpen() const noexcept { return gate == nullptr || ! gate->closed; }
+        bool isOpen() const noexcept { return open; }
 
         Pass (const Pass&) = delete;
         Pass& operator= (const Pass&) = delete;
 
     private:
         VorristEngineGate* const gate;
+        const bool open;
     };
 
-    // Runs orchestra code with the gate let go by the thread that holds it
-    // once; throws Closed when the gate was closed meanwhile. Without a gate
-    // the call runs as it is.
+    // Runs orchestra code, which never throws, outside the starting
+    // thread's own call; throws Closed when the gate was closed meanwhile.
+    // Without a gate the call runs as it is.
     template <typename Call>
     static auto runOutside (VorristEngineGate* gate, Call&& call)
     {
         if (gate == nullptr)
             return call();
 
-        struct Relock
-        {
-            std::recursive_mutex& mutex;
-            ~Relock() { mutex.lock(); }
-        };
+        gate->leave();
+        auto result = call();
 
-        auto result = [&]
-        {
-            gate->mutex.unlock();
-            const Relock relock { gate->mutex };
-            return call();
-        }();
-
-        if (gate->closed)
+        if (! gate->enter())
             throw Closed {};
 
         return result;
     }
+
+private:
+    std::atomic<int> inFlight { 0 };
+    std::atomic<bool> closed { false };
 };

@@ -541,8 +541,24 @@ struct StartJob
     bool initialise = false;
     std::optional<CsoundPluginProcessor::ChannelPlan> plan;
     std::exception_ptr failure;
-    bool finished = false; // under the gate's mutex
     juce::WaitableEvent done;
+
+    // Decided once: by the starting thread when it finishes, or by the
+    // waiting thread when it gives the start up.
+    enum State
+    {
+        running,
+        finished,
+        abandoned
+    };
+
+    std::atomic<State> state { running };
+
+    bool decide (State outcome) noexcept
+    {
+        auto expected = running;
+        return state.compare_exchange_strong (expected, outcome);
+    }
 };
 } // namespace
 
@@ -577,29 +593,28 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot>
 
     const auto run = [this, job]
     {
-        bool abandoned = false;
-
+        // Counted in while it touches the processor; orchestra code runs
+        // outside (VorristEngineGate::runOutside).
+        if (bool counted = job->gate->enter())
         {
-            const std::lock_guard<std::recursive_mutex> held (job->gate->mutex);
-
             try
             {
-                if (! job->gate->closed)
-                    startAndInitialise (*job->slot, job->initialise ? &job->widgetData : nullptr, job->plan);
+                startAndInitialise (*job->slot, job->initialise ? &job->widgetData : nullptr, job->plan);
             }
             catch (const VorristEngineGate::Closed&)
             {
+                counted = false;
             }
             catch (...)
             {
                 job->failure = std::current_exception();
             }
 
-            job->finished = true;
-            abandoned = job->gate->closed;
+            if (counted)
+                job->gate->leave();
         }
 
-        if (! abandoned)
+        if (job->decide (StartJob::finished))
         {
             job->done.signal();
             return;
@@ -625,9 +640,10 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot>
 
     if (! job->done.wait (orchestraStartLimitSeconds * 1000))
     {
-        const std::lock_guard<std::recursive_mutex> held (job->gate->mutex);
-        abandoned = ! job->finished;
-        job->gate->closed = abandoned;
+        // Closed first: once no call is in flight, nothing of the engine
+        // reaches this processor any more.
+        job->gate->close();
+        abandoned = job->decide (StartJob::abandoned);
     }
 
     if (abandoned)
