@@ -1,6 +1,7 @@
 #include "VorristOpcodeTable.h"
 
 #include "VorristChannelStateOpcodes.h"
+#include "VorristEngineGate.h"
 #include "VorristFileOpcodes.h"
 #include "VorristStateOpcodes.h"
 #include "VorristStringOpcodes.h"
@@ -11,13 +12,28 @@
 namespace
 {
 using Entry = VorristOpcodeTable::Entry;
-using Routine = int (*) (CSOUND*, void*);
 using VorristOpcodeSupport::countSlots;
 using VorristOpcodeSupport::SlotCounts;
 
 constexpr int iTime = csnd::thread::i;
 constexpr int kRate = csnd::thread::k;
 constexpr int both = csnd::thread::ik;
+
+// The engine calls each routine through the engine's gate: an engine whose
+// start was abandoned reaches nothing of the processor any more.
+template <typename Opcode, int (*routine) (CSOUND*, Opcode*)>
+int passGate (CSOUND* csound, void* data) noexcept
+{
+    try
+    {
+        const VorristEngineGate::Pass pass (csound);
+        return pass.isOpen() ? routine (csound, static_cast<Opcode*> (data)) : NOTOK;
+    }
+    catch (...)
+    {
+        return NOTOK;
+    }
+}
 
 // One row: the class's record size and its csnd::init and csnd::kperf
 // entries. The engine writes the output pointers and then the input pointers
@@ -30,7 +46,7 @@ Entry makeEntry (const char* name, int threads, const char* outputs, const char*
     static_assert (SlotCounts<Opcode>::inputs >= Inputs, "the class has too few input slots for the row");
 
     return { name, static_cast<int> (sizeof (Opcode)), threads, outputs, inputs,
-             reinterpret_cast<Routine> (&csnd::init<Opcode>), reinterpret_cast<Routine> (&csnd::kperf<Opcode>) };
+             &passGate<Opcode, &csnd::init<Opcode>>, &passGate<Opcode, &csnd::kperf<Opcode>> };
 }
 } // namespace
 

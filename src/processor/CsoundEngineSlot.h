@@ -5,6 +5,7 @@
 // own off the callback lock; the running one's slot is swapped in with it.
 
 #include "CsoundPluginProcessor.h"
+#include "VorristEngineGate.h"
 
 struct CsoundPluginProcessor::EngineSlot
 {
@@ -55,6 +56,10 @@ struct CsoundPluginProcessor::EngineSlot
     bool exited = false;
     bool performanceFailed = false;
     bool nonFiniteReported = false;
+
+    // Set while the engine starts on a thread of its own: orchestra code
+    // runs with the gate let go (VorristEngineGate::runOutside).
+    std::shared_ptr<VorristEngineGate> gate;
 
     // Csound's error lines while the document compiles (building thread).
     bool collectingErrors = false;

@@ -300,6 +300,11 @@ public:
     // "HOST_PPQ_POS", "TIME_IN_SAMPLES", "TIME_SIG_DENOM", "TIME_SIG_NUM".
     static constexpr int numTransportChannels = 8;
 
+    // How long a load or prepareToPlay waits for the orchestra's header code
+    // and its first control periods. An engine that takes longer is given
+    // up and the plug-in stays silent.
+    static constexpr int orchestraStartLimitSeconds = 5;
+
 protected:
     // State the plug-in's processor shares with this base.
     int preCycleCount = 0;
@@ -426,9 +431,16 @@ private:
 
     // Engine building: compile off the callback lock, optionally initialise,
     // then swap in under it. Callers hold engineBuildLock.
-    std::unique_ptr<EngineSlot> compileEngine (const juce::File& document, const juce::File& documentFolder, int sampleRate,
-                                               bool start = true);
+    std::unique_ptr<EngineSlot> compileEngine (const juce::File& document, const juce::File& documentFolder, int sampleRate);
     void startEngine (EngineSlot& slot);
+
+    // Starts the slot's engine and runs its first control periods (with
+    // widget data) on a thread of its own, waiting at most
+    // orchestraStartLimitSeconds. Returns the slot, or in place of an engine
+    // that did not finish in time a slot without one.
+    std::unique_ptr<EngineSlot> startWithinLimit (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData,
+                                                  std::optional<ChannelPlan>& plan);
+    void startAndInitialise (EngineSlot& slot, const juce::ValueTree* widgetData, std::optional<ChannelPlan>& plan);
     void reportCompileErrors (EngineSlot& slot, const juce::String& documentText);
     bool installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData);
     bool buildAndInstall (const juce::File& document, const juce::File& documentFolder, int sampleRate,

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace
@@ -139,7 +140,7 @@ bool CsoundPluginProcessor::buildAndInstall (const juce::File& document, const j
     // Compiled only: prepareToPlay starts it at the host's rate, or builds
     // it again at another. Nothing of it has run, so a discarded one leaves
     // nothing behind.
-    auto slot = compileEngine (document, documentFolder, sampleRate, false);
+    auto slot = compileEngine (document, documentFolder, sampleRate);
     const auto compiled = slot->compileResult == 0;
 
     {
@@ -167,7 +168,7 @@ bool CsoundPluginProcessor::hasWaitingEngine() const
 
 std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compileEngine (const juce::File& document,
                                                                                         const juce::File& documentFolder,
-                                                                                        int sampleRate, bool start)
+                                                                                        int sampleRate)
 {
     // The document is read and the engine made without the callback lock:
     // the running engine goes on playing meanwhile and is not touched.
@@ -255,13 +256,9 @@ std::unique_ptr<CsoundPluginProcessor::EngineSlot> CsoundPluginProcessor::compil
         slot->collectingErrors = false;
     }
 
+    // Started by installEngine, within the start limit.
     if (slot->compileResult == 0)
-    {
         slot->documentText = documentText;
-
-        if (start)
-            startEngine (*slot);
-    }
     else
     {
         reportCompileErrors (*slot, documentText);
@@ -280,7 +277,7 @@ void CsoundPluginProcessor::startEngine (EngineSlot& slot)
 
     // The orchestra's header code and the score's first events run from here.
     slot.collectingErrors = true;
-    slot.compileResult = engine.Start();
+    slot.compileResult = VorristEngineGate::runOutside (slot.gate.get(), [&engine] { return engine.Start(); });
     slot.collectingErrors = false;
 
     if (slot.compileResult == 0)
@@ -521,29 +518,184 @@ void CsoundPluginProcessor::resetCsound()
     }
 }
 
-bool CsoundPluginProcessor::installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData)
+void CsoundPluginProcessor::startAndInitialise (EngineSlot& slot, const juce::ValueTree* widgetData,
+                                                std::optional<ChannelPlan>& plan)
 {
-    if (slot->compileResult == 0 && ! slot->started)
-        startEngine (*slot);
-
-    const auto compiled = slot->compileResult == 0;
-    std::optional<ChannelPlan> plan;
+    if (slot.compileResult == 0 && ! slot.started)
+        startEngine (slot);
 
     if (widgetData != nullptr)
     {
         // The new engine's first run, before anyone hears it.
         logMessage ("initAllCsoundChannels (ValueTree vorristData) ...");
 
-        if (compiled)
+        if (slot.compileResult == 0)
         {
-            plan = planChannels (*widgetData, slot->folder, slot->ksmps, isTreeShared (*widgetData));
-            writeChannels (*slot, *plan);
+            plan = planChannels (*widgetData, slot.folder, slot.ksmps, isTreeShared (*widgetData));
+            writeChannels (slot, *plan);
         }
         else
         {
             logMessage ("csound not compiled");
         }
     }
+}
+
+namespace
+{
+// An engine's start on a thread of its own, shared by that thread and the
+// thread that waits for it.
+struct StartJob
+{
+    std::shared_ptr<VorristEngineGate> gate = std::make_shared<VorristEngineGate>();
+    std::unique_ptr<CsoundPluginProcessor::EngineSlot> slot;
+    juce::ValueTree widgetData;
+    bool initialise = false;
+    std::optional<CsoundPluginProcessor::ChannelPlan> plan;
+    std::exception_ptr failure;
+    juce::WaitableEvent done;
+
+    // Decided once: by the starting thread when it finishes, or by the
+    // waiting thread when it gives the start up.
+    enum State
+    {
+        running,
+        finished,
+        abandoned
+    };
+
+    std::atomic<State> state { running };
+
+    bool decide (State outcome) noexcept
+    {
+        auto expected = running;
+        return state.compare_exchange_strong (expected, outcome);
+    }
+};
+} // namespace
+
+std::unique_ptr<CsoundPluginProcessor::EngineSlot>
+    CsoundPluginProcessor::startWithinLimit (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData,
+                                             std::optional<ChannelPlan>& plan)
+{
+    // Without an engine to start no orchestra code runs.
+    if (slot->compileResult != 0 || slot->started)
+    {
+        startAndInitialise (*slot, widgetData, plan);
+        return slot;
+    }
+
+    auto job = std::make_shared<StartJob>();
+    auto* const engine = slot->engine->GetCsound();
+
+    if (csoundCreateGlobalVariable (engine, VorristEngineGate::globalName, sizeof (VorristEngineGate*)) != CSOUND_SUCCESS)
+    {
+        logMessage ("Could not create the Csound global variable " + juce::String (VorristEngineGate::globalName));
+        startAndInitialise (*slot, widgetData, plan);
+        return slot;
+    }
+
+    *static_cast<VorristEngineGate**> (csoundQueryGlobalVariable (engine, VorristEngineGate::globalName)) = job->gate.get();
+    slot->gate = job->gate;
+    job->slot = std::move (slot);
+    job->initialise = widgetData != nullptr;
+
+    if (widgetData != nullptr)
+        job->widgetData = *widgetData;
+
+    const auto run = [this, job]
+    {
+        // Counted in while it touches the processor; orchestra code runs
+        // outside (VorristEngineGate::runOutside).
+        if (bool counted = job->gate->enter())
+        {
+            try
+            {
+                startAndInitialise (*job->slot, job->initialise ? &job->widgetData : nullptr, job->plan);
+            }
+            catch (const VorristEngineGate::Closed&)
+            {
+                counted = false;
+            }
+            catch (...)
+            {
+                job->failure = std::current_exception();
+            }
+
+            if (counted)
+                job->gate->leave();
+        }
+
+        if (job->decide (StartJob::finished))
+        {
+            job->done.signal();
+            return;
+        }
+
+        // Came back after all, long after it was given up: nothing of the
+        // processor is touched, the engine goes here.
+        const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
+        job->slot->ownedEngine.reset();
+        job->slot.reset();
+    };
+
+    try
+    {
+        std::thread (run).detach();
+    }
+    catch (const std::system_error&)
+    {
+        run();
+    }
+
+    bool abandoned = false;
+
+    if (! job->done.wait (orchestraStartLimitSeconds * 1000))
+    {
+        // Closed first: once no call is in flight, nothing of the engine
+        // reaches this processor any more.
+        job->gate->close();
+        abandoned = job->decide (StartJob::abandoned);
+    }
+
+    if (abandoned)
+    {
+        // A thread is inside the engine: it can be neither stopped nor
+        // destroyed. The engine, its slot and its thread are left to
+        // themselves; the gate keeps them away from this processor.
+        const auto& stuck = *job->slot;
+        logMessage ("The orchestra of " + stuck.file.getFullPathName() + " did not finish its initialisation within "
+                    + juce::String (orchestraStartLimitSeconds)
+                    + " seconds: it is given up and the plug-in stays silent");
+
+        auto silent = std::make_unique<EngineSlot> (*this);
+        silent->file = stuck.file;
+        silent->folder = stuck.folder;
+        silent->sampleRate = stuck.sampleRate;
+        silent->hostInputs = stuck.hostInputs;
+        silent->hostOutputs = stuck.hostOutputs;
+        silent->mainOutputIsMono = stuck.mainOutputIsMono;
+        silent->preferredLatency = stuck.preferredLatency;
+        silent->started = true;
+        return silent;
+    }
+
+    slot = std::move (job->slot);
+    slot->gate.reset();
+    csoundDestroyGlobalVariable (engine, VorristEngineGate::globalName);
+
+    if (job->failure != nullptr)
+        std::rethrow_exception (job->failure);
+
+    plan = std::move (job->plan);
+    return slot;
+}
+
+bool CsoundPluginProcessor::installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData)
+{
+    std::optional<ChannelPlan> plan;
+    slot = startWithinLimit (std::move (slot), widgetData, plan);
+    const auto compiled = slot->compileResult == 0;
 
     std::unique_ptr<EngineSlot> retired;
 
@@ -747,6 +899,11 @@ void CsoundPluginProcessor::messageCallback (CSOUND* engine, int attributes, con
 {
     try
     {
+        const VorristEngineGate::Pass pass (engine);
+
+        if (! pass.isOpen())
+            return;
+
         auto* processor = static_cast<CsoundPluginProcessor*> (csoundGetHostData (engine));
 
         if (processor == nullptr || format == nullptr)

@@ -1,5 +1,6 @@
 #include "CsoundPluginProcessor.h"
 
+#include "VorristEngineGate.h"
 #include "VorristUtilities.h"
 
 #include <cwindow.h>
@@ -19,18 +20,23 @@ void runGuarded (CSOUND* csound, const char* callbackName, Body&& body) noexcept
 {
     try
     {
-        body();
-    }
-    catch (...)
-    {
+        const VorristEngineGate::Pass pass (csound);
+
+        if (! pass.isOpen())
+            return;
+
         try
+        {
+            body();
+        }
+        catch (...)
         {
             if (auto* processor = processorOf (csound))
                 processor->logMessage (juce::String ("Csound graph callback failed: ") + callbackName);
         }
-        catch (...)
-        {
-        }
+    }
+    catch (...)
+    {
     }
 }
 

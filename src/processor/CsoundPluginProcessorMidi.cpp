@@ -62,13 +62,14 @@ int CsoundPluginProcessor::readMidiData (CSOUND*, void* userData, unsigned char*
     }
 }
 
-int CsoundPluginProcessor::writeMidiData (CSOUND*, void* userData, const unsigned char* bytes, int count)
+int CsoundPluginProcessor::writeMidiData (CSOUND* engine, void* userData, const unsigned char* bytes, int count)
 {
     try
     {
         auto* slot = static_cast<EngineSlot*> (userData);
+        const VorristEngineGate::Pass pass (engine);
 
-        if (slot == nullptr)
+        if (slot == nullptr || ! pass.isOpen())
             return 0;
 
         if (bytes != nullptr && count > 0)

@@ -416,7 +416,8 @@ int CsoundPluginProcessor::performControlPeriod (EngineSlot& slot, int& notices)
     if (slot.exited)
         return -1;
 
-    const auto result = CsoundEngineCalls::performKsmps (slot.engine->GetCsound());
+    auto* const engine = slot.engine->GetCsound();
+    const auto result = VorristEngineGate::runOutside (slot.gate.get(), [engine] { return CsoundEngineCalls::performKsmps (engine); });
 
     if (result.exited)
     {

@@ -35,10 +35,12 @@ void CsoundPluginProcessor::compileEncryptedSections (EngineSlot& slot, const ju
     CsoundEngineCalls::Result orcResult, scoResult;
 
     if (orchestra.isNotEmpty())
-        orcResult = CsoundEngineCalls::compileOrc (engine, orchestra.toRawUTF8());
+        orcResult = VorristEngineGate::runOutside (slot.gate.get(),
+                                                   [&] { return CsoundEngineCalls::compileOrc (engine, orchestra.toRawUTF8()); });
 
     if (score.isNotEmpty() && ! orcResult.exited)
-        scoResult = CsoundEngineCalls::readScore (engine, score.toRawUTF8());
+        scoResult = VorristEngineGate::runOutside (slot.gate.get(),
+                                                   [&] { return CsoundEngineCalls::readScore (engine, score.toRawUTF8()); });
 
     csoundSetMessageCallback (engine, messageCallback);
     slot.decipheredCodeCompiled = orcResult.value == 0 && orchestra.isNotEmpty();
