@@ -84,7 +84,7 @@ TEST (OrchestraStartLimit, AnInitThatNeverEndsIsGivenUpAndTheHostGoesOn)
             processor->stopTimer();
 
             EXPECT_LT (secondsTaken ([&] { processor->prepareToPlay (44100.0, 256); }), limit + marginSeconds);
-            EXPECT_NE (processor->csCompileResult, 0);
+            EXPECT_NE (processor->inspect().compileResult(), 0);
             EXPECT_TRUE (log.text().contains (givenUp)) << log.text();
             EXPECT_EQ (playSine (*processor), 0.0f);
 
@@ -104,18 +104,18 @@ TEST (OrchestraStartLimit, AnInitThatNeverEndsIsGivenUpAndTheHostGoesOn)
             auto processor = VorristPluginProcessor::createForDocument (good);
             processor->stopTimer();
             processor->prepareToPlay (44100.0, 256);
-            ASSERT_EQ (processor->csCompileResult, 0) << log.text();
+            ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
             EXPECT_GT (playSine (*processor), 0.4f);
 
             ASSERT_TRUE (good.replaceWithText (stuck.loadFileAsString()));
             EXPECT_LT (secondsTaken ([&] { processor->createCsound (good, false); }), limit + marginSeconds);
-            EXPECT_NE (processor->csCompileResult, 0);
+            EXPECT_NE (processor->inspect().compileResult(), 0);
             EXPECT_EQ (playSine (*processor), 0.0f);
             EXPECT_EQ (log.text().indexOf (givenUp), log.text().lastIndexOf (givenUp)) << log.text();
 
             ASSERT_TRUE (good.replaceWithText (makeDocument (slider, header + passThrough, "i1 0 z")));
             processor->createCsound (good, false);
-            EXPECT_EQ (processor->csCompileResult, 0) << log.text();
+            EXPECT_EQ (processor->inspect().compileResult(), 0) << log.text();
             EXPECT_GT (playSine (*processor), 0.4f);
         }
     }
