@@ -2,6 +2,7 @@
 // them a bounded time, then the plug-in stays silent and goes on working.
 
 #include "EngineTestHelpers.h"
+#include "VorristPluginEditor.h"
 
 #include <chrono>
 #include <cmath>
@@ -82,6 +83,7 @@ TEST (OrchestraStartLimit, AnInitThatNeverEndsIsGivenUpAndTheHostGoesOn)
             LogCapture log;
             auto processor = VorristPluginProcessor::createForDocument (stuck);
             processor->stopTimer();
+            processor->setEditorFactory (&VorristPluginEditor::create);
 
             EXPECT_LT (secondsTaken ([&] { processor->prepareToPlay (44100.0, 256); }), limit + marginSeconds);
             EXPECT_NE (processor->inspect().compileResult(), 0);
