@@ -12,7 +12,7 @@
 #include "VorristPluginEditor.h"
 #include "ProcessorInspection.h"
 #include "VorristPluginProcessor.h"
-#include "VorristWidgetFactory.h"
+#include "WidgetFactory.h"
 
 #include <juce_events/juce_events.h>
 
@@ -223,7 +223,7 @@ Timing timeLoad (const juce::File& document, bool withEditor)
     processor.createCsound (document, true);
 
     if (withEditor)
-        VorristPluginEditor editor (processor, VorristWidgetFactory::createStandard());
+        VorristPluginEditor editor (processor, WidgetFactory::createStandard());
 
     return { std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), threadSeconds() - cpuStart };
 }

@@ -19,7 +19,7 @@
 #include "CountingAllocator.h"
 #include "ProcessorInspection.h"
 #include "VorristPluginProcessor.h"
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 
 #include <juce_events/juce_events.h>
 
@@ -139,7 +139,7 @@ std::unique_ptr<VorristPluginProcessor> makeProcessor (const juce::File& documen
     auto processor = std::make_unique<VorristPluginProcessor> (
         document, VorristPluginProcessor::getBusesForDocument (document.loadFileAsString()));
     juce::ValueTree form ("widget");
-    VorristWidgetData::setWidgetState (form, "form caption(\"Benchmark\") size(400, 300)", 1);
+    WidgetData::setWidgetState (form, "form caption(\"Benchmark\") size(400, 300)", 1);
     processor->inspect().widgetTree().appendChild (form, nullptr);
 
     processor->inspect().hostSampleRate() = sampleRate;

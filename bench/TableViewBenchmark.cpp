@@ -5,7 +5,7 @@
 // Usage: vorrist_table_view_benchmark [repetitions, default 5]
 // Prints the best wall-clock time of each paint.
 
-#include "GenTable.h"
+#include "TableView.h"
 
 #include <chrono>
 #include <cstdio>
@@ -38,7 +38,7 @@ struct Case
 
 double bestPaintSeconds (const Case& c, int repetitions)
 {
-    Vorrist::GenTable view;
+    Vorrist::TableView view;
     view.initialiseTable (1, juce::Colours::orange, c.gen);
     view.backgroundColour = juce::Colours::black;
     view.setSize (800, 300);

@@ -50,9 +50,9 @@ std::string text (const juce::StringArray& lines)
 
 // A processor without buses, for the MIDI callbacks alone, and the slot of a
 // running engine that the callbacks are given.
-struct BareProcessor : CsoundPluginProcessor
+struct BareProcessor : EngineProcessor
 {
-    BareProcessor() : CsoundPluginProcessor (juce::File(), BusesProperties()) { slot.live = true; }
+    BareProcessor() : EngineProcessor (juce::File(), BusesProperties()) { slot.live = true; }
 
     EngineSlot slot { *this };
 };
@@ -374,7 +374,7 @@ TEST (BlockProcessing, HostMidiWaitsOnlyForAnOrchestraThatReadsMidiAndOnlyUpToAB
     processor = load (listening);
     processMidi (*processor, flood, 10);
     EXPECT_GT (processor->inspect().midiBuffer().getNumMessages(), 0);
-    EXPECT_LE (processor->inspect().midiBuffer().getNumMessages(), CsoundPluginProcessor::midiQueueCapacity / 5);
+    EXPECT_LE (processor->inspect().midiBuffer().getNumMessages(), EngineProcessor::midiQueueCapacity / 5);
 }
 
 TEST (BlockProcessing, TheEngineReadsWholeMessagesOfTheirTrueLengthAndNothingIsLost)
@@ -390,7 +390,7 @@ TEST (BlockProcessing, TheEngineReadsWholeMessagesOfTheirTrueLengthAndNothingIsL
     const auto read = [&processor] (int maxBytes)
     {
         std::vector<unsigned char> bytes (static_cast<size_t> (maxBytes) + 4, 0xee);
-        const auto count = CsoundPluginProcessor::readMidiData (nullptr, &processor.slot, bytes.data(), maxBytes);
+        const auto count = EngineProcessor::readMidiData (nullptr, &processor.slot, bytes.data(), maxBytes);
         EXPECT_EQ (bytes[static_cast<size_t> (maxBytes)], 0xee) << "nothing written past maxBytes";
         bytes.resize (static_cast<size_t> (juce::jmax (0, count)));
         return juce::String::toHexString (bytes.data(), static_cast<int> (bytes.size()));
@@ -400,7 +400,7 @@ TEST (BlockProcessing, TheEngineReadsWholeMessagesOfTheirTrueLengthAndNothingIsL
     EXPECT_EQ (read (4), "c0 05 d0 28");
     EXPECT_EQ (read (5), "b0 07 7f") << "a message longer than any read is dropped, not waited for";
     EXPECT_EQ (read (5), "");
-    EXPECT_EQ (CsoundPluginProcessor::readMidiData (nullptr, nullptr, nullptr, 5), 0);
+    EXPECT_EQ (EngineProcessor::readMidiData (nullptr, nullptr, nullptr, 5), 0);
 }
 
 TEST (BlockProcessing, EachMessageTheEngineWritesBecomesOneHostEvent)
@@ -410,14 +410,14 @@ TEST (BlockProcessing, EachMessageTheEngineWritesBecomesOneHostEvent)
         0x90, 60, 100, 0x80, 60, 0, 0xf8, 0xc0, 5, 0xf0, 1, 2, 0xf7, 0x90, 61, 100, 62, 90, 0xe0,
     };
 
-    EXPECT_EQ (CsoundPluginProcessor::writeMidiData (nullptr, &processor.slot, bytes, static_cast<int> (sizeof (bytes))),
+    EXPECT_EQ (EngineProcessor::writeMidiData (nullptr, &processor.slot, bytes, static_cast<int> (sizeof (bytes))),
                static_cast<int> (sizeof (bytes)));
 
     EXPECT_EQ (text (describe (processor.inspect().midiOutputBuffer())),
                text ({ "0: 90 3c 64", "0: 80 3c 00", "0: f8", "0: c0 05", "0: f0 01 02 f7", "0: 90 3d 64", "0: 90 3e 5a" }))
         << "running status repeats the last status; an incomplete message is dropped";
 
-    EXPECT_EQ (CsoundPluginProcessor::writeMidiData (nullptr, nullptr, bytes, 3), 0);
+    EXPECT_EQ (EngineProcessor::writeMidiData (nullptr, nullptr, bytes, 3), 0);
 }
 
 TEST (BlockProcessing, OnScreenKeyboardNotesReachTheOrchestraAndHostNotesLightItsKeys)
@@ -477,7 +477,7 @@ TEST (BlockProcessing, OrchestraMidiFitsTheHostsBufferAndTheRestFollowsInOrder)
             received.push_back ((event.data[0] & 0x0f) * 128 + event.data[1]);
     }
 
-    EXPECT_LE (largestBlock, CsoundPluginProcessor::hostMidiBytesPerBlock);
+    EXPECT_LE (largestBlock, EngineProcessor::hostMidiBytesPerBlock);
     ASSERT_EQ (received.size(), 500u);
 
     for (int k = 0; k < 500; ++k)

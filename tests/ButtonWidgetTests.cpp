@@ -21,7 +21,7 @@ namespace
 {
 namespace ids = VorristIdentifierIds;
 using EditorTest::LoadedDocument;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 // A press and release at the middle of a widget, as the mouse gives them.
 void clickOn (VorristPluginEditor& editor, juce::Component& widget)
@@ -292,7 +292,7 @@ TEST (ButtonWidget, EachMemberGetsItsLookAndFeel)
         else if (expected == "flat")
             EXPECT_NE (dynamic_cast<FlatButtonLookAndFeel*> (&lookAndFeel), nullptr);
         else
-            EXPECT_TRUE (dynamic_cast<VorristLookAndFeel2*> (&lookAndFeel) != nullptr
+            EXPECT_TRUE (dynamic_cast<MainLookAndFeel*> (&lookAndFeel) != nullptr
                          && &lookAndFeel != &editor->getVorristLookAndFeel());
     }
 }

@@ -12,7 +12,7 @@
 using namespace LoadingTest;
 using HostTest::HostRecorder;
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EngineTest::TreeRecorder;
 
 namespace

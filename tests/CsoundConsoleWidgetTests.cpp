@@ -12,7 +12,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 // The fixture prints "period N" on every control period (ksmps 32) and one
 // line the console hides, in the editor's own window.

@@ -2,8 +2,8 @@
 
 #include "EngineTestHelpers.h"
 
-#include "VorristOpcodeTable.h"
-#include "VorristUtilities.h"
+#include "OpcodeTable.h"
+#include "FileUtilities.h"
 
 #include <plugin.h>
 
@@ -111,7 +111,7 @@ TEST (CsoundSetup, MacroOptionsCarryTheValueAlone)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (CsoundPluginProcessor::getMacroOptions (c.lines).joinIntoString (" | ").toStdString(),
+        EXPECT_EQ (EngineProcessor::getMacroOptions (c.lines).joinIntoString (" | ").toStdString(),
                    c.options.joinIntoString (" | ").toStdString())
             << c.what;
 }
@@ -171,7 +171,7 @@ TEST (CsoundSetup, WidgetsGiveTheirChannelsTheirInitialValues)
     EXPECT_EQ (getControl (*processor, "SCREEN_HEIGHT"), 300.0);
 
     // The first run keeps the slider's value as its default; later runs do not.
-    auto slider = VorristWidgetData::getValueTreeForComponent (processor->getWidgetTree(), "gain", true);
+    auto slider = WidgetData::getValueTreeForComponent (processor->getWidgetTree(), "gain", true);
     EXPECT_EQ (static_cast<double> (slider.getProperty ("defaultValue")), gain);
 
     slider.setProperty ("value", 0.25, nullptr);
@@ -224,7 +224,7 @@ TEST (CsoundSetup, ReservedChannelsDescribeTheDocumentTheUserAndTheSystem)
     EXPECT_EQ (getControl (*processor, "WINDOWS"), 0.0);
     EXPECT_EQ (getControl (*processor, "HOST_BUFFER_SIZE"), 32.0);
     EXPECT_EQ (getString (*processor, "LAST_FILE_DROPPED"), "");
-    EXPECT_EQ (getString (*processor, "USER_HOME_DIRECTORY"), VorristUtilities::getRealUserHomeDirectory().getFullPathName());
+    EXPECT_EQ (getString (*processor, "USER_HOME_DIRECTORY"), FileUtilities::getRealUserHomeDirectory().getFullPathName());
     EXPECT_EQ (getString (*processor, "USER_DOCUMENTS_DIRECTORY"),
                juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName());
     EXPECT_GT (getControl (*processor, "HOME_FOLDER_UID"), 0.0);
@@ -503,7 +503,7 @@ TEST (CsoundSetup, TheOpcodeTableRegistersEachEntryWithTheEngine)
 
     const auto init = reinterpret_cast<int (*) (CSOUND*, void*)> (&csnd::init<Seven>);
 
-    const std::vector<VorristOpcodeTable::Entry> entries = {
+    const std::vector<OpcodeTable::Entry> entries = {
         { "vorristTestSeven.i", static_cast<int> (sizeof (Seven)), 1, "i", "", init, nullptr },
     };
 
@@ -511,7 +511,7 @@ TEST (CsoundSetup, TheOpcodeTableRegistersEachEntryWithTheEngine)
     QuietCsound engine;
     engine.SetHostImplementedAudioIO (1, 0);
 
-    const auto refused = VorristOpcodeTable::appendTo (engine.GetCsound(), entries);
+    const auto refused = OpcodeTable::appendTo (engine.GetCsound(), entries);
     EXPECT_TRUE (refused.isEmpty()) << refused.joinIntoString (", ");
 
     ASSERT_EQ (engine.CompileOrc ("giSeven vorristTestSeven\nchnset giSeven, \"seven\""), 0);

@@ -211,7 +211,7 @@ TEST (DocumentLoading, AReloadReadsTheChangedDocument)
     // The deleted define expands no more; the new form size is used.
     EXPECT_EQ (namesOfChildren (processor->getWidgetTree()), juce::StringArray ({ "form", "a", "b" }));
     EXPECT_EQ (static_cast<double> (findWidget (processor->getWidgetTree(), "a").getProperty (ids::alpha)), 1.0);
-    EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->getWidgetTree(), "b")).getWidth(), 500);
+    EXPECT_EQ (WidgetData::getBounds (findWidget (processor->getWidgetTree(), "b")).getWidth(), 500);
     EXPECT_EQ (processor->inspect().csdLastModified(), document.getLastModificationTime().toMilliseconds());
     EXPECT_FALSE (processor->reloadIfDocumentChanged());
 }

@@ -7,14 +7,14 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EditorTest::ControlWidget;
 using EditorTest::LoadedDocument;
 
 // What the host sees of one parameter.
 struct HostView : juce::AudioProcessorParameter::Listener
 {
-    explicit HostView (VorristPluginParameter& w) : wrapper (w) { wrapper.hostParameter->addListener (this); }
+    explicit HostView (PluginParameter& w) : wrapper (w) { wrapper.hostParameter->addListener (this); }
     ~HostView() override { wrapper.hostParameter->removeListener (this); }
 
     void parameterValueChanged (int, float) override { ++notified; }
@@ -22,7 +22,7 @@ struct HostView : juce::AudioProcessorParameter::Listener
 
     float value() const { return wrapper.hostParameter->getCurrentValue(); }
 
-    VorristPluginParameter& wrapper;
+    PluginParameter& wrapper;
     int notified = 0;
     int begun = 0;
     int ended = 0;
@@ -30,16 +30,16 @@ struct HostView : juce::AudioProcessorParameter::Listener
 
 // Framework controls standing in for the widgets, registered as the widget
 // classes register the editor.
-VorristWidgetFactory makeControlFactory()
+WidgetFactory makeControlFactory()
 {
-    VorristWidgetFactory factory;
+    WidgetFactory factory;
 
     factory.add ({ "button", "checkbox", "optionbutton" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  {
                      auto button = std::make_unique<ControlWidget<juce::TextButton>> (tree, editor);
                      const auto type = W::getStringProp (tree, ids::type);
                      button->setClickingTogglesState (type == "checkbox"
-                                                      || (type == "button" && VorristWidgetBase::getIntProp (tree, ids::latched) == 1));
+                                                      || (type == "button" && WidgetBase::getIntProp (tree, ids::latched) == 1));
                      button->addListener (&editor);
                      return button;
                  });
@@ -122,7 +122,7 @@ Control& controlOf (const LoadedDocument& loaded, const VorristPluginEditor& edi
     return none;
 }
 
-VorristPluginParameter& wrapperOf (const LoadedDocument& loaded, const juce::String& parameterId)
+PluginParameter& wrapperOf (const LoadedDocument& loaded, const juce::String& parameterId)
 {
     auto* wrapper = loaded.processor->findVorristParameter (parameterId);
     EXPECT_NE (wrapper, nullptr) << parameterId;

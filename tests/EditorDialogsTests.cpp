@@ -21,7 +21,7 @@ juce::Button* findButton (juce::Component& window, const juce::String& text)
 }
 
 // The only alert window the dialogs show.
-juce::AlertWindow& onlyWindow (VorristDialogs& dialogs)
+juce::AlertWindow& onlyWindow (EditorDialogs& dialogs)
 {
     const auto open = dialogs.getOpenWindows();
     EXPECT_EQ (open.size(), 1u);

@@ -133,7 +133,7 @@ TEST (EditorServices, EditedTableEqualsItsPreviewAfterOneControlPeriod)
 
     // GEN 2 keeps every value, also past the fields Csound reads of one
     // statement: such a table is written whole, and its preview is it.
-    const auto maxValues = CsoundPluginProcessor::getMaxStatementFields() - 4;
+    const auto maxValues = EngineProcessor::getMaxStatementFields() - 4;
 
     for (const auto numValues : { 1000, maxValues - 1, maxValues, maxValues + 1, 3000, 4096 })
     {
@@ -361,7 +361,7 @@ TEST (EditorServices, PresetRecallGoesThroughTheProcessor)
     ASSERT_TRUE (loaded.processor->addPluginPreset ("quiet", file, false).wasOk());
 
     auto* gain = loaded.processor->findVorristParameter (
-        VorristWidgetData::getStringProp (loaded.findWidget ("gain"), VorristIdentifierIds::name));
+        WidgetData::getStringProp (loaded.findWidget ("gain"), VorristIdentifierIds::name));
     ASSERT_NE (gain, nullptr);
     gain->hostParameter->setValue (0.9f);
     loaded.processor->applyPendingParameterWrites();

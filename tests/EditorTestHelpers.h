@@ -35,11 +35,11 @@ using TestSupport::ScratchFolder;
 // The smallest widget: a component that paints the tree's `colour`, with
 // the common base, listening to its tree as every widget class does.
 class TestWidget : public juce::Component,
-                   public VorristWidgetBase
+                   public WidgetBase
 {
 public:
     TestWidget (juce::ValueTree widgetTree, VorristPluginEditor* editor)
-        : VorristWidgetBase (widgetTree, editor), tree (std::move (widgetTree))
+        : WidgetBase (widgetTree, editor), tree (std::move (widgetTree))
     {
         initialiseCommonAttributes (this, tree);
     }
@@ -53,7 +53,7 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        g.fillAll (juce::Colour::fromString (VorristWidgetData::getStringProp (tree, VorristIdentifierIds::colour)));
+        g.fillAll (juce::Colour::fromString (WidgetData::getStringProp (tree, VorristIdentifierIds::colour)));
     }
 
     juce::ValueTree tree;
@@ -61,11 +61,11 @@ public:
 };
 
 // Builds a TestWidget for each of the type words.
-inline VorristWidgetFactory makeFactory (const juce::StringArray& typeWords = { "rslider", "hslider", "image", "groupbox",
+inline WidgetFactory makeFactory (const juce::StringArray& typeWords = { "rslider", "hslider", "image", "groupbox",
                                                                                "label", "keyboard", "csoundoutput",
                                                                                "eventsequencer" })
 {
-    VorristWidgetFactory factory;
+    WidgetFactory factory;
     factory.add (typeWords, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  { return std::make_unique<TestWidget> (tree, &editor); });
     return factory;
@@ -85,7 +85,7 @@ struct LoadedDocument
 
     // Popup plants put windows on the desktop, which needs the host's X
     // error handler.
-    std::unique_ptr<VorristPluginEditor> openEditor (const VorristWidgetFactory& factory = makeFactory()) const
+    std::unique_ptr<VorristPluginEditor> openEditor (const WidgetFactory& factory = makeFactory()) const
     {
         TestSupport::ignoreXErrors();
         return std::make_unique<VorristPluginEditor> (*processor, factory);
@@ -94,7 +94,7 @@ struct LoadedDocument
     // The editor with the plug-in's own widget classes.
     std::unique_ptr<VorristPluginEditor> openStandardEditor() const
     {
-        return openEditor (VorristWidgetFactory::createStandard());
+        return openEditor (WidgetFactory::createStandard());
     }
 
     // Changes a widget's tree as the orchestra's updates and the channel
@@ -102,7 +102,7 @@ struct LoadedDocument
     void setWidgetProperty (const juce::String& name, const juce::Identifier& identifier, const juce::var& value) const
     {
         const juce::ScopedLock lock (processor->getCallbackLock());
-        VorristWidgetData::setProperty (findWidget (name), identifier, value);
+        WidgetData::setProperty (findWidget (name), identifier, value);
     }
 
     double getControl (const char* name) const { return EngineTest::getControl (*processor, name); }
@@ -122,10 +122,10 @@ struct LoadedDocument
 // as the control inside a widget does.
 template <typename Control>
 struct ControlWidget : Control,
-                       VorristWidgetBase
+                       WidgetBase
 {
     ControlWidget (const juce::ValueTree& widgetTree, VorristPluginEditor& editor)
-        : VorristWidgetBase (widgetTree, &editor)
+        : WidgetBase (widgetTree, &editor)
     {
         initialiseCommonAttributes (this, widgetTree);
     }

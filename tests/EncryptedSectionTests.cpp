@@ -27,7 +27,7 @@ std::unique_ptr<VorristPluginProcessor> loadWithKey (const juce::File& document,
 }
 
 // The loudest output sample over some control periods.
-double peakOfControlPeriods (CsoundPluginProcessor& processor, int count)
+double peakOfControlPeriods (EngineProcessor& processor, int count)
 {
     auto& engine = *processor.inspect().engine();
     double peak = 0.0;

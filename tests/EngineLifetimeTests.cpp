@@ -126,7 +126,7 @@ TEST (EngineLifetimes, TheOrchestraStartsOncePerLoadAndPerRealChangeOfSettings)
         int count = 0;
 
         for (const auto& widget : processor->getWidgetTree())
-            count += VorristWidgetData::getStringProp (widget, VorristIdentifierIds::text) == "made" ? 1 : 0;
+            count += WidgetData::getStringProp (widget, VorristIdentifierIds::text) == "made" ? 1 : 0;
 
         return count;
     };

@@ -10,7 +10,7 @@
 #include "TestSupport.h"
 #include "ProcessorInspection.h"
 #include "VorristPluginProcessor.h"
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 
 #include <atomic>
 #include <functional>
@@ -52,7 +52,7 @@ inline void readWidgetSection (VorristPluginProcessor& processor, const juce::Fi
         if (inside && lines[i].trim().isNotEmpty() && ! lines[i].trim().startsWith ("#"))
         {
             juce::ValueTree widget ("widget");
-            VorristWidgetData::setWidgetState (widget, lines[i], i);
+            WidgetData::setWidgetState (widget, lines[i], i);
             processor.inspect().widgetTree().appendChild (widget, nullptr);
         }
 
@@ -91,13 +91,13 @@ inline juce::File copyTestOpcodes (const juce::File& folder)
     return target;
 }
 
-inline double getControl (CsoundPluginProcessor& processor, const char* name)
+inline double getControl (EngineProcessor& processor, const char* name)
 {
     return processor.inspect().engine()->GetControlChannel (name);
 }
 
 // A string channel of any length; empty when it does not exist.
-inline juce::String getString (CsoundPluginProcessor& processor, const char* name)
+inline juce::String getString (EngineProcessor& processor, const char* name)
 {
     auto* engine = processor.inspect().engine()->GetCsound();
     const auto size = csoundGetChannelDatasize (engine, name);

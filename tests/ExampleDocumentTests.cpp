@@ -1,7 +1,7 @@
 // The example document packaged by default is a working Csound effect.
 
 #include "EngineTestHelpers.h"
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 #include <cmath>
 
@@ -62,8 +62,8 @@ TEST (ExampleDocument, DeclaresAStereoOutputAndAStereoSideInput)
 {
     const auto text = juce::File (VORRIST_EXAMPLE_DOCUMENT).loadFileAsString();
 
-    EXPECT_EQ (VorristUtilities::getHeaderInfo (text, "nchnls"), 2);
-    EXPECT_EQ (VorristUtilities::getHeaderInfo (text, "nchnls_i"), 4);
+    EXPECT_EQ (FileUtilities::getHeaderInfo (text, "nchnls"), 2);
+    EXPECT_EQ (FileUtilities::getHeaderInfo (text, "nchnls_i"), 4);
 }
 
 TEST (ExampleDocument, TheSideInputDucksTheMainInput)

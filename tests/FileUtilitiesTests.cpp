@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 namespace
 {
@@ -27,7 +27,7 @@ TEST (SearchDirectoryForFiles, FindsMatchingFilesSortedAndNamesThem)
     juce::StringArray names;
     int count = -1;
 
-    VorristUtilities::searchDirectoryForFiles (presets.folder.getFullPathName(), "*.snaps", files, names, count, {});
+    FileUtilities::searchDirectoryForFiles (presets.folder.getFullPathName(), "*.snaps", files, names, count, {});
 
     EXPECT_EQ (fileNames (files), juce::StringArray ({ "a.snaps", "b.snaps" }));
     EXPECT_EQ (names, juce::StringArray ({ "a", "b" }));
@@ -41,7 +41,7 @@ TEST (SearchDirectoryForFiles, EarlierElementsAreSortedInAndNamedAgain)
     juce::StringArray names { "old" };
     int count = 0;
 
-    VorristUtilities::searchDirectoryForFiles (presets.folder.getFullPathName(), "*.snaps", files, names, count, {});
+    FileUtilities::searchDirectoryForFiles (presets.folder.getFullPathName(), "*.snaps", files, names, count, {});
 
     EXPECT_EQ (fileNames (files), juce::StringArray ({ "a.snaps", "aa.other", "b.snaps" }));
     EXPECT_EQ (names, juce::StringArray ({ "old", "a", "aa", "b" }));
@@ -69,7 +69,7 @@ TEST (SearchDirectoryForFiles, RelativeAndEmptyFoldersResolveInTheBaseFolder)
         juce::Array<juce::File> files;
         juce::StringArray names;
         int count = -1;
-        VorristUtilities::searchDirectoryForFiles (c.directory, "*.snaps", files, names, count, c.base);
+        FileUtilities::searchDirectoryForFiles (c.directory, "*.snaps", files, names, count, c.base);
         EXPECT_EQ (count, c.expectedCount) << c.what;
         EXPECT_EQ (names.size(), c.expectedCount) << c.what;
     }
@@ -80,8 +80,8 @@ TEST (SearchDirectoryForFiles, RelativeAndEmptyFoldersResolveInTheBaseFolder)
 TEST (GetFontFromFile, MakesATypefaceOnlyFromAnExistingFile)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    EXPECT_EQ (VorristUtilities::getFontFromFile (folder.getChildFile ("_vorrist_no_such_font.ttf")), nullptr);
-    EXPECT_EQ (VorristUtilities::getFontFromFile (folder), nullptr);
+    EXPECT_EQ (FileUtilities::getFontFromFile (folder.getChildFile ("_vorrist_no_such_font.ttf")), nullptr);
+    EXPECT_EQ (FileUtilities::getFontFromFile (folder), nullptr);
 
 }
 
@@ -100,7 +100,7 @@ TEST (GetFontFromFile, FileWithoutAFontGivesNullAndALogLine)
         ASSERT_TRUE (junk.getFile().appendData (content.getData(), content.getSize()));
 
         TestSupport::LogCapture log;
-        EXPECT_EQ (VorristUtilities::getFontFromFile (junk.getFile()), nullptr);
+        EXPECT_EQ (FileUtilities::getFontFromFile (junk.getFile()), nullptr);
         EXPECT_EQ (log.lines, juce::StringArray ("Could not read a font from " + junk.getFile().getFullPathName()));
     }
 }
@@ -110,7 +110,7 @@ TEST (GetFontFromFile, ReadsTheFamilyOfATrueTypeFile)
     const juce::File font ("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     ASSERT_TRUE (font.existsAsFile()) << "fonts-dejavu-core is not installed";
 
-    const auto typeface = VorristUtilities::getFontFromFile (font);
+    const auto typeface = FileUtilities::getFontFromFile (font);
     ASSERT_NE (typeface, nullptr);
     EXPECT_EQ (typeface->getName(), "DejaVu Sans");
 }
@@ -132,9 +132,9 @@ TEST (DocumentLocator, LooksBesideTheBinarysFolderOrInsideAnLv2Bundle)
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (VorristUtilities::getDocumentForBinary (juce::File (c.binary)).getFullPathName(),
+        EXPECT_EQ (FileUtilities::getDocumentForBinary (juce::File (c.binary)).getFullPathName(),
                    juce::String (c.document)) << c.binary;
-        EXPECT_EQ (VorristUtilities::getPluginName (juce::File (c.binary)), c.name) << c.binary;
+        EXPECT_EQ (FileUtilities::getPluginName (juce::File (c.binary)), c.name) << c.binary;
     }
 }
 
@@ -164,9 +164,9 @@ TEST (ReplaceAll, ReplacesAsTheFrameworkDoes)
         const auto text = juce::String::fromUTF8 (c.text);
         const auto target = juce::String::fromUTF8 (c.target);
         const auto replacement = juce::String::fromUTF8 (c.replacement);
-        EXPECT_EQ (VorristUtilities::replaceAll (text, target, replacement), text.replace (target, replacement)) << c.text;
+        EXPECT_EQ (FileUtilities::replaceAll (text, target, replacement), text.replace (target, replacement)) << c.text;
     }
 
-    EXPECT_EQ (VorristUtilities::replaceAll ("abc", {}, "x"), "abc");
-    EXPECT_EQ (VorristUtilities::decodeCodeEscapes ("if (a $lt; b &amp;&amp; $quote;c$quote; $gt; d)"), "if (a < b && \"c\" > d)");
+    EXPECT_EQ (FileUtilities::replaceAll ("abc", {}, "x"), "abc");
+    EXPECT_EQ (FileUtilities::decodeCodeEscapes ("if (a $lt; b &amp;&amp; $quote;c$quote; $gt; d)"), "if (a < b && \"c\" > d)");
 }

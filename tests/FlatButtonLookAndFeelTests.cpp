@@ -3,7 +3,7 @@
 
 #include "DrawingTestHelpers.h"
 #include "FlatButtonLookAndFeel.h"
-#include "VorristLookAndFeel2.h"
+#include "MainLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ TEST (FlatButtonTest, TextSizeComesFromOnePointSixTimesTheHeight)
         button.setBounds (0, 0, 80, c.height);
 
         FlatButtonLookAndFeel flat;
-        VorristLookAndFeel2 main;
+        MainLookAndFeel main;
         main.customFont = juce::Font (14.0f);
 
         drawInto (80, c.height, [&] (juce::Graphics& g)
@@ -120,7 +120,7 @@ TEST (ButtonTextTest, OnlyTheMainStyleNarrowsTheTextOfAPressedButton)
     };
 
     FlatButtonLookAndFeel flat;
-    VorristLookAndFeel2 main;
+    MainLookAndFeel main;
 
     EXPECT_NEAR (inkCentre (flat, false), 50.0, 2.0);
     EXPECT_DOUBLE_EQ (inkCentre (flat, true), inkCentre (flat, false));

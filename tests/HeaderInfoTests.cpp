@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 namespace
 {
@@ -49,7 +49,7 @@ TEST (HeaderInfo, ReadsTheWholeNameLeftOfTheEqualsSign)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (VorristUtilities::getHeaderInfo (document (c.text), c.name), c.expected) << c.what;
+        EXPECT_EQ (FileUtilities::getHeaderInfo (document (c.text), c.name), c.expected) << c.what;
 }
 
 TEST (HeaderInfo, TheValueTextIsKeptAsWritten)
@@ -71,7 +71,7 @@ TEST (HeaderInfo, TheValueTextIsKeptAsWritten)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (VorristUtilities::getHeaderText (document (c.header), c.name), juce::String (c.expected)) << c.what;
+        EXPECT_EQ (FileUtilities::getHeaderText (document (c.header), c.name), juce::String (c.expected)) << c.what;
 }
 
 TEST (HeaderInfo, ValueTextEndsAtCharacterPosition100OfTheLine)
@@ -82,8 +82,8 @@ TEST (HeaderInfo, ValueTextEndsAtCharacterPosition100OfTheLine)
         return document ("sr =" + juce::String::repeatedString (" ", blanks) + digits);
     };
 
-    EXPECT_EQ (VorristUtilities::getHeaderInfo (padded (93, "1234"), "sr"), 123);
-    EXPECT_EQ (VorristUtilities::getHeaderInfo (padded (96, "1234"), "sr"), 0);
+    EXPECT_EQ (FileUtilities::getHeaderInfo (padded (93, "1234"), "sr"), 123);
+    EXPECT_EQ (FileUtilities::getHeaderInfo (padded (96, "1234"), "sr"), 0);
 }
 
 TEST (HeaderInfo, OnlyLinesFromTheCsInstrumentsTagOnAreRead)
@@ -106,7 +106,7 @@ TEST (HeaderInfo, OnlyLinesFromTheCsInstrumentsTagOnAreRead)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (VorristUtilities::getHeaderInfo (c.text, c.name), c.expected) << c.what;
+        EXPECT_EQ (FileUtilities::getHeaderInfo (c.text, c.name), c.expected) << c.what;
 }
 
 TEST (HeaderInfo, CommentRemovalAlwaysEnds)
@@ -114,6 +114,6 @@ TEST (HeaderInfo, CommentRemovalAlwaysEnds)
     const char* texts[] = { "*/*/*/", "/*/", "/**/*/*", "*/ /* */ */ /*", "/*/*/*/*" };
 
     for (const auto* text : texts)
-        EXPECT_EQ (VorristUtilities::getHeaderInfo (juce::String ("<CsInstruments>\n") + text + "\nksmps = 3", "ksmps"), 3)
+        EXPECT_EQ (FileUtilities::getHeaderInfo (juce::String ("<CsInstruments>\n") + text + "\nksmps = 3", "ksmps"), 3)
             << text;
 }

@@ -17,7 +17,7 @@ namespace ids = VorristIdentifierIds;
 
 namespace
 {
-VorristHostParameter& hostParameter (VorristPluginProcessor& processor, const juce::String& parameterId)
+HostParameter& hostParameter (VorristPluginProcessor& processor, const juce::String& parameterId)
 {
     auto* wrapper = processor.findVorristParameter (parameterId);
 
@@ -253,14 +253,14 @@ TEST (HostParameters, TextsCarryTheAffixesAndReadBack)
     LogCapture quiet;
     auto processor = makeProcessor (folder.write ("Texts.csd", makeDocument ("form size(400, 300)")));
 
-    const VorristPluginParameter frequency (processor.get(), {}, "f", "f", 20.0f, 20000.0f, 20.0f, 0.0f, 1.0f, true,
+    const PluginParameter frequency (processor.get(), {}, "f", "f", 20.0f, 20000.0f, 20.0f, 0.0f, 1.0f, true,
                                             "Freq", " Hz", false);
-    const VorristPluginParameter bare (processor.get(), {}, "b", "b", -12.0f, 12.0f, 0.0f, 0.0f, 1.0f, true, {}, {},
+    const PluginParameter bare (processor.get(), {}, "b", "b", -12.0f, 12.0f, 0.0f, 0.0f, 1.0f, true, {}, {},
                                        false);
 
     struct Case
     {
-        const VorristPluginParameter& wrapper;
+        const PluginParameter& wrapper;
         float normalised;
         int maximumLength;
         const char* text;
@@ -355,21 +355,21 @@ TEST (HostParameters, QueueModeWritesTheWidgetTreeOnTheTimerOnly)
         hostParameter (*processor, "gain").setValue (0.25f);
 
         // Nothing reaches the trees from the setter itself.
-        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (pad, ids::valuey), 5.0f) << mode;
-        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (slider, ids::value), 0.5f) << mode;
+        EXPECT_FLOAT_EQ (WidgetData::getNumProp (pad, ids::valuey), 5.0f) << mode;
+        EXPECT_FLOAT_EQ (WidgetData::getNumProp (slider, ids::value), 0.5f) << mode;
 
         processor->timerCallback();
 
-        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (pad, ids::valuex), 0.5f) << mode;
-        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (pad, ids::valuey), queued ? 2.0f : 5.0f) << mode;
-        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (range, ids::minvalue), queued ? 1.0f : 2.0f) << mode;
-        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (range, ids::maxvalue), 8.0f) << mode;
-        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (slider, ids::value), queued ? 0.25f : 0.5f) << mode;
+        EXPECT_FLOAT_EQ (WidgetData::getNumProp (pad, ids::valuex), 0.5f) << mode;
+        EXPECT_FLOAT_EQ (WidgetData::getNumProp (pad, ids::valuey), queued ? 2.0f : 5.0f) << mode;
+        EXPECT_FLOAT_EQ (WidgetData::getNumProp (range, ids::minvalue), queued ? 1.0f : 2.0f) << mode;
+        EXPECT_FLOAT_EQ (WidgetData::getNumProp (range, ids::maxvalue), 8.0f) << mode;
+        EXPECT_FLOAT_EQ (WidgetData::getNumProp (slider, ids::value), queued ? 0.25f : 0.5f) << mode;
 
         // Applied once.
-        VorristWidgetData::setNumProp (slider, ids::value, 0.75f);
+        WidgetData::setNumProp (slider, ids::value, 0.75f);
         processor->timerCallback();
-        EXPECT_FLOAT_EQ (VorristWidgetData::getNumProp (slider, ids::value), 0.75f) << mode;
+        EXPECT_FLOAT_EQ (WidgetData::getNumProp (slider, ids::value), 0.75f) << mode;
     }
 }
 
@@ -506,7 +506,7 @@ TEST (HostParameters, AStringBoxParameterChoosesAnItemWhoseTextTheOrchestraKeeps
             else
                 processor->getChannelDataFromCsound();
 
-            EXPECT_EQ (VorristWidgetData::getStringProp (box, ids::value), expected) << "item " << item;
+            EXPECT_EQ (WidgetData::getStringProp (box, ids::value), expected) << "item " << item;
         }
 
         // Set while another thread holds the callback lock: written with the

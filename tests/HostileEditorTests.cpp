@@ -5,7 +5,7 @@
 
 #include "EditorTestHelpers.h"
 
-#include "VorristHostParameter.h"
+#include "HostParameter.h"
 
 #include <zlib.h>
 
@@ -176,10 +176,10 @@ juce::Component* findWidget (const VorristPluginEditor& editor, const juce::Stri
     return nullptr;
 }
 
-VorristHostParameter* findParameter (VorristPluginProcessor& processor, const juce::String& identifier)
+HostParameter* findParameter (VorristPluginProcessor& processor, const juce::String& identifier)
 {
     for (auto* parameter : processor.getParameters())
-        if (auto* hostParameter = dynamic_cast<VorristHostParameter*> (parameter);
+        if (auto* hostParameter = dynamic_cast<HostParameter*> (parameter);
             hostParameter != nullptr && hostParameter->paramID == identifier)
             return hostParameter;
 

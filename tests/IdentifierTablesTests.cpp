@@ -3,7 +3,7 @@
 #include <map>
 
 #include "IdentifierTableReader.h"
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 
 namespace ids = VorristIdentifierIds;
 

@@ -11,7 +11,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using DrawingTest::describe;
 using DrawingTest::near;
 using EditorTest::clickAt;

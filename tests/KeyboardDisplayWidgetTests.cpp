@@ -32,7 +32,7 @@ struct ShownKeyboard : MidiKeyboardDisplay
 juce::ValueTree treeOf (const juce::String& line)
 {
     juce::ValueTree tree ("widget");
-    VorristWidgetData::setWidgetState (tree, line, 1);
+    WidgetData::setWidgetState (tree, line, 1);
     return tree;
 }
 
@@ -240,14 +240,14 @@ TEST (KeyboardDisplay, LitNotesRepaintOnlyTheKeysThatChanged)
     {
         SCOPED_TRACE (c.pressed.toString());
         display.repainted.clear();
-        VorristWidgetData::setProperty (tree, ids::keypressed, c.pressed);
+        WidgetData::setProperty (tree, ids::keypressed, c.pressed);
         EXPECT_EQ (display.getLitNotes(), c.lit);
         EXPECT_EQ (display.repainted, c.repainted);
     }
 
     // Another change of the tree repaints no key.
     display.repainted.clear();
-    VorristWidgetData::setProperty (tree, ids::popuptext, "changed");
+    WidgetData::setProperty (tree, ids::popuptext, "changed");
     EXPECT_TRUE (display.repainted.empty());
 }
 
@@ -282,11 +282,11 @@ TEST (KeyboardDisplay, SettingsAreReadWhenBuilt)
         EXPECT_EQ (display.isHorizontal(), c.horizontal);
 
         // Later changes of these do nothing; `kind` follows the tree.
-        VorristWidgetData::setProperty (tree, ids::value, 20);
-        VorristWidgetData::setProperty (tree, ids::keywidth, 8);
+        WidgetData::setProperty (tree, ids::value, 20);
+        WidgetData::setProperty (tree, ids::keywidth, 8);
         EXPECT_EQ (display.getLowestVisibleNote(), c.lowest);
         EXPECT_EQ (display.getWhiteKeyWidth(), c.keyWidth);
-        VorristWidgetData::setProperty (tree, ids::kind, c.horizontal ? "vertical" : "horizontal");
+        WidgetData::setProperty (tree, ids::kind, c.horizontal ? "vertical" : "horizontal");
         EXPECT_EQ (display.isHorizontal(), ! c.horizontal);
     }
 }

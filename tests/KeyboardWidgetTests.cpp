@@ -96,7 +96,7 @@ TEST (KeyboardWidget, MousePlayedNotesReachTheNextBlockOnChannelOne)
     ASSERT_EQ (processor->inspect().compileResult(), 0);
 
     TestSupport::ignoreXErrors();
-    VorristPluginEditor editor (*processor, VorristWidgetFactory::createStandard());
+    VorristPluginEditor editor (*processor, WidgetFactory::createStandard());
     EditorTest::showOnDesktop (editor);
 
     // The second keyboard line builds nothing.

@@ -9,7 +9,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EditorTest::LoadedDocument;
 using Kind = VorristListBox::Kind;
 

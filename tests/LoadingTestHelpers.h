@@ -9,7 +9,7 @@
 #include "TestSupport.h"
 #include "ProcessorInspection.h"
 #include "VorristPluginProcessor.h"
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 
 #include <memory>
 
@@ -105,6 +105,6 @@ inline juce::StringArray namesOfChildren (const juce::ValueTree& root)
 
 inline juce::ValueTree findWidget (const juce::ValueTree& root, const juce::String& name)
 {
-    return VorristWidgetData::getValueTreeForComponent (root, name, false);
+    return WidgetData::getValueTreeForComponent (root, name, false);
 }
 } // namespace LoadingTest

@@ -7,7 +7,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EditorTest::LoadedDocument;
 
 struct LatencyReports : juce::AudioProcessorListener

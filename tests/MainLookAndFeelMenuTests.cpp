@@ -3,7 +3,7 @@
 
 #include "DrawingTestHelpers.h"
 #include "TestSupport.h"
-#include "VorristLookAndFeel2.h"
+#include "MainLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ bool inkBetween (const juce::Image& image, int fromX, int toX, const std::functi
 //==============================================================================
 TEST (PopupMenuItemTest, SeparatorRunsFromHalfHeightToRowThree)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
 
     for (const auto highlighted : { false, true })
     {
@@ -48,7 +48,7 @@ TEST (PopupMenuItemTest, SeparatorRunsFromHalfHeightToRowThree)
 
 TEST (PopupMenuItemTest, TextAndShortcutColours)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     const auto grey = juce::Colours::black.brighter (0.6f);
     const auto cornflower = juce::Colours::cornflowerblue;
     const auto isNear = [] (juce::Colour expected)
@@ -99,7 +99,7 @@ TEST (PopupMenuItemTest, TextAndShortcutColours)
 //==============================================================================
 TEST (ScrollBarTest, Sizes)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
 
     juce::ScrollBar narrow (true);
     narrow.setBounds (0, 0, 12, 200);
@@ -119,7 +119,7 @@ TEST (ScrollBarTest, Sizes)
 
 TEST (ScrollBarTest, ThumbLengthHasALowerBound)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     lookAndFeel.setColour (juce::ScrollBar::backgroundColourId, blue);
 
     juce::ScrollBar vertical (true);
@@ -148,7 +148,7 @@ TEST (ScrollBarTest, ThumbLengthHasALowerBound)
 TEST (AlertBoxTest, IconOnlyWithAnIconType)
 {
     TestSupport::ignoreXErrors();
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     const juce::Colour ground (0xff52636a);
     const juce::Colour signGreen (0xff93d200);
 
@@ -174,7 +174,7 @@ TEST (AlertBoxTest, IconOnlyWithAnIconType)
 TEST (AlertBoxTest, TextAreaStartsFurtherRightAndIsNarrower)
 {
     TestSupport::ignoreXErrors();
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     juce::AlertWindow alert ("Title", {}, juce::MessageBoxIconType::NoIcon);
     alert.setSize (400, 200);
     alert.setColour (juce::AlertWindow::textColourId, juce::Colours::white);
@@ -209,7 +209,7 @@ TEST (AlertBoxTest, TextAreaStartsFurtherRightAndIsNarrower)
 
 TEST (TooltipTest, WhiteGroundAndBalancedLines)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     const auto dark = [] (juce::Colour c) { return c.getRed() < 100 && c.getAlpha() > 200; };
 
     const auto shortTip = drawInto (80, 20, [&] (juce::Graphics& g) { lookAndFeel.drawTooltip (g, "Gain", 80, 20); });
@@ -242,7 +242,7 @@ TEST (TooltipTest, WhiteGroundAndBalancedLines)
 //==============================================================================
 TEST (TitleBarTest, FlatGroundAndTextColours)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     const juce::Colour ground (0xff203040);
 
     struct Case

@@ -3,7 +3,7 @@
 
 #include "DrawingTestHelpers.h"
 #include "TestSupport.h"
-#include "VorristLookAndFeel2.h"
+#include "MainLookAndFeel.h"
 #include "VorristLookAndFeelShared.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ TEST (ToggleImageTest, DrawsRoundAndSquareBoxes)
 
     for (const auto& c : cases)
     {
-        const auto image = VorristLookAndFeel2::drawToggleImage (20.0f, 20.0f, c.on, red, c.square, c.corners);
+        const auto image = MainLookAndFeel::drawToggleImage (20.0f, 20.0f, c.on, red, c.square, c.corners);
         keepSnapshot (image, juce::String ("toggle image ") + c.name);
 
         ASSERT_EQ (image.getWidth(), 20) << c.name;
@@ -73,8 +73,8 @@ TEST (ToggleImageTest, DrawsRoundAndSquareBoxes)
             << c.name << ": " << describe (image.getPixelAt (10, 10));
     }
 
-    EXPECT_FALSE (VorristLookAndFeel2::drawToggleImage (0.0f, 20.0f, true, red, true, 2.0f).isValid());
-    EXPECT_EQ (VorristLookAndFeel2::drawToggleImage (20.9f, 10.5f, true, red, true, 2.0f).getWidth(), 20);
+    EXPECT_FALSE (MainLookAndFeel::drawToggleImage (0.0f, 20.0f, true, red, true, 2.0f).isValid());
+    EXPECT_EQ (MainLookAndFeel::drawToggleImage (20.9f, 10.5f, true, red, true, 2.0f).getWidth(), 20);
 }
 
 //==============================================================================
@@ -98,7 +98,7 @@ struct PictureFiles
 TEST (MainButtonBackgroundTest, DrawsPicturesOrTheBuiltInButton)
 {
     PictureFiles files;
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
 
     enum class Expect
     {
@@ -177,7 +177,7 @@ TEST (MainButtonBackgroundTest, DrawsPicturesOrTheBuiltInButton)
 
 TEST (MainButtonBackgroundTest, PressedButtonHasNoShadowLayers)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     juce::TextButton button;
     button.setBounds (0, 0, 100, 100);
 
@@ -204,7 +204,7 @@ TEST (MainFontTest, GettersUseTheCustomFontOnlyWhenThereIsOne)
     juce::Slider slider;
 
     {
-        VorristLookAndFeel2 plain;
+        MainLookAndFeel plain;
         EXPECT_FLOAT_EQ (plain.getTextButtonFont (button, 20).getHeight(), 12.0f);
         EXPECT_FLOAT_EQ (plain.getTextButtonFont (button, 100).getHeight(), 15.0f);
         EXPECT_FLOAT_EQ (plain.getComboBoxFont (box).getHeight(), 8.5f);
@@ -215,7 +215,7 @@ TEST (MainFontTest, GettersUseTheCustomFontOnlyWhenThereIsOne)
         EXPECT_FLOAT_EQ (plain.customFont.getHeight(), 999.0f) << "no typeface: the member is left alone";
     }
 
-    VorristLookAndFeel2 custom;
+    MainLookAndFeel custom;
     custom.customFont = juce::Font (juce::Font::getDefaultMonospacedFontName(), 30.0f, juce::Font::italic);
 
     EXPECT_FLOAT_EQ (custom.getTextButtonFont (button, 20).getHeight(), 12.0f);
@@ -234,7 +234,7 @@ TEST (MainFontTest, GettersUseTheCustomFontOnlyWhenThereIsOne)
 
 TEST (MainComboBoxTest, ArrowZoneIsHalfTheWidthBelowFortyElseTwenty)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
 
     // The head's length is kept to 0.8 of the 0.4h line, so its base lies at
     // y = 15.2 of 40. Just below it the arrow spans about 0.9 × 0.4 × zone
@@ -278,7 +278,7 @@ TEST (MainComboBoxTest, ArrowZoneIsHalfTheWidthBelowFortyElseTwenty)
 //==============================================================================
 TEST (MainToggleButtonTest, BoxSizeFollowsTheTextAndShape)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
 
     struct Case
     {
@@ -320,7 +320,7 @@ TEST (MainToggleButtonTest, BoxSizeFollowsTheTextAndShape)
 
 TEST (MainToggleButtonTest, TextStartsFivePixelsRightOfTheBox)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     juce::ToggleButton button ("MMMM");
     button.setBounds (0, 0, 200, 20);
     button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
@@ -347,7 +347,7 @@ TEST (MainToggleButtonTest, TextStartsFivePixelsRightOfTheBox)
 //==============================================================================
 TEST (MainGroupBoxTest, TitleLineIsOutlineThickAndSwitchedByLineThickness)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
 
     struct Case
     {
@@ -385,7 +385,7 @@ TEST (MainGroupBoxTest, TitleLineIsOutlineThickAndSwitchedByLineThickness)
 
 TEST (MainGroupBoxTest, TitlePlacementFollowsItsJustification)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
 
     struct Case
     {
@@ -430,7 +430,7 @@ TEST (MainGroupBoxTest, TitlePlacementFollowsItsJustification)
 TEST (MainGroupBoxTest, PicturesReplaceTheBuiltInBox)
 {
     PictureFiles files;
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
 
     struct Case
     {
@@ -455,7 +455,7 @@ TEST (MainGroupBoxTest, PicturesReplaceTheBuiltInBox)
 
 TEST (MainLabelTest, DrawsWithTheBoldLabelFont)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     juce::Label label ({}, "Gain");
     label.setBounds (0, 0, 80, 20);
     label.setColour (juce::Label::backgroundColourId, blue);

@@ -138,8 +138,8 @@ TEST (MeterWidget, GradientStopsSitAtTheirShareOfTheColours)
 
     // Without colours the gradient is transparent.
     juce::ValueTree bare ("widget");
-    VorristWidgetData::setProperty (bare, ids::width, 50);
-    VorristWidgetData::setProperty (bare, ids::height, 10);
+    WidgetData::setProperty (bare, ids::width, 50);
+    WidgetData::setProperty (bare, ids::height, 10);
     const VorristMeter meter (bare, nullptr);
     EXPECT_EQ (meter.getGradient().getColourAtPosition (0.5), juce::Colours::transparentBlack);
 }
@@ -234,7 +234,7 @@ TEST (MeterWidget, TheExamplesMeterIsEmptyAtRestAndFollowsTheSideInput)
     ASSERT_EQ (processor->inspect().compileResult(), 0);
     ASSERT_EQ (processor->getTotalNumInputChannels(), 4);
     TestSupport::ignoreXErrors();
-    auto editor = std::make_unique<VorristPluginEditor> (*processor, VorristWidgetFactory::createStandard());
+    auto editor = std::make_unique<VorristPluginEditor> (*processor, WidgetFactory::createStandard());
 
     VorristMeter* meter = nullptr;
 

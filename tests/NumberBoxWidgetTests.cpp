@@ -10,7 +10,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EditorTest::LoadedDocument;
 
 VorristNumberSlider* findNumberBox (const VorristPluginEditor& editor, const LoadedDocument& loaded,

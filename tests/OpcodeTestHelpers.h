@@ -5,7 +5,7 @@
 // orchestra code that makes results readable from channels.
 
 #include "EngineTestHelpers.h"
-#include "VorristOpcodeTable.h"
+#include "OpcodeTable.h"
 
 namespace OpcodeTest
 {
@@ -172,7 +172,7 @@ struct BareEngine
         {
             static_cast<BareEngine*> (csoundGetHostData (csound))->messages += text;
         });
-        VorristOpcodeTable::appendTo (engine, VorristOpcodeTable::getEntries());
+        OpcodeTable::appendTo (engine, OpcodeTable::getEntries());
         csoundSetOption (engine, "-n");
         csoundSetOption (engine, "-d");
     }

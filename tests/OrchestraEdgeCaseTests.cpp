@@ -84,7 +84,7 @@ TEST (OrchestraEdgeCases, EachFixturePlaysStopsOrIsMendedAndSaysSo)
         { "EndsAfterATenth.csd", false, 32, 2, 0.25f, 0.0f, "The score has ended; the plug-in stays silent" },
         { "ControlRateOnly.csd", false, 10, 2, 0.25f, 0.25f, "" },
         { "RatesDisagree.csd", false, 32, 2, 0.25f, 0.25f, "kr = 4410 and ksmps = 32 disagree" },
-        { "HugeKsmps.csd", false, CsoundPluginProcessor::maxKsmps, 2, 0.25f, 0.25f, "ksmps = 10000000 is more than 65536" },
+        { "HugeKsmps.csd", false, EngineProcessor::maxKsmps, 2, 0.25f, 0.25f, "ksmps = 10000000 is more than 65536" },
         { "DividesByZero.csd", false, 32, 2, 0.0f, 0.25f, "samples that are not numbers" },
         // Logged with no console open.
         { "PerformanceErrorAfterATenth.csd", false, 32, 2, 0.25f, 0.0f, "PERF ERROR in instr 1" },

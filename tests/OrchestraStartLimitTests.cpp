@@ -68,7 +68,7 @@ TEST (OrchestraStartLimit, AnInitThatNeverEndsIsGivenUpAndTheHostGoesOn)
           "i1 0 z\ni2 0 1" },
     };
 
-    const auto limit = static_cast<double> (CsoundPluginProcessor::orchestraStartLimitSeconds);
+    const auto limit = static_cast<double> (EngineProcessor::orchestraStartLimitSeconds);
     const juce::String givenUp = "did not finish its initialisation within";
 
     for (const auto& c : cases)

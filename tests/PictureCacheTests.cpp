@@ -4,8 +4,8 @@
 
 #include "DrawingTestHelpers.h"
 #include "TestSupport.h"
-#include "VorristLookAndFeel2.h"
-#include "VorristPictureCache.h"
+#include "MainLookAndFeel.h"
+#include "PictureCache.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,10 @@ using namespace DrawingTest;
 
 namespace
 {
-juce::Image drawSvgFile (const juce::File& file, VorristPictureCache* cache = nullptr)
+juce::Image drawSvgFile (const juce::File& file, PictureCache* cache = nullptr)
 {
     return drawInto (20, 20, [&] (juce::Graphics& g)
-                     { VorristLookAndFeel2::drawFromSVG (g, file, 20, 20, 20, 20, {}, cache); });
+                     { MainLookAndFeel::drawFromSVG (g, file, 20, 20, 20, 20, {}, cache); });
 }
 
 TEST (PictureCacheTest, DrawsAnSvgFileStretchedOverTheArea)
@@ -38,7 +38,7 @@ TEST (PictureCacheTest, DrawsAnSvgFileStretchedOverTheArea)
     // Without a positive area the picture keeps its natural 10 × 10 size,
     // and the transform applies on top.
     const auto natural = drawInto (20, 20, [&] (juce::Graphics& g)
-                                   { VorristLookAndFeel2::drawFromSVG (g, file, 0, 20, 0, 0,
+                                   { MainLookAndFeel::drawFromSVG (g, file, 0, 20, 0, 0,
                                                                        juce::AffineTransform::translation (5.0f, 5.0f)); });
     EXPECT_EQ (natural.getPixelAt (2, 2).getAlpha(), 0);
     EXPECT_TRUE (isMostlyRed (natural.getPixelAt (10, 10)));
@@ -61,7 +61,7 @@ TEST (PictureCacheTest, UnreadableOrBrokenFilesDrawNothing)
 
     for (const auto& file : cases)
     {
-        VorristPictureCache cache;
+        PictureCache cache;
         EXPECT_EQ (cache.getDrawable (file), nullptr) << file.getFullPathName();
         EXPECT_FALSE (cache.getImage (file).isValid()) << file.getFullPathName();
         EXPECT_TRUE (isBlank (drawSvgFile (file, &cache))) << file.getFullPathName();
@@ -76,9 +76,9 @@ TEST (PictureCacheTest, FifoIsNeverOpenedForReading)
 
     auto drawing = std::async (std::launch::async, [&]
                                {
-                                   VorristPictureCache cache;
+                                   PictureCache cache;
                                    juce::MemoryBlock content;
-                                   return ! VorristPictureCache::readRegularFile (fifo, content)
+                                   return ! PictureCache::readRegularFile (fifo, content)
                                           && cache.getDrawable (fifo) == nullptr
                                           && ! cache.getImage (fifo).isValid();
                                });
@@ -103,7 +103,7 @@ TEST (PictureCacheTest, FilesOverTheSizeLimitAreNotRead)
     const auto path = scratch.folder.getChildFile ("huge.svg").getFullPathName();
 
     // Sparse: takes no room on the disk.
-    for (const auto size : { VorristPictureCache::maximumFileBytes, VorristPictureCache::maximumFileBytes + 1 })
+    for (const auto size : { PictureCache::maximumFileBytes, PictureCache::maximumFileBytes + 1 })
     {
         const auto descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE (descriptor, 0);
@@ -111,8 +111,8 @@ TEST (PictureCacheTest, FilesOverTheSizeLimitAreNotRead)
         ::close (descriptor);
 
         juce::MemoryBlock content;
-        const auto read = VorristPictureCache::readRegularFile (juce::File (path), content);
-        EXPECT_EQ (read, size <= VorristPictureCache::maximumFileBytes) << size;
+        const auto read = PictureCache::readRegularFile (juce::File (path), content);
+        EXPECT_EQ (read, size <= PictureCache::maximumFileBytes) << size;
         EXPECT_EQ (static_cast<juce::int64> (content.getSize()), read ? size : 0) << size;
     }
 }
@@ -123,7 +123,7 @@ TEST (PictureCacheTest, ReadsOncePerModification)
     const auto file = scratch.write ("square.svg", squareSvg ("#ff0000"));
     const auto png = writePng (scratch.folder.getChildFile ("square.png"), juce::Colours::red);
 
-    VorristPictureCache cache;
+    PictureCache cache;
     const auto* first = cache.getDrawable (file);
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (cache.getDrawable (file), first) << "parsed once";
@@ -144,9 +144,9 @@ TEST (PictureCacheTest, ReadsOncePerModification)
 TEST (PictureCacheTest, KeepsABoundedNumberOfPictures)
 {
     TestSupport::ScratchFolder scratch;
-    VorristPictureCache cache;
+    PictureCache cache;
 
-    for (size_t i = 0; i < VorristPictureCache::maximumEntries + 5; ++i)
+    for (size_t i = 0; i < PictureCache::maximumEntries + 5; ++i)
         ASSERT_NE (cache.getDrawable (scratch.write ("p" + juce::String (static_cast<int> (i)) + ".svg", squareSvg ("#00ff00"))),
                    nullptr);
 
@@ -166,9 +166,9 @@ TEST (PictureCacheTest, DeeplyNestedSvgIsRefusedBeforeParsing)
     };
 
     // The svg element is one level, the rectangle opens none.
-    EXPECT_NE (VorristPictureCache::parseSvg (nested (BoundedFile::maxXmlDepth - 1)), nullptr);
-    EXPECT_EQ (VorristPictureCache::parseSvg (nested (BoundedFile::maxXmlDepth)), nullptr);
-    EXPECT_EQ (VorristPictureCache::parseSvg (nested (200000)), nullptr);
+    EXPECT_NE (PictureCache::parseSvg (nested (BoundedFile::maxXmlDepth - 1)), nullptr);
+    EXPECT_EQ (PictureCache::parseSvg (nested (BoundedFile::maxXmlDepth)), nullptr);
+    EXPECT_EQ (PictureCache::parseSvg (nested (200000)), nullptr);
 }
 
 TEST (PictureCacheTest, SvgImagesOnlyFromEmbeddedData)

@@ -11,7 +11,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EditorTest::LoadedDocument;
 
 // Counts the gestures the host would see on one parameter.
@@ -324,7 +324,7 @@ TEST (PluginEditor, BuildsWidgetsOutsideTheCallbackLock)
     auto& lock = loaded.processor->getCallbackLock();
     bool lockWasFree = false;
 
-    VorristWidgetFactory factory;
+    WidgetFactory factory;
     factory.add ({ "rslider" }, [&] (const juce::ValueTree& tree, VorristPluginEditor& editor)
     {
         std::thread audio ([&]

@@ -186,9 +186,9 @@ TEST (PluginProcessor, FoundDocumentIsNotReportedMissing)
 
 TEST (PluginProcessor, EditorsAndTheEditorOpenFlag)
 {
-    struct Bare : CsoundPluginProcessor
+    struct Bare : EngineProcessor
     {
-        Bare() : CsoundPluginProcessor (juce::File(), BusesProperties().withOutput ("Output #1", juce::AudioChannelSet::stereo())) {}
+        Bare() : EngineProcessor (juce::File(), BusesProperties().withOutput ("Output #1", juce::AudioChannelSet::stereo())) {}
     };
 
     // The engine makes no editor of its own: only the GUI's factory does.
@@ -215,9 +215,9 @@ TEST (PluginProcessor, EditorsAndTheEditorOpenFlag)
 
 TEST (PluginProcessor, AsyncUpdateCallsFollowTheGuiMode)
 {
-    struct Recorder : CsoundPluginProcessor
+    struct Recorder : EngineProcessor
     {
-        Recorder() : CsoundPluginProcessor (juce::File(), BusesProperties()) {}
+        Recorder() : EngineProcessor (juce::File(), BusesProperties()) {}
         void sendChannelDataToCsound() override { calls.add ("send"); }
         void getIdentifierDataFromCsound() override { calls.add ("identifiers"); }
         void getChannelDataFromCsound() override { calls.add ("channels"); }

@@ -11,7 +11,7 @@
 using namespace LoadingTest;
 using HostTest::HostRecorder;
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 namespace
 {

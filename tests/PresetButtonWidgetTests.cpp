@@ -13,7 +13,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EditorTest::LoadedDocument;
 using DirAndExt = PresetMenu::DirAndExt;
 using EditorTest::ClosesMenus;

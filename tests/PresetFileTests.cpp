@@ -6,7 +6,7 @@
 #include "HostRecorder.h"
 #include "LoadingTestHelpers.h"
 #include "VorristJson.h"
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 #include <cstring>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@ using namespace LoadingTest;
 using HostTest::HostRecorder;
 using EngineTest::TreeRecorder;
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 namespace
 {
@@ -230,10 +230,10 @@ TEST (PresetFiles, TheUsersPresetFolderIsMadeOnTheFirstStore)
     const auto dataHome = folder.folder.getChildFile ("data");
     const TestSupport::ScopedEnvironment dataFolder ("XDG_DATA_HOME", dataHome.getFullPathName());
 
-    EXPECT_EQ (VorristUtilities::getUserDataFolder(), dataHome);
+    EXPECT_EQ (FileUtilities::getUserDataFolder(), dataHome);
     auto processor = loadWidgets (folder, slider);
     const auto presets = dataHome.getChildFile ("QUELTAudio/Widgets");
-    EXPECT_EQ (VorristUtilities::getUserPresetFolder ("Widgets"), presets);
+    EXPECT_EQ (FileUtilities::getUserPresetFolder ("Widgets"), presets);
 
     const auto result = processor->addPluginPreset ("", presets.getChildFile ("Widgets.snaps").getFullPathName(), false);
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
@@ -241,7 +241,7 @@ TEST (PresetFiles, TheUsersPresetFolderIsMadeOnTheFirstStore)
 
     // Without a full path in the variable: the data folder in the home folder.
     dataFolder.set ("relative/data");
-    EXPECT_EQ (VorristUtilities::getUserDataFolder(), VorristUtilities::getRealUserHomeDirectory().getChildFile (".local/share"));
+    EXPECT_EQ (FileUtilities::getUserDataFolder(), FileUtilities::getRealUserHomeDirectory().getChildFile (".local/share"));
 }
 
 TEST (PresetFiles, RecallAppliesOnlyTheChosenPresetInItsOrder)

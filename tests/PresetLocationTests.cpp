@@ -2,7 +2,7 @@
 // listings of the file widgets.
 
 #include "TestSupport.h"
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 #include "WidgetFiles.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 namespace
 {
 using TestSupport::ScratchFolder;
-using Folders = VorristUtilities::UserFolders;
-using User = VorristUtilities::PresetFileUser;
+using Folders = FileUtilities::UserFolders;
+using User = FileUtilities::PresetFileUser;
 
 const Folders folders { juce::File ("/home/ann"),          juce::File ("/home/ann/Desktop"),
                         juce::File ("/home/ann/Music"),    juce::File ("/home/ann/.config"),
@@ -39,13 +39,13 @@ TEST (FolderMacros, ExpandOnlyTheFirstMacroInTableOrder)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (VorristUtilities::expandDirectoryMacro (c.text, folders), juce::String (c.expanded)) << c.text;
+        EXPECT_EQ (FileUtilities::expandDirectoryMacro (c.text, folders), juce::String (c.expanded)) << c.text;
 }
 
 TEST (FolderMacros, TheCurrentUsersHomeByDefault)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
-    EXPECT_EQ (VorristUtilities::expandDirectoryMacro ("#USER_HOME_DIRECTORY/p"), home + "/p");
+    EXPECT_EQ (FileUtilities::expandDirectoryMacro ("#USER_HOME_DIRECTORY/p"), home + "/p");
 }
 
 TEST (PresetFileLocation, BareFormsDependOnTheWidget)
@@ -65,7 +65,7 @@ TEST (PresetFileLocation, BareFormsDependOnTheWidget)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (VorristUtilities::isBarePresetFileType (juce::String::fromUTF8 (c.fileType), c.user), c.bare)
+        EXPECT_EQ (FileUtilities::isBarePresetFileType (juce::String::fromUTF8 (c.fileType), c.user), c.bare)
             << c.fileType << " " << static_cast<int> (c.user);
 }
 
@@ -113,7 +113,7 @@ TEST (PresetFileLocation, CandidateBeforeTheUsersPresetFolder)
         doc.createDirectory();
 
         const auto fileType = juce::String (c.fileType);
-        const auto bare = VorristUtilities::isBarePresetFileType (fileType, c.user);
+        const auto bare = FileUtilities::isBarePresetFileType (fileType, c.user);
         const auto inDocFolder = doc.getChildFile (bare ? juce::String ("Synth.snaps") : fileType);
         const auto inUserFolder = user.getChildFile (inDocFolder.getFileName());
 
@@ -127,7 +127,7 @@ TEST (PresetFileLocation, CandidateBeforeTheUsersPresetFolder)
             inUserFolder.createDirectory();
 
         const auto before = scratch.folder.findChildFiles (juce::File::findFilesAndDirectories, true).size();
-        const auto found = VorristUtilities::locatePresetFile (fileType, document, c.user, userFolders);
+        const auto found = FileUtilities::locatePresetFile (fileType, document, c.user, userFolders);
         const auto expected = juce::String (c.expected);
         const auto expectedFile = expected.startsWith ("doc/") ? doc.getChildFile (expected.substring (4))
                                                                : user.getChildFile (expected.substring (5));
@@ -143,12 +143,12 @@ TEST (PresetFileLocation, AbsoluteAndDocumentlessNames)
     const ScratchFolder scratch;
     const auto absolute = scratch.write ("elsewhere/x.snaps", "{}");
 
-    EXPECT_EQ (VorristUtilities::locatePresetFile (absolute.getFullPathName(), scratch.folder.getChildFile ("A.csd"),
+    EXPECT_EQ (FileUtilities::locatePresetFile (absolute.getFullPathName(), scratch.folder.getChildFile ("A.csd"),
                                                    User::comboBox, folders),
                absolute);
     // Without a document a relative name must not land in the working folder.
-    EXPECT_EQ (VorristUtilities::locatePresetFile ("*.snaps", {}, User::comboBox, folders), juce::File());
-    EXPECT_EQ (VorristUtilities::locatePresetFile ("p.snaps", {}, User::comboBox, folders), juce::File());
+    EXPECT_EQ (FileUtilities::locatePresetFile ("*.snaps", {}, User::comboBox, folders), juce::File());
+    EXPECT_EQ (FileUtilities::locatePresetFile ("p.snaps", {}, User::comboBox, folders), juce::File());
 }
 
 TEST (FolderListing, DirectEntriesMatchingAnyPatternSortedIgnoringCase)

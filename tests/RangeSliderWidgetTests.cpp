@@ -8,7 +8,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EditorTest::LoadedDocument;
 
 // A mouse event on the slider at x, for a press made at pressX.

@@ -4,12 +4,12 @@
 // a queue of scripted answers (or left pending when the queue is empty, to
 // be answered later with answerNext, as a user answers after a while).
 
-#include "VorristDialogs.h"
+#include "EditorDialogs.h"
 
 #include <deque>
 #include <functional>
 
-class ScriptedDialogs : public VorristDialogs
+class ScriptedDialogs : public EditorDialogs
 {
 public:
     // What a widget asked for.

@@ -20,7 +20,7 @@ struct GraphHost
 {
     GraphHost()
     {
-        csoundSetHostData (engine.GetCsound(), static_cast<CsoundPluginProcessor*> (&processor));
+        csoundSetHostData (engine.GetCsound(), static_cast<EngineProcessor*> (&processor));
         processor.inspect().setCompileResult (0);
     }
 
@@ -53,8 +53,8 @@ struct Graph
     WINDAT windat;
 };
 
-void make (GraphHost& host, Graph& graph) { CsoundPluginProcessor::makeGraphCallback (host.csound(), &graph.windat, "name"); }
-void draw (GraphHost& host, Graph& graph) { CsoundPluginProcessor::drawGraphCallback (host.csound(), &graph.windat); }
+void make (GraphHost& host, Graph& graph) { EngineProcessor::makeGraphCallback (host.csound(), &graph.windat, "name"); }
+void draw (GraphHost& host, Graph& graph) { EngineProcessor::drawGraphCallback (host.csound(), &graph.windat); }
 
 std::vector<float> samplesOf (const juce::Array<float, juce::CriticalSection>& points)
 {
@@ -153,7 +153,7 @@ TEST (SignalCapture, LookupMatchesTheWholeVariableNameAndTheDisplayType)
     {
         const char* variable;
         const char* displayType;
-        const CsoundPluginProcessor::SignalDisplay* expected;
+        const EngineProcessor::SignalDisplay* expected;
     } cases[] = {
         { "asig", "waveform", records[0] },
         { "asig", "lissajous", records[0] },
@@ -221,16 +221,16 @@ TEST (SignalCapture, CallbacksWithoutAProcessorOrGraphDoNothing)
     Csound engine;
     Graph graph ("instr 1, signal asig:", { 1.0 });
 
-    CsoundPluginProcessor::makeGraphCallback (engine.GetCsound(), &graph.windat, nullptr);
-    CsoundPluginProcessor::drawGraphCallback (engine.GetCsound(), &graph.windat);
-    CsoundPluginProcessor::makeGraphCallback (nullptr, &graph.windat, nullptr);
-    CsoundPluginProcessor::drawGraphCallback (nullptr, nullptr);
-    CsoundPluginProcessor::killGraphCallback (engine.GetCsound(), &graph.windat);
-    EXPECT_EQ (CsoundPluginProcessor::exitGraphCallback (engine.GetCsound()), 0);
+    EngineProcessor::makeGraphCallback (engine.GetCsound(), &graph.windat, nullptr);
+    EngineProcessor::drawGraphCallback (engine.GetCsound(), &graph.windat);
+    EngineProcessor::makeGraphCallback (nullptr, &graph.windat, nullptr);
+    EngineProcessor::drawGraphCallback (nullptr, nullptr);
+    EngineProcessor::killGraphCallback (engine.GetCsound(), &graph.windat);
+    EXPECT_EQ (EngineProcessor::exitGraphCallback (engine.GetCsound()), 0);
 
     GraphHost host;
-    CsoundPluginProcessor::makeGraphCallback (host.csound(), nullptr, nullptr);
-    CsoundPluginProcessor::drawGraphCallback (host.csound(), nullptr);
+    EngineProcessor::makeGraphCallback (host.csound(), nullptr, nullptr);
+    EngineProcessor::drawGraphCallback (host.csound(), nullptr);
     EXPECT_TRUE (host.processor.inspect().signalArrays().isEmpty());
 }
 
@@ -313,7 +313,7 @@ namespace
 juce::File displaysFixture() { return juce::File (VORRIST_TEST_FIXTURES).getChildFile ("signals/Displays.csd"); }
 
 // As many control periods as one host block of this many samples runs.
-void runBlockOfControlPeriods (CsoundPluginProcessor& processor, int blockSize)
+void runBlockOfControlPeriods (EngineProcessor& processor, int blockSize)
 {
     for (int period = 0; period < blockSize / processor.inspect().csoundKsmps(); ++period)
         ASSERT_EQ (processor.inspect().engine()->PerformKsmps(), 0);

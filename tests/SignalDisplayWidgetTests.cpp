@@ -17,7 +17,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using Samples = juce::Array<float, juce::CriticalSection>;
 
 // The editor's signal services as a test sets them: samples and fresh marks
@@ -526,7 +526,7 @@ struct RunningDisplay
         : document (folder.write ("SignalDisplay.csd", text)), processor (LoadingTest::makeProcessor (document))
     {
         processor->createCsound (document, true);
-        editor = std::make_unique<VorristPluginEditor> (*processor, VorristWidgetFactory::createStandard());
+        editor = std::make_unique<VorristPluginEditor> (*processor, WidgetFactory::createStandard());
         display = EditorTest::findWidgetOf<VorristSignalDisplay> (*editor, "scope");
     }
 

@@ -4,7 +4,7 @@
 #include "DrawingTestHelpers.h"
 #include "FlatButtonLookAndFeel.h"
 #include "TestSupport.h"
-#include "VorristLookAndFeel2.h"
+#include "MainLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST (MainRotarySliderTest, SmallKnobsDrawNoArcs)
 
     for (const auto& c : { Case { 26, false }, Case { 30, true }, Case { 60, true } })
     {
-        VorristLookAndFeel2 lookAndFeel;
+        MainLookAndFeel lookAndFeel;
         StyledSlider styled (lookAndFeel, juce::Slider::RotaryVerticalDrag, c.size, c.size);
         styled.slider.setValue (styled.slider.getMaximum());
         const auto image = styled.paint ("main rotary " + juce::String (c.size));
@@ -76,7 +76,7 @@ TEST (MainRotarySliderTest, SmallKnobsDrawNoArcs)
 
 TEST (RotarySliderTest, FilmStripDrawsNothingAndPaintKeepsTheStyle)
 {
-    VorristLookAndFeel2 main;
+    MainLookAndFeel main;
     FlatButtonLookAndFeel flat;
 
     for (auto* lookAndFeel : std::initializer_list<juce::LookAndFeel*> { &main, &flat })
@@ -116,7 +116,7 @@ TEST (MainRotarySliderTest, OuterRadiusScalesTheArcsAboutTheCentre)
 
     for (const auto& c : { Case { 1.0, true, false }, Case { 0.5, false, true } })
     {
-        VorristLookAndFeel2 lookAndFeel;
+        MainLookAndFeel lookAndFeel;
         StyledSlider styled (lookAndFeel, juce::Slider::RotaryVerticalDrag, 100, 100);
         styled.slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
         styled.slider.setValue (styled.slider.getMaximum());
@@ -137,7 +137,7 @@ TEST (MainRotarySliderTest, BackgroundPictureDropsOnlyTheOutlineArc)
 
     for (const auto withPicture : { false, true })
     {
-        VorristLookAndFeel2 lookAndFeel;
+        MainLookAndFeel lookAndFeel;
         StyledSlider styled (lookAndFeel, juce::Slider::RotaryVerticalDrag, 60, 60);
         styled.slider.setValue (styled.slider.getMinimum() + 0.5 * (styled.slider.getMaximum() - styled.slider.getMinimum()));
 
@@ -155,7 +155,7 @@ TEST (MainRotarySliderTest, BackgroundPictureDropsOnlyTheOutlineArc)
 //==============================================================================
 TEST (SliderLayoutTest, PropertiesReplaceTheComputedAreas)
 {
-    VorristLookAndFeel2 main;
+    MainLookAndFeel main;
     FlatButtonLookAndFeel flat;
 
     for (auto* lookAndFeel : std::initializer_list<juce::LookAndFeel*> { &main, &flat })
@@ -256,7 +256,7 @@ TEST (LinearSliderTest, ValueFillRunsBetweenZeroAndTheThumb)
         { -0.5, 70, 130 },  // from the thumb to the middle
     };
 
-    VorristLookAndFeel2 main;
+    MainLookAndFeel main;
     FlatButtonLookAndFeel flat;
 
     for (auto* lookAndFeel : std::initializer_list<juce::LookAndFeel*> { &main, &flat })
@@ -283,7 +283,7 @@ TEST (MainLinearSliderTest, VerticalGrooveIsLongerThanTheTrack)
 {
     // 224 high: the track area is 206 high, so L = 200 and the groove runs
     // 1.1 L = 220 from y = r = 7.
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     StyledSlider styled (lookAndFeel, juce::Slider::LinearVertical, 40, 224);
     styled.slider.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
     const auto image = styled.paint ("main vertical");
@@ -298,7 +298,7 @@ TEST (MainLinearSliderTest, PicturesReplaceTrackAndThumb)
     TestSupport::ScratchFolder scratch;
     const auto picture = scratch.write ("picture.svg", squareSvg ("#ffffff"));
 
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     StyledSlider styled (lookAndFeel, juce::Slider::LinearVertical, 40, 206);
     styled.set ("imgsliderbg", picture.getFullPathName());
     styled.set ("imgslider", picture.getFullPathName());
@@ -308,7 +308,7 @@ TEST (MainLinearSliderTest, PicturesReplaceTrackAndThumb)
 
 TEST (MainLinearSliderTest, TwoValueSliderFillsBetweenItsValues)
 {
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     StyledSlider styled (lookAndFeel, juce::Slider::TwoValueHorizontal, 208, 40);
     styled.slider.setRange (0.0, 1.0);
     styled.slider.setMinAndMaxValues (0.25, 0.75, juce::dontSendNotification);

@@ -53,7 +53,7 @@ struct SoundfilerEditor
         loaded.processor->releaseResources();
     }
 
-    Soundfiler& view() { return widget->getView(); }
+    SoundFileView& view() { return widget->getView(); }
 
     void drag (float fromX, float toX, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
@@ -113,7 +113,7 @@ TEST (SoundfilerWidget, SelectionReachesTheChannelsInSamplesOfTheView)
                                              juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
         EditorTest::dispatchPendingMessages();
         EXPECT_EQ (sf.loaded.getControl ("st"), -1.0);
-        EXPECT_EQ (Soundfiler::toSamples (sf.view().regionStart), 22050);
+        EXPECT_EQ (SoundFileView::toSamples (sf.view().regionStart), 22050);
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace
 {
-using Vorrist::GenTable;
+using Vorrist::TableView;
 using Vorrist::HandleComponent;
 using Vorrist::TableManager;
 using Points = juce::Array<float, juce::CriticalSection>;
@@ -51,7 +51,7 @@ Points pointsOf (const juce::StringArray& tokens)
 
     Points points;
 
-    if (const auto table = CsoundPluginProcessor::generateBreakpointTable (fields))
+    if (const auto table = EngineProcessor::generateBreakpointTable (fields))
         for (auto value : *table)
             points.add (static_cast<float> (value));
 
@@ -72,7 +72,7 @@ struct Stack
         manager.enableEditMode (tokens, number);
     }
 
-    GenTable& view() { return *manager.tables.getFirst(); }
+    TableView& view() { return *manager.tables.getFirst(); }
     Vorrist::HandleViewer& layer() { return view().getHandleViewer(); }
     HandleComponent& handle (int index) { return *layer().getHandle (index); }
 
@@ -365,7 +365,7 @@ TEST (TableStack, TablesComputedWithoutTheEngineMatchCsound)
 
     for (const auto& fields : cases)
     {
-        const auto ours = CsoundPluginProcessor::generateBreakpointTable (fields);
+        const auto ours = EngineProcessor::generateBreakpointTable (fields);
         const auto csound = loaded.processor->previewFunctionTable (fields);
         ASSERT_TRUE (ours && csound) << fields[2];
         ASSERT_EQ (ours->size(), csound->size()) << fields[2];
@@ -374,9 +374,9 @@ TEST (TableStack, TablesComputedWithoutTheEngineMatchCsound)
             ASSERT_NEAR ((*ours)[i], (*csound)[i], 1e-9) << "GEN " << fields[2] << " point " << i;
     }
 
-    EXPECT_FALSE (CsoundPluginProcessor::generateBreakpointTable ({ 0, 16, 10, 1 }));
-    EXPECT_FALSE (CsoundPluginProcessor::generateBreakpointTable ({ 0, 0, -2, 1 }));
-    EXPECT_FALSE (CsoundPluginProcessor::generateBreakpointTable ({ 0, 16, -7, 0, -4, 1 }));
+    EXPECT_FALSE (EngineProcessor::generateBreakpointTable ({ 0, 16, 10, 1 }));
+    EXPECT_FALSE (EngineProcessor::generateBreakpointTable ({ 0, 0, -2, 1 }));
+    EXPECT_FALSE (EngineProcessor::generateBreakpointTable ({ 0, 16, -7, 0, -4, 1 }));
 }
 
 namespace
@@ -393,7 +393,7 @@ struct TableDocument
         processor->createCsound (document, true);
         // The host plays before it opens the editor: the score's table is made.
         EngineTest::runSilentBlocks (*processor, 1, 32);
-        editor = std::make_unique<VorristPluginEditor> (*processor, VorristWidgetFactory::createStandard());
+        editor = std::make_unique<VorristPluginEditor> (*processor, WidgetFactory::createStandard());
         for (auto* built : editor->getWidgets())
             if (auto* table = dynamic_cast<VorristGenTable*> (built))
                 widget = table;
@@ -401,7 +401,7 @@ struct TableDocument
 
     ~TableDocument() { editor.reset(); }
 
-    GenTable* view() const { return widget != nullptr ? widget->getTableManager().findView (1) : nullptr; }
+    TableView* view() const { return widget != nullptr ? widget->getTableManager().findView (1) : nullptr; }
 
     int peakOfTable() const
     {
@@ -499,7 +499,7 @@ TEST (TableWidget, UpdateRereadsTablesAndHoldsOtherChanges)
     EngineTest::runSilentBlocks (*doc.processor, 2, 32);
     EXPECT_EQ (doc.peakOfTable(), 0);
 
-    VorristWidgetData::setProperty (widgetTree, VorristIdentifierIds::update, 1);
+    WidgetData::setProperty (widgetTree, VorristIdentifierIds::update, 1);
     const auto reread = doc.view()->getPoints();
     ASSERT_EQ (reread.size(), 1024);
     EXPECT_FLOAT_EQ (reread[0], 1.0f);
@@ -508,10 +508,10 @@ TEST (TableWidget, UpdateRereadsTablesAndHoldsOtherChanges)
     EXPECT_EQ (doc.view()->getHandleViewer().getNumHandles(), 2);
 
     const auto colour = doc.view()->tableColour;
-    VorristWidgetData::setProperty (widgetTree, VorristIdentifierIds::tablecolour, juce::Array<juce::var> { "ff0000ff" });
+    WidgetData::setProperty (widgetTree, VorristIdentifierIds::tablecolour, juce::Array<juce::var> { "ff0000ff" });
     EXPECT_EQ (doc.view()->tableColour, colour);
 
-    VorristWidgetData::setProperty (widgetTree, VorristIdentifierIds::update, 0);
+    WidgetData::setProperty (widgetTree, VorristIdentifierIds::update, 0);
     EXPECT_EQ (doc.view()->tableColour, juce::Colour (0xff0000ff));
 }
 

@@ -10,7 +10,7 @@
 
 using namespace LoadingTest;
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 namespace
 {
@@ -54,7 +54,7 @@ struct Instance
     void openEditor()
     {
         TestSupport::ignoreXErrors();
-        editor = std::make_unique<VorristPluginEditor> (*processor, VorristWidgetFactory::createStandard());
+        editor = std::make_unique<VorristPluginEditor> (*processor, WidgetFactory::createStandard());
         settle();
     }
 

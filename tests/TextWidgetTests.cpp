@@ -13,7 +13,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EditorTest::LoadedDocument;
 
 // Puts the process in another working folder while it exists.

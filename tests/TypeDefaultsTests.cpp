@@ -14,12 +14,12 @@
 
 #include "IdentifierTableReader.h"
 #include "TypeDefaultsFixture.h"
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using TypeDefaultsFixture::sameKindAndValue;
 
 struct DefaultSet

@@ -10,7 +10,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EditorTest::TestWidget;
 
 juce::var numbers (std::initializer_list<double> values)
@@ -244,7 +244,7 @@ TEST (WidgetValueTexts, NumbersAreWrittenInFixedOrGeneralNotation)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (VorristWidgetBase::createValueText (c.value, c.places, c.prefix, c.postfix), c.expected)
+        EXPECT_EQ (WidgetBase::createValueText (c.value, c.places, c.prefix, c.postfix), c.expected)
             << c.value << " with " << c.places << " places";
 }
 
@@ -267,12 +267,12 @@ TEST (WidgetValueTexts, BubblesPreferThePopupTextThenTheAffixesThenTheChannel)
 
     for (const auto& c : cases)
     {
-        VorristWidgetBase base ({}, nullptr);
+        WidgetBase base ({}, nullptr);
         base.popupText = c.popupText;
         EXPECT_EQ (base.createPopupBubbleText (0.25, 2, "vol", c.prefix, c.postfix), c.expected) << c.popupText;
     }
 
-    VorristWidgetBase base ({}, nullptr);
+    WidgetBase base ({}, nullptr);
     base.popupText = "a\\nb";
     base.createPopupBubbleText (1.0, 1, "vol", {}, {});
     EXPECT_EQ (base.popupText, "a\nb") << "the field keeps the converted text";
@@ -316,7 +316,7 @@ TEST (WidgetImageProperties, ImageFilesBesideTheDocumentBecomeFullPaths)
         W::setProperty (tree, c.property, c.file);
 
         juce::Component component;
-        VorristWidgetBase::setImgProperties (component, tree, c.kind);
+        WidgetBase::setImgProperties (component, tree, c.kind);
         EXPECT_EQ (component.getProperties()[c.expectedProperty].toString(), c.expected);
     }
 
@@ -326,6 +326,6 @@ TEST (WidgetImageProperties, ImageFilesBesideTheDocumentBecomeFullPaths)
     juce::ValueTree tree ("widget");
     W::setProperty (tree, ids::csdfile, document.getFullPathName());
     W::setProperty (tree, ids::imgbuttonon, "gone.png");
-    VorristWidgetBase::setImgProperties (component, tree, "buttonon");
+    WidgetBase::setImgProperties (component, tree, "buttonon");
     EXPECT_EQ (component.getProperties()[ids::imgbuttonon].toString(), "kept");
 }

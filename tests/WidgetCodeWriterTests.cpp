@@ -6,7 +6,7 @@
 
 using namespace WidgetLineTest;
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 namespace
 {

@@ -7,7 +7,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EditorTest::findTestWidget;
 using EditorTest::LoadedDocument;
 
@@ -50,7 +50,7 @@ TEST (WidgetFactory, BuildsOnlyTheTypesItKnows)
 
 TEST (WidgetFactory, TheStandardFactoryBuildsNothingYetForUnknownWords)
 {
-    const auto standard = VorristWidgetFactory::createStandard();
+    const auto standard = WidgetFactory::createStandard();
 
     for (const auto* word : { "table", "popupmenu", "directorylist", "fftdisplay", "hslider2", "vslider3", "json",
                               "loadbutton", "sourcebutton", "oscserver", "form", "", "RSLIDER" })
@@ -116,7 +116,7 @@ TEST (WidgetFactory, RunsAKindsPlacedStepOnceTheWidgetIsOnTheForm)
 {
     const LoadedDocument loaded ("form size(400, 300)\nrslider bounds(0, 0, 10, 10) channel(\"pad\")");
 
-    VorristWidgetFactory factory;
+    WidgetFactory factory;
     juce::Component* parentWhenPlaced = nullptr;
     factory.add ({ "rslider" },
                  [] (const juce::ValueTree& tree, VorristPluginEditor& editor)

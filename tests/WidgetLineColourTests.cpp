@@ -26,8 +26,8 @@ TEST (WidgetLineColours, ColourTextsFromItems)
         { "hslider", {}, "colour(0x, 10abc, 0)", "colour='ff000a00'" },
     });
 
-    EXPECT_EQ (VorristWidgetData::getColourFromText ({}), juce::Colours::white);
-    EXPECT_EQ (VorristWidgetData::getColourText (juce::Colour (0xff00ff00)), "ff00ff00");
+    EXPECT_EQ (WidgetData::getColourFromText ({}), juce::Colours::white);
+    EXPECT_EQ (WidgetData::getColourText (juce::Colour (0xff00ff00)), "ff00ff00");
 }
 
 TEST (WidgetLineColours, RoutingByIdentifierAndWidgetType)
@@ -53,8 +53,8 @@ TEST (WidgetLineColours, RoutingByIdentifierAndWidgetType)
     });
 
     auto tree = makeWidget ("checkbox");
-    VorristWidgetData::setColourByNumber ("0, 255, 0", tree, "colours(");
-    EXPECT_EQ (VorristWidgetData::getStringProp (tree, ids::colour), "ff00ff00");
+    WidgetData::setColourByNumber ("0, 255, 0", tree, "colours(");
+    EXPECT_EQ (WidgetData::getStringProp (tree, ids::colour), "ff00ff00");
 }
 
 TEST (WidgetLineColours, ColourLists)
@@ -91,10 +91,10 @@ TEST (WidgetLineColours, ColourListIndicesAreBounded)
     {
         CapturedLog log;
         auto tree = makeWidget ("gentable");
-        VorristWidgetData::setCustomWidgetState (tree, c.line);
+        WidgetData::setCustomWidgetState (tree, c.line);
 
         const auto name = juce::String (c.line).upToFirstOccurrenceOf (":", false, false);
-        const auto colours = VorristWidgetData::getProperty (tree, juce::Identifier (name));
+        const auto colours = WidgetData::getProperty (tree, juce::Identifier (name));
 
         EXPECT_EQ (colours.size(), c.expectedSize) << c.line;
         EXPECT_EQ (log.lines.size(), c.logLines) << c.line;

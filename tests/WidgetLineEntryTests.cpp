@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "TypeDefaultsFixture.h"
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 #include "WidgetLineTestHelpers.h"
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using TypeDefaultsFixture::sameKindAndValue;
 
 juce::ValueTree entryTree (const juce::String& line, int lineNumber)

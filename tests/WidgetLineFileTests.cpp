@@ -68,7 +68,7 @@ TEST (WidgetLineFiles, ImportsAndBundles)
     });
 
     auto tree = makeWidget ("form");
-    VorristWidgetData::addFiles ({ "x" }, tree, "other");
+    WidgetData::addFiles ({ "x" }, tree, "other");
     EXPECT_EQ (describeProperties (tree), "");
 }
 
@@ -91,11 +91,11 @@ TEST (WidgetLineFiles, SvgMarkupSurvivesTheParser)
     for (const auto& c : cases)
     {
         auto tree = makeWidget ("image");
-        VorristWidgetData::setCustomWidgetState (tree, c.line);
+        WidgetData::setCustomWidgetState (tree, c.line);
         EXPECT_EQ (describeProperties (tree), c.expected) << c.line;
     }
 
-    const auto items = VorristWidgetData::getSetofIdentifiersAndParameters ("svgElement(\"" + path + "\") channel(\"pic\")");
+    const auto items = WidgetData::getSetofIdentifiersAndParameters ("svgElement(\"" + path + "\") channel(\"pic\")");
     EXPECT_EQ (items.names, juce::StringArray ({ "svgElement", "channel" }));
     EXPECT_EQ (items.rawArgumentTexts[0], path);
 }

@@ -26,8 +26,8 @@ TEST (WidgetLineGeometry, BoundsPositionAndSize)
     });
 
     auto tree = makeWidget ("hslider");
-    VorristWidgetData::setCustomWidgetState (tree, "bounds(10.7, 0, 50.9, -3.5)");
-    EXPECT_EQ (VorristWidgetData::getBounds (tree), juce::Rectangle<int> (10, 0, 50, -3));
+    WidgetData::setCustomWidgetState (tree, "bounds(10.7, 0, 50.9, -3.5)");
+    EXPECT_EQ (WidgetData::getBounds (tree), juce::Rectangle<int> (10, 0, 50, -3));
 }
 
 TEST (WidgetLineGeometry, CropRotationShapeBoxBoundsAndFontStyle)
@@ -86,7 +86,7 @@ TEST (WidgetLineGeometry, DecimalPlacesFollowTheIncrement)
     const auto read = [] (const char* increment)
     {
         auto tree = makeWidget ("hslider");
-        VorristWidgetData::setCustomWidgetState (tree, juce::String ("range(0, 1, 0, 1, ") + increment + ")");
+        WidgetData::setCustomWidgetState (tree, juce::String ("range(0, 1, 0, 1, ") + increment + ")");
         return tree;
     };
 
@@ -118,8 +118,8 @@ TEST (WidgetLineGeometry, RangeAlongOneAxis)
     });
 
     juce::ValueTree tree ("widget");
-    VorristWidgetData::setRange ({ "0", "1", "0.5" }, tree, "rangeZ");
-    VorristWidgetData::setRange ({ "0", "1", "0.5" }, tree, "Range");
+    WidgetData::setRange ({ "0", "1", "0.5" }, tree, "rangeZ");
+    WidgetData::setRange ({ "0", "1", "0.5" }, tree, "Range");
     EXPECT_EQ (tree.getNumProperties(), 0);
 }
 

@@ -31,10 +31,10 @@ TEST (WidgetLineMatrix, PrefixLists)
     {
         CapturedLog log;
         auto tree = makeWidget ("eventsequencer");
-        VorristWidgetData::setCustomWidgetState (tree, c.line);
+        WidgetData::setCustomWidgetState (tree, c.line);
 
         const auto name = juce::String (c.line).upToFirstOccurrenceOf ("(", false, false);
-        const auto entries = VorristWidgetData::getProperty (tree, juce::Identifier (name));
+        const auto entries = WidgetData::getProperty (tree, juce::Identifier (name));
         ASSERT_TRUE (entries.isArray()) << c.line;
         EXPECT_EQ (entries.size(), c.expectedSize) << c.line;
         EXPECT_EQ (log.lines.size(), c.logLines) << c.line;
@@ -52,15 +52,15 @@ TEST (WidgetLineMatrix, PrefixListsKeepTheirEntriesAndParseTheSameTwice)
     auto tree = makeWidget ("eventsequencer");
     const juce::String line = "colPrefix(1, A) colPrefix(70, Z) rowPrefix(3, B)";
 
-    VorristWidgetData::setCustomWidgetState (tree, line);
+    WidgetData::setCustomWidgetState (tree, line);
     const auto once = describeProperties (tree);
-    VorristWidgetData::setCustomWidgetState (tree, line);
+    WidgetData::setCustomWidgetState (tree, line);
     EXPECT_EQ (describeProperties (tree), once);
 
     // A shorter list is discarded, a full one kept.
     auto shortList = makeWidget ("eventsequencer", { { "colPrefix", array ({ "keep" }) } });
-    VorristWidgetData::setCustomWidgetState (shortList, "colPrefix(1, A)");
-    EXPECT_EQ (VorristWidgetData::getProperty (shortList, ids::colprefix)[0].toString(), "");
+    WidgetData::setCustomWidgetState (shortList, "colPrefix(1, A)");
+    EXPECT_EQ (WidgetData::getProperty (shortList, ids::colprefix)[0].toString(), "");
 }
 
 TEST (WidgetLineMatrix, CellsListsFlagsAndScales)

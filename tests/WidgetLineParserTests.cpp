@@ -42,7 +42,7 @@ TEST (WidgetLineParser, LinesSplitIntoItems)
 
     for (const auto& c : cases)
     {
-        const auto items = VorristWidgetData::getSetofIdentifiersAndParameters (c.line);
+        const auto items = WidgetData::getSetofIdentifiersAndParameters (c.line);
         EXPECT_EQ (items.names, c.names) << c.line;
         EXPECT_EQ (items.argumentTexts, c.arguments) << c.line;
         EXPECT_EQ (items.rawArgumentTexts.size(), items.names.size()) << c.line;
@@ -113,7 +113,7 @@ TEST (WidgetLineParser, PlainValueKinds)
     });
 
     auto tree = makeWidget ("hslider");
-    VorristWidgetData::setCustomWidgetState (tree, R"(type("rslider"))");
+    WidgetData::setCustomWidgetState (tree, R"(type("rslider"))");
     EXPECT_EQ (tree.getProperty (ids::type).toString(), "rslider");
 }
 
@@ -153,7 +153,7 @@ TEST (WidgetLineParser, NumbersStayFiniteWithinTheFloatRange)
     {
         CapturedLog log;
         auto tree = makeWidget (c.type);
-        VorristWidgetData::setCustomWidgetState (tree, c.line);
+        WidgetData::setCustomWidgetState (tree, c.line);
 
         EXPECT_EQ (describeProperties (tree), c.expected) << c.line;
         EXPECT_EQ (log.lines.size(), c.warnings) << c.line << "\n" << log.text();
@@ -179,7 +179,7 @@ TEST (WidgetLineParser, IdentifiersWithTheSameHashStayApart)
     ASSERT_EQ (HashStringToInt (colliding.toRawUTF8(), 0), HashStringToInt ("widgetArray", 0));
 
     auto tree = makeWidget ("hslider");
-    VorristWidgetData::setCustomWidgetState (tree, colliding + "(\"osc\", 3) alpha(0.5)");
+    WidgetData::setCustomWidgetState (tree, colliding + "(\"osc\", 3) alpha(0.5)");
     EXPECT_EQ (describeProperties (tree), "alpha=d0.5");
 }
 
@@ -208,23 +208,23 @@ TEST (WidgetLineParser, WidgetArrays)
     });
 
     auto tree = makeWidget ("rslider");
-    VorristWidgetData::setCustomWidgetState (tree, R"(widgetArray("osc", 12))");
-    EXPECT_EQ (VorristWidgetData::getProperty (tree, ids::widgetarray)[11].toString(), "osc12");
-    EXPECT_EQ (VorristWidgetData::getProperty (tree, ids::identchannelarray)[9].toString(), "osc_ident10");
+    WidgetData::setCustomWidgetState (tree, R"(widgetArray("osc", 12))");
+    EXPECT_EQ (WidgetData::getProperty (tree, ids::widgetarray)[11].toString(), "osc12");
+    EXPECT_EQ (WidgetData::getProperty (tree, ids::identchannelarray)[9].toString(), "osc_ident10");
 }
 
 TEST (WidgetLineParser, HugeWidgetArraysAreCutAndLogged)
 {
     CapturedLog log;
     auto tree = makeWidget ("rslider");
-    VorristWidgetData::setCustomWidgetState (tree, R"(widgetArray("osc", 99999999999))");
+    WidgetData::setCustomWidgetState (tree, R"(widgetArray("osc", 99999999999))");
 
-    const auto channels = VorristWidgetData::getProperty (tree, ids::widgetarray);
+    const auto channels = WidgetData::getProperty (tree, ids::widgetarray);
     ASSERT_TRUE (channels.isArray());
-    EXPECT_EQ (channels.size(), VorristWidgetData::maxWidgetArraySize);
+    EXPECT_EQ (channels.size(), WidgetData::maxWidgetArraySize);
     EXPECT_EQ (channels[channels.size() - 1].toString(), "osc1024");
-    EXPECT_EQ (VorristWidgetData::getProperty (tree, ids::identchannelarray).size(), VorristWidgetData::maxWidgetArraySize);
-    EXPECT_EQ (VorristWidgetData::getProperty (tree, ids::arraysize), juce::var (VorristWidgetData::maxWidgetArraySize));
+    EXPECT_EQ (WidgetData::getProperty (tree, ids::identchannelarray).size(), WidgetData::maxWidgetArraySize);
+    EXPECT_EQ (WidgetData::getProperty (tree, ids::arraysize), juce::var (WidgetData::maxWidgetArraySize));
 
     ASSERT_EQ (log.lines.size(), 1);
     EXPECT_TRUE (log.lines[0].contains ("osc")) << log.lines[0];
@@ -296,9 +296,9 @@ TEST (WidgetLineParser, ParsingALineAgainChangesNothing)
         const auto type = juce::String (line).upToFirstOccurrenceOf (" ", false, false);
         auto tree = makeWidget (type == "fftdisplay" ? "signaldisplay" : type, { { "text", array ({ "a", "b" }) } });
 
-        VorristWidgetData::setCustomWidgetState (tree, line);
+        WidgetData::setCustomWidgetState (tree, line);
         const auto once = describeProperties (tree);
-        VorristWidgetData::setCustomWidgetState (tree, line);
+        WidgetData::setCustomWidgetState (tree, line);
 
         EXPECT_EQ (describeProperties (tree), once) << line;
     }
@@ -308,7 +308,7 @@ TEST (WidgetLineParser, AnUnclosedQuoteSwallowsTheRestAndIsLogged)
 {
     CapturedLog log;
     auto tree = makeWidget ("label");
-    VorristWidgetData::setCustomWidgetState (tree, R"(caption("abc) alpha(0.5))");
+    WidgetData::setCustomWidgetState (tree, R"(caption("abc) alpha(0.5))");
 
     EXPECT_EQ (describeProperties (tree), "caption='abc) alpha(0.5)'");
     ASSERT_EQ (log.lines.size(), 1);
@@ -319,7 +319,7 @@ TEST (WidgetLineParser, AnUnclosedQuoteSwallowsTheRestAndIsLogged)
 // here distinct own names, each of which would be another property.
 TEST (WidgetLineParser, ItemsPastTheLimitAreDroppedAndLogged)
 {
-    for (const auto count : { VorristWidgetData::maxItemsPerLine, VorristWidgetData::maxItemsPerLine + 1, 100000 })
+    for (const auto count : { WidgetData::maxItemsPerLine, WidgetData::maxItemsPerLine + 1, 100000 })
     {
         CapturedLog log;
         juce::MemoryOutputStream line;
@@ -327,18 +327,18 @@ TEST (WidgetLineParser, ItemsPastTheLimitAreDroppedAndLogged)
         for (int i = 0; i < count; ++i)
             line << "my_" << i << "(" << i << ") ";
 
-        const auto items = VorristWidgetData::getSetofIdentifiersAndParameters (line.toString());
-        ASSERT_EQ (items.names.size(), juce::jmin (count, VorristWidgetData::maxItemsPerLine)) << count;
+        const auto items = WidgetData::getSetofIdentifiersAndParameters (line.toString());
+        ASSERT_EQ (items.names.size(), juce::jmin (count, WidgetData::maxItemsPerLine)) << count;
         EXPECT_EQ (items.names[items.names.size() - 1], "my_" + juce::String (items.names.size() - 1));
 
-        const auto cut = count > VorristWidgetData::maxItemsPerLine;
+        const auto cut = count > WidgetData::maxItemsPerLine;
         ASSERT_EQ (log.lines.size(), cut ? 1 : 0) << count;
         EXPECT_TRUE (! cut || log.lines[0].contains ("more than 1024 items")) << log.lines[0];
 
         auto tree = makeWidget ("label");
-        VorristWidgetData::setCustomWidgetState (tree, line.toString());
-        EXPECT_TRUE (tree.hasProperty ("my_" + juce::String (VorristWidgetData::maxItemsPerLine - 1))) << count;
-        EXPECT_FALSE (tree.hasProperty ("my_" + juce::String (VorristWidgetData::maxItemsPerLine))) << count;
+        WidgetData::setCustomWidgetState (tree, line.toString());
+        EXPECT_TRUE (tree.hasProperty ("my_" + juce::String (WidgetData::maxItemsPerLine - 1))) << count;
+        EXPECT_FALSE (tree.hasProperty ("my_" + juce::String (WidgetData::maxItemsPerLine))) << count;
     }
 }
 
@@ -349,30 +349,30 @@ TEST (WidgetLineParser, WarningsGoToTheLatestLogSinkOfTheirThread)
     juce::StringArray outer, inner, elsewhere;
 
     {
-        const VorristWidgetData::ScopedLogSink outerSink ([&outer] (const juce::String& m) { outer.add (m); });
+        const WidgetData::ScopedLogSink outerSink ([&outer] (const juce::String& m) { outer.add (m); });
 
         {
-            const VorristWidgetData::ScopedLogSink innerSink ([&inner] (const juce::String& m) { inner.add (m); });
-            VorristWidgetData::setCustomWidgetState (makeWidget ("label"), faulty);
+            const WidgetData::ScopedLogSink innerSink ([&inner] (const juce::String& m) { inner.add (m); });
+            WidgetData::setCustomWidgetState (makeWidget ("label"), faulty);
 
             // The code writer's own warnings take the same way.
             auto tree = makeWidget ("label");
-            VorristWidgetData::setProperty (tree, ids::popuptext, "a\"b");
-            VorristWidgetData::getVorristCodeForIdentifier (tree, "popupText");
+            WidgetData::setProperty (tree, ids::popuptext, "a\"b");
+            WidgetData::getVorristCodeForIdentifier (tree, "popupText");
 
             // A sink belongs to its thread: another instance's thread logs as before.
             std::thread other ([&faulty, &elsewhere]
                                {
-                                   const VorristWidgetData::ScopedLogSink sink ([&elsewhere] (const juce::String& m) { elsewhere.add (m); });
-                                   VorristWidgetData::setCustomWidgetState (makeWidget ("label"), faulty);
+                                   const WidgetData::ScopedLogSink sink ([&elsewhere] (const juce::String& m) { elsewhere.add (m); });
+                                   WidgetData::setCustomWidgetState (makeWidget ("label"), faulty);
                                });
             other.join();
         }
 
-        VorristWidgetData::setCustomWidgetState (makeWidget ("label"), "alpha(1e300)");
+        WidgetData::setCustomWidgetState (makeWidget ("label"), "alpha(1e300)");
     }
 
-    VorristWidgetData::setCustomWidgetState (makeWidget ("label"), "alpha(-1e300)");
+    WidgetData::setCustomWidgetState (makeWidget ("label"), "alpha(-1e300)");
 
     ASSERT_EQ (inner.size(), 2) << inner.joinIntoString ("\n");
     EXPECT_TRUE (inner[0].contains ("unclosed double quote")) << inner[0];

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "TestSupport.h"
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 
 namespace WidgetLineTest
 {
@@ -68,7 +68,7 @@ inline juce::ValueTree makeWidget (const juce::String& type, Presets presets = {
     tree.setProperty (VorristIdentifierIds::type, type, nullptr);
 
     for (const auto& [name, value] : presets)
-        VorristWidgetData::setProperty (tree, juce::Identifier (name), value);
+        WidgetData::setProperty (tree, juce::Identifier (name), value);
 
     return tree;
 }
@@ -98,7 +98,7 @@ inline void expectCases (std::initializer_list<LineCase> cases)
     for (const auto& c : cases)
     {
         auto tree = makeWidget (c.type, c.presets);
-        VorristWidgetData::setCustomWidgetState (tree, juce::String::fromUTF8 (c.line));
+        WidgetData::setCustomWidgetState (tree, juce::String::fromUTF8 (c.line));
         EXPECT_EQ (describeProperties (tree), juce::String::fromUTF8 (c.expected)) << "type " << c.type << ", line: " << c.line;
     }
 }

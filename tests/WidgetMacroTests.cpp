@@ -125,7 +125,7 @@ TEST (WidgetMacros, ScreenSizeComesFromTheLastFormLineOfTheSection)
 
     EXPECT_EQ (processor->inspect().screenWidth(), 400);
     EXPECT_EQ (processor->inspect().screenHeight(), 300);
-    EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->getWidgetTree(), "s")), juce::Rectangle<int> (0, 0, 400, 300));
+    EXPECT_EQ (WidgetData::getBounds (findWidget (processor->getWidgetTree(), "s")), juce::Rectangle<int> (0, 0, 400, 300));
 
     // Without a form line both stay 0 on the first load.
     const auto formless = folder.write ("Formless.csd", makeDocument ("hslider bounds(0, 0, $SCREEN_WIDTH, 5) channel(\"s\")"));

@@ -70,11 +70,11 @@ TEST (WidgetSectionReader, ReadsTheFixtureIntoNestedWidgets)
     EXPECT_EQ (findWidget (tree, "on").getProperty ("precedingCharacters").toString(), "  ");
     EXPECT_EQ (findWidget (tree, "gain").getProperty ("precedingCharacters").toString(), "");
 
-    EXPECT_EQ (VorristWidgetData::getBounds (findWidget (tree, "wide")), juce::Rectangle<int> (0, 0, 400, 20));
+    EXPECT_EQ (WidgetData::getBounds (findWidget (tree, "wide")), juce::Rectangle<int> (0, 0, 400, 20));
 
     // All three lines of the continued widget, and its quoted semicolon.
     const auto continued = findWidget (tree, "continued");
-    EXPECT_EQ (VorristWidgetData::getBounds (continued), juce::Rectangle<int> (10, 40, 60, 20));
+    EXPECT_EQ (WidgetData::getBounds (continued), juce::Rectangle<int> (10, 40, 60, 20));
     EXPECT_EQ (textOf (continued), juce::StringArray ("a; b"));
     EXPECT_EQ (continued.getProperty (ids::fontcolour).toString(), "ffff0000");
 
@@ -189,7 +189,7 @@ TEST (WidgetSectionReader, ContinuationOnlyOnATrailingBlankAndBackslash)
 
     EXPECT_EQ (namesOfChildren (processor->getWidgetTree()), juce::StringArray ({ "p1", "p2", "joined" }));
     EXPECT_EQ (findWidget (processor->getWidgetTree(), "p1").getProperty (ids::popuptext).toString(), "a \\ b");
-    EXPECT_EQ (VorristWidgetData::getBounds (findWidget (processor->getWidgetTree(), "joined")), juce::Rectangle<int> (1, 2, 3, 4));
+    EXPECT_EQ (WidgetData::getBounds (findWidget (processor->getWidgetTree(), "joined")), juce::Rectangle<int> (1, 2, 3, 4));
 
     // The joined lines are not read again as widgets of their own, and the
     // section's end is never joined.
@@ -255,7 +255,7 @@ TEST (WidgetSectionReader, SnapshotAndResizeComboBoxes)
     const auto snapshots = findWidget (processor->getWidgetTree(), "snapcombobox");
     EXPECT_EQ (snapshots.getProperty (ids::channeltype).toString(), "string");
     EXPECT_EQ (static_cast<double> (snapshots.getProperty (ids::automatable)), 0.0);
-    EXPECT_EQ (VorristWidgetData::getStringProp (snapshots, ids::channel), "snapcombobox");
+    EXPECT_EQ (WidgetData::getStringProp (snapshots, ids::channel), "snapcombobox");
     EXPECT_EQ (textOf (snapshots), juce::StringArray ("combobox"));
 
     const auto zoom = findWidget (processor->getWidgetTree(), "zoom");

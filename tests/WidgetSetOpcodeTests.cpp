@@ -3,7 +3,7 @@
 
 #include "OpcodeTestHelpers.h"
 #include "VorristOpcodeSupport.h"
-#include "VorristWidgetIdentifiers.h"
+#include "WidgetIdentifiers.h"
 
 using OpcodeTest::BareEngine;
 using OpcodeTest::OrchestraRun;
@@ -19,7 +19,7 @@ juce::String describe (const IdentifierData& record)
            + (record.isText ? " (text)" : "") + (record.isValueRecord ? " (value)" : "");
 }
 
-juce::String describe (const VorristWidgetIdentifiers& queue)
+juce::String describe (const WidgetIdentifiers& queue)
 {
     const juce::ScopedLock lock (queue.lock);
     juce::StringArray records;
@@ -31,10 +31,10 @@ juce::String describe (const VorristWidgetIdentifiers& queue)
 }
 
 // The queue an engine without a processor made, or null.
-VorristWidgetIdentifiers* queueOf (CSOUND* engine)
+WidgetIdentifiers* queueOf (CSOUND* engine)
 {
-    auto** const global = static_cast<VorristWidgetIdentifiers**> (
-        csoundQueryGlobalVariable (engine, VorristWidgetIdentifiers::globalName));
+    auto** const global = static_cast<WidgetIdentifiers**> (
+        csoundQueryGlobalVariable (engine, WidgetIdentifiers::globalName));
     return global != nullptr ? *global : nullptr;
 }
 
@@ -251,7 +251,7 @@ TEST (WidgetUpdateQueue, StaysBoundedWhetherOrNotAnythingDrainsIt)
 {
     const juce::String counting = "kCount init 0\nkCount += 1\nvorristSet 1, \"c\", \"x\", kCount\n";
     constexpr int periods = 10000;
-    constexpr auto bound = static_cast<int> (VorristWidgetIdentifiers::maxRecords);
+    constexpr auto bound = static_cast<int> (WidgetIdentifiers::maxRecords);
 
     // "polling": nothing applies the queue, so nothing is queued; the value
     // channels are written all the same.

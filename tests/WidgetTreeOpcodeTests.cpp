@@ -151,13 +151,13 @@ TEST (VorristGetIdentifier, ControlRateReadersFollowTheTreeAsTheMessageThreadCha
 
     {
         const juce::ScopedLock lock (run.processor->getCallbackLock());
-        auto gain = VorristWidgetData::getValueTreeForComponent (run.processor->getWidgetTree(), "gain", true);
-        VorristWidgetData::setProperty (gain, ids::width, 75);
-        VorristWidgetData::setColourByNumber ("10, 20, 30", gain, "colour:0");
+        auto gain = WidgetData::getValueTreeForComponent (run.processor->getWidgetTree(), "gain", true);
+        WidgetData::setProperty (gain, ids::width, 75);
+        WidgetData::setColourByNumber ("10, 20, 30", gain, "colour:0");
 
         // A text stored as one string rather than as an array.
-        auto caption = VorristWidgetData::getValueTreeForComponent (run.processor->getWidgetTree(), "caption", true);
-        VorristWidgetData::setProperty (caption, ids::text, "Solo");
+        auto caption = WidgetData::getValueTreeForComponent (run.processor->getWidgetTree(), "caption", true);
+        WidgetData::setProperty (caption, ids::text, "Solo");
     }
 
     run.perform (1);
@@ -177,8 +177,8 @@ TEST (VorristGetIdentifier, ReadsWaitForTheTreeLockOnAThreadThatDoesNotHoldIt)
 
     {
         const juce::ScopedLock lock (run.processor->getCallbackLock());
-        VorristWidgetData::setProperty (
-            VorristWidgetData::getValueTreeForComponent (run.processor->getWidgetTree(), "gain", true), ids::width, 90);
+        WidgetData::setProperty (
+            WidgetData::getValueTreeForComponent (run.processor->getWidgetTree(), "gain", true), ids::width, 90);
 
         engineThread = std::thread ([&]
         {
@@ -226,7 +226,7 @@ TEST (VorristGetIdentifier, ReadsOnAnEngineThreadRaceNoTreeChange)
     {
         const juce::ScopedLock lock (run.processor->getCallbackLock());
         auto& tree = run.processor->inspect().widgetTree();
-        auto wave = VorristWidgetData::getValueTreeForComponent (tree, "wave", true);
+        auto wave = WidgetData::getValueTreeForComponent (tree, "wave", true);
         const auto index = tree.indexOf (wave);
         tree.removeChild (wave, nullptr);
 
@@ -237,7 +237,7 @@ TEST (VorristGetIdentifier, ReadsOnAnEngineThreadRaceNoTreeChange)
 
         juce::ValueTree replacement (wave.getType());
         replacement.copyPropertiesFrom (wave, nullptr);
-        VorristWidgetData::setProperty (replacement, ids::text, items);
+        WidgetData::setProperty (replacement, ids::text, items);
         tree.addChild (replacement, index, nullptr);
     }
 
@@ -290,7 +290,7 @@ TEST (VorristCreate, ADefaultSliderWritesItsDefaultValue)
     const auto created = run.processor->getWidgetTree().getChild (5);
 
     ASSERT_EQ (created.getType().toString(), "gain2");
-    EXPECT_EQ (run.number ("gain2"), VorristWidgetData::getNumProp (created, ids::value));
+    EXPECT_EQ (run.number ("gain2"), WidgetData::getNumProp (created, ids::value));
     EXPECT_TRUE (channelExists (run.processor->inspect().engine()->GetCsound(), "gain2"));
 }
 

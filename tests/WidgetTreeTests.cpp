@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "VorristUtilities.h"
-#include "VorristWidgetData.h"
+#include "FileUtilities.h"
+#include "WidgetData.h"
 
 namespace ids = VorristIdentifierIds;
 
@@ -41,19 +41,19 @@ TEST (WidgetTreeAccessors, StringAndNumberReadsFollowTheFirstElementRule)
     {
         juce::ValueTree tree ("widget");
         if (! c.stored.isVoid())
-            VorristWidgetData::setProperty (tree, ids::value, c.stored);
+            WidgetData::setProperty (tree, ids::value, c.stored);
 
-        EXPECT_EQ (VorristWidgetData::getStringProp (tree, ids::value), c.text) << c.what;
-        EXPECT_EQ (VorristWidgetData::getNumProp (tree, ids::value), c.number) << c.what;
+        EXPECT_EQ (WidgetData::getStringProp (tree, ids::value), c.text) << c.what;
+        EXPECT_EQ (WidgetData::getNumProp (tree, ids::value), c.number) << c.what;
     }
 }
 
 TEST (WidgetTreeAccessors, SetNumPropStoresTheWidenedFloat)
 {
     juce::ValueTree tree ("widget");
-    VorristWidgetData::setNumProp (tree, ids::value, 0.1f);
+    WidgetData::setNumProp (tree, ids::value, 0.1f);
 
-    const auto stored = VorristWidgetData::getProperty (tree, ids::value);
+    const auto stored = WidgetData::getProperty (tree, ids::value);
     ASSERT_TRUE (stored.isDouble());
     EXPECT_EQ (static_cast<double> (stored), 0.10000000149011612);
 }
@@ -71,18 +71,18 @@ TEST (WidgetTreeAccessors, NotificationsFollowValueAndKind)
 
     for (const auto& c : cases)
     {
-        juce::ValueTree root ("VorristWidgetData");
+        juce::ValueTree root ("WidgetData");
         juce::ValueTree tree ("widget");
         root.appendChild (tree, nullptr);
-        VorristWidgetData::setProperty (tree, ids::value, c.first);
+        WidgetData::setProperty (tree, ids::value, c.first);
 
         ChangeCounter counter;
         root.addListener (&counter);
-        VorristWidgetData::setProperty (tree, ids::value, c.second);
+        WidgetData::setProperty (tree, ids::value, c.second);
         root.removeListener (&counter);
 
         EXPECT_EQ (counter.changes, c.expectedChanges) << c.what;
-        EXPECT_TRUE (VorristWidgetData::getProperty (tree, ids::value).equalsWithSameType (c.second)) << c.what;
+        EXPECT_TRUE (WidgetData::getProperty (tree, ids::value).equalsWithSameType (c.second)) << c.what;
     }
 }
 
@@ -90,12 +90,12 @@ TEST (WidgetTreeAccessors, StoredArrayIsIndependentOfTheCallersArray)
 {
     juce::ValueTree tree ("widget");
     juce::var channels = makeArray ({ "x", "y" });
-    VorristWidgetData::setProperty (tree, ids::channel, channels);
+    WidgetData::setProperty (tree, ids::channel, channels);
 
     channels.getArray()->set (0, "changed");
     channels.append ("z");
 
-    const auto stored = VorristWidgetData::getProperty (tree, ids::channel);
+    const auto stored = WidgetData::getProperty (tree, ids::channel);
     ASSERT_TRUE (stored.isArray());
     EXPECT_EQ (stored.size(), 2);
     EXPECT_EQ (stored[0].toString(), "x");
@@ -104,13 +104,13 @@ TEST (WidgetTreeAccessors, StoredArrayIsIndependentOfTheCallersArray)
 TEST (WidgetTreeAccessors, InvalidTreeReadsEmptyAndIgnoresWrites)
 {
     juce::ValueTree invalid;
-    VorristWidgetData::setProperty (invalid, ids::value, 3);
-    VorristWidgetData::setBounds (invalid, { 1, 2, 3, 4 });
+    WidgetData::setProperty (invalid, ids::value, 3);
+    WidgetData::setBounds (invalid, { 1, 2, 3, 4 });
 
-    EXPECT_TRUE (VorristWidgetData::getProperty (invalid, ids::value).isVoid());
-    EXPECT_EQ (VorristWidgetData::getStringProp (invalid, ids::value), "");
-    EXPECT_EQ (VorristWidgetData::getNumProp (invalid, ids::value), 0.0f);
-    EXPECT_EQ (VorristWidgetData::getBounds (invalid), juce::Rectangle<int>());
+    EXPECT_TRUE (WidgetData::getProperty (invalid, ids::value).isVoid());
+    EXPECT_EQ (WidgetData::getStringProp (invalid, ids::value), "");
+    EXPECT_EQ (WidgetData::getNumProp (invalid, ids::value), 0.0f);
+    EXPECT_EQ (WidgetData::getBounds (invalid), juce::Rectangle<int>());
 }
 
 TEST (WidgetTreeAccessors, BoundsTruncateOnReadAndAreIntegersOnWrite)
@@ -131,16 +131,16 @@ TEST (WidgetTreeAccessors, BoundsTruncateOnReadAndAreIntegersOnWrite)
     for (const auto& c : cases)
     {
         juce::ValueTree tree ("widget");
-        VorristWidgetData::setProperty (tree, ids::left, c.left);
-        EXPECT_EQ (VorristWidgetData::getBounds (tree).getX(), c.x) << c.what;
+        WidgetData::setProperty (tree, ids::left, c.left);
+        EXPECT_EQ (WidgetData::getBounds (tree).getX(), c.x) << c.what;
     }
 
     juce::ValueTree tree ("widget");
     for (const auto* id : { &ids::left, &ids::top, &ids::width, &ids::height })
-        VorristWidgetData::setProperty (tree, *id, 1.5);
+        WidgetData::setProperty (tree, *id, 1.5);
 
-    VorristWidgetData::setBounds (tree, { 1, 2, 30, 40 });
-    EXPECT_EQ (VorristWidgetData::getBounds (tree), juce::Rectangle<int> (1, 2, 30, 40));
+    WidgetData::setBounds (tree, { 1, 2, 30, 40 });
+    EXPECT_EQ (WidgetData::getBounds (tree), juce::Rectangle<int> (1, 2, 30, 40));
 
     for (const auto* id : { &ids::left, &ids::top, &ids::width, &ids::height })
         EXPECT_TRUE (tree.getProperty (*id).isInt()) << id->toString();
@@ -151,7 +151,7 @@ TEST (WidgetTreeAccessors, BoundsTruncateOnReadAndAreIntegersOnWrite)
 
 TEST (WidgetTreeAccessors, LookupByNameAndChannel)
 {
-    juce::ValueTree root ("VorristWidgetData");
+    juce::ValueTree root ("WidgetData");
     juce::ValueTree slider ("x");
     slider.setProperty (ids::name, "xypad3", nullptr);
     slider.setProperty (ids::channel, makeArray ({ "x", "y" }), nullptr);
@@ -175,7 +175,7 @@ TEST (WidgetTreeAccessors, LookupByNameAndChannel)
 
     for (const auto& c : cases)
     {
-        const auto found = VorristWidgetData::getValueTreeForComponent (root, c.name, c.byChannel);
+        const auto found = WidgetData::getValueTreeForComponent (root, c.name, c.byChannel);
 
         if (c.expected.isValid())
             EXPECT_EQ (found, c.expected) << c.name;
@@ -183,15 +183,15 @@ TEST (WidgetTreeAccessors, LookupByNameAndChannel)
             EXPECT_EQ (found.getType().toString(), "empty") << c.name;
     }
 
-    auto found = VorristWidgetData::getValueTreeForComponent (root, "x", true);
-    VorristWidgetData::setProperty (found, ids::value, 7);
+    auto found = WidgetData::getValueTreeForComponent (root, "x", true);
+    WidgetData::setProperty (found, ids::value, 7);
     EXPECT_EQ (static_cast<int> (slider.getProperty (ids::value)), 7);
 }
 
 TEST (WidgetTreeAccessors, MissGivesADetachedEmptyTree)
 {
-    juce::ValueTree root ("VorristWidgetData");
-    EXPECT_EQ (VorristWidgetData::getValueTreeForComponent (root, "form", false).getType().toString(), "empty");
+    juce::ValueTree root ("WidgetData");
+    EXPECT_EQ (WidgetData::getValueTreeForComponent (root, "form", false).getType().toString(), "empty");
 
     juce::ValueTree slider ("gain");
     slider.setProperty (ids::channel, makeArray ({ "gain" }), nullptr);
@@ -199,13 +199,13 @@ TEST (WidgetTreeAccessors, MissGivesADetachedEmptyTree)
 
     for (const bool byChannel : { false, true })
     {
-        auto miss = VorristWidgetData::getValueTreeForComponent (root, "y", byChannel);
+        auto miss = WidgetData::getValueTreeForComponent (root, "y", byChannel);
         ASSERT_TRUE (miss.isValid());
         EXPECT_EQ (miss.getType().toString(), "empty");
         EXPECT_EQ (miss.getNumProperties(), 0);
         EXPECT_FALSE (miss.getParent().isValid());
 
-        VorristWidgetData::setProperty (miss, ids::value, 1);
+        WidgetData::setProperty (miss, ids::value, 1);
         EXPECT_EQ (root.getNumChildren(), 1);
         EXPECT_FALSE (slider.hasProperty (ids::value));
     }
@@ -213,7 +213,7 @@ TEST (WidgetTreeAccessors, MissGivesADetachedEmptyTree)
 
 TEST (Utilities, ConvertWhitespaceEscapeChars)
 {
-    EXPECT_EQ (VorristUtilities::convertWhitespaceEscapeChars ("a\\nb"), "a\nb");
-    EXPECT_EQ (VorristUtilities::convertWhitespaceEscapeChars ("a\\tb\\n"), "a\tb\n");
-    EXPECT_EQ (VorristUtilities::convertWhitespaceEscapeChars ("a\\Nb"), "a\\Nb");
+    EXPECT_EQ (FileUtilities::convertWhitespaceEscapeChars ("a\\nb"), "a\nb");
+    EXPECT_EQ (FileUtilities::convertWhitespaceEscapeChars ("a\\tb\\n"), "a\tb\n");
+    EXPECT_EQ (FileUtilities::convertWhitespaceEscapeChars ("a\\Nb"), "a\\Nb");
 }

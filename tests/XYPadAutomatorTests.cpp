@@ -19,7 +19,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EditorTest::LoadedDocument;
 
 const juce::ModifierKeys right { juce::ModifierKeys::rightButtonModifier };

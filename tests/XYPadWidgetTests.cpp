@@ -13,7 +13,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using EditorTest::LoadedDocument;
 
 // A pad of 200 × 200 at (10, 10): its area is (4, 4, 192, 166), the ball's

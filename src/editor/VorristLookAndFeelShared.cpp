@@ -1,7 +1,7 @@
 #include "VorristLookAndFeelShared.h"
 
-#include "VorristPictureCache.h"
-#include "VorristUtilities.h"
+#include "PictureCache.h"
+#include "FileUtilities.h"
 
 #include <cmath>
 
@@ -62,7 +62,7 @@ PictureKind pictureKind (const juce::File& file)
     return PictureKind::other;
 }
 
-void drawBitmap (juce::Graphics& g, VorristPictureCache& pictures, const juce::File& file, int width, int height)
+void drawBitmap (juce::Graphics& g, PictureCache& pictures, const juce::File& file, int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
@@ -81,7 +81,7 @@ juce::String vorristString (const juce::String& text, const juce::Font& font, fl
         return text;
 
     const auto characters = juce::jmax (1, text.length());
-    const auto keep = VorristUtilities::truncateToInt (maxWidth / (textWidth / (float) characters) + 0.5 - 2.0);
+    const auto keep = FileUtilities::truncateToInt (maxWidth / (textWidth / (float) characters) + 0.5 - 2.0);
     return text.substring (0, juce::jmax (0, keep)) + "..";
 }
 
@@ -130,7 +130,7 @@ void drawShadowLayers (juce::Graphics& g, float width, float height, float corne
     }
 }
 
-void drawSvg (juce::Graphics& g, VorristPictureCache& pictures, const juce::File& file, int width, int height,
+void drawSvg (juce::Graphics& g, PictureCache& pictures, const juce::File& file, int width, int height,
               const juce::AffineTransform& transform)
 {
     drawStretched (g, pictures.getDrawable (file), width, height, transform);
@@ -152,7 +152,7 @@ void drawStretched (juce::Graphics& g, const juce::Drawable* drawable, int width
     drawable->draw (g, 1.0f, placement.followedBy (transform));
 }
 
-void drawPicture (juce::Graphics& g, VorristPictureCache& pictures, const juce::File& file, int width, int height)
+void drawPicture (juce::Graphics& g, PictureCache& pictures, const juce::File& file, int width, int height)
 {
     switch (pictureKind (file))
     {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class VorristPictureCache;
+class PictureCache;
 
 // Drawing steps and component-property readers that both look-and-feels use.
 // Widgets pass per-component drawing settings as component properties (the
@@ -39,11 +39,11 @@ enum class PictureKind
 PictureKind pictureKind (const juce::File& file);
 
 // A bitmap file rescaled to width × height and drawn at the origin.
-void drawBitmap (juce::Graphics& g, VorristPictureCache& pictures, const juce::File& file, int width, int height);
+void drawBitmap (juce::Graphics& g, PictureCache& pictures, const juce::File& file, int width, int height);
 
 // An SVG file stretched over width × height (its natural size when either is
 // not positive), with transform applied on top.
-void drawSvg (juce::Graphics& g, VorristPictureCache& pictures, const juce::File& file, int width, int height,
+void drawSvg (juce::Graphics& g, PictureCache& pictures, const juce::File& file, int width, int height,
               const juce::AffineTransform& transform);
 
 // A drawing with the bounds of its visible shapes stretched over width ×
@@ -53,7 +53,7 @@ void drawStretched (juce::Graphics& g, const juce::Drawable* drawable, int width
                     const juce::AffineTransform& transform);
 
 // A bitmap or SVG picture stretched over width × height; other kinds draw nothing.
-void drawPicture (juce::Graphics& g, VorristPictureCache& pictures, const juce::File& file, int width, int height);
+void drawPicture (juce::Graphics& g, PictureCache& pictures, const juce::File& file, int width, int height);
 
 // text when it fits maxWidth in font; otherwise as many leading characters
 // as the average character width lets fit, less two, followed by "..".

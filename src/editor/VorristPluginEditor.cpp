@@ -1,7 +1,7 @@
 #include "VorristPluginEditor.h"
 
 #include "VorristPluginProcessor.h"
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 #include <algorithm>
 #include <iterator>
@@ -10,7 +10,7 @@ namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 const juce::String editorOpenChannel { "IS_EDITOR_OPEN" };
 const juce::String screenWidthChannel { "SCREEN_WIDTH" };
@@ -24,7 +24,7 @@ VorristPluginEditor::ViewportContainer::ViewportContainer()
 }
 
 //==============================================================================
-VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const VorristWidgetFactory& factory)
+VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const WidgetFactory& factory)
     : juce::AudioProcessorEditor (owner),
       vorristProcessor (owner),
       widgetFactory (factory)
@@ -138,8 +138,8 @@ void VorristPluginEditor::applyFormSettings (const juce::ValueTree& form)
     lookAndFeel.setColour (juce::ScrollBar::backgroundColourId, formColour);
     mainForm.fillColour = formColour;
 
-    const juce::Rectangle<int> asked (VorristUtilities::truncateToInt (width), VorristUtilities::truncateToInt (height));
-    const auto limited = VorristWidgetBase::limitBounds (asked);
+    const juce::Rectangle<int> asked (FileUtilities::truncateToInt (width), FileUtilities::truncateToInt (height));
+    const auto limited = WidgetBase::limitBounds (asked);
 
     if (limited != asked)
         vorristProcessor.logMessage ("The form's size " + juce::String (width) + " x " + juce::String (height)
@@ -150,7 +150,7 @@ void VorristPluginEditor::applyFormSettings (const juce::ValueTree& form)
     contentHeight = limited.getHeight();
     setSize (contentWidth, contentHeight);
 
-    if (VorristWidgetBase::getIntProp (form, ids::openGL) == 1)
+    if (WidgetBase::getIntProp (form, ids::openGL) == 1)
         enableOpenGL();
 
     repaint();
@@ -305,7 +305,7 @@ juce::Typeface::Ptr VorristPluginEditor::getFontFileTypeface()
     if (fontFileTypefaceSource != customFontFile)
     {
         fontFileTypefaceSource = customFontFile;
-        fontFileTypeface = customFontFile.existsAsFile() ? VorristUtilities::getFontFromFile (customFontFile) : nullptr;
+        fontFileTypeface = customFontFile.existsAsFile() ? FileUtilities::getFontFromFile (customFontFile) : nullptr;
     }
 
     return fontFileTypeface;

@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "VorristDialogs.h"
-#include "VorristForm.h"
-#include "VorristPluginParameter.h"
-#include "VorristLookAndFeel2.h"
-#include "VorristWidgetFactory.h"
+#include "EditorDialogs.h"
+#include "MainForm.h"
+#include "PluginParameter.h"
+#include "MainLookAndFeel.h"
+#include "WidgetFactory.h"
 #include "WidgetHost.h"
 
 class VorristPluginProcessor;
@@ -34,7 +34,7 @@ public:
     // Builds the editor with the widget classes the factory knows; tests may
     // hand a factory of their own.
     explicit VorristPluginEditor (VorristPluginProcessor& owner,
-                                  const VorristWidgetFactory& factory = VorristWidgetFactory::createStandard());
+                                  const WidgetFactory& factory = WidgetFactory::createStandard());
     ~VorristPluginEditor() override;
 
     // The processor's editor factory: an editor with the standard widgets.
@@ -322,10 +322,10 @@ public:
     // The file choosers and alert windows of the widgets; tests install
     // scripted ones. Replacing them closes what the old ones showed; null
     // puts the standard ones back.
-    VorristDialogs& getDialogs() noexcept override { return *dialogs; }
-    void setDialogs (std::unique_ptr<VorristDialogs> replacement)
+    EditorDialogs& getDialogs() noexcept override { return *dialogs; }
+    void setDialogs (std::unique_ptr<EditorDialogs> replacement)
     {
-        dialogs = replacement != nullptr ? std::move (replacement) : std::make_unique<VorristDialogs>();
+        dialogs = replacement != nullptr ? std::move (replacement) : std::make_unique<EditorDialogs>();
     }
 
     VorristPluginProcessor& vorristProcessor;
@@ -335,8 +335,8 @@ public:
     // drag until the next drag of that slider begins.
     bool hostIsAbletonLive = hostType.isAbletonLive();
 
-    VorristLookAndFeel2& getVorristLookAndFeel() noexcept { return lookAndFeel; }
-    VorristForm& getMainForm() noexcept { return mainForm; }
+    MainLookAndFeel& getVorristLookAndFeel() noexcept { return lookAndFeel; }
+    MainForm& getMainForm() noexcept { return mainForm; }
 
     // Every widget the factory built, in creation order, and the popup windows.
     const juce::OwnedArray<juce::Component>& getWidgets() const noexcept { return components; }
@@ -382,25 +382,25 @@ private:
 
     // A change through a wrapper: isChanging set and, when the host is told,
     // a gesture begun; and its end.
-    void beginParameterChange (VorristPluginParameter& wrapper);
-    void endParameterChange (VorristPluginParameter& wrapper);
+    void beginParameterChange (PluginParameter& wrapper);
+    void endParameterChange (PluginParameter& wrapper);
 
     // Sets the wrapper's host parameter to a value in the widget's units,
     // telling the host when the widget is automatable.
-    static void setHostParameter (VorristPluginParameter& wrapper, float widgetValue);
+    static void setHostParameter (PluginParameter& wrapper, float widgetValue);
 
     // setHostParameter inside one change.
-    void changeHostParameter (VorristPluginParameter& wrapper, float widgetValue);
+    void changeHostParameter (PluginParameter& wrapper, float widgetValue);
     juce::HostedAudioProcessorParameter* findHostParameter (const juce::String& parameterId) const;
 
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
     juce::OpenGLContext openGLContext;
-    VorristForm mainForm { this };
+    MainForm mainForm { this };
     ViewportContainer viewportContainer;
     juce::Viewport viewport;
 
-    const VorristWidgetFactory widgetFactory;
+    const WidgetFactory widgetFactory;
     juce::OwnedArray<juce::Component> components;
     juce::OwnedArray<PopupDocumentWindow> popupPlants;
 
@@ -414,7 +414,7 @@ private:
     juce::NamedValueSet radioGroups;
     juce::Typeface::Ptr fontFileTypeface;
     juce::File fontFileTypefaceSource;
-    std::unique_ptr<VorristDialogs> dialogs = std::make_unique<VorristDialogs>();
+    std::unique_ptr<EditorDialogs> dialogs = std::make_unique<EditorDialogs>();
     ReloadListener reloadListener { *this };
     juce::ChangeBroadcaster changeBroadcaster;
 

@@ -11,7 +11,7 @@ namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 bool isTwoValue (const juce::Slider& slider)
 {
@@ -20,9 +20,9 @@ bool isTwoValue (const juce::Slider& slider)
 }
 
 // The wrappers of a range slider's minimum and maximum that exist.
-juce::Array<VorristPluginParameter*> findRangeWrappers (const VorristPluginProcessor& processor, const juce::String& name)
+juce::Array<PluginParameter*> findRangeWrappers (const VorristPluginProcessor& processor, const juce::String& name)
 {
-    juce::Array<VorristPluginParameter*> wrappers;
+    juce::Array<PluginParameter*> wrappers;
 
     for (const auto* suffix : { "_min", "_max" })
         if (auto* wrapper = processor.findVorristParameter (name + suffix))
@@ -67,7 +67,7 @@ void showButtonText (juce::Button& button, const juce::ValueTree& widgetTree, bo
 } // namespace
 
 //==============================================================================
-void VorristPluginEditor::beginParameterChange (VorristPluginParameter& wrapper)
+void VorristPluginEditor::beginParameterChange (PluginParameter& wrapper)
 {
     wrapper.isChanging = true;
 
@@ -75,7 +75,7 @@ void VorristPluginEditor::beginParameterChange (VorristPluginParameter& wrapper)
         beginParameterGesture (wrapper.parameterId);
 }
 
-void VorristPluginEditor::endParameterChange (VorristPluginParameter& wrapper)
+void VorristPluginEditor::endParameterChange (PluginParameter& wrapper)
 {
     wrapper.isChanging = false;
 
@@ -83,7 +83,7 @@ void VorristPluginEditor::endParameterChange (VorristPluginParameter& wrapper)
         endParameterGesture (wrapper.parameterId);
 }
 
-void VorristPluginEditor::setHostParameter (VorristPluginParameter& wrapper, float widgetValue)
+void VorristPluginEditor::setHostParameter (PluginParameter& wrapper, float widgetValue)
 {
     auto* parameter = wrapper.hostParameter;
     const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->getNormalisableRange().convertTo0to1 (widgetValue));
@@ -93,7 +93,7 @@ void VorristPluginEditor::setHostParameter (VorristPluginParameter& wrapper, flo
         parameter->sendValueChangedMessageToListeners (normalised);
 }
 
-void VorristPluginEditor::changeHostParameter (VorristPluginParameter& wrapper, float widgetValue)
+void VorristPluginEditor::changeHostParameter (PluginParameter& wrapper, float widgetValue)
 {
     beginParameterChange (wrapper);
     setHostParameter (wrapper, widgetValue);
@@ -114,7 +114,7 @@ void VorristPluginEditor::buttonStateChanged (juce::Button* button)
 
     // A momentary button is on while the mouse button holds it down.
     if (W::getStringProp (widgetTree, ids::type) == types::button
-        && VorristWidgetBase::getIntProp (widgetTree, ids::latched) == 0)
+        && WidgetBase::getIntProp (widgetTree, ids::latched) == 0)
         toggleButtonState (button, button->isDown());
 }
 
@@ -128,7 +128,7 @@ void VorristPluginEditor::buttonClicked (juce::Button* button)
     {
         showButtonText (*button, widgetTree, on);
 
-        if (VorristWidgetBase::getIntProp (widgetTree, ids::latched) == 1)
+        if (WidgetBase::getIntProp (widgetTree, ids::latched) == 1)
             toggleButtonState (button, on);
     }
     else if (type == types::checkbox)
@@ -140,7 +140,7 @@ void VorristPluginEditor::buttonClicked (juce::Button* button)
     {
         // The next text, back to the first after the last; the widget shows
         // it when the new value reaches its tree.
-        const auto value = VorristWidgetBase::getIntProp (widgetTree, ids::value);
+        const auto value = WidgetBase::getIntProp (widgetTree, ids::value);
         const auto text = W::getProperty (widgetTree, ids::text);
         const auto numTexts = text.isArray() ? text.size() : 0;
         const auto next = value < numTexts - 1 ? value + 1 : 0;
@@ -162,7 +162,7 @@ void VorristPluginEditor::comboBoxChanged (juce::ComboBox* comboBox)
 
     if (W::getStringProp (widgetTree, ids::mode) != "resize")
     {
-        const auto range = VorristWidgetBase::getIntProp (widgetTree, ids::comborange);
+        const auto range = WidgetBase::getIntProp (widgetTree, ids::comborange);
         changeHostParameter (*wrapper, static_cast<float> (index < range ? index + 1 : range));
         return;
     }

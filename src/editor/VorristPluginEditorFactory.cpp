@@ -7,7 +7,7 @@ namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using W = VorristWidgetData;
+using W = WidgetData;
 } // namespace
 
 juce::Component* VorristPluginEditor::insertWidget (const juce::ValueTree& widgetTree)
@@ -85,7 +85,7 @@ void VorristPluginEditor::addToEditorAndMakeVisible (juce::Component* component,
     parent->addAndMakeVisible (component);
 
     // The form grows to take the widget in, within the editor's limits.
-    const auto limit = VorristWidgetBase::maximumExtent;
+    const auto limit = WidgetBase::maximumExtent;
 
     if (component->getRight() > mainForm.getWidth())
         contentWidth = juce::jmax (contentWidth, juce::jmin (limit, component->getRight()));
@@ -97,12 +97,12 @@ void VorristPluginEditor::addToEditorAndMakeVisible (juce::Component* component,
 void VorristPluginEditor::addMouseListenerAndSetVisibility (juce::Component* component, juce::ValueTree widgetTree)
 {
     component->addMouseListener (this, true);
-    component->setVisible (VorristWidgetBase::getIntProp (widgetTree, ids::visible) == 1);
+    component->setVisible (WidgetBase::getIntProp (widgetTree, ids::visible) == 1);
 }
 
 void VorristPluginEditor::addPlantToPopupPlantsArray (const juce::ValueTree& widgetTree, juce::Component* component)
 {
-    if (VorristWidgetBase::getIntProp (widgetTree, ids::popup) != 1)
+    if (WidgetBase::getIntProp (widgetTree, ids::popup) != 1)
         return;
 
     auto* window = popupPlants.add (std::make_unique<PopupDocumentWindow> (

@@ -10,7 +10,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 const juce::String keyPressedChannel { "KEY_PRESSED" };
 const juce::String keyDownChannel { "KEY_DOWN" };

@@ -12,7 +12,7 @@ namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 // GEN 5 takes no value at or below 0.
 constexpr double smallestExponentialValue = 0.00001;
@@ -57,7 +57,7 @@ juce::StringArray VorristPluginEditor::makeTableStatement (const FunctionTableEd
     juce::StringArray words { "f", juce::String (edit.tableNumber) };
 
     for (const auto value : fields)
-        words.add (CsoundPluginProcessor::formatScoreNumber (value));
+        words.add (EngineProcessor::formatScoreNumber (value));
 
     return words;
 }
@@ -75,7 +75,7 @@ std::optional<juce::Array<float>> VorristPluginEditor::updatefTableData (const F
 
     // Csound reads only the first fields of a longer statement: such a
     // table is written whole instead, between two blocks.
-    if (static_cast<int> (fields.size()) + 1 >= CsoundPluginProcessor::getMaxStatementFields())
+    if (static_cast<int> (fields.size()) + 1 >= EngineProcessor::getMaxStatementFields())
     {
         if (! preview || ! vorristProcessor.writeFunctionTable (edit.tableNumber, *preview))
         {
@@ -122,7 +122,7 @@ juce::StringArray VorristPluginEditor::getTableStatement (int tableNumber)
 
     if (const auto fields = vorristProcessor.getFunctionTableStatement (tableNumber))
         for (const auto value : *fields)
-            words.add (CsoundPluginProcessor::formatScoreNumber (value));
+            words.add (EngineProcessor::formatScoreNumber (value));
 
     return words;
 }

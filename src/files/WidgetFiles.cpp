@@ -1,10 +1,10 @@
 #include "WidgetFiles.h"
 
-#include "CsoundPluginProcessor.h"
+#include "EngineProcessor.h"
 #include "PictureDecoder.h"
 #include "VorristPluginProcessor.h"
-#include "VorristUtilities.h"
-#include "VorristWidgetData.h"
+#include "FileUtilities.h"
+#include "WidgetData.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -14,7 +14,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 juce::String describeWidget (const juce::ValueTree& widgetTree)
 {
@@ -23,7 +23,7 @@ juce::String describeWidget (const juce::ValueTree& widgetTree)
 
 template <typename Result, typename Read>
 std::optional<Result> readFile (const juce::String& name, const juce::ValueTree& widgetTree,
-                                CsoundPluginProcessor& processor, Read read)
+                                EngineProcessor& processor, Read read)
 {
     if (name.isEmpty())
         return {};
@@ -47,7 +47,7 @@ std::optional<Result> readFile (const juce::String& name, const juce::ValueTree&
 }
 } // namespace
 
-juce::File WidgetFiles::getBaseFolder (const juce::ValueTree& widgetTree, const CsoundPluginProcessor& processor)
+juce::File WidgetFiles::getBaseFolder (const juce::ValueTree& widgetTree, const EngineProcessor& processor)
 {
     if (const auto document = W::getStringProp (widgetTree, ids::csdfile); juce::File::isAbsolutePath (document))
         return juce::File (document).getParentDirectory();
@@ -64,7 +64,7 @@ juce::File WidgetFiles::getDocument (const juce::ValueTree& widgetTree, const Vo
 }
 
 juce::File WidgetFiles::resolve (const juce::String& name, const juce::ValueTree& widgetTree,
-                                 const CsoundPluginProcessor& processor)
+                                 const EngineProcessor& processor)
 {
     if (name.isEmpty())
         return {};
@@ -82,21 +82,21 @@ juce::File WidgetFiles::resolve (const juce::String& name, const juce::ValueTree
 }
 
 std::optional<juce::String> WidgetFiles::readText (const juce::String& name, const juce::ValueTree& widgetTree,
-                                                   CsoundPluginProcessor& processor)
+                                                   EngineProcessor& processor)
 {
     return readFile<juce::String> (name, widgetTree, processor, [] (const juce::File& file, juce::String& reason)
                                    { return BoundedFile::readText (file, textCap, reason); });
 }
 
 std::optional<juce::MemoryBlock> WidgetFiles::readPicture (const juce::String& name, const juce::ValueTree& widgetTree,
-                                                           CsoundPluginProcessor& processor)
+                                                           EngineProcessor& processor)
 {
     return readFile<juce::MemoryBlock> (name, widgetTree, processor, [] (const juce::File& file, juce::String& reason)
                                         { return BoundedFile::readBytes (file, pictureCap, reason); });
 }
 
 juce::Image WidgetFiles::readImage (const juce::String& name, const juce::ValueTree& widgetTree,
-                                    CsoundPluginProcessor& processor)
+                                    EngineProcessor& processor)
 {
     // Drawings are the look-and-feels' to draw.
     if (name.endsWithIgnoreCase (".svg"))
@@ -109,7 +109,7 @@ juce::Image WidgetFiles::readImage (const juce::String& name, const juce::ValueT
 }
 
 juce::Image WidgetFiles::decodeImage (const juce::MemoryBlock& bytes, const juce::String& source,
-                                      const juce::ValueTree& widgetTree, CsoundPluginProcessor& processor)
+                                      const juce::ValueTree& widgetTree, EngineProcessor& processor)
 {
     juce::String reason;
     auto image = PictureDecoder::decode (bytes.getData(), bytes.getSize(), reason);
@@ -121,7 +121,7 @@ juce::Image WidgetFiles::decodeImage (const juce::MemoryBlock& bytes, const juce
 }
 
 std::function<void (const juce::String&)> WidgetFiles::pictureLog (const juce::ValueTree& widgetTree,
-                                                                  CsoundPluginProcessor& processor)
+                                                                  EngineProcessor& processor)
 {
     return [widget = describeWidget (widgetTree), &processor] (const juce::String& reason)
     { processor.logMessage (widget + " cannot use its picture: " + reason); };
@@ -182,16 +182,16 @@ std::optional<WidgetFiles::Sound> WidgetFiles::readSound (const juce::File& file
 }
 
 std::optional<WidgetFiles::Sound> WidgetFiles::readSound (const juce::String& name, const juce::ValueTree& widgetTree,
-                                                          CsoundPluginProcessor& processor)
+                                                          EngineProcessor& processor)
 {
     return readFile<Sound> (name, widgetTree, processor, [] (const juce::File& file, juce::String& reason)
                             { return readSound (file, reason); });
 }
 
 juce::File WidgetFiles::resolveFolder (const juce::String& folderText, const juce::ValueTree& widgetTree,
-                                       const CsoundPluginProcessor& processor)
+                                       const EngineProcessor& processor)
 {
-    const auto expanded = VorristUtilities::expandDirectoryMacro (folderText);
+    const auto expanded = FileUtilities::expandDirectoryMacro (folderText);
     return expanded.isEmpty() ? getBaseFolder (widgetTree, processor) : resolve (expanded, widgetTree, processor);
 }
 
@@ -261,7 +261,7 @@ juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const
 }
 
 juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const juce::String& patterns,
-                                                 const juce::ValueTree& widgetTree, CsoundPluginProcessor& processor)
+                                                 const juce::ValueTree& widgetTree, EngineProcessor& processor)
 {
     int matching = 0;
     auto entries = listFolder (folder, patterns, &matching);
@@ -275,7 +275,7 @@ juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const
 }
 
 std::optional<juce::String> WidgetFiles::readItemLines (const juce::String& name, const juce::ValueTree& widgetTree,
-                                                        CsoundPluginProcessor& processor)
+                                                        EngineProcessor& processor)
 {
     auto text = readText (name, widgetTree, processor);
 

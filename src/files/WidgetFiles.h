@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class CsoundPluginProcessor;
+class EngineProcessor;
 class VorristPluginProcessor;
 
 namespace juce
@@ -50,7 +50,7 @@ public:
     };
 
     // Where the widget's relative names resolve.
-    static juce::File getBaseFolder (const juce::ValueTree& widgetTree, const CsoundPluginProcessor& processor);
+    static juce::File getBaseFolder (const juce::ValueTree& widgetTree, const EngineProcessor& processor);
 
     // The widget's document (`csdfile` when a full path, else the
     // processor's); an invalid File when neither is known.
@@ -58,12 +58,12 @@ public:
 
     // The file a name stands for; an invalid File for the empty name.
     static juce::File resolve (const juce::String& name, const juce::ValueTree& widgetTree,
-                               const CsoundPluginProcessor& processor);
+                               const EngineProcessor& processor);
 
     // The folder a folder property (`currentDir`) names, folder macros
     // expanded: the base folder for the empty text, a relative path below it.
     static juce::File resolveFolder (const juce::String& folderText, const juce::ValueTree& widgetTree,
-                                     const CsoundPluginProcessor& processor);
+                                     const EngineProcessor& processor);
 
     // The most entries or lines a list of files or items holds: a menu or
     // list of more is of no use, and building it takes the editor long.
@@ -81,33 +81,33 @@ public:
     // listFolder for a widget: entries beyond maxListedItems are logged,
     // naming the widget.
     static juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
-                                               const juce::ValueTree& widgetTree, CsoundPluginProcessor& processor);
+                                               const juce::ValueTree& widgetTree, EngineProcessor& processor);
 
     // readText of a file of items, one per line, cut after maxListedItems
     // lines; a cut is logged, naming the widget.
     static std::optional<juce::String> readItemLines (const juce::String& name, const juce::ValueTree& widgetTree,
-                                                      CsoundPluginProcessor& processor);
+                                                      EngineProcessor& processor);
 
     // The text (UTF-8, or UTF-16 with a byte-order mark) or the bytes of the
     // file a name stands for. Nothing for the empty name (nothing logged) or
     // a refused file (logged).
     static std::optional<juce::String> readText (const juce::String& name, const juce::ValueTree& widgetTree,
-                                                 CsoundPluginProcessor& processor);
+                                                 EngineProcessor& processor);
     static std::optional<juce::MemoryBlock> readPicture (const juce::String& name, const juce::ValueTree& widgetTree,
-                                                         CsoundPluginProcessor& processor);
+                                                         EngineProcessor& processor);
 
     // The picture (PNG, JPEG, GIF) of the file a name stands for, or of bytes
     // from elsewhere that `source` names, decoded as PictureDecoder allows.
     // A null image for the empty name or an SVG file (a drawing, which the
     // look-and-feels draw), or a refused file or picture (logged).
     static juce::Image readImage (const juce::String& name, const juce::ValueTree& widgetTree,
-                                  CsoundPluginProcessor& processor);
+                                  EngineProcessor& processor);
     static juce::Image decodeImage (const juce::MemoryBlock& bytes, const juce::String& source,
-                                    const juce::ValueTree& widgetTree, CsoundPluginProcessor& processor);
+                                    const juce::ValueTree& widgetTree, EngineProcessor& processor);
 
     // What a widget's picture cache logs: the refusal, naming the widget.
     static std::function<void (const juce::String&)> pictureLog (const juce::ValueTree& widgetTree,
-                                                                 CsoundPluginProcessor& processor);
+                                                                 EngineProcessor& processor);
 
     // The sound of a file in one of the basic formats (WAV, AIFF, FLAC,
     // Ogg Vorbis): the first format that claims the file's name and reads
@@ -116,5 +116,5 @@ public:
     // as its header declares them, found before anything is allocated.
     static std::optional<Sound> readSound (const juce::File& file, juce::String& reason, juce::int64 cap = soundCap);
     static std::optional<Sound> readSound (const juce::String& name, const juce::ValueTree& widgetTree,
-                                           CsoundPluginProcessor& processor);
+                                           EngineProcessor& processor);
 };

@@ -1,6 +1,6 @@
 #include "VorristFileOpcodes.h"
 
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 #include <cstdio>
 #include <cstring>
@@ -180,7 +180,7 @@ int StrToFile::init()
         if (! resolveOrReport (csound, this, getBytes (inargs.str_data (1)), file))
             return OK;
 
-        const auto append = VorristUtilities::truncateToInt (inargs[2]) == 1;
+        const auto append = FileUtilities::truncateToInt (inargs[2]) == 1;
         FileHandle handle (std::fopen (file.c_str(), append ? "ab" : "wb"));
 
         if (handle == nullptr)

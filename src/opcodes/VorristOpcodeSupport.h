@@ -10,7 +10,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "VorristOpcodeHost.h"
+#include "OpcodeHost.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -222,9 +222,9 @@ Object* findOrCreateGlobal (csnd::Csound* csound, const char* name)
 }
 
 // What the processor hands the opcodes; nullptr in an engine without one.
-inline VorristOpcodeHost* findHost (csnd::Csound* csound)
+inline OpcodeHost* findHost (csnd::Csound* csound)
 {
-    return findGlobal<VorristOpcodeHost> (csound, VorristOpcodeHost::globalName);
+    return findGlobal<OpcodeHost> (csound, OpcodeHost::globalName);
 }
 
 //==============================================================================

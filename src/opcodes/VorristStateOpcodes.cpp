@@ -1,7 +1,7 @@
 #include "VorristStateOpcodes.h"
 
 #include "VorristJson.h"
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 #include <memory>
 
@@ -151,7 +151,7 @@ int WriteStateData::init()
         if (text.empty())
             initError (csound, "JSON string is empty:\n");
 
-        const auto mode = VorristUtilities::truncateToInt (args[0]);
+        const auto mode = FileUtilities::truncateToInt (args[0]);
         auto* const state = findState (csound);
 
         if (state == nullptr)

@@ -1,6 +1,6 @@
 #include "VorristStringOpcodes.h"
 
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 namespace
 {
@@ -70,7 +70,7 @@ int StrRemove::init()
         using namespace VorristOpcodeSupport;
         setString (csound, outargs.str_data (0),
                    removeOccurrences (getBytes (inargs.str_data (0)), getBytes (inargs.str_data (1)),
-                                      VorristUtilities::truncateToInt (inargs[2])));
+                                      FileUtilities::truncateToInt (inargs[2])));
         return OK;
     });
 }

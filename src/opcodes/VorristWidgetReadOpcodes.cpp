@@ -1,6 +1,6 @@
 #include "VorristWidgetReadOpcodes.h"
 
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 #include "VorristWidgetTreeAccess.h"
 
 #include <algorithm>
@@ -405,7 +405,7 @@ int WatchChannels<ReportsIndex>::read (bool atInit)
     const auto inputs = this->in_count();
     const auto hasThreshold = inputs >= 2;
     const auto threshold = hasThreshold ? this->inargs[1] : 0.0;
-    const auto mode = inputs >= 3 ? VorristUtilities::truncateToInt (this->inargs[2]) : 2;
+    const auto mode = inputs >= 3 ? FileUtilities::truncateToInt (this->inargs[2]) : 2;
 
     reportUnwatched (this->csound, this, overflowReported, count);
     rememberedTexts.reserve (this->csound, watched);

@@ -1,7 +1,7 @@
 #include "VorristWidgetSetOpcodes.h"
 
-#include "VorristUtilities.h"
-#include "VorristWidgetIdentifiers.h"
+#include "FileUtilities.h"
+#include "WidgetIdentifiers.h"
 
 #include <cstring>
 
@@ -9,7 +9,7 @@ using namespace VorristOpcodeSupport;
 
 namespace
 {
-using Queue = VorristWidgetIdentifiers;
+using Queue = WidgetIdentifiers;
 
 const juce::String notEnoughArguments { "Not enough arguments\n" };
 
@@ -29,7 +29,7 @@ Queue* takesRecords (Queue* queue)
 
 int truncated (const MYFLT* trigger)
 {
-    return VorristUtilities::truncateToInt (*trigger);
+    return FileUtilities::truncateToInt (*trigger);
 }
 
 // The trigger of the number forms and of vorristSetValue: 0 does nothing,

@@ -3,7 +3,7 @@
 #include "VorristOpcodeSupport.h"
 
 // The widget-setting opcodes. None of them touches a widget tree: each change
-// becomes a record of the identifier-update queue (VorristWidgetIdentifiers,
+// becomes a record of the identifier-update queue (WidgetIdentifiers,
 // the engine global "vorristWidgetData") that the processor applies on the
 // message thread. While nothing applies the queue (the "polling" GUI mode)
 // they queue nothing; their channel writes happen in every mode.

@@ -10,7 +10,7 @@
 // the real tree. The opcodes never create or replace the global: an engine
 // without one simply has no widgets.
 //
-// An access object holds the tree's lock (VorristOpcodeHost::widgetTreeLock,
+// An access object holds the tree's lock (OpcodeHost::widgetTreeLock,
 // the processor's callback lock) for as long as it lives. Every path that
 // runs the engine under that lock (block processing, the compile, the
 // channel initialisation) takes it again at no cost, since it is recursive;

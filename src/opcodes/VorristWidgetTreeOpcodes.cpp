@@ -1,7 +1,7 @@
 #include "VorristWidgetTreeOpcodes.h"
 
-#include "VorristPluginParameter.h"
-#include "VorristWidgetData.h"
+#include "PluginParameter.h"
+#include "WidgetData.h"
 #include "VorristWidgetTreeAccess.h"
 
 #include <optional>
@@ -44,9 +44,9 @@ struct Filter
     explicit Filter (const juce::String& text)
     {
         juce::ValueTree parsed ("TempWidget");
-        VorristWidgetData::setCustomWidgetState (parsed, text);
+        WidgetData::setCustomWidgetState (parsed, text);
 
-        for (const auto& name : VorristWidgetData::getSetofIdentifiersAndParameters (text).names)
+        for (const auto& name : WidgetData::getSetofIdentifiersAndParameters (text).names)
         {
             if (name.isEmpty())
             {
@@ -72,7 +72,7 @@ struct Filter
 };
 
 // Widget-line warnings go to the engine's messages and the instance's log.
-VorristWidgetData::ScopedLogSink::Receiver reportTo (csnd::Csound* csound)
+WidgetData::ScopedLogSink::Receiver reportTo (csnd::Csound* csound)
 {
     return [csound] (const juce::String& text) { message (csound, text); };
 }
@@ -103,11 +103,11 @@ int CreateVorristWidget::createWidget()
     juce::ValueTree parsed ("TempWidget");
 
     {
-        const VorristWidgetData::ScopedLogSink sink (reportTo (csound));
-        VorristWidgetData::setWidgetState (parsed, (first + " " + second).trimCharactersAtStart (" \t"), count + 1);
+        const WidgetData::ScopedLogSink sink (reportTo (csound));
+        WidgetData::setWidgetState (parsed, (first + " " + second).trimCharactersAtStart (" \t"), count + 1);
     }
 
-    const auto channel = VorristWidgetData::getStringProp (parsed, ids::channel);
+    const auto channel = WidgetData::getStringProp (parsed, ids::channel);
     juce::ValueTree widget (channel.isNotEmpty() ? juce::Identifier (channel) : juce::Identifier ("TempWidget"));
     widget.copyPropertiesFrom (parsed, nullptr);
     widget.setProperty (madeByOrchestra, true, nullptr);
@@ -118,18 +118,18 @@ int CreateVorristWidget::createWidget()
 
         if (channel.isNotEmpty())
             for (const auto& existing : tree)
-                if (VorristWidgetData::getStringProp (existing, ids::channel) == channel)
+                if (WidgetData::getStringProp (existing, ids::channel) == channel)
                     return OK;
 
         if (tree.isValid())
             tree.appendChild (widget, nullptr);
     }
 
-    static const VorristControlWidgetStrings controlTypes;
+    static const ControlWidgetStrings controlTypes;
 
-    if (controlTypes.contains (VorristWidgetData::getStringProp (widget, ids::type)))
+    if (controlTypes.contains (WidgetData::getStringProp (widget, ids::type)))
         if (auto* const value = findNumberChannel (csound, channel.toRawUTF8(), readNumber))
-            storeChannelValue (value, VorristWidgetData::getNumProp (widget, ids::value));
+            storeChannelValue (value, WidgetData::getNumProp (widget, ids::value));
 
     return OK;
 }
@@ -146,7 +146,7 @@ int VorristGetWidgetChannels::getChannels()
 
     if (in_count() > 0)
     {
-        const VorristWidgetData::ScopedLogSink sink (reportTo (csound));
+        const WidgetData::ScopedLogSink sink (reportTo (csound));
         filter.emplace (getText (inargs.str_data (0)));
     }
 

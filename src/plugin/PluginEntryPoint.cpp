@@ -3,12 +3,12 @@
 
 #include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    auto processor = VorristPluginProcessor::createForDocument (VorristUtilities::getDocumentForBinary (binary));
+    auto processor = VorristPluginProcessor::createForDocument (FileUtilities::getDocumentForBinary (binary));
     processor->setEditorFactory (&VorristPluginEditor::create);
     return processor.release();
 }

@@ -4,14 +4,14 @@
 // the processor's own source files. A new instance is built in a slot of its
 // own off the callback lock; the running one's slot is swapped in with it.
 
-#include "CsoundPluginProcessor.h"
-#include "VorristEngineGate.h"
+#include "EngineProcessor.h"
+#include "EngineGate.h"
 
-struct CsoundPluginProcessor::EngineSlot
+struct EngineProcessor::EngineSlot
 {
-    explicit EngineSlot (CsoundPluginProcessor& owner) : processor (owner) {}
+    explicit EngineSlot (EngineProcessor& owner) : processor (owner) {}
 
-    CsoundPluginProcessor& processor;
+    EngineProcessor& processor;
 
     // The slot's engine, for its whole life. The slot owns it while it is
     // built and after it is swapped out; while it runs, `csound` does.
@@ -58,8 +58,8 @@ struct CsoundPluginProcessor::EngineSlot
     bool nonFiniteReported = false;
 
     // Set while the engine starts on a thread of its own: orchestra code
-    // runs with the gate let go (VorristEngineGate::runOutside).
-    std::shared_ptr<VorristEngineGate> gate;
+    // runs with the gate let go (EngineGate::runOutside).
+    std::shared_ptr<EngineGate> gate;
 
     // Csound's error lines while the document compiles (building thread).
     bool collectingErrors = false;
@@ -71,7 +71,7 @@ struct CsoundPluginProcessor::EngineSlot
 // Channel values read from a widget tree under the callback lock, then
 // written into an engine; what the run decides for the processor is
 // committed under the lock again.
-struct CsoundPluginProcessor::ChannelPlan
+struct EngineProcessor::ChannelPlan
 {
     struct Write
     {

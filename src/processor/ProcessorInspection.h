@@ -7,10 +7,10 @@
 // (a GUI mode, a host, a handler, a stored text). Nothing here takes a lock:
 // a caller reads what the processor reads under its callback lock under that
 // lock too.
-class CsoundPluginProcessor::Inspection
+class EngineProcessor::Inspection
 {
 public:
-    explicit Inspection (CsoundPluginProcessor& processorToInspect) noexcept : processor (processorToInspect) {}
+    explicit Inspection (EngineProcessor& processorToInspect) noexcept : processor (processorToInspect) {}
 
     // The running engine and its compile: 0 when the document compiled.
     Csound* engine() const noexcept { return processor.csound.get(); }
@@ -48,7 +48,7 @@ public:
     // What the engine's globals share with the processor.
     std::string& orchestraStateData() noexcept { return processor.orchestraStateData; }
     const juce::ValueTree& engineWidgetTree() const noexcept { return processor.engineWidgetTree; }
-    VorristWidgetIdentifiers& identifierUpdates() noexcept { return processor.identifierUpdates; }
+    WidgetIdentifiers& identifierUpdates() noexcept { return processor.identifierUpdates; }
 
     // Captured graphs and the console's last text.
     const juce::OwnedArray<SignalDisplay, juce::CriticalSection>& signalArrays() const noexcept
@@ -62,23 +62,23 @@ public:
     const juce::FileLogger* fileLogger() const noexcept { return processor.fileLogger.get(); }
 
 private:
-    CsoundPluginProcessor& processor;
+    EngineProcessor& processor;
 };
 
-inline CsoundPluginProcessor::Inspection CsoundPluginProcessor::inspect() noexcept { return Inspection (*this); }
+inline EngineProcessor::Inspection EngineProcessor::inspect() noexcept { return Inspection (*this); }
 
-class VorristPluginProcessor::Inspection : public CsoundPluginProcessor::Inspection
+class VorristPluginProcessor::Inspection : public EngineProcessor::Inspection
 {
 public:
     explicit Inspection (VorristPluginProcessor& processorToInspect) noexcept
-        : CsoundPluginProcessor::Inspection (processorToInspect),
+        : EngineProcessor::Inspection (processorToInspect),
           processor (processorToInspect)
     {
     }
 
     // The widget trees, and the queue the widget-setting opcodes fill.
     juce::ValueTree& widgetTree() noexcept { return processor.widgetTree; }
-    VorristWidgetIdentifiers* identifierQueue() const noexcept { return processor.identifierQueue; }
+    WidgetIdentifiers* identifierQueue() const noexcept { return processor.identifierQueue; }
 
     // The document and what its loading read.
     juce::File& currentCsdFile() noexcept { return processor.currentCsdFile; }
@@ -104,7 +104,7 @@ public:
     // The host and its parameters.
     std::atomic<int>& hostSampleRate() noexcept { return processor.hostSampleRate; }
     bool& hostIsAbletonLive() noexcept { return processor.hostIsAbletonLive; }
-    const juce::OwnedArray<VorristPluginParameter>& vorristParameters() const noexcept
+    const juce::OwnedArray<PluginParameter>& vorristParameters() const noexcept
     {
         return processor.vorristParameters;
     }

@@ -1,15 +1,15 @@
 #include "TextListItems.h"
 
-#include "CsoundPluginProcessor.h"
-#include "VorristUtilities.h"
-#include "VorristWidgetData.h"
+#include "EngineProcessor.h"
+#include "FileUtilities.h"
+#include "WidgetData.h"
 #include "WidgetFiles.h"
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using W = VorristWidgetData;
+using W = WidgetData;
 } // namespace
 
 bool TextListItems::isTextList (const juce::ValueTree& widget)
@@ -21,7 +21,7 @@ bool TextListItems::isTextList (const juce::ValueTree& widget)
            && ! fileType.contains ("snaps") && fileType != "preset" && W::getStringProp (widget, ids::mode) != "resize";
 }
 
-TextListItems TextListItems::read (const juce::ValueTree& widget, CsoundPluginProcessor& processor)
+TextListItems TextListItems::read (const juce::ValueTree& widget, EngineProcessor& processor)
 {
     const auto fileType = W::getStringProp (widget, ids::filetype);
 

@@ -2,7 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-class CsoundPluginProcessor;
+class EngineProcessor;
 
 // The items of a combo box or list box that sends texts (a text list:
 // `channelType("string")`, listing no presets), and the text each item
@@ -24,7 +24,7 @@ struct TextListItems
     // folder (`currentDir`, `fileType`), else the line's own texts. Reads
     // files: never under the callback lock, and from a copy of a tree that
     // the orchestra shares.
-    static TextListItems read (const juce::ValueTree& widget, CsoundPluginProcessor& processor);
+    static TextListItems read (const juce::ValueTree& widget, EngineProcessor& processor);
 
     // Texts that are empty or open a sub-menu are no items.
     static TextListItems fromTexts (const juce::StringArray& texts);

@@ -1,7 +1,7 @@
 #include "VorristPluginProcessor.h"
 
 #include "BoundedFile.h"
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 namespace
 {
@@ -15,7 +15,7 @@ int clampChannelCount (const juce::String& documentText, const char* headerName,
         return count;
 
     // The header's number as written; the count it stands for otherwise.
-    const auto written = VorristUtilities::getHeaderText (documentText, headerName);
+    const auto written = FileUtilities::getHeaderText (documentText, headerName);
     juce::Logger::writeToLog (juce::String (headerName) + " = " + (written.isNotEmpty() ? written : juce::String (count))
                               + " is more than " + juce::String (maxChannelsPerDirection) + " channels; using "
                               + juce::String (maxChannelsPerDirection));
@@ -55,7 +55,7 @@ juce::String getLv2BundleHeader (const juce::File& document)
 } // namespace
 
 VorristPluginProcessor::VorristPluginProcessor (const juce::File& document, const BusesProperties& buses)
-    : CsoundPluginProcessor (document, buses),
+    : EngineProcessor (document, buses),
       currentCsdFile (document)
 {
     identifierQueue = &identifierUpdates;
@@ -90,11 +90,11 @@ VorristPluginProcessor::~VorristPluginProcessor()
 
 juce::AudioProcessor::BusesProperties VorristPluginProcessor::getBusesForDocument (const juce::String& documentText)
 {
-    const auto outputs = clampChannelCount (documentText, "nchnls", VorristUtilities::getHeaderInfo (documentText, "nchnls"));
-    auto inputs = VorristUtilities::getHeaderInfo (documentText, "nchnls_i");
+    const auto outputs = clampChannelCount (documentText, "nchnls", FileUtilities::getHeaderInfo (documentText, "nchnls"));
+    auto inputs = FileUtilities::getHeaderInfo (documentText, "nchnls_i");
 
     if (outputs <= 0)
-        juce::Logger::writeToLog ("nchnls = " + VorristUtilities::getHeaderText (documentText, "nchnls")
+        juce::Logger::writeToLog ("nchnls = " + FileUtilities::getHeaderText (documentText, "nchnls")
                                   + ": the plug-in has no audio outputs");
 
     if (inputs == -1 || inputs == 0)

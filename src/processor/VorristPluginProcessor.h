@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CsoundPluginProcessor.h"
+#include "EngineProcessor.h"
 #include "MacroTable.h"
 #include "TemporaryDocument.h"
-#include "VorristPluginParameter.h"
+#include "PluginParameter.h"
 #include "XYPadAutomator.h"
 
 #include <atomic>
@@ -16,7 +16,7 @@
 #include <vector>
 
 class LockTurns;
-class VorristWidgetIdentifiers;
+class WidgetIdentifiers;
 
 // One imported plant: its namespace and name, its Csound code and its widget lines.
 struct PlantImportStruct
@@ -29,7 +29,7 @@ struct PlantImportStruct
 
 // The plug-in's processor: a Csound host that also owns the widget trees of
 // its document, the host parameters and the document-loading state.
-class VorristPluginProcessor : public CsoundPluginProcessor,
+class VorristPluginProcessor : public EngineProcessor,
                                public juce::Timer
 {
 public:
@@ -209,16 +209,16 @@ public:
 
     // Keeps the wrapper; registers its host parameter with the host when the
     // widget is automatable.
-    void addVorristParameter (std::unique_ptr<VorristPluginParameter> wrapper);
+    void addVorristParameter (std::unique_ptr<PluginParameter> wrapper);
 
-    // The processor's half of VorristHostParameter::setValue, safe on any
+    // The processor's half of HostParameter::setValue, safe on any
     // thread: in "queue" GUI mode the value is posted for the widget tree,
     // and it is written into the parameter's channel now, or, while another
     // thread holds the callback lock, before the next block or timer tick.
-    void setVorristParameter (VorristHostParameter& parameter, float value);
+    void setVorristParameter (HostParameter& parameter, float value);
 
     // The first wrapper whose parameterId is exactly the given text, or null.
-    VorristPluginParameter* findVorristParameter (const juce::String& parameterId) const;
+    PluginParameter* findVorristParameter (const juce::String& parameterId) const;
 
     // Applies the values host parameters left pending (channels, and widget
     // trees in "queue" GUI mode); called by the timer on the message thread.
@@ -381,7 +381,7 @@ public:
     void detachXYPad (juce::ChangeListener& pad);
 
     // The automators' ticks run as the instance's message-thread work.
-    using CsoundPluginProcessor::runMessageThreadWork;
+    using EngineProcessor::runMessageThreadWork;
 
     //==========================================================================
     // What the editor and its widgets read and set (message thread).
@@ -433,8 +433,8 @@ private:
     std::function<void (const juce::String& message)> scriptErrorHandler { [this] (const juce::String& message)
                                                                            { postScriptErrorAlert (message); } };
 
-    juce::ValueTree widgetTree { "VorristWidgetData" };
-    VorristWidgetIdentifiers* identifierQueue = nullptr;
+    juce::ValueTree widgetTree { "WidgetData" };
+    WidgetIdentifiers* identifierQueue = nullptr;
     int timerTicks = 0;
     bool autoUpdateEnabled = false;
     bool editorIsOpen = false;
@@ -457,7 +457,7 @@ private:
     std::atomic<int> hostSampleRate { 44100 };
     int screenWidth = 0;
     int screenHeight = 0;
-    juce::OwnedArray<VorristPluginParameter> vorristParameters;
+    juce::OwnedArray<PluginParameter> vorristParameters;
     std::unordered_set<juce::String> hostParameterIds; // of the parameters given to the host
 
     // Under Ableton Live the identifier drain and single-value sliders leave
@@ -482,7 +482,7 @@ private:
     void writePendingParameterChannels();
     // Writes a host parameter's value into its channel: a number, or a text
     // list's chosen text. The caller holds the callback lock.
-    void writeParameterChannel (const VorristHostParameter& parameter, float value);
+    void writeParameterChannel (const HostParameter& parameter, float value);
 
     // Channels whose names the state has had to keep as child elements,
     // each logged once.

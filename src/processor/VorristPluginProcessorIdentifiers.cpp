@@ -3,8 +3,8 @@
 
 #include "VorristPluginProcessor.h"
 
-#include "VorristUtilities.h"
-#include "VorristWidgetData.h"
+#include "FileUtilities.h"
+#include "WidgetData.h"
 #include "WidgetTreeWriter.h"
 
 #include <cmath>
@@ -15,7 +15,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 struct ValueReport
 {
@@ -25,7 +25,7 @@ struct ValueReport
 
 int toInt (const juce::var& value)
 {
-    return VorristUtilities::truncateToInt (static_cast<double> (value));
+    return FileUtilities::truncateToInt (static_cast<double> (value));
 }
 
 // "r,g,b,a" from an array of numbers; empty when the value is no array.
@@ -116,7 +116,7 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
         if (csound == nullptr)
             return;
 
-        auto* const global = static_cast<VorristWidgetIdentifiers**> (csound->QueryGlobalVariable (VorristWidgetIdentifiers::globalName));
+        auto* const global = static_cast<WidgetIdentifiers**> (csound->QueryGlobalVariable (WidgetIdentifiers::globalName));
 
         if (global == nullptr || *global == nullptr)
             return;
@@ -127,7 +127,7 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
         const juce::ScopedLock queueLock (queue.lock);
         dropped = queue.takeDroppedCount();
         records.swap (queue.records);
-        reportToHost = VorristUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
+        reportToHost = FileUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
     }
 
     if (dropped > 0)

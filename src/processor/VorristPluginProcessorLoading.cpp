@@ -1,8 +1,8 @@
 #include "VorristPluginProcessor.h"
 
 #include "BoundedFile.h"
-#include "VorristUtilities.h"
-#include "VorristWidgetData.h"
+#include "FileUtilities.h"
+#include "WidgetData.h"
 #include "WidgetFiles.h"
 
 #include <map>
@@ -15,7 +15,7 @@ namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 const juce::Identifier precedingCharacters { "precedingCharacters" };
 const juce::Identifier csdFileProperty { ids::csdfile };
@@ -25,7 +25,7 @@ const juce::Identifier pendingType { "WidgetFromLine" };
 
 int getTruncatedInt (const juce::ValueTree& tree, const juce::Identifier& name)
 {
-    return VorristUtilities::truncateToInt (static_cast<double> (W::getProperty (tree, name)));
+    return FileUtilities::truncateToInt (static_cast<double> (W::getProperty (tree, name)));
 }
 
 bool isEndTag (const juce::String& line)
@@ -40,12 +40,12 @@ juce::String withoutComment (const juce::String& text)
     if (text.contains ("svgElement") || text.contains ("populate"))
         return text;
 
-    const auto comment = VorristUtilities::indexOfUnquoted (text, ';');
+    const auto comment = FileUtilities::indexOfUnquoted (text, ';');
     return comment < 0 ? text : text.substring (0, comment);
 }
 
-bool opensBlock (const juce::String& code) { return VorristUtilities::indexOfUnquoted (code, '{') >= 0; }
-bool closesBlock (const juce::String& code) { return VorristUtilities::indexOfUnquoted (code, '}') >= 0; }
+bool opensBlock (const juce::String& code) { return FileUtilities::indexOfUnquoted (code, '{') >= 0; }
+bool closesBlock (const juce::String& code) { return FileUtilities::indexOfUnquoted (code, '}') >= 0; }
 
 bool beginsWithBrace (const juce::String& text)
 {
@@ -189,7 +189,7 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
             if (line.contains (endTag))
                 break;
 
-            if (const auto tree = VorristUtilities::readFormLine (line); tree.isValid())
+            if (const auto tree = FileUtilities::readFormLine (line); tree.isValid())
             {
                 screenHeight = getTruncatedInt (tree, ids::height);
                 screenWidth = getTruncatedInt (tree, ids::width);
@@ -239,7 +239,7 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
             juce::File mergedFile;
 
             {
-                const auto merged = VorristUtilities::decodeCodeEscapes (lines.joinIntoString ("\n"));
+                const auto merged = FileUtilities::decodeCodeEscapes (lines.joinIntoString ("\n"));
 
                 // Written with "\r\n" line ends, and read back as any document is.
                 const auto mergedSize = static_cast<juce::int64> (merged.getNumBytesAsUTF8()) + lines.size();
@@ -291,8 +291,8 @@ namespace
 // else its first preset.
 void showFirstPreset (juce::ValueTree widget, const juce::File& document, const juce::String& currentName)
 {
-    const auto file = VorristUtilities::locatePresetFile (W::getStringProp (widget, ids::filetype), document,
-                                                          VorristUtilities::PresetFileUser::comboBox);
+    const auto file = FileUtilities::locatePresetFile (W::getStringProp (widget, ids::filetype), document,
+                                                          FileUtilities::PresetFileUser::comboBox);
     juce::String problem;
     auto names = VorristPluginProcessor::readPresetNames (file, problem);
 
@@ -325,7 +325,7 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
 
     for (const auto& line : lines)
     {
-        const auto tree = VorristUtilities::readFormLine (line);
+        const auto tree = FileUtilities::readFormLine (line);
 
         if (! tree.isValid())
             continue;
@@ -344,7 +344,7 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
                 const auto path = fontFile.getFullPathName();
 
                 if (fonts.count (path) == 0)
-                    fonts[path] = VorristUtilities::getFontFromFile (fontFile);
+                    fonts[path] = FileUtilities::getFontFromFile (fontFile);
 
                 if (auto loaded = fonts[path])
                 {

@@ -1,6 +1,6 @@
 #include "VorristPluginProcessor.h"
 
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 #include <string>
 #include <unordered_map>
@@ -152,7 +152,7 @@ void VorristPluginProcessor::getMacros (const juce::StringArray& lines)
         const auto& name = tokens[1];
         juce::String text (" ");
 
-        if (VorristUtilities::indexOfUnquoted (copy, ';') < 0)
+        if (FileUtilities::indexOfUnquoted (copy, ';') < 0)
         {
             const auto nameStart = copy.indexOf (copy.indexOf (tokens[0]) + tokens[0].length(), name);
             text = copy.substring (nameStart + name.length()) + " ";

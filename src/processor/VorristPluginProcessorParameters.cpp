@@ -5,13 +5,13 @@
 
 #include "EngineStringChannel.h"
 #include "TextListItems.h"
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 // Element `index` of a list property as text; a plain value counts as a
 // list of one element. Empty where the element is missing.
@@ -34,7 +34,7 @@ void VorristPluginProcessor::createVorristParameters()
     if (! vorristParameters.isEmpty())
         return;
 
-    const VorristControlWidgetStrings controlTypes;
+    const ControlWidgetStrings controlTypes;
 
     for (int i = 0; i < widgetTree.getNumChildren(); ++i)
     {
@@ -55,7 +55,7 @@ void VorristPluginProcessor::createVorristParameters()
                                float value, float increment, float skew, const juce::String& valuePrefix,
                                const juce::String& valuePostfix, bool isCombo)
         {
-            return std::make_unique<VorristPluginParameter> (this, widget, channelName, name + suffix, min, max, value,
+            return std::make_unique<PluginParameter> (this, widget, channelName, name + suffix, min, max, value,
                                                              increment, skew, automatable, valuePrefix, valuePostfix,
                                                              isCombo);
         };
@@ -69,7 +69,7 @@ void VorristPluginProcessor::createVorristParameters()
 
             const auto first = channels[0].toString();
             const auto second = channels[1].toString();
-            std::unique_ptr<VorristPluginParameter> low, high;
+            std::unique_ptr<PluginParameter> low, high;
 
             // Both start at the values the widget shows.
             if (type == types::xypad)
@@ -140,7 +140,7 @@ void VorristPluginProcessor::createVorristParameters()
     }
 }
 
-void VorristPluginProcessor::addVorristParameter (std::unique_ptr<VorristPluginParameter> wrapper)
+void VorristPluginProcessor::addVorristParameter (std::unique_ptr<PluginParameter> wrapper)
 {
     if (wrapper == nullptr)
         return;
@@ -158,7 +158,7 @@ void VorristPluginProcessor::addVorristParameter (std::unique_ptr<VorristPluginP
     vorristParameters.add (wrapper.release());
 }
 
-VorristPluginParameter* VorristPluginProcessor::findVorristParameter (const juce::String& parameterId) const
+PluginParameter* VorristPluginProcessor::findVorristParameter (const juce::String& parameterId) const
 {
     for (auto* wrapper : vorristParameters)
         if (wrapper->parameterId == parameterId)
@@ -168,7 +168,7 @@ VorristPluginParameter* VorristPluginProcessor::findVorristParameter (const juce
 }
 
 //==============================================================================
-void VorristPluginProcessor::setVorristParameter (VorristHostParameter& parameter, float value)
+void VorristPluginProcessor::setVorristParameter (HostParameter& parameter, float value)
 {
     if (guiUpdateMode == 0)
     {
@@ -200,7 +200,7 @@ void VorristPluginProcessor::setVorristParameter (VorristHostParameter& paramete
     writeParameterChannel (parameter, value);
 }
 
-void VorristPluginProcessor::writeParameterChannel (const VorristHostParameter& parameter, float value)
+void VorristPluginProcessor::writeParameterChannel (const HostParameter& parameter, float value)
 {
     if (csound == nullptr)
         return;
@@ -303,11 +303,11 @@ void VorristPluginProcessor::setParameterChannelValues (const std::vector<std::p
 void VorristPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     writePendingParameterChannels();
-    CsoundPluginProcessor::processBlock (buffer, midiMessages);
+    EngineProcessor::processBlock (buffer, midiMessages);
 }
 
 void VorristPluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
 {
     writePendingParameterChannels();
-    CsoundPluginProcessor::processBlock (buffer, midiMessages);
+    EngineProcessor::processBlock (buffer, midiMessages);
 }

@@ -3,8 +3,8 @@
 #include "BoundedFile.h"
 #include "PlantScriptThread.h"
 #include "ScriptErrorAlert.h"
-#include "VorristUtilities.h"
-#include "VorristWidgetData.h"
+#include "FileUtilities.h"
+#include "WidgetData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 const juce::Identifier namespaceId { ids::nsp };
 const juce::String instrumentsTag { "<CsInstruments>" };
@@ -39,7 +39,7 @@ juce::String escapeCode (const juce::String& line)
 
     for (const auto& [character, escape] : { std::pair { "&", "&amp;" }, { "<", "&lt;" }, { ">", "&gt;" },
                                               { "\"", "$quote;" }, { "'", "&apos;" } })
-        escaped = VorristUtilities::replaceAll (escaped, character, escape);
+        escaped = FileUtilities::replaceAll (escaped, character, escape);
 
     return escaped;
 }
@@ -207,7 +207,7 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
         else if (tag == "name")
             plant.plantName = child->getAllSubText();
         else if (tag == "csoundcode")
-            plant.csoundCode = VorristUtilities::replaceAll (child->getAllSubText(), "$quote;", "\"");
+            plant.csoundCode = FileUtilities::replaceAll (child->getAllSubText(), "$quote;", "\"");
         else if (tag == "vorristcode")
             plant.widgetLines.addLines (child->getAllSubText().replaceCharacter ('\t', ' ').trim());
         else if (tag == "vorristcodescript")
@@ -217,7 +217,7 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
     // A later plant's code stands above an earlier one's.
     auto instruments = 0;
 
-    while (instruments < state.lines.size() && ! VorristUtilities::isSectionTag (state.lines[instruments], instrumentsTag))
+    while (instruments < state.lines.size() && ! FileUtilities::isSectionTag (state.lines[instruments], instrumentsTag))
         ++instruments;
 
     if (instruments < state.lines.size())
@@ -252,7 +252,7 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
         auto copy = lines[i];
         expandMacroText (copy);
 
-        const auto tree = VorristUtilities::readFormLine (copy);
+        const auto tree = FileUtilities::readFormLine (copy);
         const auto depth = state.depths[static_cast<size_t> (i)] + 1;
         ++i;
 
@@ -505,7 +505,7 @@ void VorristPluginProcessor::generateVorristCodeFromJS (PlantImportStruct& plant
     const juce::ReferenceCountedObjectPtr<VorristJavaClass> vorrist (new VorristJavaClass (*this, engine));
     engine.registerNativeObject ("Vorrist", vorrist.get());
 
-    const auto text = VorristUtilities::decodeCodeEscapes (script);
+    const auto text = FileUtilities::decodeCodeEscapes (script);
     auto stop = PlantScriptThread::Stop::none;
     const auto result = PlantScriptThread::execute (engine, text, stop);
 

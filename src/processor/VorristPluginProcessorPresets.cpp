@@ -5,8 +5,8 @@
 
 #include "BoundedFile.h"
 #include "VorristJson.h"
-#include "VorristUtilities.h"
-#include "VorristWidgetData.h"
+#include "FileUtilities.h"
+#include "WidgetData.h"
 #include "WholeFile.h"
 
 #include <iterator>
@@ -17,7 +17,7 @@ using VorristJson::OrderedJson;
 using StoredValue = VorristPluginProcessor::StoredValue;
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 constexpr int maxPresetDepth = 256;
 
@@ -227,7 +227,7 @@ juce::Result VorristPluginProcessor::addPluginPreset (juce::String presetName, c
             }
 
             // The user's own preset folder is made when a preset first goes there.
-            const auto userFolder = VorristUtilities::getUserPresetFolder (currentCsdFile.getFileNameWithoutExtension());
+            const auto userFolder = FileUtilities::getUserPresetFolder (currentCsdFile.getFileNameWithoutExtension());
 
             if (file.getParentDirectory() == userFolder && ! userFolder.isDirectory())
                 userFolder.createDirectory();

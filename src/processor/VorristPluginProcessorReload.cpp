@@ -4,7 +4,7 @@
 #include "VorristPluginProcessor.h"
 
 #include "LockTurns.h"
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 
 #include <map>
 
@@ -12,13 +12,13 @@ namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 // The tree of every parameterId the control widgets of root give, the first
 // widget winning as findVorristParameter's first match does.
 std::map<juce::String, juce::ValueTree> getTreesByParameterId (const juce::ValueTree& root)
 {
-    const VorristControlWidgetStrings controlTypes;
+    const ControlWidgetStrings controlTypes;
     std::map<juce::String, juce::ValueTree> trees;
 
     for (const auto& widget : root)

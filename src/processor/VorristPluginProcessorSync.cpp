@@ -5,8 +5,8 @@
 
 #include "EngineStringChannel.h"
 #include "TextListItems.h"
-#include "VorristUtilities.h"
-#include "VorristWidgetData.h"
+#include "FileUtilities.h"
+#include "WidgetData.h"
 #include "WidgetTreeWriter.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 juce::String toString (const std::string& text)
 {
@@ -229,7 +229,7 @@ void VorristPluginProcessor::getChannelDataFromCsound()
                 return;
 
             if (first == 0)
-                reportToHost = VorristUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
+                reportToHost = FileUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
 
             const auto end = juce::jmin (first + widgetsPerLock, widgetTree.getNumChildren());
 

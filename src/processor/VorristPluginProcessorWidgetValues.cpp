@@ -7,8 +7,8 @@
 #include "EngineStringChannel.h"
 #include "TextListItems.h"
 #include "VorristJson.h"
-#include "VorristUtilities.h"
-#include "VorristWidgetData.h"
+#include "FileUtilities.h"
+#include "WidgetData.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -17,7 +17,7 @@ namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using W = VorristWidgetData;
+using W = WidgetData;
 using Use = VorristPluginProcessor::WidgetValueUse;
 
 const juce::String zoomChannel { "PluginResizerCombBox" };
@@ -25,7 +25,7 @@ const juce::String presetComboChannel { "PRESET_COMBOBOX" };
 
 int truncated (const juce::ValueTree& widget, const juce::Identifier& property)
 {
-    return VorristUtilities::truncateToInt (W::getNumProp (widget, property));
+    return FileUtilities::truncateToInt (W::getNumProp (widget, property));
 }
 
 // The widget's second channel name; empty when it has none.
@@ -270,7 +270,7 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
             if (! forPreset)
                 currentZoomId = stored.text.getIntValue();
             else if (stored.number.has_value())
-                currentZoomId = VorristUtilities::truncateToInt (*stored.number);
+                currentZoomId = FileUtilities::truncateToInt (*stored.number);
         }
 
         if (type == types::texteditor)

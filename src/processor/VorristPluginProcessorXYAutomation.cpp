@@ -3,12 +3,12 @@
 
 #include "VorristPluginProcessor.h"
 
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 } // namespace
 
 void VorristPluginProcessor::addXYAutomator (juce::ChangeListener* pad, const juce::ValueTree& tree)

@@ -21,7 +21,7 @@ void bounce (float& value, float& velocity, float minimum, float maximum)
 }
 } // namespace
 
-XYPadAutomator::XYPadAutomator (const juce::String& padName, VorristPluginParameter* x, VorristPluginParameter* y,
+XYPadAutomator::XYPadAutomator (const juce::String& padName, PluginParameter* x, PluginParameter* y,
                                 VorristPluginProcessor* owner)
     : name (padName),
       xParameter (x),

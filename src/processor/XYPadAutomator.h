@@ -3,7 +3,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
-class VorristPluginParameter;
+class PluginParameter;
 class VorristPluginProcessor;
 
 // Moves an XY pad's pair of values on its own after a throw: every tick it
@@ -19,7 +19,7 @@ class XYPadAutomator : public juce::ChangeBroadcaster,
                        public juce::Timer
 {
 public:
-    XYPadAutomator (const juce::String& padName, VorristPluginParameter* xParameter, VorristPluginParameter* yParameter,
+    XYPadAutomator (const juce::String& padName, PluginParameter* xParameter, PluginParameter* yParameter,
                     VorristPluginProcessor* owner);
     ~XYPadAutomator() override;
 
@@ -61,8 +61,8 @@ public:
 private:
     void step();
 
-    VorristPluginParameter* const xParameter;
-    VorristPluginParameter* const yParameter;
+    PluginParameter* const xParameter;
+    PluginParameter* const yParameter;
     VorristPluginProcessor* const processor;
     juce::ChangeListener* pad = nullptr;
 

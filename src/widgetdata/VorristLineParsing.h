@@ -5,7 +5,7 @@
 // accessors and the code writer, which must read lines as the parser does),
 // and the handlers of each concern file.
 
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 
 #include <string>
 #include <vector>
@@ -93,13 +93,13 @@ namespace VorristLineParsing
     juce::Array<juce::var> asList (const juce::var& value);
 
     // The parser's only report of input it had to cut: to the thread's log
-    // sink (VorristWidgetData::ScopedLogSink) or the framework's logger.
+    // sink (WidgetData::ScopedLogSink) or the framework's logger.
     void logMessage (const juce::String& message);
 
     // While one lives on a thread, logMessage writes nothing on that thread:
     // the code writer reads its caller's line again and again, and the caller
     // has heard about that line's faults already. The code writer's own
-    // warnings go to VorristWidgetData::ScopedLogSink::deliver.
+    // warnings go to WidgetData::ScopedLogSink::deliver.
     struct QuietLog
     {
         QuietLog();
@@ -146,12 +146,12 @@ namespace VorristLineParsing
     //==========================================================================
     // Handlers by concern.
 
-    // Plain values (VorristWidgetData.cpp).
+    // Plain values (WidgetData.cpp).
     void handleTextFamily (const Item&);
     void handleNumberFamily (const Item&);
     void handleIntegerFamily (const Item&);
 
-    // Geometry and ranges (VorristWidgetDataGeometryMethods.cpp).
+    // Geometry and ranges (WidgetDataGeometryMethods.cpp).
     void handleBounds (const Item&);
     void handlePosition (const Item&);
     void handleSize (const Item&);
@@ -167,19 +167,19 @@ namespace VorristLineParsing
     void handleMinimum (const Item&);
     void handleMaximum (const Item&);
 
-    // Channels, item texts and tables (VorristWidgetDataChannelMethods.cpp).
+    // Channels, item texts and tables (WidgetDataChannelMethods.cpp).
     void handleChannels (const Item&);
     void handleItemList (const Item&);
     void handleSubMenuGroup (const Item&);
     void handleTableList (const Item&);
 
-    // Colours (VorristWidgetDataColourMethods.cpp).
+    // Colours (WidgetDataColourMethods.cpp).
     void handleColourBlock (const Item&);
     void handleNamedColour (const Item&);
     void handleTableColours (const Item&);
     void handleMeterColours (const Item&);
 
-    // Prefixes, folders, files and images (VorristWidgetDataFileMethods.cpp).
+    // Prefixes, folders, files and images (WidgetDataFileMethods.cpp).
     void handleValuePrefix (const Item&);
     void handlePopupPrefix (const Item&);
     void handleFolderList (const Item&);
@@ -190,7 +190,7 @@ namespace VorristLineParsing
     void handleBundle (const Item&);
     void handleSvgElement (const Item&);
 
-    // Matrices, lists, flags and scales (VorristWidgetDataMatrixMethods.cpp).
+    // Matrices, lists, flags and scales (WidgetDataMatrixMethods.cpp).
     void handlePrefixList (const Item&);
     void handleMatrixSize (const Item&);
     void handleCellData (const Item&);

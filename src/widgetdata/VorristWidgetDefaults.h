@@ -1,9 +1,9 @@
 #pragma once
 
-// Internal to the default sets (VorristWidgetDataInitMethods.cpp and
-// VorristWidgetDataInlineDefaults.cpp): the steps they share.
+// Internal to the default sets (WidgetDataInitMethods.cpp and
+// WidgetDataInlineDefaults.cpp): the steps they share.
 
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 
 #include <initializer_list>
 
@@ -29,14 +29,14 @@ inline juce::var stringArray (std::initializer_list<juce::String> elements)
 // the line number.
 inline void appendLineNumberToName (juce::ValueTree tree, int lineNumber)
 {
-    VorristWidgetData::setProperty (tree, VorristIdentifierIds::name,
-                                    withLineNumber (VorristWidgetData::getProperty (tree, VorristIdentifierIds::name).toString(), lineNumber));
+    WidgetData::setProperty (tree, VorristIdentifierIds::name,
+                                    withLineNumber (WidgetData::getProperty (tree, VorristIdentifierIds::name).toString(), lineNumber));
 }
 
 // "Type-number channel": `type` followed by the line number, as one plain string.
 inline void setTypeNumberChannel (juce::ValueTree tree, int lineNumber)
 {
-    VorristWidgetData::setProperty (tree, VorristIdentifierIds::channel,
-                                    withLineNumber (VorristWidgetData::getProperty (tree, VorristIdentifierIds::type).toString(), lineNumber));
+    WidgetData::setProperty (tree, VorristIdentifierIds::channel,
+                                    withLineNumber (WidgetData::getProperty (tree, VorristIdentifierIds::type).toString(), lineNumber));
 }
 } // namespace VorristWidgetDefaults

@@ -26,7 +26,7 @@ public:
     WidgetTreeWriter (const WidgetTreeWriter&) = delete;
     WidgetTreeWriter& operator= (const WidgetTreeWriter&) = delete;
 
-    // Queues one write with the rules of VorristWidgetData::setProperty: an
+    // Queues one write with the rules of WidgetData::setProperty: an
     // invalid tree ignores it, an array is stored as a fresh copy, an equal
     // value of the same kind changes nothing (and tells nobody).
     void set (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value);

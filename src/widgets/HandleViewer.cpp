@@ -1,6 +1,6 @@
 #include "HandleViewer.h"
 
-#include "GenTable.h"
+#include "TableView.h"
 
 #include <cmath>
 
@@ -192,9 +192,9 @@ HandleViewer::~HandleViewer()
     removeAllHandles();
 }
 
-GenTable* HandleViewer::getView() const
+TableView* HandleViewer::getView() const
 {
-    return findParentComponentOfClass<GenTable>();
+    return findParentComponentOfClass<TableView>();
 }
 
 void HandleViewer::updateMouseInterception()

@@ -4,7 +4,7 @@
 
 namespace Vorrist
 {
-class GenTable;
+class TableView;
 class HandleViewer;
 
 // One editing handle of a table view: a breakpoint of a GEN 5 or 7 table
@@ -88,7 +88,7 @@ public:
     int getNumHandles() const;
     HandleComponent* getHandle (int index) const;
     int indexOf (const HandleComponent* handle) const;
-    GenTable* getView() const;
+    TableView* getView() const;
 
     juce::OwnedArray<HandleComponent, juce::CriticalSection> handles;
     bool onOffMode = false;

@@ -7,7 +7,7 @@ namespace KeyboardColours
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 using Keys = juce::MidiKeyboardComponent;
 using Buttons = juce::KeyboardComponentBase;
 } // namespace

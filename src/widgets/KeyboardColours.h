@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetData.h"
+#include "WidgetData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

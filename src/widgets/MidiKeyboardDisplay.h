@@ -35,7 +35,6 @@ public:
 
     void setScrollButtonsShown (bool shown);
     void setKeyboardOrientation (Orientation newOrientation);
-    Orientation getKeyboardOrientation() const noexcept { return orientation; }
     bool isHorizontal() const noexcept { return orientation == Orientation::horizontal; }
 
     void setMiddleCOctave (int octave);

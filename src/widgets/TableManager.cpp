@@ -33,7 +33,7 @@ TableManager::~TableManager()
 void TableManager::addTable (juce::Colour colour, int gen, juce::var ampRange, int tableNumber,
                              juce::ChangeListener* listener)
 {
-    auto* view = tables.add (std::make_unique<GenTable>());
+    auto* view = tables.add (std::make_unique<TableView>());
     view->getScrollBar().addListener (this);
     view->getHandleViewer().amplitudeRange = {};
     if (listener != nullptr)
@@ -56,7 +56,7 @@ void TableManager::addTable (juce::Colour colour, int gen, juce::var ampRange, i
     bringButtonsToFront();
 }
 
-GenTable* TableManager::findView (int tableNumber) const
+TableView* TableManager::findView (int tableNumber) const
 {
     for (auto* view : tables)
         if (view->tableNumber == tableNumber)
@@ -65,7 +65,7 @@ GenTable* TableManager::findView (int tableNumber) const
     return nullptr;
 }
 
-GenTable* TableManager::getViewFor (int tableNumber) const
+TableView* TableManager::getViewFor (int tableNumber) const
 {
     if (auto* view = findView (tableNumber))
         return view;
@@ -178,7 +178,7 @@ void TableManager::bringButtonsToFront()
 
 void TableManager::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (auto* view = dynamic_cast<GenTable*> (source))
+    if (auto* view = dynamic_cast<TableView*> (source))
     {
         if (view->getMessage() != "updateScrollingPosition")
             return;
@@ -278,7 +278,7 @@ void TableManager::scrollBarMoved (juce::ScrollBar* bar, double newStart)
     }
 }
 
-void TableManager::hideScrolling (GenTable& view)
+void TableManager::hideScrolling (TableView& view)
 {
     showZoomButtons = false;
     zoomInButton.setVisible (false);
@@ -336,7 +336,7 @@ void TableManager::enableEditMode (juce::StringArray tokens, int tableNumber)
     }
 }
 
-void TableManager::buildHandles (GenTable& view)
+void TableManager::buildHandles (TableView& view)
 {
     if (view.genNumber >= 0)
         return;

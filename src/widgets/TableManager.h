@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GenTable.h"
+#include "TableView.h"
 #include "RoundButton.h"
 
 namespace Vorrist
@@ -36,8 +36,8 @@ public:
 
     // The view of that table number: the first view when none has it, null
     // without views.
-    GenTable* getViewFor (int tableNumber) const;
-    GenTable* findView (int tableNumber) const;
+    TableView* getViewFor (int tableNumber) const;
+    TableView* findView (int tableNumber) const;
 
     double stackZoom = 0.0;
     juce::var tableLayout;
@@ -48,12 +48,12 @@ public:
     RoundButton zoomInButton { "zoomIn", juce::Colours::white };
     RoundButton zoomOutButton { "zoomOut", juce::Colours::white };
     juce::OwnedArray<RoundButton> tableButtons;
-    juce::OwnedArray<GenTable> tables;
+    juce::OwnedArray<TableView> tables;
 
 private:
     void scrollBarMoved (juce::ScrollBar* bar, double newStart) override;
-    void hideScrolling (GenTable& view);
-    void buildHandles (GenTable& view);
+    void hideScrolling (TableView& view);
+    void buildHandles (TableView& view);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TableManager)
 };

@@ -36,7 +36,6 @@ public:
     juce::String entry (int index) const { return juce::isPositiveAndBelow (index, entries.size()) ? entries[index] : juce::String(); }
 
     const juce::StringArray& getEntries() const noexcept { return entries; }
-    int getCursor() const noexcept { return cursor; }
 
 private:
     juce::StringArray entries;

@@ -5,7 +5,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 } // namespace
 
 //==============================================================================
@@ -45,7 +45,7 @@ int ButtonFamily::radioGroupIdFor (WidgetHost* editor, const juce::ValueTree& tr
 juce::Font ButtonFamily::styledEditorFont (WidgetHost* editor, const juce::ValueTree& tree)
 {
     auto font = editor != nullptr ? editor->getCustomFont() : juce::Font (999.0f, juce::Font::plain);
-    font.setStyleFlags (VorristWidgetBase::getIntProp (tree, ids::fontstyle));
+    font.setStyleFlags (WidgetBase::getIntProp (tree, ids::fontstyle));
     return font;
 }
 
@@ -74,7 +74,7 @@ void ButtonFamily::showValueState (juce::Button& button, WidgetHost* editor, boo
 
 //==============================================================================
 VorristButton::VorristButton (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     // Listening first: the common set-up's write of `toFront` comes back
     // through valueTreePropertyChanged while this constructor runs.

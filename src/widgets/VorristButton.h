@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FlatButtonLookAndFeel.h"
-#include "VorristLookAndFeel2.h"
-#include "VorristWidgetBase.h"
+#include "MainLookAndFeel.h"
+#include "WidgetBase.h"
 
 // What the text-button family (button, option button, information button)
 // and the check box share.
@@ -44,7 +44,7 @@ void showValueState (juce::Button& button, WidgetHost* editor, bool on);
 // its own main look-and-feel (images, or no flat style) or, with the form
 // style "legacy", by the editor's.
 class VorristButton : public juce::TextButton,
-                                            public VorristWidgetBase
+                                            public WidgetBase
 {
 public:
     VorristButton (juce::ValueTree widgetTree, WidgetHost* editor);
@@ -58,7 +58,7 @@ public:
 
 private:
     juce::String tooltipText;
-    VorristLookAndFeel2 mainLookAndFeel;
+    MainLookAndFeel mainLookAndFeel;
     FlatButtonLookAndFeel flatLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristButton)

@@ -8,11 +8,11 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 } // namespace
 
 VorristCheckbox::VorristCheckbox (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     buttonText = W::getStringProp (widgetData, ids::text);
 

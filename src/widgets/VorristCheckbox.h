@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VorristLookAndFeel2.h"
-#include "VorristWidgetBase.h"
+#include "MainLookAndFeel.h"
+#include "WidgetBase.h"
 
 // The "checkbox" widget: a toggle button drawn by its own main look-and-feel
 // as a shaded circle or, with `shape("square")`, a rounded square (or two
@@ -9,7 +9,7 @@
 // sets the host parameter of its name. Starts on only for a `value` of
 // exactly 1; may share a `radioGroup` with buttons.
 class VorristCheckbox : public juce::ToggleButton,
-                                                public VorristWidgetBase
+                                                public WidgetBase
 {
 public:
     VorristCheckbox (juce::ValueTree widgetTree, WidgetHost* editor);
@@ -18,14 +18,14 @@ public:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
     juce::String getTooltip() override { return tooltipText; }
 
-    VorristLookAndFeel2& getMainLookAndFeel() noexcept { return mainLookAndFeel; }
+    MainLookAndFeel& getMainLookAndFeel() noexcept { return mainLookAndFeel; }
 
 private:
     void applyColoursAndShape (const juce::ValueTree& tree);
 
     juce::String tooltipText;
     juce::String buttonText;
-    VorristLookAndFeel2 mainLookAndFeel;
+    MainLookAndFeel mainLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristCheckbox)
 };

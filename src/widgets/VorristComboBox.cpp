@@ -1,6 +1,6 @@
 #include "VorristComboBox.h"
 
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 #include "WidgetFiles.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 // The colour a combo box's menu starts with, each of red, green and blue
 // scaled as stated, alpha kept.
@@ -50,7 +50,7 @@ VorristComboBox::Kind VorristComboBox::kindOf (const juce::ValueTree& widgetTree
 
 VorristComboBox::VorristComboBox (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::ComboBox (juce::String()),
-      VorristWidgetBase (widgetTree, editor),
+      WidgetBase (widgetTree, editor),
       kind (kindOf (widgetData))
 {
     applyColours (true);
@@ -230,8 +230,8 @@ void VorristComboBox::addItemsToCombobox (juce::ValueTree widgetTree)
 
 void VorristComboBox::fillFromPresets (const juce::ValueTree& widgetTree)
 {
-    presetFile = VorristUtilities::locatePresetFile (W::getStringProp (widgetTree, ids::filetype), getDocument(),
-                                                     VorristUtilities::PresetFileUser::comboBox);
+    presetFile = FileUtilities::locatePresetFile (W::getStringProp (widgetTree, ids::filetype), getDocument(),
+                                                     FileUtilities::PresetFileUser::comboBox);
     juce::String problem;
     auto names = owner->readPresetNames (presetFile, problem);
 
@@ -265,7 +265,7 @@ void VorristComboBox::fillFromPresets (const juce::ValueTree& widgetTree)
 
 void VorristComboBox::fillFromFolder (const juce::ValueTree& widgetTree)
 {
-    currentDirectory = VorristUtilities::expandDirectoryMacro (W::getStringProp (widgetTree, ids::currentdir));
+    currentDirectory = FileUtilities::expandDirectoryMacro (W::getStringProp (widgetTree, ids::currentdir));
     listFolder = owner != nullptr ? owner->resolveFolder (currentDirectory, widgetTree)
                                   : juce::File();
     fileTypePattern = W::getStringProp (widgetTree, ids::filetype);
@@ -402,7 +402,7 @@ void VorristComboBox::comboBoxChanged (juce::ComboBox*)
 void VorristComboBox::stringValueChanged()
 {
     valueText = W::getStringProp (widgetData, ids::value).removeCharacters ("\"");
-    currentDirectory = VorristUtilities::expandDirectoryMacro (W::getStringProp (widgetData, ids::currentdir));
+    currentDirectory = FileUtilities::expandDirectoryMacro (W::getStringProp (widgetData, ids::currentdir));
 
     // The items were listed when they were read: the value is looked up
     // there rather than on disk, as this runs inside the tree callback.

@@ -2,8 +2,8 @@
 
 #include "ComboBoxItems.h"
 #include "TextListItems.h"
-#include "VorristLookAndFeel2.h"
-#include "VorristWidgetBase.h"
+#include "MainLookAndFeel.h"
+#include "WidgetBase.h"
 
 // The "combobox" widget: a drop-down list of the line's own texts, the lines
 // of a `file`, the entries of a folder (`currentDir` and `fileType`), the
@@ -21,7 +21,7 @@
 // (readItemsAgain), and after a tree change that asks for it has been
 // handled; never inside the tree callback. Message thread only.
 class VorristComboBox : public juce::ComboBox,
-                                                public VorristWidgetBase,
+                                                public WidgetBase,
                         public juce::ComboBox::Listener,
                         public WidgetHost::FileItemList
 {
@@ -55,7 +55,6 @@ public:
     // Whether the editor is to hear the box's choices.
     bool isHeardByEditor() const noexcept { return kind == Kind::zoom || kind == Kind::numeric; }
 
-    const juce::StringArray& getItemTexts() const noexcept { return items.itemTexts; }
     const juce::StringArray& getPresetNames() const noexcept { return presetNames; }
     const juce::Array<juce::File>& getFolderFiles() const noexcept { return folderFiles; }
     const juce::File& getPresetFile() const noexcept { return presetFile; }
@@ -108,7 +107,7 @@ private:
         void handleAsyncUpdate() override { owner.addItemsToCombobox (owner.widgetData); }
         VorristComboBox& owner;
     } pendingRead { *this };
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristComboBox)
 };

@@ -4,7 +4,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& property)
 {
@@ -15,7 +15,7 @@ juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& prop
 
 VorristCsoundConsole::VorristCsoundConsole (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::TextEditor (juce::String(), static_cast<juce::juce_wchar> (0)),
-      VorristWidgetBase (widgetTree, editor)
+      WidgetBase (widgetTree, editor)
 {
     setName (W::getStringProp (widgetData, ids::name));
     initialiseCommonAttributes (this, widgetData);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 
 // The "csoundoutput" widget: a multi-line text box that shows what the
@@ -16,7 +16,7 @@
 // Message thread only.
 class VorristCsoundConsole : public juce::TextEditor,
                              public juce::Timer,
-                                                          public VorristWidgetBase
+                                                          public WidgetBase
 {
 public:
     VorristCsoundConsole (juce::ValueTree widgetTree, WidgetHost* editor);

@@ -6,7 +6,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 constexpr float stepRotation = 50.0f;
 
@@ -32,7 +32,7 @@ float roundToFiveDecimals (float value)
 } // namespace
 
 VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     valueBoxMode = getIntProp (widgetData, ids::valuetextbox);
     bubblePlaces = getIntProp (widgetData, ids::decimalplaces);

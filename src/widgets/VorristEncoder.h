@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -17,7 +17,7 @@
 // wheel and typed values always stay within them. A double click restores
 // the value the encoder was built with, limited to min..max.
 class VorristEncoder : public juce::Component,
-                                              public VorristWidgetBase,
+                                              public WidgetBase,
                        public juce::Label::Listener
 {
 public:

@@ -1,11 +1,11 @@
 #include "VorristEventSequencer.h"
 
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 // A cell shows its caret only while it has the keyboard focus: every caret
 // runs a timer, and thousands of them keep the message thread busy.
@@ -41,7 +41,7 @@ juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& prop
 // A product of sizes, kept inside the range of int.
 int product (int a, int b)
 {
-    return VorristUtilities::truncateToInt (static_cast<double> (a) * static_cast<double> (b));
+    return FileUtilities::truncateToInt (static_cast<double> (a) * static_cast<double> (b));
 }
 
 // Entry `index` of a list property, or nothing when the list is too short.
@@ -66,7 +66,7 @@ void accentLabel (juce::Label& label, const juce::ValueTree& tree)
 } // namespace
 
 VorristEventSequencer::VorristEventSequencer (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     setName (W::getStringProp (widgetData, ids::name));
     initialiseCommonAttributes (this, widgetData);
@@ -259,8 +259,8 @@ void VorristEventSequencer::seedCell (const juce::ValueTree& tree)
     const auto data = W::getProperty (tree, ids::celldata);
 
     if (const auto* elements = data.getArray(); elements != nullptr && elements->size() == 3)
-        setCellData (VorristUtilities::truncateToInt (static_cast<double> (elements->getReference (0))),
-                     VorristUtilities::truncateToInt (static_cast<double> (elements->getReference (1))),
+        setCellData (FileUtilities::truncateToInt (static_cast<double> (elements->getReference (0))),
+                     FileUtilities::truncateToInt (static_cast<double> (elements->getReference (1))),
                      elements->getReference (2).toString());
 }
 

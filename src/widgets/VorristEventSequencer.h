@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // The "eventsequencer" widget: a grid of single-line cells in a scrolling
 // viewport, one event text per cell, with optional step numbers down the
@@ -19,7 +19,7 @@
 // keeps its first rows (and columns) up to that many, and the log says so.
 // Message thread only.
 class VorristEventSequencer : public juce::Component,
-                                                            public VorristWidgetBase,
+                                                            public WidgetBase,
                               public juce::KeyListener
 {
 public:

@@ -1,15 +1,15 @@
 #include "VorristFileButton.h"
 
 #include "VorristButton.h"
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 #include "WidgetFiles.h"
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using W = VorristWidgetData;
-using User = VorristUtilities::PresetFileUser;
+using W = WidgetData;
+using User = FileUtilities::PresetFileUser;
 
 bool isFileMode (const juce::String& mode)
 {
@@ -28,7 +28,7 @@ juce::String folderOf (const juce::String& path)
 } // namespace
 
 VorristFileButton::VorristFileButton (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     initialiseCommonAttributes (this, widgetData);
 
@@ -130,7 +130,7 @@ juce::File VorristFileButton::getPresetFile() const
     if (owner == nullptr)
         return {};
 
-    return VorristUtilities::locatePresetFile (W::getStringProp (widgetData, ids::filetype),
+    return FileUtilities::locatePresetFile (W::getStringProp (widgetData, ids::filetype),
                                                owner->getDocument (widgetData), User::fileButton);
 }
 
@@ -168,7 +168,7 @@ bool VorristFileButton::allowPresetChanges (const juce::String& presetName) cons
     {
         juce::String problem;
         const auto names = owner->readPresetNames (
-            VorristUtilities::locatePresetFile (protector.fileType, protector.document, protector.user), problem);
+            FileUtilities::locatePresetFile (protector.fileType, protector.document, protector.user), problem);
 
         if (! names.has_value() || names->size() < protector.count)
             return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FlatButtonLookAndFeel.h"
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // The "filebutton" widget: a text button whose `mode`, fixed when it is
 // built, decides what a click does:
@@ -18,11 +18,11 @@
 // user. Every click ends with the host hearing that the processor's display
 // details changed, but for a naming dialog left without a name.
 //
-// Dialogs come from the editor's VorristDialogs and answer later; the rest
+// Dialogs come from the editor's EditorDialogs and answer later; the rest
 // of a click runs in the answer, which finds the button gone when the
 // editor rebuilt its widgets meanwhile. Message thread only.
 class VorristFileButton : public juce::TextButton,
-                                                    public VorristWidgetBase,
+                                                    public WidgetBase,
                           public juce::Button::Listener
 {
 public:
@@ -44,8 +44,6 @@ public:
     // file holds fewer, or cannot be read).
     bool allowPresetChanges (const juce::String& presetName) const;
 
-    const juce::String& getMode() const noexcept { return mode; }
-    const juce::String& getFilePattern() const noexcept { return filePattern; }
     FlatButtonLookAndFeel& getFlatLookAndFeel() noexcept { return flatLookAndFeel; }
 
     // The folder a file dialog starts in and the preset file, as a click

@@ -5,8 +5,8 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
-using Vorrist::GenTable;
+using W = WidgetData;
+using Vorrist::TableView;
 
 constexpr int largestDrawnTable = 44100;
 const juce::Colour defaultTableColour (0xff00ff00);
@@ -31,7 +31,7 @@ double firstNumber (const juce::var& value)
 } // namespace
 
 VorristGenTable::VorristGenTable (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     zoom = W::getNumProp (widgetData, ids::zoom);
     scrubberPosition = firstNumber (W::getProperty (widgetData, ids::scrubberposition));
@@ -58,7 +58,7 @@ juce::Colour VorristGenTable::colourAt (const juce::var& colours, int index)
     return juce::Colour::fromString (elements[juce::jmin (index, elements.size() - 1)].toString());
 }
 
-void VorristGenTable::setSampleView (GenTable& view, const juce::Array<float, juce::CriticalSection>& values)
+void VorristGenTable::setSampleView (TableView& view, const juce::Array<float, juce::CriticalSection>& values)
 {
     const juce::ScopedLock lock (values.getLock());
     samples.setSize (1, values.size(), false, true, false);
@@ -182,7 +182,7 @@ void VorristGenTable::showRange (double start, double end)
 {
     for (auto* view : tableManager.tables)
         if (! view->isSampleView())
-            view->setRange ({ start / GenTable::sampleRate, juce::jmax (end, start) / GenTable::sampleRate }, false);
+            view->setRange ({ start / TableView::sampleRate, juce::jmax (end, start) / TableView::sampleRate }, false);
 }
 
 void VorristGenTable::resized()
@@ -241,7 +241,7 @@ void VorristGenTable::applyChanges (const juce::Identifier& identifier)
     {
         scrubberPosition = scrubber.getReference (0);
         const auto table = static_cast<int> (scrubber.getReference (1));
-        const auto sizeOf = [] (const GenTable* view) { return view != nullptr ? view->getTableSize() : 0; };
+        const auto sizeOf = [] (const TableView* view) { return view != nullptr ? view->getTableSize() : 0; };
 
         if (table == -1)
         {
@@ -334,7 +334,7 @@ void VorristGenTable::applyChanges (const juce::Identifier& identifier)
 
 void VorristGenTable::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    auto* view = dynamic_cast<GenTable*> (source);
+    auto* view = dynamic_cast<TableView*> (source);
 
     if (view == nullptr || view->getMessage() != "updateFunctionTable")
         return;

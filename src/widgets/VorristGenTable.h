@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TableManager.h"
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // The "gentable" widget: one or more Csound function tables, or a sound
 // file (`file`, shown as table 0), in a stack of table views. Tables made
@@ -9,7 +9,7 @@
 // an edit rebuilds the table in Csound through the editor. Setting `update`
 // to 1 re-reads every table; while it stays 1 nothing else is applied.
 class VorristGenTable : public juce::Component,
-                                                public VorristWidgetBase,
+                                                public WidgetBase,
                         public juce::ChangeListener
 {
 public:
@@ -35,7 +35,7 @@ private:
     void rereadTables();
     void applyChanges (const juce::Identifier& identifier);
     void showRange (double start, double end);
-    void setSampleView (Vorrist::GenTable& view, const juce::Array<float, juce::CriticalSection>& values);
+    void setSampleView (Vorrist::TableView& view, const juce::Array<float, juce::CriticalSection>& values);
 
     float zoom = 0.0f;
     float startPosition = -1.0f;

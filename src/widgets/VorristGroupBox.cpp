@@ -7,12 +7,12 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 } // namespace
 
 VorristGroupBox::VorristGroupBox (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::GroupComponent (W::getStringProp (widgetTree, ids::name), {}),
-      VorristWidgetBase (widgetTree, editor)
+      WidgetBase (widgetTree, editor)
 {
     initialiseCommonAttributes (this, widgetData);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VorristLookAndFeel2.h"
-#include "VorristWidgetBase.h"
+#include "MainLookAndFeel.h"
+#include "WidgetBase.h"
 
 // The "groupbox" widget: a titled frame that holds nested widgets. Its own
 // look-and-feel draws a filled rounded rectangle of `colour` outlined in
@@ -12,7 +12,7 @@
 // shows and hides that window. `imggroupbox` is read once, when the box is
 // built.
 class VorristGroupBox : public juce::GroupComponent,
-                                                public VorristWidgetBase,
+                                                public WidgetBase,
                         public juce::ChangeListener
 {
 public:
@@ -25,7 +25,7 @@ public:
 private:
     void applySettings();
 
-    VorristLookAndFeel2 lookAndFeel;
+    MainLookAndFeel lookAndFeel;
     bool listensToEditor = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristGroupBox)

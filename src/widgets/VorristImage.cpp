@@ -1,24 +1,24 @@
 #include "VorristImage.h"
 
 #include "PictureDecoder.h"
-#include "VorristLookAndFeel2.h"
+#include "MainLookAndFeel.h"
 #include "VorristPopupPlant.h"
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 #include "WidgetFiles.h"
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 int truncated (double value)
 {
-    return VorristUtilities::truncateToInt (value);
+    return FileUtilities::truncateToInt (value);
 }
 } // namespace
 
 VorristImage::VorristImage (juce::ValueTree widgetTree, WidgetHost* editor, bool line)
-    : VorristWidgetBase (widgetTree, editor),
+    : WidgetBase (widgetTree, editor),
       isLine (line)
 {
     cornerSize = W::getNumProp (widgetData, ids::corners);
@@ -82,7 +82,7 @@ void VorristImage::readSvgElement()
         return;
 
     juce::String reason;
-    svgDrawing = VorristPictureCache::parseSvg (svgText, &reason);
+    svgDrawing = PictureCache::parseSvg (svgText, &reason);
 
     if (reason.isNotEmpty() && pictures.log)
         pictures.log ("its svgElement " + reason);
@@ -169,7 +169,7 @@ void VorristImage::paint (juce::Graphics& g)
 
     if (imageFile.hasFileExtension ("svg"))
     {
-        VorristLookAndFeel2::drawFromSVG (g, imageFile, getWidth(), getHeight(), getWidth(), getHeight(), {},
+        MainLookAndFeel::drawFromSVG (g, imageFile, getWidth(), getHeight(), getWidth(), getHeight(), {},
                                           &pictures);
     }
     else if (picture.isValid())

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VorristPictureCache.h"
-#include "VorristWidgetBase.h"
+#include "PictureCache.h"
+#include "WidgetBase.h"
 
 #include <memory>
 #include <vector>
@@ -24,7 +24,7 @@
 // (never inside the tree callback, which may run under the processor's
 // callback lock); an unchanged file is not read again.
 class VorristImage : public juce::Component,
-                                          public VorristWidgetBase,
+                                          public WidgetBase,
                      public juce::ChangeListener,
                      public juce::AsyncUpdater
 {
@@ -46,7 +46,6 @@ public:
     static constexpr double minimumRescaleSize = 30.0;
 
     bool getClickState() const noexcept { return clickState; }
-    const juce::Image& getPicture() const noexcept { return picture; }
     const juce::File& getImageFile() const noexcept { return imageFile; }
 
 private:
@@ -95,7 +94,7 @@ private:
     // What the picture was last read from: a file's path, time and size, or
     // the Base64 text.
     juce::String pictureSource;
-    VorristPictureCache pictures;
+    PictureCache pictures;
     std::vector<ChildPlacement> placements;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristImage)

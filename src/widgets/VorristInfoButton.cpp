@@ -5,11 +5,11 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 } // namespace
 
 VorristInfoButton::VorristInfoButton (juce::ValueTree widgetTree, WidgetHost* editor, juce::String formStyle)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     initialiseCommonAttributes (this, widgetData);
 

@@ -2,14 +2,14 @@
 
 #include "FlatButtonLookAndFeel.h"
 #include "VorristLauncher.h"
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // The "infobutton" widget: a click opens its `file` (read when it is built),
 // a help file in the document's folder or an http:// or https:// address,
 // with the desktop's default application. It listens to itself; no host
 // parameter or channel takes part. Its `value` changes nothing.
 class VorristInfoButton : public juce::TextButton,
-                                                    public VorristWidgetBase,
+                                                    public WidgetBase,
                           public juce::Button::Listener
 {
 public:

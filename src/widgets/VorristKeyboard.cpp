@@ -5,7 +5,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 enum class Direction
 {
@@ -23,7 +23,7 @@ bool isAlong (Direction d) { return d == Direction::up || d == Direction::down; 
 VorristKeyboard::VorristKeyboard (juce::ValueTree widgetTree, WidgetHost* editor,
                                   juce::MidiKeyboardState& keyboardState)
     : juce::MidiKeyboardComponent (keyboardState, horizontalKeyboard),
-      VorristWidgetBase (widgetTree, editor)
+      WidgetBase (widgetTree, editor)
 {
     scrollbars = getIntProp (widgetData, ids::scrollbars);
     keyWidth = W::getNumProp (widgetData, ids::keywidth);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -19,7 +19,7 @@
 // rounded 2 px outline in `mouseDownKeyOutlineColour` while
 // `outlineThickness` is above 0. The editor builds one keyboard at most.
 class VorristKeyboard : public juce::MidiKeyboardComponent,
-                                                public VorristWidgetBase
+                                                public WidgetBase
 {
 public:
     VorristKeyboard (juce::ValueTree widgetTree, WidgetHost* editor, juce::MidiKeyboardState& keyboardState);

@@ -5,11 +5,11 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 } // namespace
 
 VorristKeyboardDisplay::VorristKeyboardDisplay (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     scrollbars = getIntProp (widgetData, ids::scrollbars);
     keyWidth = W::getNumProp (widgetData, ids::keywidth);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MidiKeyboardDisplay.h"
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // The "keyboarddisplay" widget: a piano keyboard on which the orchestra
 // lights notes by setting `keyPressed` (a note or a list of notes), drawn in
@@ -11,7 +11,7 @@
 // of the tree re-applies `kind`, the colours and the lit notes, repainting
 // only the keys whose lit state changed.
 class VorristKeyboardDisplay : public MidiKeyboardDisplay,
-                                                              public VorristWidgetBase
+                                                              public WidgetBase
 {
 public:
     VorristKeyboardDisplay (juce::ValueTree widgetTree, WidgetHost* editor);

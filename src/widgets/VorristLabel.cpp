@@ -4,11 +4,11 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 } // namespace
 
 VorristLabel::VorristLabel (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     cornerSize = W::getNumProp (widgetData, ids::corners);
     fontSize = getIntProp (widgetData, ids::fontsize);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // The "label" widget: its text on a rounded background of `colour`, in
 // `fontColour` and `fontStyle`, placed by `align` ("centre", "left", "top",
@@ -12,7 +12,7 @@
 // `fontSize`, `corners` and `mouseInteraction` are read once, when the label
 // is built.
 class VorristLabel : public juce::Component,
-                                          public VorristWidgetBase
+                                          public WidgetBase
 {
 public:
     VorristLabel (juce::ValueTree widgetTree, WidgetHost* editor);
@@ -28,7 +28,6 @@ public:
     static juce::Justification justificationFor (const juce::String& alignWord);
 
     int getClickState() const noexcept { return clickState; }
-    juce::Justification getJustification() const noexcept { return justification; }
     const juce::Font& getFont() const noexcept { return font; }
 
 private:

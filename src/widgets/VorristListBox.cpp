@@ -1,13 +1,13 @@
 #include "VorristListBox.h"
 
 #include "ComboBoxItems.h"
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 #include "WidgetFiles.h"
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 // fileType texts that name the document's preset file, which a list other
 // than a preset list does not show.
@@ -31,7 +31,7 @@ VorristListBox::Kind VorristListBox::kindOf (const juce::ValueTree& widgetTree)
 }
 
 VorristListBox::VorristListBox (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor),
+    : WidgetBase (widgetTree, editor),
       kind (kindOf (widgetData))
 {
     getProperties().set ("isPresetCombo", false);
@@ -149,7 +149,7 @@ void VorristListBox::addItemsToListbox (juce::ValueTree widgetTree)
     presetNames.clear();
 
     currentDirText = W::getStringProp (widgetTree, ids::currentdir);
-    currentDirectory = VorristUtilities::expandDirectoryMacro (currentDirText);
+    currentDirectory = FileUtilities::expandDirectoryMacro (currentDirText);
     const auto fileType = W::getStringProp (widgetTree, ids::filetype);
 
     if (kind == Kind::preset)
@@ -187,8 +187,8 @@ void VorristListBox::addItemsToListbox (juce::ValueTree widgetTree)
 
 void VorristListBox::fillFromPresets (const juce::ValueTree& widgetTree)
 {
-    presetFile = VorristUtilities::locatePresetFile (W::getStringProp (widgetTree, ids::filetype), getDocument(),
-                                                     VorristUtilities::PresetFileUser::listBox);
+    presetFile = FileUtilities::locatePresetFile (W::getStringProp (widgetTree, ids::filetype), getDocument(),
+                                                     FileUtilities::PresetFileUser::listBox);
     juce::String problem;
 
     if (const auto names = owner->readPresetNames (presetFile, problem))
@@ -285,7 +285,7 @@ void VorristListBox::stringValueChanged()
         return;
     }
 
-    const auto folderText = VorristUtilities::expandDirectoryMacro (W::getStringProp (widgetData, ids::currentdir));
+    const auto folderText = FileUtilities::expandDirectoryMacro (W::getStringProp (widgetData, ids::currentdir));
 
     if (folderText.isEmpty())
     {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TextListItems.h"
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 #include <utility>
 
@@ -21,7 +21,7 @@
 // been handled; never inside the tree callback. Message thread only.
 class VorristListBox : public juce::Component,
                        public juce::ListBoxModel,
-                                              public VorristWidgetBase,
+                                              public WidgetBase,
                        public WidgetHost::FileItemList
 {
 public:
@@ -58,7 +58,6 @@ public:
     const juce::Array<juce::File>& getFolderFiles() const noexcept { return folderFiles; }
     const juce::File& getPresetFile() const noexcept { return presetFile; }
     juce::ListBox& getList() noexcept { return list; }
-    int getClickCount() const noexcept { return clickCount; }
 
 private:
     void readColours();

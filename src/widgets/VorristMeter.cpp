@@ -1,13 +1,13 @@
 #include "VorristMeter.h"
 
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 
 #include <cmath>
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& property)
 {
@@ -16,7 +16,7 @@ juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& prop
 
 int truncated (double value)
 {
-    return VorristUtilities::truncateToInt (value);
+    return FileUtilities::truncateToInt (value);
 }
 } // namespace
 
@@ -27,7 +27,7 @@ void VorristMeter::Overlay::paint (juce::Graphics& g)
 
 //==============================================================================
 VorristMeter::VorristMeter (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     outlineColour = colourOf (widgetTree, ids::outlinecolour);
     outlineThickness = W::getNumProp (widgetTree, ids::outlinethickness);

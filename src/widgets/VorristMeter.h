@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // The "hmeter" and "vmeter" widgets: a rounded frame in `outlineColour`
 // holding a gradient of the `meterColour` list, with the part beyond the
@@ -14,7 +14,7 @@
 // A new `overlayColour` shows at the overlay's next repaint. The meter only
 // displays: it writes nothing. Message thread only.
 class VorristMeter : public juce::Component,
-                                          public VorristWidgetBase
+                                          public WidgetBase
 {
 public:
     // Paints its whole area in overlayFill.
@@ -38,7 +38,6 @@ public:
 
     const Overlay& getOverlay() const noexcept { return overlay; }
     const juce::ColourGradient& getGradient() const noexcept { return gradient; }
-    bool isVerticalMeter() const noexcept { return isVertical; }
 
 private:
     void buildGradient();

@@ -4,7 +4,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& identifier)
 {
@@ -59,7 +59,7 @@ juce::Label* SliderLookAndFeel::createSliderTextBox (juce::Slider& slider)
 }
 
 VorristNumberSlider::VorristNumberSlider (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor),
+    : WidgetBase (widgetTree, editor),
       slider (W::getStringProp (widgetTree, ids::name)),
       captionText (W::getStringProp (widgetTree, ids::text)),
       alignment (W::getStringProp (widgetTree, ids::align))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // Draws the number box's bar: a rectangle of the slider's thumb colour,
 // rounded by the slider's "corners" property (3 when it has none), and a
@@ -26,7 +26,7 @@ public:
 // from the tree, at construction as later, reaches the slider silently, so
 // opening the editor never reports a value to the host.
 class VorristNumberSlider : public juce::Component,
-                                                        public VorristWidgetBase
+                                                        public WidgetBase
 {
 public:
     VorristNumberSlider (juce::ValueTree widgetTree, WidgetHost* editor);

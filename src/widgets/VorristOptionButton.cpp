@@ -5,11 +5,11 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 } // namespace
 
 VorristOptionButton::VorristOptionButton (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     initialiseCommonAttributes (this, widgetData);
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "FlatButtonLookAndFeel.h"
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // The "optionbutton" widget: shows the `text` entry that its `value` names
 // (truncated; past the last entry the first once more, then nothing). It
 // never toggles: the editor listens to it, and a click moves the host
 // parameter of its name on to the next entry, which comes back as `value`.
 class VorristOptionButton : public juce::TextButton,
-                                                        public VorristWidgetBase
+                                                        public WidgetBase
 {
 public:
     VorristOptionButton (juce::ValueTree widgetTree, WidgetHost* editor);

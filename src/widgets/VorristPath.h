@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // The "path" widget: an open polyline through the pairs of `points`, in
 // widget pixels (never scaled to the bounds; what lies outside is clipped),
@@ -8,7 +8,7 @@
 // decoration: it has no value and writes nothing. Every property change
 // re-reads `points` and `colour`.
 class VorristPath : public juce::Component,
-                                        public VorristWidgetBase
+                                        public WidgetBase
 {
 public:
     VorristPath (juce::ValueTree widgetTree, WidgetHost* editor);

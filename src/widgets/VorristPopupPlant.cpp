@@ -9,7 +9,7 @@ Window* followVisibility (juce::Component& widget, const juce::ValueTree& widget
     if (window == nullptr)
         return nullptr;
 
-    if (VorristWidgetBase::getIntProp (widgetTree, VorristIdentifierIds::visible) == 1)
+    if (WidgetBase::getIntProp (widgetTree, VorristIdentifierIds::visible) == 1)
     {
         window->setVisible (true);
         window->toFront (true);
@@ -26,11 +26,11 @@ void hide (WidgetHost* editor, juce::ValueTree widgetTree)
 {
     if (editor == nullptr)
     {
-        VorristWidgetData::setNumProp (widgetTree, VorristIdentifierIds::visible, 0.0f);
+        WidgetData::setNumProp (widgetTree, VorristIdentifierIds::visible, 0.0f);
         return;
     }
 
     const juce::ScopedLock lock (editor->getWidgetTreeLock());
-    VorristWidgetData::setNumProp (widgetTree, VorristIdentifierIds::visible, 0.0f);
+    WidgetData::setNumProp (widgetTree, VorristIdentifierIds::visible, 0.0f);
 }
 } // namespace VorristPopupPlant

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // What the image and the group box share as popup plants: the editor puts a
 // plant whose `popup` is 1 into a window of its own, and the plant's

@@ -1,13 +1,13 @@
 #include "VorristPresetButton.h"
 
 #include "VorristButton.h"
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 #include "WidgetFiles.h"
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 // The name a text gives as a path: its last part without extension (a
 // name starting with its only dot is kept whole, as juce::File does).
@@ -20,7 +20,7 @@ juce::String nameWithoutExtension (const juce::String& path)
 } // namespace
 
 VorristPresetButton::VorristPresetButton (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     presetStore.save = [this] (const juce::String& name, const juce::String& path)
     {
@@ -95,7 +95,7 @@ VorristPresetButton::DirAndExt VorristPresetButton::readSection (const juce::Ide
     if (elements == nullptr || elements->isEmpty())
         return section;
 
-    const auto expanded = VorristUtilities::expandDirectoryMacro (elements->getReference (0).toString());
+    const auto expanded = FileUtilities::expandDirectoryMacro (elements->getReference (0).toString());
 
     // The tree keeps the expanded folder (the array is the tree's own).
     if (owner != nullptr)
@@ -259,7 +259,7 @@ void VorristPresetButton::saveAs()
     if (owner == nullptr)
         return;
 
-    VorristDialogs::FileRequest request;
+    EditorDialogs::FileRequest request;
     request.title = "Save as";
     request.startFolder = userFolder.isOn() ? userFolder.getFolder()
                                             : owner->resolveFolder ({}, widgetData);

@@ -3,7 +3,7 @@
 #include "FlatButtonLookAndFeel.h"
 #include "PresetMenu.h"
 #include "VorristLauncher.h"
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 #include <functional>
 
@@ -19,7 +19,7 @@
 // `presetNameAsText(1)` the caption shows the recalled preset's name.
 // Message thread only.
 class VorristPresetButton : public juce::TextButton,
-                                                        public VorristWidgetBase,
+                                                        public WidgetBase,
                             public juce::Button::Listener,
                             public juce::AsyncUpdater
 {
@@ -82,7 +82,6 @@ public:
     VorristLauncher& getLauncher() noexcept { return launcher; }
     void setPresetStore (PresetStore store) { presetStore = std::move (store); }
     FlatButtonLookAndFeel& getFlatLookAndFeel() noexcept { return flatLookAndFeel; }
-    PopupMenuLookAndFeel& getPopupMenuLookAndFeel() noexcept { return popupMenuLookAndFeel; }
 
 private:
     void handleAsyncUpdate() override;

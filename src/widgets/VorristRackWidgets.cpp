@@ -1,14 +1,14 @@
 #include "VorristRackWidgets.h"
 
 #include "VorristLookAndFeelShared.h"
-#include "VorristPictureCache.h"
+#include "PictureCache.h"
 
 #include <cmath>
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 // A light grey head with a dark rim and a cross slot.
 const char* const screwDocument = R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?>
@@ -31,8 +31,8 @@ const char* const socketDocument = R"(<?xml version="1.0" encoding="UTF-8" stand
 
 //==============================================================================
 VorristRackPicture::VorristRackPicture (juce::ValueTree widgetTree, WidgetHost* editor, const char* svgDocument)
-    : VorristWidgetBase (widgetTree, editor),
-      drawing (VorristPictureCache::parseSvg (juce::String::fromUTF8 (svgDocument)))
+    : WidgetBase (widgetTree, editor),
+      drawing (PictureCache::parseSvg (juce::String::fromUTF8 (svgDocument)))
 {
     setWantsKeyboardFocus (false);
     initialiseCommonAttributes (this, widgetData);
@@ -65,7 +65,7 @@ VorristPort::VorristPort (juce::ValueTree widgetTree, WidgetHost* editor)
 
 //==============================================================================
 VorristLight::VorristLight (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     colour = juce::Colour::fromString (W::getStringProp (widgetData, ids::colour));
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@
 // (the aspect ratio is not kept). The document is parsed once, when the
 // widget is built.
 class VorristRackPicture : public juce::Component,
-                                                      public VorristWidgetBase
+                                                      public WidgetBase
 {
 public:
     ~VorristRackPicture() override;
@@ -45,7 +45,7 @@ public:
 // A lamp: a black disc with a disc of `colour` one pixel inside it. The
 // colour is taken once, when the lamp is built; `value` sets its alpha.
 class VorristLight : public juce::Component,
-                                          public VorristWidgetBase
+                                          public WidgetBase
 {
 public:
     VorristLight (juce::ValueTree widgetTree, WidgetHost* editor);
@@ -59,7 +59,6 @@ public:
     // value × 255 rounded to the nearest whole number, halves to even.
     static juce::uint8 alphaForValue (double value);
 
-    juce::Colour getLampColour() const noexcept { return colour; }
 
 private:
     juce::Colour colour;

@@ -6,7 +6,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& identifier)
 {
@@ -78,7 +78,7 @@ void RangeSlider::mouseDrag (const juce::MouseEvent& e)
 
 //==============================================================================
 VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     setName (W::getStringProp (widgetData, ids::name));
     initialiseCommonAttributes (this, widgetData);

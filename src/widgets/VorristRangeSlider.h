@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -42,7 +42,7 @@ private:
 // built reach the slider silently too, so opening the editor reports
 // nothing to the host.
 class VorristRangeSlider : public juce::Component,
-                                                      public VorristWidgetBase
+                                                      public WidgetBase
 {
 public:
     VorristRangeSlider (juce::ValueTree widgetTree, WidgetHost* editor);

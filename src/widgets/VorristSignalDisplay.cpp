@@ -6,7 +6,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 // A line's `updateRate(...)`; the type's default is stored as `updaterate`.
 const juce::Identifier lineUpdateRate { "updateRate" };
@@ -61,7 +61,7 @@ juce::Array<float, juce::CriticalSection> VorristSignalDisplay::EditorSource::ge
 
 //==============================================================================
 VorristSignalDisplay::VorristSignalDisplay (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor), editorSource (editor)
+    : WidgetBase (widgetTree, editor), editorSource (editor)
 {
     signalSource = &editorSource;
 

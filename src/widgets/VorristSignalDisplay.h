@@ -2,7 +2,7 @@
 
 #include "FrequencyRangeDisplayComponent.h"
 #include "RoundButton.h"
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 #include <vector>
 
@@ -36,7 +36,7 @@ public:
 // scroll bar moves along it, and a frequency ruler labels spectra. The
 // widget sends nothing to Csound. Message thread only.
 class VorristSignalDisplay : public juce::Component,
-                                                          public VorristWidgetBase,
+                                                          public WidgetBase,
                              public juce::ChangeListener,
                              public juce::Timer,
                              private juce::ScrollBar::Listener

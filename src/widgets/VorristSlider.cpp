@@ -7,7 +7,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& identifier)
 {
@@ -141,7 +141,7 @@ void SliderThumb::paint (juce::Graphics& g)
 
 //==============================================================================
 VorristSlider::VorristSlider (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     kind = W::getStringProp (widgetData, ids::kind);
     channel = W::getStringProp (widgetData, ids::channel);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FlatButtonLookAndFeel.h"
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -58,7 +58,7 @@ private:
 // the host parameter and the channel. Range, increment, skew, style,
 // velocity, rotary angles and pictures are read once, when it is built.
 class VorristSlider : public juce::Component,
-                                            public VorristWidgetBase
+                                            public WidgetBase
 {
 public:
     VorristSlider (juce::ValueTree widgetTree, WidgetHost* editor);
@@ -134,7 +134,6 @@ public:
 
     juce::Slider& getSlider() noexcept { return slider; }
     juce::Label& getValueLabel() noexcept { return valueLabel; }
-    juce::Label& getTextLabel() noexcept { return textLabel; }
     SliderThumb& getThumb() noexcept { return thumb; }
     juce::BubbleMessageComponent& getPopupBubble() noexcept { return popupBubble; }
     juce::Rectangle<float> getFilmStripBounds() const noexcept { return filmStrip.bounds; }

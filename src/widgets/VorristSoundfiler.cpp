@@ -5,7 +5,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& name)
 {
@@ -26,7 +26,7 @@ double getDoubleProp (const juce::ValueTree& tree, const juce::Identifier& name)
 } // namespace
 
 VorristSoundfiler::VorristSoundfiler (juce::ValueTree widgetTree, WidgetHost* editor, int sampleRate)
-    : VorristWidgetBase (widgetTree, editor),
+    : WidgetBase (widgetTree, editor),
       soundfiler (sampleRate, colourOf (widgetTree, ids::colour), colourOf (widgetTree, ids::tablebackgroundcolour))
 {
     currentFile = W::getStringProp (widgetData, ids::file);
@@ -57,7 +57,7 @@ VorristSoundfiler::VorristSoundfiler (juce::ValueTree widgetTree, WidgetHost* ed
 int VorristSoundfiler::hostRateOf (const WidgetHost& editor)
 {
     const auto rate = static_cast<int> (editor.getHostSampleRate());
-    return rate > 0 ? rate : static_cast<int> (Soundfiler::timeBaseRate);
+    return rate > 0 ? rate : static_cast<int> (SoundFileView::timeBaseRate);
 }
 
 VorristSoundfiler::~VorristSoundfiler()
@@ -195,8 +195,8 @@ void VorristSoundfiler::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     // The view's own time base both ways: the host's rate converts nothing.
     if (names.size() >= 1)
-        owner->writeChannel (names[0], static_cast<double> (Soundfiler::toSamples (soundfiler.regionStart)));
+        owner->writeChannel (names[0], static_cast<double> (SoundFileView::toSamples (soundfiler.regionStart)));
 
     if (names.size() >= 2)
-        owner->writeChannel (names[1], static_cast<double> (Soundfiler::toSamples (soundfiler.regionLength)));
+        owner->writeChannel (names[1], static_cast<double> (SoundFileView::toSamples (soundfiler.regionLength)));
 }

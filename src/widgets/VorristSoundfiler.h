@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Soundfiler.h"
-#include "VorristWidgetBase.h"
+#include "SoundFileView.h"
+#include "WidgetBase.h"
 
-// The "soundfiler" widget: a sound-file view (Soundfiler) of the sound file
+// The "soundfiler" widget: a sound-file view (SoundFileView) of the sound file
 // `file` (relative to the document's folder, read through the bounded sound
 // reader) or of the function tables `tableNumber` (the last one stays
 // shown), kept in step with its tree: `file` and `update` reload the file,
@@ -17,7 +17,7 @@
 // rate, so the numbers sent name the samples selected. Message thread only;
 // files named by a tree change are read after the change, never inside it.
 class VorristSoundfiler : public juce::Component,
-                                                    public VorristWidgetBase,
+                                                    public WidgetBase,
                           public juce::ChangeListener,
                           public juce::AsyncUpdater
 {
@@ -43,7 +43,7 @@ public:
     // document's folder.
     void setFile (const juce::String& path);
 
-    Soundfiler& getView() noexcept { return soundfiler; }
+    SoundFileView& getView() noexcept { return soundfiler; }
 
     // Reads the file that a tree change asked for.
     void handleAsyncUpdate() override;
@@ -54,10 +54,10 @@ private:
     void applyColours();
     juce::StringArray getChannelNames() const;
 
-    Soundfiler soundfiler;
+    SoundFileView soundfiler;
     juce::String currentFile;
     float zoom = 0.0f;
-    const double positionSampleRate = Soundfiler::timeBaseRate;
+    const double positionSampleRate = SoundFileView::timeBaseRate;
     juce::Array<float, juce::CriticalSection> tableValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristSoundfiler)

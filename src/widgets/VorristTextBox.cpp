@@ -5,12 +5,12 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 } // namespace
 
 VorristTextBox::VorristTextBox (juce::ValueTree widgetTree, WidgetHost* editor)
     : juce::TextEditor ({}, 0),
-      VorristWidgetBase (widgetTree, editor)
+      WidgetBase (widgetTree, editor)
 {
     fileName = W::getStringProp (widgetData, ids::file);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // The "textbox" widget: the contents of the text file `file` in a multi-line
 // field that scrolls instead of wrapping, in `fontColour` on `colour`. The
@@ -9,7 +9,7 @@
 // once, when the box is built: property changes only recolour it. What the
 // user types stays in the box; it has no channel and sends nothing.
 class VorristTextBox : public juce::TextEditor,
-                                              public VorristWidgetBase
+                                              public WidgetBase
 {
 public:
     VorristTextBox (juce::ValueTree widgetTree, WidgetHost* editor);

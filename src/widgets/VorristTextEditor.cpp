@@ -5,7 +5,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 enum MenuItem
 {
@@ -55,7 +55,7 @@ void VorristTextEditor::CustomTextEditor::performPopupMenuAction (int menuItemID
 
 //==============================================================================
 VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     multiLine = getIntProp (widgetData, ids::wrap) != 0;
     field.setMultiLine (multiLine, true);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TextHistory.h"
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // The "texteditor" widget: a field whose text the user sends to the
 // orchestra. A send puts the text in the history, writes it (each two
@@ -20,7 +20,7 @@
 // `readOnly` (read-only only at 1) but neither reload nor send. Building the
 // widget sends nothing: the channel already holds `text`.
 class VorristTextEditor : public juce::Component,
-                                                    public VorristWidgetBase,
+                                                    public WidgetBase,
                           public juce::TextEditor::Listener,
                           public juce::KeyListener,
                           public juce::AsyncUpdater

@@ -1,6 +1,6 @@
 #include "VorristXYPad.h"
 
-#include "VorristUtilities.h"
+#include "FileUtilities.h"
 #include "XYPadAutomator.h"
 
 #include <tuple>
@@ -9,7 +9,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using W = VorristWidgetData;
+using W = WidgetData;
 
 constexpr float ballWidth = static_cast<float> (VorristXYPad::ballSize);
 constexpr float halfBall = ballWidth * 0.5f;
@@ -97,7 +97,7 @@ void VorristXYPad::XYBall::paint (juce::Graphics& g)
 
 //==============================================================================
 VorristXYPad::VorristXYPad (juce::ValueTree widgetTree, WidgetHost* editor)
-    : VorristWidgetBase (widgetTree, editor)
+    : WidgetBase (widgetTree, editor)
 {
     readColours();
 
@@ -186,7 +186,7 @@ juce::Point<float> VorristXYPad::getLimitedCornerForReported (float x, float rep
 
 void VorristXYPad::setBallCorner (juce::Point<float> corner)
 {
-    ball.setBounds (VorristUtilities::truncateToInt (corner.x), VorristUtilities::truncateToInt (corner.y),
+    ball.setBounds (FileUtilities::truncateToInt (corner.x), FileUtilities::truncateToInt (corner.y),
                     ballSize, ballSize);
 }
 
@@ -336,9 +336,9 @@ void VorristXYPad::parentHierarchyChanged()
 void VorristXYPad::placeCaptionAndLabels()
 {
     const auto width = getWidth();
-    const auto labelTop = VorristUtilities::truncateToInt (padArea.getHeight() + 10.0f);
+    const auto labelTop = FileUtilities::truncateToInt (padArea.getHeight() + 10.0f);
     xLabel.setBounds (0, labelTop, width / 2, 20);
-    yLabel.setBounds (VorristUtilities::truncateToInt (width * 0.5), labelTop, width / 2, 20);
+    yLabel.setBounds (FileUtilities::truncateToInt (width * 0.5), labelTop, width / 2, 20);
 
     const auto text = currentText.replace ("\\n", "\n");
     const auto font = captionFont();
@@ -346,10 +346,10 @@ void VorristXYPad::placeCaptionAndLabels()
     const auto textHeight = font.getHeight();
     const auto height = static_cast<float> (getHeight());
     captionArea = text.isEmpty() ? juce::Rectangle<int>()
-                                 : juce::Rectangle<int> (VorristUtilities::truncateToInt (static_cast<float> (width) - textWidth - 10.0f),
-                                                         VorristUtilities::truncateToInt (height - (textHeight + 3.0f)),
-                                                         VorristUtilities::truncateToInt (textWidth),
-                                                         VorristUtilities::truncateToInt (textHeight));
+                                 : juce::Rectangle<int> (FileUtilities::truncateToInt (static_cast<float> (width) - textWidth - 10.0f),
+                                                         FileUtilities::truncateToInt (height - (textHeight + 3.0f)),
+                                                         FileUtilities::truncateToInt (textWidth),
+                                                         FileUtilities::truncateToInt (textHeight));
 
     if (captionArea.isEmpty() || ! captionArea.getVerticalRange().intersects (yLabel.getBounds().getVerticalRange()))
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristWidgetBase.h"
+#include "WidgetBase.h"
 
 // The "xypad" widget: a ball over a pad area gives two values, x from its
 // left edge and y from its top. Internally y grows downwards from the y
@@ -20,7 +20,7 @@
 // area's start; an area no larger than the ball keeps the ball at its
 // corner and gives the minimums.
 class VorristXYPad : public juce::Component,
-                                          public VorristWidgetBase,
+                                          public WidgetBase,
                      public juce::ChangeListener
 {
 public:

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "VorristDialogs.h"
+#include "EditorDialogs.h"
 #include "WidgetFiles.h"
 
 class VorristXYPad;
@@ -173,7 +173,7 @@ public:
 
     // The file choosers and alert windows, and the folder a file dialog
     // showed last (empty after a cancelled one).
-    virtual VorristDialogs& getDialogs() noexcept = 0;
+    virtual EditorDialogs& getDialogs() noexcept = 0;
     virtual juce::String getLastOpenedDirectory() const = 0;
     virtual void setLastOpenedDirectory (const juce::String& folder) = 0;
 };

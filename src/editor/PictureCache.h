@@ -1,0 +1,59 @@
+#pragma once
+
+#include "BoundedFile.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Pictures that the look-and-feels draw from files: SVG documents turned into
+// drawables and bitmaps decoded into images. A file is read only when it is a
+// regular file of at most maximumFileBytes (never a FIFO, device or folder,
+// which could block the message thread), and read and decoded once for each
+// path, modification time and size. Pictures are decoded as PictureDecoder
+// allows; a refused one goes to `log` once. Each look-and-feel owns one
+// cache, used on the message thread only.
+class PictureCache
+{
+public:
+    static constexpr juce::int64 maximumFileBytes = BoundedFile::mediaCap;
+    static constexpr size_t maximumEntries = 32;
+
+    PictureCache();
+    ~PictureCache();
+
+    // Where the reasons for refused pictures go, naming the file; nowhere
+    // when empty.
+    std::function<void (const juce::String&)> log;
+
+    // The drawable of an SVG file; null when the file cannot be read, is not
+    // XML, has no svg document element or is above the SVG caps. Valid until
+    // the next call.
+    const juce::Drawable* getDrawable (const juce::File& svgFile);
+
+    // The decoded bitmap (PNG, JPEG, GIF); a null image when the file cannot
+    // be read or decoded.
+    juce::Image getImage (const juce::File& imageFile);
+
+    // The whole content of a regular file no larger than maximumFileBytes;
+    // false for anything else.
+    static bool readRegularFile (const juce::File& file, juce::MemoryBlock& content);
+
+    // An SVG drawable from document text. Links of <image> elements to
+    // outside files are dropped: only pictures embedded as data are drawn,
+    // and only those PictureDecoder accepts. Null, with the reason when one
+    // is asked for, for text nested more deeply than BoundedFile::maxXmlDepth
+    // or above the SVG caps.
+    static std::unique_ptr<juce::Drawable> parseSvg (const juce::String& svgText, juce::String* reason = nullptr);
+
+private:
+    struct Entry;
+    Entry* lookUp (const juce::File& file, bool svg);
+
+    std::vector<std::unique_ptr<Entry>> entries;
+    juce::uint64 useCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PictureCache)
+};

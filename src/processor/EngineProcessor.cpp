@@ -1,0 +1,186 @@
+#include "CsoundEngineCalls.h"
+#include "CsoundEngineSlot.h"
+#include "KeyboardNoteBridge.h"
+#include "FileUtilities.h"
+
+// Runs the message-thread side of the audio thread's requests.
+class EngineProcessor::RequestTimer : public juce::Timer
+{
+public:
+    explicit RequestTimer (EngineProcessor& owner) : processor (owner) {}
+
+    void timerCallback() override
+    {
+        processor.runMessageThreadWork ([this] { processor.serviceAudioThreadRequests(); });
+    }
+
+private:
+    EngineProcessor& processor;
+};
+
+EngineProcessor::EngineProcessor (const juce::File& document, const BusesProperties& buses)
+    : juce::AudioProcessor (buses),
+      csdFile (document)
+{
+    hostInfo.resetToDefault();
+    numCsoundOutputChannels = getTotalNumOutputChannels();
+    numCsoundInputChannels = getTotalNumInputChannels();
+
+    // Engine MIDI waits here until the host takes it; its storage is
+    // allocated once, so that the audio thread never has to.
+    midiOutputBuffer.ensureSize (static_cast<size_t> (midiQueueCapacity));
+    midiOutputSpare.ensureSize (static_cast<size_t> (midiQueueCapacity));
+
+    retiredIdentifierUpdates.isApplied = [] { return false; };
+
+    keyboardBridge = std::make_unique<KeyboardNoteBridge> (keyboardState);
+    requestTimer = std::make_unique<RequestTimer> (*this);
+
+    // The opcodes read and change the widget tree under this lock, whatever
+    // thread runs the engine and whether or not it holds the lock already.
+    opcodeHost.widgetTreeLock = &getCallbackLock();
+}
+
+EngineProcessor::~EngineProcessor()
+{
+    // No message-thread work of this instance may run once destruction
+    // starts, whatever thread the host releases the plug-in on.
+    stopMessageThreadWork();
+    requestTimer.reset();
+    cancelPendingUpdate();
+    keyboardBridge.reset();
+
+    const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
+    const juce::ScopedLock build (engineBuildLock);
+    retireEngine (replaceWaitingEngine (nullptr));
+    resetCsound();
+
+    // The engine goes while everything its callbacks reach (its slot among
+    // them) still exists.
+    csound.reset();
+    runningEngine.reset();
+}
+
+void EngineProcessor::stopMessageThreadWork()
+{
+    {
+        const juce::ScopedLock lock (messageThreadWorkLock);
+        messageThreadWorkStopped = true;
+    }
+
+    if (requestTimer != nullptr)
+        requestTimer->stopTimer();
+}
+
+void EngineProcessor::startRequestTimer()
+{
+    if (requestTimer != nullptr && ! requestTimer->isTimerRunning())
+        requestTimer->startTimer (20);
+}
+
+void EngineProcessor::serviceAudioThreadRequests()
+{
+    if (takeGuiUpdateRequest())
+        handleAsyncUpdate();
+
+    logNotices (pendingNotices.exchange (0));
+
+    // Taken either way, so that a console opened later starts afresh.
+    if (const auto errors = csoundErrors.take().trimEnd(); errors.isNotEmpty() && csoundOutputReaders == 0)
+        logMessage (errors);
+
+    if (const auto dropped = droppedMidiMessages.exchange (0); dropped > 0)
+        logMessage (juce::String (dropped) + " MIDI messages from the orchestra did not fit into the plug-in's output "
+                    "queue and were dropped");
+
+    if (keyboardBridge != nullptr)
+        keyboardBridge->applyHostNotes();
+}
+
+void EngineProcessor::logNotices (int notices)
+{
+    const juce::String untilReloaded ("; the plug-in stays silent until the document is reloaded");
+    const auto status = juce::String (lastStopStatus.load());
+
+    if ((notices & scoreEnded) != 0)
+        logMessage ("The score has ended" + untilReloaded);
+
+    if ((notices & orchestraExited) != 0)
+        logMessage ("The orchestra called exitnow" + untilReloaded);
+
+    if ((notices & orchestraFailed) != 0)
+        logMessage ("Csound stopped the orchestra with a fatal error (exit code " + status + ")" + untilReloaded
+                    + "; Csound's own messages say why");
+
+    if ((notices & controlPeriodFailed) != 0)
+        logMessage ("A control period failed (Csound returned " + status + ")" + untilReloaded);
+
+    if ((notices & nonFiniteSamples) != 0)
+        logMessage ("The orchestra produced samples that are not numbers (infinite, or NaN as from a division by "
+                    "zero); they are replaced with silence");
+}
+
+void EngineProcessor::setFileLogger (std::unique_ptr<juce::FileLogger> logger)
+{
+    // The old writer is closed outside the lock.
+    {
+        const juce::ScopedLock lock (logLock);
+        std::swap (fileLogger, logger);
+    }
+}
+
+void EngineProcessor::logMessage (const juce::String& message)
+{
+    const juce::ScopedLock lock (logLock);
+
+    if (fileLogger != nullptr)
+        fileLogger->logMessage (message);
+    else
+        juce::Logger::writeToLog (message);
+}
+
+//==============================================================================
+const juce::String EngineProcessor::getName() const
+{
+    return FileUtilities::getPluginName (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
+void EngineProcessor::releaseResources() {}
+
+double EngineProcessor::getTailLengthSeconds() const { return 0.0; }
+bool EngineProcessor::acceptsMidi() const { return true; }
+bool EngineProcessor::producesMidi() const { return true; }
+
+juce::AudioProcessorEditor* EngineProcessor::createEditor() { return nullptr; }
+bool EngineProcessor::hasEditor() const { return false; }
+int EngineProcessor::getNumPrograms() { return 1; }
+int EngineProcessor::getCurrentProgram() { return 0; }
+void EngineProcessor::setCurrentProgram (int) {}
+const juce::String EngineProcessor::getProgramName (int) { return {}; }
+void EngineProcessor::changeProgramName (int, const juce::String&) {}
+void EngineProcessor::getStateInformation (juce::MemoryBlock&) {}
+void EngineProcessor::setStateInformation (const void*, int) {}
+
+bool EngineProcessor::isBusesLayoutSupported (const BusesLayout&) const
+{
+    return true;
+}
+
+void EngineProcessor::handleAsyncUpdate()
+{
+    if (guiUpdateMode == 0)
+        return;
+
+    getChannelDataFromCsound();
+    sendChannelDataToCsound();
+
+    if (guiUpdateMode != 1)
+        getIdentifierDataFromCsound();
+}
+
+//==============================================================================
+void EngineProcessor::sendChannelDataToCsound() {}
+void EngineProcessor::getIdentifierDataFromCsound() {}
+void EngineProcessor::getChannelDataFromCsound() {}
+
+

@@ -1,0 +1,559 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <csound.hpp>
+
+#include "CsoundMessageStore.h"
+#include "Encrypt.h"
+#include "MidiMessageQueue.h"
+#include "OpcodeHost.h"
+#include "WidgetIdentifiers.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class KeyboardNoteBridge;
+
+// One event-sequencer widget's matrix: its channel and its columns of cell
+// texts, one per row.
+// The editor creates and fills the records; the processor owns them.
+struct MatrixEventSequencer
+{
+    juce::String channel;
+    juce::OwnedArray<juce::StringArray> events;
+};
+
+// The audio processor that hosts one Csound engine. It owns the engine, runs
+// the orchestra on the host's audio thread and keeps the state that the
+// engine's callbacks, the editor and the GUI sync share with it.
+class EngineProcessor : public juce::AudioProcessor,
+                              public juce::AsyncUpdater
+{
+public:
+    // One captured Csound graph.
+    struct SignalDisplay
+    {
+        float yScale = 0.0f;
+        int windowId = -1;
+        int minimum = 0;
+        int maximum = 0;
+        int numPoints = 0;
+        juce::String caption;
+        juce::String variableName;
+        juce::Array<float, juce::CriticalSection> points;
+    };
+
+    EngineProcessor (const juce::File& document, const BusesProperties& buses);
+    ~EngineProcessor() override;
+
+    //==========================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void handleAsyncUpdate() override;
+
+    //==========================================================================
+    virtual void sendChannelDataToCsound();
+    virtual void getIdentifierDataFromCsound();
+    virtual void getChannelDataFromCsound();
+    // The running engine's channels from the widget tree, its reserved
+    // channels and the transport the last block read (defaults before the
+    // first block), then its first control periods: under the callback lock,
+    // since the engine plays. A new engine is initialised before it is
+    // swapped in instead (compileAndInitialiseCsound).
+    virtual void initAllCsoundChannels (juce::ValueTree widgetData);
+
+    // Builds a new engine, compiles the document with it at sampleRate and
+    // swaps it in for the running one; true when the compile succeeded. A
+    // successful compile resumes processing, a failed one suspends it. The
+    // engine is created and compiled off the callback lock, which is only
+    // held for the swap; the old engine is destroyed after it. The last
+    // argument is unused.
+    bool setupAndCompileCsound (juce::File csdFile, juce::File csdFolder, int sampleRate, bool = false);
+
+    // The same, and the new engine's channels are initialised from the tree
+    // and its first control periods run before it is swapped in, so that
+    // block processing goes on undisturbed while a document is reloaded.
+    bool compileAndInitialiseCsound (juce::File csdFile, juce::File csdFolder, int sampleRate, juce::ValueTree widgetData);
+
+    // Tears down what belongs to the current engine instance: its global
+    // variables and parameter record. The engine object itself stays.
+    void resetCsound();
+
+    // One "--omacro:NAME=value" option per "#define NAME value" line of the
+    // widget section (from the line holding "<Vorrist" to the first line
+    // holding "</Vorrist>"). Every "#" is removed; the value is the rest of
+    // the line as written, tokens joined by single blanks, quotes kept.
+    static juce::StringArray getMacroOptions (const juce::StringArray& documentLines);
+
+    // Writes the host transport into its channels after a control period.
+    void sendHostDataToCsound();
+
+    // The one route by which the editor and its widgets write channels
+    // straight into the engine, on the message thread. They hold the
+    // callback lock, so an engine that another thread replaces is never
+    // written while it goes; the wait is at most the block the audio thread
+    // is running (a try-lock would drop clicks). Nothing is written with an
+    // empty name, without an engine or, unless compiledOnly is false, while
+    // the document is not compiled. True when written. Inside the lock they
+    // only write the channel: no host call, tree change or file access.
+    bool writeWidgetChannel (const juce::String& name, double value, bool compiledOnly = true);
+    bool writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly = true);
+
+    // Suspends block processing, or resumes it. The LV2 wrapper hands the
+    // input to the outputs while the processor is suspended: there it is
+    // never suspended, and blocks are silent without a running orchestra.
+    void suspendUntilCompiled (bool suspend);
+
+    // Whether an engine exists, whether it compiled the document, and
+    // whether its latest control period failed; read under the callback lock.
+    bool hasEngine() const;
+    bool isDocumentCompiled() const;
+    bool hasPerformanceFailed() const;
+
+    // The folder of the document this instance loads, copied under the
+    // callback lock; before the first compile the folder of the document it
+    // was made for. Relative file names of this instance resolve here, never
+    // in the working folder that every instance in the host shares.
+    juce::File getDocumentFolder() const;
+
+    // Takes a new latency setting (samples; 0 for one control period, -1 for
+    // none) and reports the resulting latency to the host. Not under the
+    // callback lock.
+    void setPreferredLatency (int samples);
+
+    // What the engine printed since the last call (for the console), without
+    // the messages the console never shows (isConsoleNoise).
+    juce::String takeCsoundMessages();
+
+    // A console registers while it exists: it takes and logs the engine's
+    // whole output. Without one, serviceAudioThreadRequests logs the
+    // engine's error lines on their own. Message thread.
+    void addCsoundOutputReader() noexcept { ++csoundOutputReaders; }
+    void removeCsoundOutputReader() noexcept { --csoundOutputReaders; }
+
+    // Message-thread side of what the audio thread asks for: the GUI update
+    // it requested, log lines about a performance that stopped, about
+    // samples replaced or with the engine's errors, and on-screen keyboard
+    // state. A timer calls it while
+    // the processor is prepared; tests call it directly.
+    void serviceAudioThreadRequests();
+
+    // Whether block processing asked for a GUI update since the last call;
+    // clears the request.
+    bool takeGuiUpdateRequest() noexcept { return guiUpdateRequested.exchange (false); }
+
+    // Engine messages left out of the console: MIDI channel assignments,
+    // muted instruments and the end of the score.
+    static bool isConsoleNoise (const char* text, int length) noexcept;
+
+    //==========================================================================
+    // Function tables of the running engine, for the editor's table views
+    // (EngineProcessorTables.cpp). The engine calls are made under the
+    // callback lock, so they never meet a control period or a reload; memory
+    // is allocated outside it.
+
+    // A copy of a table's contents (its length, without the guard point);
+    // nothing without a compiled document or when no table has that number.
+    // A long table is copied a slice at a time: the lock is held for a few
+    // thousand points at most.
+    std::optional<std::vector<MYFLT>> copyFunctionTable (int tableNumber);
+
+    // A table's numbers as an f-statement reads them: the table number, 0, its
+    // length, the GEN number and the GEN arguments ("1" in place of none);
+    // nothing without a compiled document or when no table has that number.
+    std::optional<std::vector<double>> getFunctionTableStatement (int tableNumber);
+
+    // The table of an f-statement (p-fields p2 on: start, size, GEN number,
+    // arguments). One that fits in an event block is built by Csound's GEN
+    // routine under a number of its own, copied out and deleted again;
+    // longer ones (GEN 2, 5 and 7 only) are computed as Csound steps them.
+    // Nothing without a compiled document or when the GEN routine fails.
+    // Holds the callback lock only to reach the engine.
+    std::optional<std::vector<MYFLT>> previewFunctionTable (const std::vector<double>& fields);
+
+    // GEN 2, 5 and 7 (either sign) computed without the engine, for
+    // statements of any length; nothing for other GEN numbers, a bad size,
+    // negative lengths or GEN 5 values at or below 0.
+    static std::optional<std::vector<MYFLT>> generateBreakpointTable (const std::vector<double>& fields);
+
+    // Replaces the points of a table of the same length (and its guard
+    // point) under the callback lock, between two blocks; false without a
+    // compiled document or such a table.
+    bool writeFunctionTable (int tableNumber, const std::vector<MYFLT>& contents);
+
+    // The most p-fields of one f-statement that Csound takes in full; it
+    // ignores those after.
+    static int getMaxStatementFields() noexcept;
+
+    // Hands a line to the engine as a real-time score event; false without an
+    // engine.
+    bool sendScoreLine (const juce::String& line);
+
+    // A number as a score line or a statement word gives it: the shortest
+    // text that reads back as the same double ("1024", "0.5", "0.1").
+    static juce::String formatScoreNumber (double value);
+
+    // The widget tree that the engine's global "vorristWidgetsValueTree"
+    // shares, published before the orchestra's header code runs. The base
+    // processor has none until initAllCsoundChannels is given one.
+    virtual juce::ValueTree getWidgetTreeForEngine();
+
+    // Engine callbacks, installed on every new instance. None of them lets
+    // an exception reach the engine.
+    static int openMidiInputDevice (CSOUND* csound, void** userData, const char* device);
+    static int readMidiData (CSOUND* csound, void* userData, unsigned char* buffer, int maxBytes);
+    static int openMidiOutputDevice (CSOUND* csound, void** userData, const char* device);
+    static int writeMidiData (CSOUND* csound, void* userData, const unsigned char* bytes, int count);
+    static void makeGraphCallback (CSOUND* csound, WINDAT* graph, const char* name);
+    static void drawGraphCallback (CSOUND* csound, WINDAT* graph);
+    static void killGraphCallback (CSOUND* csound, WINDAT* graph);
+    static int exitGraphCallback (CSOUND* csound);
+
+    // Writes one line to this instance's log: its log file when the document
+    // asked for one, otherwise the framework's logger (standard error when
+    // none is installed).
+    void logMessage (const juce::String& message);
+
+    // Replaces this instance's log file writer; loggers of any thread see
+    // either the old one or the new one.
+    void setFileLogger (std::unique_ptr<juce::FileLogger> logger);
+
+    //==========================================================================
+    // Signal capture. The graph callbacks above find the processor through
+    // the engine's host data: make captures a graph as a record of
+    // `signalArrays`, draw replaces the record's samples and raises its
+    // variable's update flag.
+
+    // The first captured graph of exactly this variable that suits the
+    // display type ("waveform" and "lissajous" take plain signals, other
+    // types spectra, the empty text either), or the empty record. The record
+    // stays owned by the processor and valid for its life.
+    const SignalDisplay* getSignalArray (const juce::String& variableName, const juce::String& displayType) const;
+
+    // What the editor asks for: a copy of that record's samples (empty while
+    // no orchestra is compiled), and whether samples of the variable were
+    // drawn since it last asked, which also clears the flag.
+    juce::Array<float, juce::CriticalSection> copySignalArray (const juce::String& variableName,
+                                                               const juce::String& displayType) const;
+    bool takeSignalDisplayUpdate (const juce::String& variableName);
+
+    // The on-screen keyboard's note state, which the engine's MIDI input
+    // reads; the keyboard widget plays into it.
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+
+    // The event sequencers' matrices, by channel (message thread).
+    juce::OwnedArray<MatrixEventSequencer>& getMatrixEventSequencers() noexcept { return matrixEventSequencers; }
+    const juce::OwnedArray<MatrixEventSequencer>& getMatrixEventSequencers() const noexcept { return matrixEventSequencers; }
+
+    // The sample rate the running engine was compiled at.
+    int getEngineSampleRate() const noexcept { return samplingRate.load(); }
+
+    // takeCsoundMessages, also kept as the console's last text.
+    juce::String takeConsoleText()
+    {
+        csoundOutput = takeCsoundMessages();
+        return csoundOutput;
+    }
+
+    // Tests and diagnostics read the processor's private state through an
+    // Inspection (ProcessorInspection.h).
+    class Inspection;
+    Inspection inspect() noexcept;
+
+    // Room for MIDI waiting in either direction; what does not fit is dropped.
+    static constexpr int midiQueueCapacity = 1 << 15;
+
+    // Bytes of engine MIDI handed to the host per block, beyond what the
+    // host's buffer already held: as much as the plug-in wrappers reserve,
+    // so that the host's buffer never grows on the audio thread. The rest
+    // waits for the next block.
+    static constexpr int hostMidiBytesPerBlock = 2048;
+
+    // Header values beyond this are taken as a mistake: the engine would
+    // allocate its buffers for them.
+    static constexpr int maxKsmps = 65536;
+
+    // "HOST_BPM", "TIME_IN_SECONDS", "IS_PLAYING", "IS_RECORDING",
+    // "HOST_PPQ_POS", "TIME_IN_SAMPLES", "TIME_SIG_DENOM", "TIME_SIG_NUM".
+    static constexpr int numTransportChannels = 8;
+
+    // How long a load or prepareToPlay waits for the orchestra's header code
+    // and its first control periods. An engine that takes longer is given
+    // up and the plug-in stays silent.
+    static constexpr int orchestraStartLimitSeconds = 5;
+
+protected:
+    // State the plug-in's processor shares with this base.
+    int preCycleCount = 0;
+    // Read by widget setters of an engine that is being built, without the
+    // callback lock.
+    std::atomic<int> guiUpdateMode { 1 };
+    int guiRefreshRate = 128;
+    std::atomic<int> csCompileResult { -1 };
+    std::unique_ptr<Csound> csound;
+
+    // Objects the engine's global variables point at. The processor owns them
+    // for its whole life, so a recompile never leaves a dangling pointer:
+    // "vorristData" (the orchestra's JSON state as UTF-8 text),
+    // "vorristWidgetsValueTree" (a tree sharing the widget tree),
+    // "vorristWidgetData" (the identifier-update queue) and
+    // OpcodeHost::globalName (the document folder and log the
+    // plug-in's opcodes use).
+    // Every engine of the processor shares them: while a reload builds a new
+    // engine, its header code and first control periods run on the loading
+    // thread without the callback lock, beside the running engine on the
+    // audio thread. Opcodes reach them under the callback lock (which the
+    // audio thread already holds) or a lock of the object's own, and act on
+    // the engine they are called with, never on `csound`.
+    std::string orchestraStateData;
+    juce::ValueTree engineWidgetTree;
+    WidgetIdentifiers identifierUpdates;
+
+    // The queue an engine's widget setters find once a new engine is being
+    // built to replace it: it takes no records.
+    WidgetIdentifiers retiredIdentifierUpdates;
+
+    // The tree such an engine's opcodes reach from then on: its own, so that
+    // the new engine's tree is the loading thread's alone until the swap.
+    juce::ValueTree retiredWidgetTree;
+    OpcodeHost opcodeHost;
+
+    // Writes a text into a string channel of the engine.
+    static void setStringChannel (Csound& engine, const char* name, const juce::String& text);
+
+    // What VorristPluginProcessor::prepareToPlay adds to the base: with a
+    // tree, a recompile also initialises the new engine's channels before
+    // it is swapped in. True when the engine was rebuilt.
+    bool prepareEngine (double sampleRate, int samplesPerBlock, const juce::ValueTree* widgetData);
+
+    // Message-thread work of this instance (its timers) runs through here.
+    // Once stopMessageThreadWork has returned, no such work runs or starts:
+    // destructors call it first, on whatever thread the host releases the
+    // plug-in, and it waits for work that already runs.
+    template <typename Work>
+    void runMessageThreadWork (Work&& work)
+    {
+        const juce::ScopedLock lock (messageThreadWorkLock);
+
+        if (! messageThreadWorkStopped)
+            work();
+    }
+
+    void stopMessageThreadWork();
+
+    // Set once a host has given its sample rate (prepareToPlay).
+    std::atomic<bool> hostRateKnown { false };
+
+    // Whether a load before the host's first prepareToPlay only compiles:
+    // the orchestra then starts once, at the host's rate, instead of at a
+    // guessed rate and again at the host's. Set by the plug-in's entry
+    // point.
+    bool deferStartUntilPrepared = false;
+
+    // Whether a load compiled an engine that waits for the host's rate.
+    bool hasWaitingEngine() const;
+
+public:
+    // Defined in CsoundEngineSlot.h, for the processor's own source files.
+    struct EngineSlot;
+    struct ChannelPlan;
+
+private:
+    class RequestTimer;
+
+    bool firstChannelInit = true;
+    bool mainOutputIsMono = false;
+    juce::AudioPlayHead::CurrentPositionInfo hostInfo;
+    juce::MidiKeyboardState keyboardState;
+    juce::OwnedArray<MatrixEventSequencer> matrixEventSequencers;
+    juce::OwnedArray<SignalDisplay, juce::CriticalSection> signalArrays;
+    juce::MidiBuffer midiOutputBuffer;
+    int guiCycles = 0;
+    MidiMessageQueue midiBuffer { midiQueueCapacity };
+    juce::String csoundOutput;
+    std::unique_ptr<CSOUND_PARAMS> csoundParams;
+    int numCsoundOutputChannels = 0;
+    int numCsoundInputChannels = 0;
+    juce::NamedValueSet signalDisplayUpdates;
+    double zeroDbfs = 0.0;
+    MYFLT* csoundInputBuffer = nullptr;
+    MYFLT* csoundOutputBuffer = nullptr;
+    std::atomic<int> samplingRate { 44100 };
+    int sampleIndex = 0;
+    std::atomic<int> csoundKsmps { 0 };
+    juce::File csdFile;
+    juce::File csdFolder;
+    std::unique_ptr<juce::FileLogger> fileLogger;
+    std::atomic<bool> performanceFailed { false };
+    std::atomic<int> preferredLatency { 32 };
+
+    // The key of the document's encrypted sections: the build's own unless a
+    // test gives another before compiling.
+    juce::MemoryBlock encryptionKey { Encrypt::getBuiltInKey() };
+
+    // Channel counts of the running engine: the interleave strides of its
+    // input and output buffers.
+    int engineInputChannels = 0;
+    int engineOutputChannels = 0;
+
+    // Both expect the lock of `signalArrays` to be held.
+    SignalDisplay* findSignalDisplayWithCaption (const juce::String& caption) const;
+    void setSignalDisplayUpdate (const juce::String& variableName, bool updated);
+
+    // The result of a lookup that finds nothing; never written.
+    const SignalDisplay emptySignalDisplay;
+
+    template <typename Sample>
+    void processSamples (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midiMessages);
+
+    // Engine building: compile off the callback lock, optionally initialise,
+    // then swap in under it. Callers hold engineBuildLock.
+    std::unique_ptr<EngineSlot> compileEngine (const juce::File& document, const juce::File& documentFolder, int sampleRate);
+    void startEngine (EngineSlot& slot);
+
+    // Starts the slot's engine and runs its first control periods (with
+    // widget data) on a thread of its own, waiting at most
+    // orchestraStartLimitSeconds. Returns the slot, or in place of an engine
+    // that did not finish in time a slot without one.
+    std::unique_ptr<EngineSlot> startWithinLimit (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData,
+                                                  std::optional<ChannelPlan>& plan);
+    void startAndInitialise (EngineSlot& slot, const juce::ValueTree* widgetData, std::optional<ChannelPlan>& plan);
+    void reportCompileErrors (EngineSlot& slot, const juce::String& documentText);
+    bool installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData);
+    bool buildAndInstall (const juce::File& document, const juce::File& documentFolder, int sampleRate,
+                          const juce::ValueTree* widgetData);
+
+    // At the swap, the engine that takes over gets the running one's input
+    // of the control period under way and its output not yet played, so
+    // that it goes on from the same point of the same control period. Under
+    // the callback lock.
+    // Returns the sample index the new engine starts from.
+    int carryOverSamples (EngineSlot& next);
+    void retireEngine (std::unique_ptr<EngineSlot> slot) noexcept;
+    void configureEngine (EngineSlot& slot, const juce::String& documentText, const juce::StringArray& lines);
+    void chooseControlPeriod (EngineSlot& slot, const juce::String& documentText, int sampleRate);
+    void sayRateNotice();
+
+    // Channel initialisation: read under the callback lock (without it from
+    // a tree that no other thread reaches), written into an engine,
+    // committed under the lock.
+    ChannelPlan planChannels (const juce::ValueTree& tree, const juce::File& documentFolder, int ksmps, bool treeIsShared);
+    bool isTreeShared (const juce::ValueTree& tree) const;
+    void writeChannels (EngineSlot& slot, ChannelPlan& plan);
+    void commitChannels (const ChannelPlan& plan, const juce::ValueTree& tree);
+
+    void publishGlobalVariables (EngineSlot& slot);
+    void cacheTransportChannels (EngineSlot& slot);
+    void writeTransportChannels (EngineSlot& slot, const juce::AudioPlayHead::CurrentPositionInfo& info);
+    void storeTransportValues (EngineSlot& slot, const MYFLT (&values)[numTransportChannels]);
+    static void getTransportValues (const juce::AudioPlayHead::CurrentPositionInfo& info,
+                                    MYFLT (&values)[numTransportChannels]);
+    bool readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info);
+    void publishBlockTransport (bool valid) noexcept;
+    std::optional<juce::AudioPlayHead::CurrentPositionInfo> getLastBlockTransport() const;
+    void loadOpcodeDirectory (EngineSlot& slot, const juce::String& opcodeDir);
+    void compileEncryptedSections (EngineSlot& slot, const juce::String& documentText);
+    int runControlPeriod();
+    // One control period of the slot's engine; adds Notice bits for a stop
+    // or for samples replaced. Non-zero when the performance stopped.
+    int performControlPeriod (EngineSlot& slot, int& notices);
+    bool replaceNonFiniteOutput (EngineSlot& slot) noexcept;
+    void writeMidiFromEngine (EngineSlot& slot, const unsigned char* bytes, int count);
+    void handMidiToHost (juce::MidiBuffer& midiMessages, int bytesTheHostHeld) noexcept;
+    void reportLatency();
+    void logNotices (int notices);
+    void startRequestTimer();
+
+    static EngineSlot* slotOf (CSOUND* csound);
+    static void messageCallback (CSOUND* csound, int attributes, const char* format, va_list args);
+    void storeEngineMessage (EngineSlot* slot, int attributes, const char* text, int length) noexcept;
+
+    // The running engine's state besides `csound`; swapped with it.
+    std::unique_ptr<EngineSlot> runningEngine;
+
+    // A compiled engine that waits for the host's sample rate before it
+    // starts (deferStartUntilPrepared); under engineBuildLock.
+    std::unique_ptr<EngineSlot> waitingEngine;
+    std::atomic<bool> engineWaiting { false };
+
+    // Puts slot in waitingEngine's place; returns the one that waited.
+    std::unique_ptr<EngineSlot> replaceWaitingEngine (std::unique_ptr<EngineSlot> slot);
+
+    // Serialises engine builds (reloads, recompiles in prepareToPlay). Never
+    // taken on the audio thread, and always before the callback lock.
+    juce::CriticalSection engineBuildLock;
+
+    // The host transport the audio thread last read, for the channel
+    // initialisation (which may not ask the play head itself).
+    enum class TransportState
+    {
+        unread,
+        valid,
+        absent
+    };
+
+    MYFLT blockTransportValues[numTransportChannels] {};
+    TransportState blockTransport = TransportState::unread;
+    mutable juce::SpinLock lastTransportLock;
+    MYFLT lastTransportValues[numTransportChannels] {};
+    TransportState lastTransportState = TransportState::unread;
+
+    // Requests of the audio thread, taken on the message thread.
+    enum Notice
+    {
+        scoreEnded = 1 << 0,
+        orchestraExited = 1 << 1,
+        orchestraFailed = 1 << 2,
+        controlPeriodFailed = 1 << 3,
+        nonFiniteSamples = 1 << 4
+    };
+
+    std::atomic<bool> guiUpdateRequested { false };
+    std::atomic<int> pendingNotices { 0 };
+    std::atomic<int> lastStopStatus { 0 };
+    std::atomic<int> droppedMidiMessages { 0 };
+
+    // Engine MIDI that waits for the next block when the host's buffer has
+    // no more room; swapped with midiOutputBuffer.
+    juce::MidiBuffer midiOutputSpare;
+
+    CsoundMessageStore csoundMessages;
+    // The engine's error lines outside a compile that failed (which reports
+    // its own), for the log.
+    CsoundMessageStore csoundErrors { 1 << 14 };
+    int csoundOutputReaders = 0;
+    std::unique_ptr<KeyboardNoteBridge> keyboardBridge;
+    std::unique_ptr<RequestTimer> requestTimer;
+    juce::CriticalSection messageThreadWorkLock;
+    juce::CriticalSection logLock;
+    bool messageThreadWorkStopped = false;
+    // The notice that the engine runs at another rate than the header's: kept
+    // until a host has given its rate (under engineBuildLock).
+    juce::String pendingRateNotice;
+    juce::String lastRateNotice;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineProcessor)
+};

@@ -1,0 +1,476 @@
+// Block processing: audio, MIDI and host transport through the engine, one
+// control period at a time.
+
+#include "CsoundEngineCalls.h"
+#include "CsoundEngineSlot.h"
+#include "KeyboardNoteBridge.h"
+#include "VorristWidgetTreeOpcodes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+// Host channels into interleaved engine frames of `stride` channels, scaled;
+// frame channels from numChannels on are silent. Stereo and mono have loops
+// of their own that the compiler can vectorise.
+template <typename Sample>
+void writeFrames (const Sample* const* channels, int numChannels, int start, int count, MYFLT* __restrict frames,
+                  int stride, MYFLT scale) noexcept
+{
+    if (numChannels == 2 && stride == 2)
+    {
+        const auto* __restrict left = channels[0] + start;
+        const auto* __restrict right = channels[1] + start;
+
+        for (int i = 0; i < count; ++i)
+        {
+            frames[2 * i] = static_cast<MYFLT> (left[i]) * scale;
+            frames[2 * i + 1] = static_cast<MYFLT> (right[i]) * scale;
+        }
+
+        return;
+    }
+
+    if (numChannels == 1 && stride == 1)
+    {
+        const auto* __restrict mono = channels[0] + start;
+
+        for (int i = 0; i < count; ++i)
+            frames[i] = static_cast<MYFLT> (mono[i]) * scale;
+
+        return;
+    }
+
+    for (int channel = 0; channel < stride; ++channel)
+    {
+        if (channel < numChannels)
+        {
+            const auto* __restrict source = channels[channel] + start;
+
+            for (int i = 0; i < count; ++i)
+                frames[i * stride + channel] = static_cast<MYFLT> (source[i]) * scale;
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                frames[i * stride + channel] = 0;
+        }
+    }
+}
+
+// An engine sample scaled for the host; 0 where that is not a finite number
+// of the host's type (a 0dbfs of 0, or a sample beyond the float range).
+template <typename Sample>
+Sample toHostSample (MYFLT frame, MYFLT scale) noexcept
+{
+    const auto sample = static_cast<Sample> (frame * scale);
+    return std::isfinite (sample) ? sample : Sample (0);
+}
+
+// Interleaved engine frames of `stride` channels into the first numChannels
+// host channels, scaled.
+template <typename Sample>
+void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* channels, int numChannels, int start,
+                 int count, MYFLT scale) noexcept
+{
+    if (numChannels == 2 && stride == 2)
+    {
+        auto* __restrict left = channels[0] + start;
+        auto* __restrict right = channels[1] + start;
+
+        for (int i = 0; i < count; ++i)
+        {
+            left[i] = toHostSample<Sample> (frames[2 * i], scale);
+            right[i] = toHostSample<Sample> (frames[2 * i + 1], scale);
+        }
+
+        return;
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* __restrict destination = channels[channel] + start;
+
+        for (int i = 0; i < count; ++i)
+            destination[i] = toHostSample<Sample> (frames[i * stride + channel], scale);
+    }
+}
+
+// Removes the widgets that an orchestra made from the tree its engine
+// shares, under the callback lock; they are destroyed after it.
+void forgetWidgetsOfTheOrchestra (EngineProcessor& processor)
+{
+    juce::Array<juce::ValueTree> made;
+
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        auto tree = processor.getWidgetTreeForEngine();
+
+        for (auto i = tree.getNumChildren(); --i >= 0;)
+        {
+            if (tree.getChild (i).getProperty (CreateVorristWidget::madeByOrchestra))
+            {
+                made.add (tree.getChild (i));
+                tree.removeChild (i, nullptr);
+            }
+        }
+    }
+}
+} // namespace
+
+void EngineProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    prepareEngine (sampleRate, samplesPerBlock, nullptr);
+}
+
+bool EngineProcessor::prepareEngine (double sampleRate, int samplesPerBlock, const juce::ValueTree* widgetData)
+{
+    hostRateKnown = true;
+    startRequestTimer();
+
+    // Compared with what the last compile used, so that a mono output does
+    // not recompile (and reset the orchestra) on every call.
+    const auto rate = static_cast<int> (sampleRate);
+    bool rebuilt = false;
+
+    {
+        const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
+        const juce::ScopedLock build (engineBuildLock);
+        bool recompile = false;
+        bool waitingFits = false;
+        juce::File document, documentFolder;
+
+        {
+            const juce::ScopedLock lock (getCallbackLock());
+
+            if (csound != nullptr)
+                csound->SetControlChannel ("HOST_BUFFER_SIZE", samplesPerBlock);
+
+            const auto* mainOutput = getBus (false, 0);
+            mainOutputIsMono = mainOutput != nullptr && mainOutput->getCurrentLayout() == juce::AudioChannelSet::mono();
+
+            const auto inputs = mainOutputIsMono ? 1 : getTotalNumInputChannels();
+            const auto outputs = mainOutputIsMono ? 1 : getTotalNumOutputChannels();
+            recompile = csound != nullptr
+                        && (samplingRate != rate || numCsoundInputChannels != inputs || numCsoundOutputChannels != outputs);
+            document = csdFile;
+            documentFolder = csdFolder;
+
+            // The load's engine waited for this rate: it starts now, once.
+            if (waitingEngine != nullptr)
+            {
+                recompile = true;
+                waitingFits = waitingEngine->sampleRate == rate && waitingEngine->hostInputs == inputs
+                              && waitingEngine->hostOutputs == outputs;
+                document = waitingEngine->file;
+                documentFolder = waitingEngine->folder;
+            }
+        }
+
+        // Built and compiled off the callback lock; only the swap takes it.
+        if (recompile)
+        {
+            rebuilt = true;
+
+            try
+            {
+                // The widgets the running orchestra made go with it: the new
+                // start makes them again.
+                if (waitingEngine == nullptr)
+                    forgetWidgetsOfTheOrchestra (*this);
+
+                auto slot = replaceWaitingEngine (nullptr);
+
+                if (! waitingFits)
+                    retireEngine (std::move (slot));
+
+                // A waiting engine was compiled before the host's rate was
+                // known: what it has to say about the rate is said now.
+                if (slot != nullptr)
+                    sayRateNotice();
+
+                installEngine (slot != nullptr ? std::move (slot) : compileEngine (document, documentFolder, rate), widgetData);
+            }
+            catch (const std::exception& e)
+            {
+                suspendUntilCompiled (true);
+                logMessage ("Could not compile " + document.getFullPathName() + " again: " + juce::String::fromUTF8 (e.what()));
+            }
+        }
+        else
+        {
+            // The engine already runs at the host's rate.
+            sayRateNotice();
+        }
+    }
+
+    reportLatency();
+    return rebuilt;
+}
+
+
+void EngineProcessor::setPreferredLatency (int samples)
+{
+    preferredLatency = samples;
+    reportLatency();
+}
+
+void EngineProcessor::reportLatency()
+{
+    int latency = preferredLatency;
+
+    if (latency == -1)
+        latency = 0;
+    else if (latency == 0)
+        latency = csCompileResult == 0 ? csoundKsmps.load() : 0;
+
+    // A changed latency is reported to the host at once: never under a lock.
+    setLatencySamples (juce::jmax (0, latency));
+}
+
+template <typename Sample>
+void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midiMessages)
+{
+    const auto numSamples = buffer.getNumSamples();
+    blockTransport = TransportState::unread;
+    const auto hostInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    const auto hostOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const auto hostMidiBytes = midiMessages.data.size();
+    const auto midiInputOpen = runningEngine != nullptr && runningEngine->midiInputOpen;
+
+    if (getTotalNumInputChannels() == 0)
+        buffer.clear();
+
+    // The on-screen keyboard's notes reach the orchestra with the block's
+    // first control period; host notes light its keys on the message thread.
+    if (keyboardBridge != nullptr)
+    {
+        keyboardBridge->takeScreenNotes ([this, midiInputOpen] (const juce::uint8* data, int size)
+                                         {
+                                             if (midiInputOpen)
+                                                 midiBuffer.push (data, size);
+                                         });
+
+        for (const auto event : midiMessages)
+            keyboardBridge->showHostNote (event.data, event.numBytes);
+    }
+
+    const auto ksmps = csoundKsmps.load (std::memory_order_relaxed);
+
+    if (csCompileResult.load (std::memory_order_relaxed) != 0 || performanceFailed.load (std::memory_order_relaxed)
+        || runningEngine == nullptr)
+    {
+        // No orchestra is running: silence on every output.
+        for (int channel = 0; channel < hostOutputs; ++channel)
+            buffer.clear (channel, 0, numSamples);
+    }
+    else
+    {
+        const auto numIn = juce::jmin (numCsoundInputChannels, hostInputs, engineInputChannels);
+        const auto numOut = juce::jmin (numCsoundOutputChannels, hostOutputs, engineOutputChannels);
+        const auto inputScale = static_cast<MYFLT> (zeroDbfs);
+        const auto outputScale = static_cast<MYFLT> (1.0 / zeroDbfs);
+        const auto* const* inputs = buffer.getArrayOfReadPointers();
+        auto* const* outputs = buffer.getArrayOfWritePointers();
+        auto midiEvent = midiMessages.findNextSamplePosition (0);
+        const auto midiEnd = midiMessages.cend();
+
+        for (int start = 0; start < numSamples;)
+        {
+            if (sampleIndex >= ksmps)
+            {
+                if (runControlPeriod() != 0)
+                {
+                    // The score ended, the orchestra exited or the engine
+                    // failed: silence from here on, until the next
+                    // successful compile.
+                    performanceFailed = true;
+
+                    for (int channel = 0; channel < numOut; ++channel)
+                        buffer.clear (channel, start, numSamples - start);
+
+                    break;
+                }
+
+                sampleIndex = 0;
+            }
+
+            const auto end = juce::jmin (numSamples, start + ksmps - sampleIndex);
+
+            // MIDI in: the events of these samples, for the next control period.
+            for (; midiEvent != midiEnd && (*midiEvent).samplePosition < end; ++midiEvent)
+            {
+                const auto event = *midiEvent;
+
+                if (midiInputOpen)
+                    midiBuffer.push (event.data, event.numBytes);
+            }
+
+            // Audio in, interleaved with the engine's channel count as stride;
+            // engine channels the host does not have get silence. Audio out
+            // comes from the previous control period.
+            const auto count = end - start;
+            writeFrames (inputs, numIn, start, count, csoundInputBuffer + sampleIndex * engineInputChannels,
+                         engineInputChannels, inputScale);
+            readFrames (csoundOutputBuffer + sampleIndex * engineOutputChannels, engineOutputChannels, outputs, numOut,
+                        start, count, outputScale);
+
+            sampleIndex += end - start;
+            start = end;
+        }
+
+        // Host outputs the engine does not feed. Cleared last, since such a
+        // channel may also carry input that was read above.
+        for (int channel = numOut; channel < hostOutputs; ++channel)
+            buffer.clear (channel, 0, numSamples);
+    }
+
+    blockTransport = TransportState::unread;
+
+    // Host MIDI is consumed; only the engine's MIDI goes out.
+    handMidiToHost (midiMessages, hostMidiBytes);
+}
+
+void EngineProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    processSamples (buffer, midiMessages);
+}
+
+void EngineProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
+{
+    processSamples (buffer, midiMessages);
+}
+
+void EngineProcessor::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+
+void EngineProcessor::handMidiToHost (juce::MidiBuffer& midiMessages, int bytesTheHostHeld) noexcept
+{
+    midiMessages.clear();
+
+    if (midiOutputBuffer.isEmpty())
+        return;
+
+    // Whole events, in order, up to what the host's buffer can take without
+    // growing; the rest waits for the next block, in storage of its own.
+    const auto budget = juce::jmax (hostMidiBytesPerBlock, bytesTheHostHeld);
+    int bytes = 0;
+
+    for (const auto event : midiOutputBuffer)
+    {
+        const auto size = static_cast<int> (sizeof (juce::int32) + sizeof (juce::uint16)) + event.numBytes;
+
+        if (bytes + size > budget)
+            break;
+
+        bytes += size;
+    }
+
+    const auto* data = midiOutputBuffer.data.getRawDataPointer();
+    midiMessages.data.addArray (data, bytes);
+
+    if (bytes == midiOutputBuffer.data.size())
+    {
+        midiOutputBuffer.clear();
+        return;
+    }
+
+    midiOutputSpare.clear();
+    midiOutputSpare.data.addArray (data + bytes, midiOutputBuffer.data.size() - bytes);
+    midiOutputBuffer.swapWith (midiOutputSpare);
+}
+
+int EngineProcessor::runControlPeriod()
+{
+    int notices = 0;
+    const auto result = performControlPeriod (*runningEngine, notices);
+
+    if (notices != 0)
+        pendingNotices.fetch_or (notices);
+
+    if (result != 0)
+        return result;
+
+    if (guiUpdateMode != 0)
+    {
+        if (guiCycles > guiRefreshRate)
+        {
+            // Picked up by a message-thread timer: the audio thread posts no
+            // message (posting allocates and locks).
+            guiCycles = 0;
+            guiUpdateRequested.store (true, std::memory_order_release);
+        }
+        else
+        {
+            ++guiCycles;
+        }
+    }
+
+    sendHostDataToCsound();
+    return 0;
+}
+
+int EngineProcessor::performControlPeriod (EngineSlot& slot, int& notices)
+{
+    if (slot.exited)
+        return -1;
+
+    auto* const engine = slot.engine->GetCsound();
+    const auto result = EngineGate::runOutside (slot.gate.get(), [engine] { return CsoundEngineCalls::performKsmps (engine); });
+
+    if (result.exited)
+    {
+        slot.exited = true;
+        lastStopStatus = result.value;
+        notices |= result.value == CSOUND_EXITJMP_SUCCESS ? orchestraExited : orchestraFailed;
+    }
+    else if (result.value > 0)
+    {
+        notices |= scoreEnded;
+    }
+    else if (result.value < 0)
+    {
+        lastStopStatus = result.value;
+        notices |= controlPeriodFailed;
+    }
+    else if (replaceNonFiniteOutput (slot))
+    {
+        notices |= nonFiniteSamples;
+    }
+
+    if (result.value != 0)
+        slot.performanceFailed = true;
+
+    return result.value;
+}
+
+bool EngineProcessor::replaceNonFiniteOutput (EngineSlot& slot) noexcept
+{
+    // Infinities and NaNs (an orchestra dividing by zero) would reach the
+    // host and can silence a whole mix bus. Found with integer tests on the
+    // exponent bits, which vectorise; replaced only when there are any.
+    auto* frames = slot.spout;
+    const auto count = slot.ksmps * slot.engineOutputs;
+    constexpr std::uint64_t exponentBits = 0x7ff0000000000000ull;
+    std::uint64_t found = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, frames + i, sizeof (bits));
+        found |= static_cast<std::uint64_t> ((bits & exponentBits) == exponentBits);
+    }
+
+    if (found == 0)
+        return false;
+
+    for (int i = 0; i < count; ++i)
+        if (! std::isfinite (frames[i]))
+            frames[i] = 0;
+
+    // Said once per compile.
+    const auto first = ! slot.nonFiniteReported;
+    slot.nonFiniteReported = true;
+    return first;
+}

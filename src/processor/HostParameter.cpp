@@ -1,0 +1,118 @@
+#include "HostParameter.h"
+
+#include "VorristPluginProcessor.h"
+#include "WidgetData.h"
+
+#include <cmath>
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+namespace types = VorristWidgetTypes;
+} // namespace
+
+HostParameter::HostParameter (VorristPluginProcessor& owner,
+                                            juce::ValueTree tree,
+                                            const juce::String& channelName,
+                                            const juce::String& parameterId,
+                                            juce::NormalisableRange<float> valueRange,
+                                            float widgetValue,
+                                            const juce::String& textPrefix,
+                                            const juce::String& textPostfix,
+                                            bool roundsToWholeNumbers)
+    : juce::AudioParameterFloat (juce::ParameterID { parameterId, 1 }, channelName, valueRange, widgetValue),
+      channel (channelName),
+      isCombo (roundsToWholeNumbers),
+      widgetTree (std::move (tree)),
+      processor (owner),
+      prefix (textPrefix),
+      postfix (textPostfix),
+      currentValue (widgetValue)
+{
+}
+
+float HostParameter::getValue() const
+{
+    return range.convertTo0to1 (currentValue.load());
+}
+
+void HostParameter::setValue (float normalised)
+{
+    setWidgetValue (range.convertFrom0to1 (normalised));
+}
+
+void HostParameter::setWidgetValue (float widgetValue)
+{
+    widgetValue = juce::jlimit (range.start, range.end, widgetValue);
+
+    if (isCombo)
+        widgetValue = std::nearbyint (widgetValue);
+
+    currentValue.store (widgetValue);
+    processor.setVorristParameter (*this, widgetValue);
+}
+
+juce::String HostParameter::getText (float normalised, int maximumLength) const
+{
+    const juce::String number (range.convertFrom0to1 (normalised), 3);
+
+    if (maximumLength > 0 && maximumLength < prefix.length() + postfix.length() + 3)
+        return number;
+
+    auto text = prefix + number;
+
+    if (maximumLength > 0 && text.length() + postfix.length() > maximumLength)
+        text = text.dropLastCharacters (postfix.length());
+
+    return text + postfix;
+}
+
+float HostParameter::getValueForText (const juce::String& text) const
+{
+    auto number = text;
+
+    if (prefix.isNotEmpty() && number.startsWith (prefix))
+        number = number.substring (prefix.length());
+
+    if (postfix.isNotEmpty() && number.endsWith (postfix))
+        number = number.dropLastCharacters (postfix.length());
+
+    return range.convertTo0to1 (number.getFloatValue());
+}
+
+void HostParameter::setChoices (const juce::StringArray& texts)
+{
+    hasChoices = true;
+    choices = texts;
+}
+
+juce::String HostParameter::getChoice (float widgetValue) const
+{
+    if (choices.isEmpty())
+        return {};
+
+    const auto item = std::isfinite (widgetValue) ? juce::jlimit (1, choices.size(), juce::roundToInt (widgetValue)) : 1;
+    return choices.getReference (item - 1);
+}
+
+//==============================================================================
+void HostParameter::writeValueToTree (float widgetValue)
+{
+    if (hasChoices)
+    {
+        if (const auto text = getChoice (widgetValue); text.isNotEmpty())
+            WidgetData::setProperty (widgetTree, ids::value, text);
+
+        return;
+    }
+
+    const auto type = WidgetData::getStringProp (widgetTree, ids::type);
+    const auto isFirstChannel = channel == WidgetData::getStringProp (widgetTree, ids::channel);
+
+    if (type == types::xypad)
+        WidgetData::setNumProp (widgetTree, isFirstChannel ? ids::valuex : ids::valuey, widgetValue);
+    else if (type == types::hrange || type == types::vrange)
+        WidgetData::setNumProp (widgetTree, isFirstChannel ? ids::minvalue : ids::maxvalue, widgetValue);
+    else
+        WidgetData::setNumProp (widgetTree, ids::value, widgetValue);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+class VorristPluginProcessor;
+
+// The host's view of one control widget value: a float parameter bound to one
+// Csound channel of the widget. Whatever sets it (host automation, the editor,
+// state and preset restores) ends in setValue, which turns the host's 0..1
+// value into the widget's own units and writes it into the channel.
+//
+// The host may call getValue, setValue, getText and getValueForText on any
+// thread, its audio thread included: none of them waits for a lock, allocates
+// (except the texts) or posts a message. A channel write that cannot take the
+// processor's callback lock at once, and the widget-tree write of the "queue"
+// GUI mode, are left as pending values that the processor applies (before its
+// next block, or on its timer).
+//
+// The framework's own stored value (`get()`) is not used: read getValue or
+// getCurrentValue.
+class HostParameter : public juce::AudioParameterFloat
+{
+public:
+    // The range must be usable (end above start, skew above 0, interval not
+    // negative): the wrapper that builds the parameter sees to that.
+    HostParameter (VorristPluginProcessor& processor,
+                          juce::ValueTree widgetTree,
+                          const juce::String& channel,
+                          const juce::String& parameterId,
+                          juce::NormalisableRange<float> range,
+                          float widgetValue,
+                          const juce::String& prefix,
+                          const juce::String& postfix,
+                          bool isCombo);
+
+    float getValue() const override;
+    void setValue (float normalised) override;
+
+    // What setValue does with a value in the widget's own units, clamped to
+    // the range, without the rounding of a trip through 0..1.
+    void setWidgetValue (float widgetValue);
+
+    // The value as "prefix" + fixed notation with three decimals + "postfix";
+    // with a maximumLength too short for the affixes, the number alone.
+    juce::String getText (float normalised, int maximumLength) const override;
+
+    // Reads the number of a text from getText or typed by the user: a leading
+    // prefix and a trailing postfix are dropped where the text carries them.
+    float getValueForText (const juce::String& text) const override;
+
+    // The last value in the widget's own units.
+    float getCurrentValue() const noexcept { return currentValue.load(); }
+
+    // Takes a value that the orchestra already holds in the channel (the GUI
+    // sync reporting an orchestra change): nothing is written to the channel
+    // or the widget tree, and the value is not clamped to the range.
+    void holdEngineValue (float widgetValue) noexcept { currentValue.store (widgetValue); }
+
+    // A value left for the processor: posted from any thread, taken by the
+    // processor. A take gives the latest value posted since the last take.
+    class PendingValue
+    {
+    public:
+        void post (float widgetValue) noexcept
+        {
+            value.store (widgetValue);
+            pending.store (true);
+        }
+
+        bool take (float& widgetValue) noexcept
+        {
+            if (! pending.exchange (false))
+                return false;
+
+            widgetValue = value.load();
+            return true;
+        }
+
+    private:
+        std::atomic<float> value { 0.0f };
+        std::atomic<bool> pending { false };
+    };
+
+    // For the widget tree in "queue" GUI mode, and for the channel while
+    // another thread holds the processor's callback lock.
+    PendingValue pendingTreeValue;
+    PendingValue pendingChannelValue;
+
+    // Writes the value into the property of widgetTree that shows this
+    // parameter's channel: `valueX`/`valueY` of an XY pad, `minValue`/
+    // `maxValue` of a range slider, `value` otherwise. The caller holds the
+    // processor's callback lock.
+    void writeValueToTree (float widgetValue);
+
+    // Makes this the parameter of a string channel: never written a number.
+    // Its value is an item number (from 1, rounded and kept within the
+    // texts) and the channel gets that item's text; without texts (a preset
+    // box) nothing. Set once, before the parameter is published.
+    void setChoices (const juce::StringArray& texts);
+    bool sendsText() const noexcept { return hasChoices; }
+
+    // The text of the item a value chooses; empty without items. The caller
+    // holds the processor's callback lock.
+    juce::String getChoice (float widgetValue) const;
+
+    // The Csound channel that setValue writes (also the name the host shows).
+    const juce::String channel;
+
+    // Values set are rounded to whole numbers, halves to even.
+    const bool isCombo;
+
+    // The widget's own tree. Read and replaced only on the message thread
+    // under the processor's callback lock.
+    juce::ValueTree widgetTree;
+
+private:
+    VorristPluginProcessor& processor;
+    const juce::String prefix;
+    const juce::String postfix;
+
+    std::atomic<float> currentValue;
+    bool hasChoices = false;
+    juce::StringArray choices;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostParameter)
+};
