@@ -264,7 +264,7 @@ TEST (PluginProcessor, DestructionRemovesWidgetsLastFirstFromTheSharedTree)
     sharedTree.addListener (&recorder);
 
     // An automator made by hand, which the processor owns from here.
-    auto& automators = const_cast<juce::OwnedArray<XYPadAutomator>&> (processor->inspect().xyAutomators());
+    auto& automators = processor->inspect().xyAutomators();
     automators.add (new XYPadAutomator ("xypad1", nullptr, nullptr, processor.get()));
     processor.reset();
 

@@ -109,7 +109,7 @@ public:
         return processor.vorristParameters;
     }
 
-    const juce::OwnedArray<XYPadAutomator>& xyAutomators() const noexcept { return processor.xyAutomators; }
+    juce::OwnedArray<XYPadAutomator>& xyAutomators() noexcept { return processor.xyAutomators; }
 
 private:
     VorristPluginProcessor& processor;
