@@ -122,6 +122,11 @@ constexpr bool reallocCopiesEveryTime = true;
 constexpr bool reallocCopiesEveryTime = false;
 #endif
 
+// A line of a megabyte takes the sanitizers' allocators a minute to read the
+// same way: under them the long lines are a sixteenth as long, still far past
+// the item cap.
+constexpr int longLine = reallocCopiesEveryTime ? oneMegabyte / 16 : oneMegabyte;
+
 juce::String plantWithScript (const juce::String& script)
 {
     return makePlant ("grower", "", "label bounds(0, 0, 10, 10)", {}, script);
@@ -197,15 +202,15 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
           },
           "nests XML elements more than 256 levels deep; ignored", true },
         { "1 MB widget line",
-          [] (const ScratchFolder& s) { return writeDocument (s, "hslider channel(\"x\") " + repeated ("bounds(1, 2, 3, 4) ", oneMegabyte / 19)); },
+          [] (const ScratchFolder& s) { return writeDocument (s, "hslider channel(\"x\") " + repeated ("bounds(1, 2, 3, 4) ", longLine / 19)); },
           "items; the rest of the line is ignored", true,
           [] (const VorristPluginProcessor& p) { EXPECT_TRUE (findWidget (p.getWidgetTree(), "x").isValid()); } },
         { "1 MB line with an unclosed quote",
-          [] (const ScratchFolder& s) { return writeDocument (s, "label channel(\"q\") text(\"" + repeated ("a) b( \"c\" ", oneMegabyte / 11)); },
+          [] (const ScratchFolder& s) { return writeDocument (s, "label channel(\"q\") text(\"" + repeated ("a) b( \"c\" ", longLine / 11)); },
           "Widget line has an unclosed double quote", true,
           [] (const VorristPluginProcessor& p) { EXPECT_TRUE (findWidget (p.getWidgetTree(), "q").isValid()); } },
         { "1 MB line of opening parentheses",
-          [] (const ScratchFolder& s) { return writeDocument (s, "hslider channel(\"p\") bounds(" + repeated ("(", oneMegabyte)); },
+          [] (const ScratchFolder& s) { return writeDocument (s, "hslider channel(\"p\") bounds(" + repeated ("(", longLine)); },
           {}, true, [] (const VorristPluginProcessor& p) { EXPECT_TRUE (findWidget (p.getWidgetTree(), "p").isValid()); } },
         { "100,000 nested braces",
           [] (const ScratchFolder& s)

@@ -578,6 +578,7 @@ TEST (PlantScripts, AScriptThatCallsItselfWithoutEndIsStopped)
 {
     LogCapture quiet;
     ScriptRun run;
+    run.processor->scriptTimeLimit = unhurried; // the guard stops it, not the time limit
 
     EXPECT_EQ (listed (run.run ("Vorrist.print(\"before\");\nfunction down(self) { return self(self); }\ndown(down);")), listed ({ "before" }));
     ASSERT_EQ (run.errors.size(), 1);

@@ -6,6 +6,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's count of the bytes its allocator has handed out.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 PlantScriptThread::PlantScriptThread (juce::JavascriptEngine& scriptEngine, const juce::String& scriptCode)
     : juce::Thread ("Vorrist plant script", stackSize),
       engine (scriptEngine),
@@ -22,8 +27,14 @@ namespace
 // process's resident size would not show.
 size_t heapBytesInUse()
 {
+   #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer's allocator stands in for the heap, which then reports
+    // nothing.
+    return __sanitizer_get_current_allocated_bytes();
+   #else
     const auto info = ::mallinfo2();
     return info.uordblks + info.hblkhd;
+   #endif
 }
 } // namespace
 
