@@ -16,14 +16,7 @@ class PlantScriptThread : private juce::Thread
 {
 public:
     static constexpr size_t stackSize = 128u * 1024u * 1024u;
-#if defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer copies a thread's whole call stack into its trace at
-    // every new part of the trace, so a recursion slows down as it deepens:
-    // the guard lies nearer for it to reach in a script's time.
-    static constexpr size_t guardDepth = 2u * 1024u * 1024u;
-#else
     static constexpr size_t guardDepth = 16u * 1024u * 1024u;
-#endif
     static constexpr size_t memoryLimit = 32u * 1024u * 1024u;
 
     // Why the watch stopped a script.
