@@ -1,7 +1,8 @@
 // How long the audio thread's blocks take while the editor works: blocks
 // run in real time on an audio thread that takes the processor's callback
-// lock as a host wrapper does, while this (the message) thread runs the
-// plug-in's timers and the editor. For each case it prints the longest
+// lock as a host wrapper does (at real-time priority where the system
+// allows it), while this (the message) thread runs the plug-in's timers and
+// the editor. For each case it prints the longest
 // block (from asking for the lock to releasing it), the longest of the
 // block's own processing, the longest wait for the lock (which should stay
 // under 1 ms) and how many blocks took longer than their own duration.
@@ -19,6 +20,7 @@
 #include "VorristGenTable.h"
 #include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
+#include "RealTimeThread.h"
 
 #include <dlfcn.h>
 
@@ -83,6 +85,7 @@ struct BlockTimes
     double longestWait = 0.0;
     int blocks = 0;
     int lateBlocks = 0;
+    bool realTime = false;
 };
 
 // Blocks of blockSize samples at `rate`, each started on time, under the
@@ -119,6 +122,7 @@ private:
                                          blockSize);
         juce::MidiBuffer midi;
         midi.ensureSize (2048);
+        times.realTime = makeThisThreadRealTime();
         auto deadline = Clock::now();
 
         while (running)
@@ -207,6 +211,9 @@ void printTimes (const char* name, const BlockTimes& times, int rate, int blockS
 {
     std::printf ("%-58s %3d/%-5d longest block %7.3f ms, own %6.3f ms, wait %7.3f ms, %d of %d blocks late\n", name, blockSize, rate,
                  times.longestBlock, times.longestOwn, times.longestWait, times.lateBlocks, times.blocks);
+
+    if (! times.realTime)
+        std::printf ("%-58s (%s)\n", "", realTimeNote (false));
 }
 
 // Plays the document with the editor open (or closed) for that long.

@@ -18,6 +18,7 @@
 
 #include "CountingAllocator.h"
 #include "ProcessorInspection.h"
+#include "RealTimeThread.h"
 #include "VorristPluginProcessor.h"
 #include "WidgetData.h"
 
@@ -270,11 +271,12 @@ struct ReloadMeasurement
     int blocks = 0;
     int lateBlocks = 0;
     std::size_t allocations = 0;
+    bool realTime = false;
 };
 
-// A 128-sample block at 48 kHz every 2.67 ms on an audio thread that takes
-// the callback lock like a host wrapper, while this (the message) thread
-// reloads the document.
+// A 128-sample block at 48 kHz every 2.67 ms on an audio thread that runs at
+// real-time priority and takes the callback lock like a host wrapper, while
+// this (the message) thread reloads the document.
 ReloadMeasurement measureReloads (const juce::File& document, int numReloads)
 {
     constexpr int rate = 48000;
@@ -296,6 +298,7 @@ ReloadMeasurement measureReloads (const juce::File& document, int numReloads)
         juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), blockSize);
         juce::MidiBuffer midi;
         midi.ensureSize (hostMidiBufferBytes);
+        result.realTime = makeThisThreadRealTime();
         auto deadline = Clock::now();
         double longest = 0.0;
 
@@ -491,8 +494,8 @@ int main (int argc, char** argv)
         std::printf ("\nReloads during playback of a document of %d widgets, GUI mode %s (48 kHz, 128-sample blocks): "
                      "%d reloads, %d blocks, %d late\n",
                      numSliders + 2, guiMode, reloads.reloads, reloads.blocks, reloads.lateBlocks);
-        std::printf ("Longest wait of the audio thread for the callback lock: %.3f ms (target: at most 1 ms)\n",
-                     reloads.longestWaitMs);
+        std::printf ("Longest wait of the audio thread for the callback lock: %.3f ms (target: at most 1 ms; %s)\n",
+                     reloads.longestWaitMs, realTimeNote (reloads.realTime));
     }
 
     juce::Logger::setCurrentLogger (nullptr);
