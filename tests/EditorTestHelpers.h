@@ -224,19 +224,38 @@ inline void showOnDesktop (juce::Component& component)
 
 // Closes the popup menus a test left open, and runs what their closing set
 // off, when it goes.
+// While it lives, a window of the test's own holds the keyboard focus, as
+// the host's window does around an editor the user clicks on. An open popup
+// menu's timer closes it at its next tick when no window of the process has
+// the focus, as under a bare X server: a test that hands out messages while
+// its menu is open would then see the menu close whenever the machine is
+// slow enough for a tick to come first. Menus still open at the end are
+// closed.
 struct ClosesMenus
 {
+    ClosesMenus()
+    {
+        TestSupport::ignoreXErrors();
+        focusHolder.setSize (8, 8);
+        focusHolder.setWantsKeyboardFocus (true);
+        focusHolder.addToDesktop (0);
+        focusHolder.setVisible (true);
+        focusHolder.grabKeyboardFocus();
+        dispatchPendingMessages();
+    }
+
     ~ClosesMenus()
     {
         juce::PopupMenu::dismissAllActiveMenus();
         dispatchPendingMessages();
     }
+
+    juce::Component focusHolder;
 };
 
 // A snapshot of the popup menu that `open` shows, with its first item
-// highlighted by the Down key. Under Xvfb no window has the focus, and the
-// menu's own timer may close it at any moment: a menu closed before its
-// snapshot is opened again, a few times at most.
+// highlighted by the Down key. A menu closed before its snapshot is opened
+// again, a few times at most.
 inline std::optional<juce::Image> snapshotOfHighlightedMenu (const std::function<juce::Component*()>& open)
 {
     for (int attempt = 0; attempt < 5; ++attempt)
