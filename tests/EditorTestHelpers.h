@@ -222,15 +222,13 @@ inline void showOnDesktop (juce::Component& component)
     component.addToDesktop (0);
 }
 
-// Closes the popup menus a test left open, and runs what their closing set
-// off, when it goes.
 // While it lives, a window of the test's own holds the keyboard focus, as
-// the host's window does around an editor the user clicks on. An open popup
+// the host's window does around an editor the user clicks on: an open popup
 // menu's timer closes it at its next tick when no window of the process has
-// the focus, as under a bare X server: a test that hands out messages while
-// its menu is open would then see the menu close whenever the machine is
-// slow enough for a tick to come first. Menus still open at the end are
-// closed.
+// the focus (as under a bare X server), so a test that hands out messages
+// while its menu is open would see it close whenever the machine is slow
+// enough for a tick to come first. When it goes, it closes the menus a test
+// left open and runs what their closing set off.
 struct ClosesMenus
 {
     ClosesMenus()
