@@ -111,8 +111,12 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
 
     // Longer than any hold of the lock the sync, the drain or a table copy
     // makes now; far shorter than a 44,100-point table with its editing
-    // handles read again under it.
+    // handles read again under it. A sanitizer's build takes over ten times
+    // as long to build each handle: there a tenth of the points still takes
+    // far longer than that to read, and the test ends in minutes, not in a
+    // quarter of an hour.
     constexpr double longestWaitMs = 25.0;
+    constexpr int points = TestSupport::underSanitizer ? 4410 : 44100;
 
     for (const auto& c : cases)
     {
@@ -125,13 +129,13 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
                 + "gentable bounds(0, 0, 800, 300) tableNumber(1) channel(\"table\") identChannel(\"tableIdent\") active(1)\n"
                   "eventsequencer bounds(0, 310, 800, 300) channel(\"step\") matrixSize(16, 16) "
                   "orientation(\"vertical\") backgroundColour(255, 255, 255) highlightColour(0, 0, 255)",
-            juce::String ("gi1 ftgen 1, 0, 44100, -2, 0\n"
-                          "instr 1\n"
-                          "  kCount init 0\n"
-                          "  if metro(10) == 1 then\n"
-                          "    kCount += 1\n"
-                          "    tablew kCount, 0, 1\n"
-                          "    kStep = kCount % 16\n    ")
+            "gi1 ftgen 1, 0, " + juce::String (points) + ", -2, 0\n"
+                + "instr 1\n"
+                  "  kCount init 0\n"
+                  "  if metro(10) == 1 then\n"
+                  "    kCount += 1\n"
+                  "    tablew kCount, 0, 1\n"
+                  "    kStep = kCount % 16\n    "
                 + c.step + "\n    " + c.reread + "\n  endif\nendin");
         auto& processor = *loaded.processor;
         ASSERT_EQ (processor.inspect().compileResult(), 0);
@@ -143,7 +147,7 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
         ASSERT_NE (table, nullptr);
         ASSERT_NE (sequencer, nullptr);
         auto& view = *table->getTableManager().tables.getFirst();
-        ASSERT_EQ (view.getHandleViewer().getNumHandles(), 44100);
+        ASSERT_EQ (view.getHandleViewer().getNumHandles(), points);
 
         const auto update = [&]
         {

@@ -116,11 +116,7 @@ struct Fixture
 // realloc. The usual allocator grows a large block in place; the sanitizers'
 // allocators copy it every time, which makes a document near the cap take
 // longer to read than a test may run.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool reallocCopiesEveryTime = true;
-#else
-constexpr bool reallocCopiesEveryTime = false;
-#endif
+constexpr bool reallocCopiesEveryTime = TestSupport::underSanitizer;
 
 // A line of a megabyte takes the sanitizers' allocators a minute to read the
 // same way: under them the long lines are a sixteenth as long, still far past
@@ -299,6 +295,11 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
         LogCapture log;
         auto processor = makeProcessor (document);
         processor->inspect().scriptErrorHandler() = [] (const juce::String&) {}; // the log has the message
+
+        // The scripts here end only on the memory watch; a sanitizer's build
+        // runs them too slowly to reach it within the usual time limit.
+        if (TestSupport::underSanitizer)
+            processor->scriptTimeLimit = juce::RelativeTime::minutes (5.0);
         processor->createCsound (document, true);
 
         if (fixture.logged.isNotEmpty())
@@ -319,5 +320,9 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
         ::malloc_trim (0);
     }
 
-    EXPECT_LT (peakResidentKilobytes(), 200 * 1024);
+    // A sanitizer's shadow memory counts in the resident size (under
+    // ThreadSanitizer four times the heap, 1.5 GB here), and its allocator
+    // keeps what was freed: the bound holds for the plug-in's own build.
+    if (! TestSupport::underSanitizer)
+        EXPECT_LT (peakResidentKilobytes(), 200 * 1024);
 }

@@ -580,6 +580,11 @@ TEST (PlantScripts, AScriptThatCallsItselfWithoutEndIsStopped)
     ScriptRun run;
     run.processor->scriptTimeLimit = unhurried; // the guard stops it, not the time limit
 
+    // A sanitizer's build runs the interpreter's calls ever slower as they
+    // nest (minutes to the usual guard): there the guard lies shallower.
+    if (TestSupport::underSanitizer)
+        run.processor->scriptStackGuardDepth = 2u * 1024u * 1024u;
+
     EXPECT_EQ (listed (run.run ("Vorrist.print(\"before\");\nfunction down(self) { return self(self); }\ndown(down);")), listed ({ "before" }));
     ASSERT_EQ (run.errors.size(), 1);
     EXPECT_TRUE (run.errors[0].startsWith ("javaScript Error:") && run.errors[0].contains ("Interrupted")) << run.errors[0];

@@ -14,6 +14,14 @@
 
 namespace TestSupport
 {
+// A sanitizer's build runs many times slower, with an allocator and shadow
+// memory of its own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool underSanitizer = true;
+#else
+constexpr bool underSanitizer = false;
+#endif
+
 // Collects the lines written to the framework's logger while it exists, and
 // puts the previous logger back afterwards. Lines may come from any thread;
 // read them once the threads that log are done.

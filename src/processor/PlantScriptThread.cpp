@@ -11,10 +11,11 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-PlantScriptThread::PlantScriptThread (juce::JavascriptEngine& scriptEngine, const juce::String& scriptCode)
+PlantScriptThread::PlantScriptThread (juce::JavascriptEngine& scriptEngine, const juce::String& scriptCode, size_t guard)
     : juce::Thread ("Vorrist plant script", stackSize),
       engine (scriptEngine),
-      code (scriptCode)
+      code (scriptCode),
+      stackGuardDepth (guard)
 {
     if (const auto size = ::sysconf (_SC_PAGESIZE); size > 0)
         pageSize = static_cast<size_t> (size);
@@ -38,10 +39,11 @@ size_t heapBytesInUse()
 }
 } // namespace
 
-juce::Result PlantScriptThread::execute (juce::JavascriptEngine& engine, const juce::String& code, Stop& stop)
+juce::Result PlantScriptThread::execute (juce::JavascriptEngine& engine, const juce::String& code, Stop& stop,
+                                        size_t stackGuardDepth)
 {
     stop = Stop::none;
-    PlantScriptThread thread (engine, code);
+    PlantScriptThread thread (engine, code, stackGuardDepth);
     const auto memoryAtStart = heapBytesInUse();
 
     if (! thread.startThread())
@@ -102,10 +104,10 @@ void PlantScriptThread::armGuard()
     const auto current = reinterpret_cast<std::uintptr_t> (&here);
     const auto low = reinterpret_cast<std::uintptr_t> (lowest);
 
-    if (current < low + guardDepth + pageSize)
+    if (current < low + stackGuardDepth + pageSize)
         return;
 
-    const auto page = (current - guardDepth) & ~(static_cast<std::uintptr_t> (pageSize) - 1);
+    const auto page = (current - stackGuardDepth) & ~(static_cast<std::uintptr_t> (pageSize) - 1);
 
     if (::madvise (reinterpret_cast<void*> (page), pageSize, MADV_DONTNEED) == 0)
         guardPage = reinterpret_cast<void*> (page);

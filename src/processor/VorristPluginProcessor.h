@@ -2,6 +2,7 @@
 
 #include "EngineProcessor.h"
 #include "MacroTable.h"
+#include "PlantScriptThread.h"
 #include "TemporaryDocument.h"
 #include "PluginParameter.h"
 #include "XYPadAutomator.h"
@@ -176,10 +177,11 @@ public:
     // with the instance's first channel in front of their channels.
     void insertPlantCode (juce::StringArray& lines);
 
-    // Runs a plant's script for at most scriptTimeLimit (and within the
-    // memory and nesting bounds of PlantScriptThread) and appends what it
-    // hands to Vorrist.print to the plant's widget lines, also when the
-    // script fails; a failure is logged and shown with scriptErrorHandler.
+    // Runs a plant's script for at most scriptTimeLimit (and within
+    // PlantScriptThread's memory bound and scriptStackGuardDepth of stack)
+    // and appends what it hands to Vorrist.print to the plant's widget
+    // lines, also when the script fails; a failure is logged and shown with
+    // scriptErrorHandler.
     void generateVorristCodeFromJS (PlantImportStruct& plant, const juce::String& script);
 
     // The native object "Vorrist" that plant scripts see.
@@ -194,6 +196,7 @@ public:
     static constexpr int maxWidgetArrayElements = 16384;
     static constexpr int maxScriptLines = 4096;
     juce::RelativeTime scriptTimeLimit = juce::RelativeTime::seconds (5.0);
+    size_t scriptStackGuardDepth = PlantScriptThread::guardDepth;
 
     // The default scriptErrorHandler: drawn with the active editor's
     // look-and-feel when called on the message thread while one is open.

@@ -507,7 +507,7 @@ void VorristPluginProcessor::generateVorristCodeFromJS (PlantImportStruct& plant
 
     const auto text = FileUtilities::decodeCodeEscapes (script);
     auto stop = PlantScriptThread::Stop::none;
-    const auto result = PlantScriptThread::execute (engine, text, stop);
+    const auto result = PlantScriptThread::execute (engine, text, stop, scriptStackGuardDepth);
 
     // What was printed before a failure counts.
     plant.widgetLines.addLines (scriptWidgetLines.joinIntoString ("\n"));
