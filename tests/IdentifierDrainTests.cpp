@@ -403,6 +403,58 @@ TEST (AutomaticReload, ReloadsAChangedDocumentAndRebindsParametersAndTheEditor)
     EXPECT_EQ (processor->inspect().openEditor(), nullptr);
 }
 
+// A reload that gives a control another value: the orchestra plays it, and
+// the host parameter holds it and tells the host, in both GUI modes.
+TEST (AutomaticReload, TheHostIsToldTheValuesOfTheReloadedDocument)
+{
+    struct HostListener : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float newValue) override { told.add (newValue); }
+        void parameterGestureChanged (int, bool) override {}
+        juce::Array<float> told;
+    };
+
+    for (const auto* mode : { "queue", "polling" })
+    {
+        SCOPED_TRACE (mode);
+        ScratchFolder folder;
+        EngineTest::LogCapture quiet;
+        const auto form = queueForm.replace ("guiMode(\"queue\")", "autoUpdate() guiMode(\"" + juce::String (mode) + "\")");
+        const auto widgetsWith = [&] (const char* gain)
+        { return form + "\nrslider bounds(10, 10, 60, 60) channel(\"gain\") range(0, 10, " + gain + ")"; };
+
+        auto processor = loadWidgets (folder, widgetsWith ("3"));
+        ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
+        auto* const wrapper = processor->findVorristParameter ("gain");
+        ASSERT_NE (wrapper, nullptr);
+        EXPECT_FLOAT_EQ (wrapper->hostParameter->getValue(), 0.3f);
+
+        HostListener host;
+        wrapper->hostParameter->addListener (&host);
+        const auto document = processor->inspect().currentCsdFile();
+        const auto modified = document.getLastModificationTime();
+        document.replaceWithText (makeDocument (widgetsWith ("6")));
+        document.setLastModificationTime (modified + juce::RelativeTime::seconds (5));
+        ASSERT_GT (ticksUntilReload (*processor, 60), 0);
+
+        EXPECT_DOUBLE_EQ (EngineTest::getControl (*processor, "gain"), 6.0);
+        EXPECT_FLOAT_EQ (wrapper->hostParameter->getValue(), 0.6f);
+        EXPECT_FLOAT_EQ (wrapper->hostParameter->getCurrentValue(), 6.0f);
+        ASSERT_FALSE (host.told.isEmpty());
+        EXPECT_FLOAT_EQ (host.told.getLast(), 0.6f);
+
+        // A reload that keeps the value tells the host nothing more.
+        host.told.clearQuick();
+        document.replaceWithText (makeDocument (widgetsWith ("6") + "\nlabel bounds(0, 0, 10, 10)"));
+        document.setLastModificationTime (modified + juce::RelativeTime::seconds (10));
+        ASSERT_GT (ticksUntilReload (*processor, 60), 0);
+        EXPECT_TRUE (host.told.isEmpty());
+        EXPECT_FLOAT_EQ (wrapper->hostParameter->getValue(), 0.6f);
+
+        wrapper->hostParameter->removeListener (&host);
+    }
+}
+
 TEST (AutomaticReload, AMissingDocumentIsCheckedAgainUntilItReturns)
 {
     ScratchFolder folder;

@@ -96,6 +96,24 @@ juce::String HostParameter::getChoice (float widgetValue) const
 }
 
 //==============================================================================
+namespace
+{
+// The property of a widget's tree that holds the value of its channel.
+juce::Identifier valueProperty (const juce::ValueTree& tree, const juce::String& channel)
+{
+    const auto type = WidgetData::getStringProp (tree, ids::type);
+    const auto isFirstChannel = channel == WidgetData::getStringProp (tree, ids::channel);
+
+    if (type == types::xypad)
+        return isFirstChannel ? ids::valuex : ids::valuey;
+
+    if (type == types::hrange || type == types::vrange)
+        return isFirstChannel ? ids::minvalue : ids::maxvalue;
+
+    return ids::value;
+}
+} // namespace
+
 void HostParameter::writeValueToTree (float widgetValue)
 {
     if (hasChoices)
@@ -106,13 +124,18 @@ void HostParameter::writeValueToTree (float widgetValue)
         return;
     }
 
-    const auto type = WidgetData::getStringProp (widgetTree, ids::type);
-    const auto isFirstChannel = channel == WidgetData::getStringProp (widgetTree, ids::channel);
+    WidgetData::setNumProp (widgetTree, valueProperty (widgetTree, channel), widgetValue);
+}
 
-    if (type == types::xypad)
-        WidgetData::setNumProp (widgetTree, isFirstChannel ? ids::valuex : ids::valuey, widgetValue);
-    else if (type == types::hrange || type == types::vrange)
-        WidgetData::setNumProp (widgetTree, isFirstChannel ? ids::minvalue : ids::maxvalue, widgetValue);
-    else
-        WidgetData::setNumProp (widgetTree, ids::value, widgetValue);
+std::optional<float> HostParameter::readValueFromTree (const juce::ValueTree& tree) const
+{
+    if (hasChoices || ! tree.isValid())
+        return std::nullopt;
+
+    const auto property = valueProperty (tree, channel);
+
+    if (! tree.hasProperty (property))
+        return std::nullopt;
+
+    return WidgetData::getNumProp (tree, property);
 }

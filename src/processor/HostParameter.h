@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <optional>
 
 class VorristPluginProcessor;
 
@@ -93,6 +94,11 @@ public:
     // `maxValue` of a range slider, `value` otherwise. The caller holds the
     // processor's callback lock.
     void writeValueToTree (float widgetValue);
+
+    // The value a widget tree of this parameter's widget holds in that
+    // property; none for a parameter of a string channel, or when the tree
+    // lacks the property.
+    std::optional<float> readValueFromTree (const juce::ValueTree& tree) const;
 
     // Makes this the parameter of a string channel: never written a number.
     // Its value is an item number (from 1, rounded and kept within the

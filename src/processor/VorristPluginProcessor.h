@@ -122,12 +122,14 @@ public:
     void parseCsdFile (const juce::StringArray& lines);
 
     // The trees that the wrappers take from a widget tree no other thread
-    // reaches yet, in wrapper order, and the parameterIds without a widget
-    // (VorristPluginProcessorReload.cpp).
+    // reaches yet, in wrapper order, the parameterIds without a widget, and
+    // the values (wrapper index, widget units) that the new trees give in
+    // place of the wrappers' current ones (VorristPluginProcessorReload.cpp).
     struct ParameterBinding
     {
         std::vector<juce::ValueTree> trees;
         juce::StringArray orphans;
+        std::vector<std::pair<int, float>> changedValues;
     };
 
     ParameterBinding bindParameters (const juce::ValueTree& root) const;
@@ -135,6 +137,10 @@ public:
     // Exchanges the wrappers' trees with the binding's, in short holds of
     // the callback lock.
     void applyParameterBinding (ParameterBinding& binding);
+
+    // Gives the wrappers the binding's changed values and tells the host.
+    // Call it once the new tree is in place, without the callback lock.
+    void reportBoundValues (const ParameterBinding& binding);
 
     // Collects the #define macros of all lines, and the screen-size macros,
     // into macroText, macroNames and macroStrings. Macros of earlier calls

@@ -566,6 +566,7 @@ void VorristPluginProcessor::parseCsdFile (const juce::StringArray& lines)
 
     newTree = {};
     binding.trees.clear();
+    reportBoundValues (binding);
 
     for (const auto& parameterId : binding.orphans)
         logMessage ("The reloaded document has no widget for the host parameter \"" + parameterId + "\"");

@@ -60,8 +60,9 @@ VorristPluginProcessor::ParameterBinding VorristPluginProcessor::bindParameters 
     const auto trees = getTreesByParameterId (root);
     binding.trees.reserve (static_cast<size_t> (vorristParameters.size()));
 
-    for (const auto* wrapper : vorristParameters)
+    for (int index = 0; index < vorristParameters.size(); ++index)
     {
+        const auto* wrapper = vorristParameters.getUnchecked (index);
         const auto found = trees.find (wrapper->parameterId);
 
         // Hosts keep their parameters: one whose widget is gone writes
@@ -69,7 +70,16 @@ VorristPluginProcessor::ParameterBinding VorristPluginProcessor::bindParameters 
         binding.trees.push_back (found != trees.end() ? found->second : juce::ValueTree());
 
         if (found == trees.end())
+        {
             binding.orphans.add (wrapper->parameterId);
+            continue;
+        }
+
+        // The new orchestra starts from the new tree's value: the parameter
+        // follows it.
+        if (const auto value = wrapper->hostParameter->readValueFromTree (found->second);
+            value.has_value() && *value != wrapper->hostParameter->getCurrentValue())
+            binding.changedValues.emplace_back (index, *value);
     }
 
     return binding;
@@ -91,6 +101,13 @@ void VorristPluginProcessor::applyParameterBinding (ParameterBinding& binding)
         for (auto i = first; i < juce::jmin (count, first + wrappersPerHold); ++i)
             std::swap (vorristParameters.getUnchecked (static_cast<int> (i))->hostParameter->widgetTree, binding.trees[i]);
     }
+}
+
+void VorristPluginProcessor::reportBoundValues (const ParameterBinding& binding)
+{
+    for (const auto& [index, value] : binding.changedValues)
+        if (auto* wrapper = vorristParameters[index])
+            wrapper->reportEngineValue (value);
 }
 
 void VorristPluginProcessor::rebindAfterReload()
