@@ -549,8 +549,7 @@ struct StartJob
 {
     std::shared_ptr<EngineGate> gate = std::make_shared<EngineGate>();
     std::unique_ptr<EngineProcessor::EngineSlot> slot;
-    juce::ValueTree widgetData;
-    bool initialise = false;
+    std::optional<juce::ValueTree> widgetData; // present when the engine's channels are initialised
     std::optional<EngineProcessor::ChannelPlan> plan;
     std::exception_ptr failure;
     juce::WaitableEvent done;
@@ -598,8 +597,6 @@ std::unique_ptr<EngineProcessor::EngineSlot>
     *static_cast<EngineGate**> (csoundQueryGlobalVariable (engine, EngineGate::globalName)) = job->gate.get();
     slot->gate = job->gate;
     job->slot = std::move (slot);
-    job->initialise = widgetData != nullptr;
-
     if (widgetData != nullptr)
         job->widgetData = *widgetData;
 
@@ -611,7 +608,7 @@ std::unique_ptr<EngineProcessor::EngineSlot>
         {
             try
             {
-                startAndInitialise (*job->slot, job->initialise ? &job->widgetData : nullptr, job->plan);
+                startAndInitialise (*job->slot, job->widgetData ? &*job->widgetData : nullptr, job->plan);
             }
             catch (const EngineGate::Closed&)
             {
