@@ -13,12 +13,6 @@
 #include <map>
 #include <string>
 
-namespace juce
-{
-// The framework's own step of its message loop on Linux.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -147,17 +141,6 @@ void expectTheExampleDucks (juce::AudioPluginInstance& plugin)
     EXPECT_NEAR (open, 0.5f, 0.02f);
     EXPECT_LT (ducked, 0.5f * open);
     EXPECT_GT (ducked, 0.0f);
-}
-
-// Runs the message loop for a while, as a host does between callbacks: a
-// hosted editor paints through it.
-void runMessageLoop (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (5);
 }
 
 // The example's four sliders are the host's parameters, named after their
@@ -484,9 +467,9 @@ TEST (PluginHosting, Vst3EditorShowsTheExampleFormAndNothingElse)
     window.addAndMakeVisible (*editor);
     window.addToDesktop (0);
     window.setVisible (true);
-    runMessageLoop (2000);
+    TestSupport::runMessageLoop (2000);
 
-    const auto shown = ScreenCapture::grabArea (editor->getScreenBounds());
+    const auto shown = ScreenCapture::grabShown (*editor);
     ASSERT_TRUE (shown.isValid());
     DrawingTest::keepSnapshot (shown, "hosted-vst3-editor");
 
