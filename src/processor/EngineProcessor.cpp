@@ -57,6 +57,7 @@ EngineProcessor::~EngineProcessor()
 
     // The engine goes while everything its callbacks reach (its slot among
     // them) still exists.
+    engineExists = false;
     csound.reset();
     runningEngine.reset();
 }
@@ -80,6 +81,8 @@ void EngineProcessor::startRequestTimer()
 
 void EngineProcessor::serviceAudioThreadRequests()
 {
+    applyDeferredWrites();
+
     if (takeGuiUpdateRequest())
         handleAsyncUpdate();
 

@@ -6,11 +6,14 @@
 
 #include "CsoundMessageStore.h"
 #include "Encrypt.h"
+#include "LockTurns.h"
 #include "MidiMessageQueue.h"
 #include "OpcodeHost.h"
 #include "WidgetIdentifiers.h"
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,15 +115,39 @@ public:
     void sendHostDataToCsound();
 
     // The one route by which the editor and its widgets write channels
-    // straight into the engine, on the message thread. They hold the
+    // straight into the engine, on the message thread. They write under the
     // callback lock, so an engine that another thread replaces is never
-    // written while it goes; the wait is at most the block the audio thread
-    // is running (a try-lock would drop clicks). Nothing is written with an
-    // empty name, without an engine or, unless compiledOnly is false, while
-    // the document is not compiled. True when written. Inside the lock they
-    // only write the channel: no host call, tree change or file access.
+    // written while it goes (runUnderLock: the message thread never waits
+    // long for it; a write that finds it busy is made later, in order).
+    // Nothing is written with an empty name, without an engine or, unless
+    // compiledOnly is false, while the document is not compiled. True when
+    // written, or left for later while the document is compiled. Inside the
+    // lock they only write the channel: no host call, tree change or file
+    // access.
     bool writeWidgetChannel (const juce::String& name, double value, bool compiledOnly = true);
     bool writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly = true);
+
+    // Runs a short write (a copy into the engine or a shared tree) under the
+    // callback lock. Other threads wait for the lock. The message thread
+    // only tries it for a moment (LockTurns::patience): while it is busy (a
+    // long block, or an orchestra stuck in a control period) the write
+    // waits in a bounded queue, and the message thread's timer makes it, in
+    // order, once the lock is free. Returns the write's result, or
+    // `expected` when it was left for later.
+    bool runUnderLock (std::function<bool()> write, bool expected = true);
+
+    // The callback lock's turns for a job of the calling thread: the message
+    // thread's only try the lock, other threads' wait for it.
+    LockTurns getLockTurns();
+
+    // One try of the callback lock by the message thread's rule (it waits
+    // at most LockTurns::patience, and not at all while the lock has been
+    // busy for long); true when held, and the caller exits it.
+    bool tryCallbackLock();
+
+    // Writes of the message thread left for later at most; the oldest go
+    // first when more come, and the log says so.
+    static constexpr size_t maxDeferredWrites = 4096;
 
     // Suspends block processing, or resumes it. The LV2 wrapper hands the
     // input to the outputs while the processor is suspended: there it is
@@ -128,7 +155,8 @@ public:
     void suspendUntilCompiled (bool suspend);
 
     // Whether an engine exists, whether it compiled the document, and
-    // whether its latest control period failed; read under the callback lock.
+    // whether its latest control period failed; read without the callback
+    // lock (the swap sets them under it).
     bool hasEngine() const;
     bool isDocumentCompiled() const;
     bool hasPerformanceFailed() const;
@@ -364,6 +392,13 @@ protected:
 
     void stopMessageThreadWork();
 
+    // Makes the writes that runUnderLock left for later, as far as the lock
+    // lets it (message thread).
+    void applyDeferredWrites();
+
+    // What the message thread's tries of the callback lock found.
+    LockTurns::Refusals lockRefusals;
+
     // Set once a host has given its sample rate (prepareToPlay).
     std::atomic<bool> hostRateKnown { false };
 
@@ -408,6 +443,16 @@ private:
     juce::File csdFolder;
     std::unique_ptr<juce::FileLogger> fileLogger;
     std::atomic<bool> performanceFailed { false };
+    std::atomic<bool> engineExists { false };
+
+    // The message thread's writes that found the callback lock busy, and
+    // how many of them were dropped since the log last said so.
+    std::deque<std::function<bool()>> deferredWrites;
+    int droppedDeferredWrites = 0;
+
+    // Guards csdFile and csdFolder besides the callback lock (they are
+    // written under both), so that they are read without it.
+    mutable juce::SpinLock documentPathLock;
     std::atomic<int> preferredLatency { 32 };
 
     // The key of the document's encrypted sections: the build's own unless a

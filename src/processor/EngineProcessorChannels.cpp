@@ -348,47 +348,136 @@ void EngineProcessor::suspendUntilCompiled (bool suspend)
 
 bool EngineProcessor::hasEngine() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
-    return csound != nullptr;
+    return engineExists;
 }
 
 bool EngineProcessor::isDocumentCompiled() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
-    return csound != nullptr && csCompileResult == 0;
+    return engineExists && csCompileResult == 0;
 }
 
 bool EngineProcessor::hasPerformanceFailed() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
     return performanceFailed;
+}
+
+LockTurns EngineProcessor::getLockTurns()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return LockTurns::tryOnly (getCallbackLock(), &lockRefusals);
+
+    return LockTurns (getCallbackLock());
+}
+
+bool EngineProcessor::tryCallbackLock()
+{
+    return LockTurns::tryOnce (getCallbackLock(), &lockRefusals);
+}
+
+bool EngineProcessor::runUnderLock (std::function<bool()> write, bool expected)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        return write();
+    }
+
+    // Writes left for later go first: the engine sees every write in order.
+    if (deferredWrites.empty() && tryCallbackLock())
+    {
+        const juce::ScopedLock held (getCallbackLock());
+        getCallbackLock().exit(); // the try's own hold: the scoped one lets go
+        return write();
+    }
+
+    if (deferredWrites.size() >= maxDeferredWrites)
+    {
+        deferredWrites.pop_front();
+        ++droppedDeferredWrites;
+    }
+
+    deferredWrites.push_back (std::move (write));
+    return expected;
+}
+
+void EngineProcessor::applyDeferredWrites()
+{
+    if (droppedDeferredWrites > 0)
+    {
+        logMessage (juce::String (droppedDeferredWrites)
+                    + " writes of the editor into the orchestra were dropped: the audio thread held the plug-in's "
+                      "lock too long");
+        droppedDeferredWrites = 0;
+    }
+
+    auto turns = LockTurns::tryOnly (getCallbackLock(), &lockRefusals);
+
+    while (! deferredWrites.empty())
+    {
+        // A batch at a time, let go after the lock: nothing is freed under it.
+        std::vector<std::function<bool()>> batch;
+        constexpr size_t writesPerHold = 64;
+
+        while (! deferredWrites.empty() && batch.size() < writesPerHold)
+        {
+            batch.push_back (std::move (deferredWrites.front()));
+            deferredWrites.pop_front();
+        }
+
+        size_t made = 0;
+
+        {
+            const LockTurns::Hold hold (turns);
+
+            if (hold)
+                for (; made < batch.size() && ! (made > 0 && hold.sliceUsed()); ++made)
+                    batch[made]();
+        }
+
+        // What the lock left unmade goes back to the front, in order.
+        for (auto i = batch.size(); i-- > made;)
+            deferredWrites.push_front (std::move (batch[i]));
+
+        if (made == 0)
+            return;
+    }
 }
 
 bool EngineProcessor::writeWidgetChannel (const juce::String& name, double value, bool compiledOnly)
 {
-    const juce::ScopedLock lock (getCallbackLock());
-
-    if (name.isEmpty() || csound == nullptr || (compiledOnly && csCompileResult != 0))
+    if (name.isEmpty())
         return false;
 
-    csound->SetControlChannel (name.toRawUTF8(), value);
-    return true;
+    return runUnderLock ([this, name, value, compiledOnly]
+                         {
+                             if (csound == nullptr || (compiledOnly && csCompileResult != 0))
+                                 return false;
+
+                             csound->SetControlChannel (name.toRawUTF8(), value);
+                             return true;
+                         },
+                         ! compiledOnly || csCompileResult == 0);
 }
 
 bool EngineProcessor::writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly)
 {
-    const juce::ScopedLock lock (getCallbackLock());
-
-    if (name.isEmpty() || csound == nullptr || (compiledOnly && csCompileResult != 0))
+    if (name.isEmpty())
         return false;
 
-    setStringChannel (*csound, name.toRawUTF8(), text);
-    return true;
+    return runUnderLock ([this, name, text, compiledOnly]
+                         {
+                             if (csound == nullptr || (compiledOnly && csCompileResult != 0))
+                                 return false;
+
+                             setStringChannel (*csound, name.toRawUTF8(), text);
+                             return true;
+                         },
+                         ! compiledOnly || csCompileResult == 0);
 }
 
 juce::File EngineProcessor::getDocumentFolder() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
+    const juce::SpinLock::ScopedLockType lock (documentPathLock);
 
     if (csdFolder.getFullPathName().isNotEmpty())
         return csdFolder;

@@ -145,6 +145,7 @@ bool EngineProcessor::buildAndInstall (const juce::File& document, const juce::F
 
     {
         const juce::ScopedLock lock (getCallbackLock());
+        const juce::SpinLock::ScopedLockType paths (documentPathLock);
         csdFile = slot->file;
         csdFolder = slot->folder;
     }
@@ -713,9 +714,15 @@ bool EngineProcessor::installEngine (std::unique_ptr<EngineSlot> slot, const juc
         }
 
         csound = std::move (slot->ownedEngine);
+        engineExists = csound != nullptr;
         csoundParams = std::move (slot->params);
-        csdFile = slot->file;
-        csdFolder = slot->folder;
+
+        {
+            const juce::SpinLock::ScopedLockType paths (documentPathLock);
+            csdFile = slot->file;
+            csdFolder = slot->folder;
+        }
+
         samplingRate = slot->sampleRate;
         numCsoundOutputChannels = slot->hostOutputs;
         numCsoundInputChannels = slot->hostInputs;

@@ -61,7 +61,24 @@ bool WidgetTreeWriter::writeWithoutTelling (Write& write)
     return false;
 }
 
-void WidgetTreeWriter::flush()
+void WidgetTreeWriter::queueFirst (std::vector<Write>&& writes)
+{
+    if (writes.empty())
+        return;
+
+    writes.insert (writes.end(), std::make_move_iterator (pending.begin()), std::make_move_iterator (pending.end()));
+    pending = std::move (writes);
+    writes.clear();
+}
+
+std::vector<WidgetTreeWriter::Write> WidgetTreeWriter::takeUnwritten()
+{
+    auto writes = std::move (pending);
+    pending.clear();
+    return writes;
+}
+
+bool WidgetTreeWriter::flush()
 {
     // Listeners told below may queue writes of their own on another writer,
     // never on this one while it flushes.
@@ -76,6 +93,16 @@ void WidgetTreeWriter::flush()
         {
             const LockTurns::Hold held (lock);
 
+            // Busy: this write and those after it wait, in order, before
+            // any queued meanwhile.
+            if (! held)
+            {
+                std::vector<Write> rest (std::make_move_iterator (writes.begin() + static_cast<std::ptrdiff_t> (first)),
+                                         std::make_move_iterator (writes.end()));
+                queueFirst (std::move (rest));
+                return false;
+            }
+
             for (auto i = first; i < end; ++i)
                 if (writeWithoutTelling (writes[i]))
                     changed.push_back (i);
@@ -84,4 +111,6 @@ void WidgetTreeWriter::flush()
         for (const auto i : changed)
             writes[i].tree.sendPropertyChangeMessage (writes[i].name);
     }
+
+    return true;
 }
