@@ -85,9 +85,9 @@ bool WidgetTreeWriter::flush()
     auto writes = std::move (pending);
     pending.clear();
 
-    for (size_t first = 0; first < writes.size(); first += writesPerLock)
+    for (size_t first = 0; first < writes.size();)
     {
-        const auto end = std::min (first + writesPerLock, writes.size());
+        auto end = std::min (first + writesPerLock, writes.size());
         changed.clear();
 
         {
@@ -103,13 +103,24 @@ bool WidgetTreeWriter::flush()
                 return false;
             }
 
+            // A few writes, and never longer than a slice.
             for (auto i = first; i < end; ++i)
+            {
+                if (i > first && held.sliceUsed())
+                {
+                    end = i;
+                    break;
+                }
+
                 if (writeWithoutTelling (writes[i]))
                     changed.push_back (i);
+            }
         }
 
         for (const auto i : changed)
             writes[i].tree.sendPropertyChangeMessage (writes[i].name);
+
+        first = end;
     }
 
     return true;
