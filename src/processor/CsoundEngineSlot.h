@@ -7,6 +7,9 @@
 #include "EngineProcessor.h"
 #include "EngineGate.h"
 
+#include <exception>
+#include <mutex>
+
 struct EngineProcessor::EngineSlot
 {
     explicit EngineSlot (EngineProcessor& owner) : processor (owner) {}
@@ -95,4 +98,34 @@ struct EngineProcessor::ChannelPlan
     // say (Notice bits: a stop, samples replaced).
     bool ran = false;
     int notices = 0;
+};
+
+// An engine's start on a thread of its own, shared by that thread, the
+// thread that waits for it and whatever replaces it.
+struct EngineProcessor::StartJob
+{
+    EngineProcessor* processor = nullptr;
+    std::shared_ptr<EngineGate> gate = std::make_shared<EngineGate>();
+    std::unique_ptr<EngineSlot> slot;
+    std::optional<juce::ValueTree> widgetData; // present when the engine's channels are initialised
+    std::optional<ChannelPlan> plan;
+    std::exception_ptr failure;
+
+    // Signalled once the start is settled: done, replaced or given up.
+    juce::WaitableEvent settled { true };
+
+    enum class State
+    {
+        running,
+        finished, // done while the host's call waited for it
+        late,     // done after the host's call returned: its thread swaps it in
+        replaced  // given up or replaced: nothing of the processor is touched any more
+    };
+
+    // Guards the state and hostGone; never held while waiting for the build
+    // or the callback lock. Once the state is `replaced` the starting thread
+    // destroys the slot without it.
+    std::mutex mutex;
+    State state = State::running;
+    bool hostGone = false;
 };

@@ -52,6 +52,7 @@ EngineProcessor::~EngineProcessor()
 
     const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
     const juce::ScopedLock build (engineBuildLock);
+    replacePendingStart();
     retireEngine (replaceWaitingEngine (nullptr));
     resetCsound();
 
@@ -82,6 +83,10 @@ void EngineProcessor::startRequestTimer()
 void EngineProcessor::serviceAudioThreadRequests()
 {
     applyDeferredWrites();
+
+    // A start that outlived the host's call set the latency.
+    if (latencyReportDue.exchange (false))
+        reportLatency();
 
     if (takeGuiUpdateRequest())
         handleAsyncUpdate();

@@ -329,9 +329,15 @@ public:
     static constexpr int numTransportChannels = 8;
 
     // How long a load or prepareToPlay waits for the orchestra's header code
-    // and its first control periods. An engine that takes longer is given
-    // up and the plug-in stays silent.
+    // and its first control periods. An engine that takes longer goes on
+    // starting on its own thread while the plug-in is silent, and plays as
+    // soon as it is done; a reload, another compile or the processor's end
+    // replaces it.
     static constexpr int orchestraStartLimitSeconds = 5;
+
+    // A start still running this long is given up: its orchestra is taken
+    // to be stuck, and the plug-in stays silent until a reload compiles.
+    static constexpr int orchestraGiveUpSeconds = 120;
 
 protected:
     // State the plug-in's processor shares with this base.
@@ -482,9 +488,31 @@ private:
     // Starts the slot's engine and runs its first control periods (with
     // widget data) on a thread of its own, waiting at most
     // orchestraStartLimitSeconds. Returns the slot, or in place of an engine
-    // that did not finish in time a slot without one.
+    // that did not finish in time a slot without one: that start goes on,
+    // and its own thread swaps the engine in once it is done
+    // (installLateStart), unless it was replaced (replacePendingStart).
     std::unique_ptr<EngineSlot> startWithinLimit (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData,
                                                   std::optional<ChannelPlan>& plan);
+
+    // A start that outlived the host's call; under engineBuildLock.
+    struct StartJob;
+    std::shared_ptr<StartJob> pendingStart;
+
+    // Gives up a start that still runs, or drops one that finished and
+    // waits to be swapped in. Callers hold engineBuildLock.
+    void replacePendingStart();
+
+    // On the starting thread, once a start that outlived the host's call is
+    // done: swaps its engine in, unless it was replaced meanwhile.
+    static void installLateStart (const std::shared_ptr<StartJob>& job);
+
+    // The swap of installEngine: the slot's engine becomes the running one.
+    bool swapInEngine (std::unique_ptr<EngineSlot> slot, std::optional<ChannelPlan>& plan,
+                       const juce::ValueTree* widgetData);
+
+    // Set when a start that outlived the host's call changed the latency:
+    // the message thread reports it.
+    std::atomic<bool> latencyReportDue { false };
     void startAndInitialise (EngineSlot& slot, const juce::ValueTree* widgetData, std::optional<ChannelPlan>& plan);
     void reportCompileErrors (EngineSlot& slot, const juce::String& documentText);
     bool installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData);

@@ -158,6 +158,15 @@ bool EngineProcessor::prepareEngine (double sampleRate, int samplesPerBlock, con
             document = csdFile;
             documentFolder = csdFolder;
 
+            // A start that outlived an earlier call goes on only when it
+            // suits the host as it is now.
+            if (pendingStart != nullptr && pendingStart->slot != nullptr)
+            {
+                const auto& starting = *pendingStart->slot;
+                recompile = recompile || starting.sampleRate != rate || starting.hostInputs != inputs
+                            || starting.hostOutputs != outputs;
+            }
+
             // The load's engine waited for this rate: it starts now, once.
             if (waitingEngine != nullptr)
             {
