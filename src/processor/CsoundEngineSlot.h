@@ -8,6 +8,7 @@
 #include "EngineGate.h"
 
 #include <exception>
+#include <vector>
 #include <mutex>
 
 struct EngineProcessor::EngineSlot
@@ -59,6 +60,22 @@ struct EngineProcessor::EngineSlot
     bool exited = false;
     bool performanceFailed = false;
     bool nonFiniteReported = false;
+
+    // The last input frames the engine was given, as its input buffer holds
+    // them: a ring of historyFrames, written on the audio thread. An engine
+    // that replaces it with another control period computes its first one
+    // from them.
+    static constexpr int historyFrames = 4096;
+    std::vector<MYFLT> inputHistory;
+    int historyNext = 0;
+    int historyFilled = 0;
+
+    // When the control period changed at the swap: the output the replaced
+    // engine had still to play (in this engine's frame layout and scale),
+    // faded out under this engine's first samples.
+    std::vector<MYFLT> fadeFrames;
+    int fadeLength = 0;
+    int fadePosition = 0;
 
     // Set while the engine starts on a thread of its own: orchestra code
     // runs with the gate let go (EngineGate::runOutside).

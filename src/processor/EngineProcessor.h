@@ -525,6 +525,18 @@ private:
     // the callback lock.
     // Returns the sample index the new engine starts from.
     int carryOverSamples (EngineSlot& next);
+
+    // The same when the control period changes: the new engine's first
+    // period is computed at the swap from the host's latest input, and the
+    // running engine's output still to come is faded out under its first
+    // samples. Nothing when there is not input enough for that.
+    std::optional<int> bridgeControlPeriods (EngineSlot& next);
+
+    // Records input frames given to the running engine, and fades out what
+    // a replaced engine had still to play (audio thread).
+    void recordInputHistory (EngineSlot& slot, const MYFLT* frames, int count) noexcept;
+    template <typename Sample>
+    void fadeOutReplaced (EngineSlot& slot, Sample* const* outputs, int numOut, int start, int count, MYFLT scale) noexcept;
     void retireEngine (std::unique_ptr<EngineSlot> slot) noexcept;
     void configureEngine (EngineSlot& slot, const juce::String& documentText, const juce::StringArray& lines);
     void chooseControlPeriod (EngineSlot& slot, const juce::String& documentText, int sampleRate);

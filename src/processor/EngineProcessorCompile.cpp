@@ -299,6 +299,7 @@ void EngineProcessor::startEngine (EngineSlot& slot)
                           "silence where it is not a finite number");
         slot.engineOutputs = static_cast<int> (engine.GetNchnls());
         slot.engineInputs = static_cast<int> (engine.GetNchnlsInput());
+        slot.inputHistory.assign (static_cast<size_t> (EngineSlot::historyFrames * juce::jmax (0, slot.engineInputs)), 0);
         cacheTransportChannels (slot);
 
         // Errors of a compile that went through are logged with later ones.
@@ -818,6 +819,12 @@ bool EngineProcessor::swapInEngine (std::unique_ptr<EngineSlot> slot, std::optio
     const auto compiled = slot->compileResult == 0;
     std::unique_ptr<EngineSlot> retired;
 
+    // Room for what the running engine has still to play, should the
+    // control period change (the running one changes only under the build
+    // lock, which the caller holds).
+    if (compiled && runningEngine != nullptr && csoundKsmps != slot->ksmps)
+        slot->fadeFrames.assign (static_cast<size_t> (csoundKsmps.load() * juce::jmax (0, slot->engineOutputs)), 0);
+
     {
         // The swap: no engine is created, compiled or destroyed here, and no
         // file is touched.
@@ -925,6 +932,10 @@ int EngineProcessor::carryOverSamples (EngineSlot& next)
         || zeroDbfs <= 0.0)
         return nextKsmps;
 
+    if (nextKsmps != previousKsmps)
+        if (const auto start = bridgeControlPeriods (next); start.has_value())
+            return *start;
+
     // The input gathered for the next control period, as much as the new
     // engine's period holds, and the output still to be played behind it.
     const auto position = juce::jmin (sampleIndex, nextKsmps);
@@ -943,6 +954,72 @@ int EngineProcessor::carryOverSamples (EngineSlot& next)
                 = channel < engineOutputChannels ? csoundOutputBuffer[source * engineOutputChannels + channel] * scale : 0;
 
     return position;
+}
+
+std::optional<int> EngineProcessor::bridgeControlPeriods (EngineSlot& next)
+{
+    auto& previous = *runningEngine;
+    const auto previousKsmps = csoundKsmps.load();
+    const auto nextKsmps = next.ksmps;
+    const auto position = sampleIndex;
+
+    // The new engine's first period is computed from the input the host has
+    // just given; without that much of it, the plain carry-over.
+    if (previous.exited || position < 0 || position > previousKsmps || nextKsmps > EngineSlot::historyFrames
+        || (next.engineInputs > 0 && previous.historyFilled < nextKsmps)
+        || next.fadeFrames.size() < static_cast<size_t> (previousKsmps * next.engineOutputs))
+        return std::nullopt;
+
+    const auto scale = static_cast<MYFLT> (next.zeroDbfs / zeroDbfs);
+    const auto copyOutput = [&] (int source, int frame)
+    {
+        for (int channel = 0; channel < next.engineOutputs; ++channel)
+            next.fadeFrames[static_cast<size_t> (frame * next.engineOutputs + channel)]
+                = channel < engineOutputChannels ? csoundOutputBuffer[source * engineOutputChannels + channel] * scale : 0;
+    };
+
+    // What the running engine still plays: the rest of its output, then the
+    // start of the period it would compute from the input gathered so far
+    // (the rest of that input is not there yet: silence).
+    int fadeLength = 0;
+
+    for (int source = position; source < previousKsmps; ++source)
+        copyOutput (source, fadeLength++);
+
+    if (position > 0 && csoundInputBuffer != nullptr)
+    {
+        std::fill (csoundInputBuffer + position * engineInputChannels, csoundInputBuffer + previousKsmps * engineInputChannels,
+                   MYFLT (0));
+        int notices = 0;
+
+        if (performControlPeriod (previous, notices) == 0)
+            for (int source = 0; source < position; ++source)
+                copyOutput (source, fadeLength++);
+    }
+
+    next.fadeLength = fadeLength;
+    next.fadePosition = 0;
+
+    // The new engine's first period from the host's latest input, so that
+    // what it plays first lines up with what the host gave.
+    for (int frame = 0; frame < nextKsmps; ++frame)
+    {
+        const auto age = nextKsmps - frame;
+        const auto source = (previous.historyNext - age + EngineSlot::historyFrames) % EngineSlot::historyFrames;
+
+        for (int channel = 0; channel < next.engineInputs; ++channel)
+            next.spin[frame * next.engineInputs + channel]
+                = channel < engineInputChannels ? previous.inputHistory[static_cast<size_t> (source * engineInputChannels + channel)] * scale
+                                                : 0;
+    }
+
+    int notices = 0;
+    performControlPeriod (next, notices);
+
+    if (notices != 0)
+        pendingNotices.fetch_or (notices);
+
+    return 0;
 }
 
 void EngineProcessor::retireEngine (std::unique_ptr<EngineSlot> slot) noexcept
