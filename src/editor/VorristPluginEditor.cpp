@@ -275,8 +275,17 @@ void VorristPluginEditor::changeWidgetTree (std::function<void()> change)
 
 void VorristPluginEditor::prepareDesktop()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay());
+    const auto readDisplays = [] { juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()); };
+    auto* messages = juce::MessageManager::getInstance();
+
+    // A host may load the plug-in on a thread of its own while the
+    // framework's messages run elsewhere (a Linux VST3 host before it shows
+    // an editor): the message thread reads them next, long before the host
+    // has prepared and started its audio.
+    if (messages->currentThreadHasLockedMessageManager())
+        readDisplays();
+    else
+        juce::MessageManager::callAsync (readDisplays);
 }
 
 //==============================================================================

@@ -128,16 +128,16 @@ public:
     bool writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly = true);
 
     // Runs a short write (a copy into the engine or a shared tree) under the
-    // callback lock. Other threads wait for the lock. The message thread
-    // only tries it for a moment (LockTurns::patience): while it is busy (a
-    // long block, or an orchestra stuck in a control period) the write
-    // waits in a bounded queue, and the message thread's timer makes it, in
-    // order, once the lock is free. Returns the write's result, or
-    // `expected` when it was left for later.
+    // callback lock, which it only tries for a moment (LockTurns::patience):
+    // while it is busy (a long block, or an orchestra stuck in a control
+    // period) the write waits in a bounded queue, and the message thread's
+    // timers make it, in order, once the lock is free. Any thread but the
+    // audio thread may call it. Returns the write's result, or `expected`
+    // when it was left for later.
     bool runUnderLock (std::function<bool()> write, bool expected = true);
 
-    // The callback lock's turns for a job of the calling thread: the message
-    // thread's only try the lock, other threads' wait for it.
+    // The callback lock's turns for a job of the editor or the message
+    // thread's timers: they only try the lock.
     LockTurns getLockTurns();
 
     // One try of the callback lock by the message thread's rule (it waits
@@ -453,6 +453,7 @@ private:
 
     // The message thread's writes that found the callback lock busy, and
     // how many of them were dropped since the log last said so.
+    juce::CriticalSection deferredWritesLock;
     std::deque<std::function<bool()>> deferredWrites;
     int droppedDeferredWrites = 0;
 

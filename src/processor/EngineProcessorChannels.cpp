@@ -13,6 +13,7 @@
 #include <cmath>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -363,10 +364,10 @@ bool EngineProcessor::hasPerformanceFailed() const
 
 LockTurns EngineProcessor::getLockTurns()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        return LockTurns::tryOnly (getCallbackLock(), &lockRefusals);
-
-    return LockTurns (getCallbackLock());
+    // Whatever thread asks (the message thread, or a host's own interface
+    // thread, which is not always the framework's message thread): it only
+    // tries the lock.
+    return LockTurns::tryOnly (getCallbackLock(), &lockRefusals);
 }
 
 bool EngineProcessor::tryCallbackLock()
@@ -376,19 +377,29 @@ bool EngineProcessor::tryCallbackLock()
 
 bool EngineProcessor::runUnderLock (std::function<bool()> write, bool expected)
 {
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    const auto anyWaiting = [this]
     {
-        const juce::ScopedLock lock (getCallbackLock());
-        return write();
-    }
+        const juce::ScopedLock queue (deferredWritesLock);
+        return ! deferredWrites.empty();
+    };
 
     // Writes left for later go first: the engine sees every write in order.
-    if (deferredWrites.empty() && tryCallbackLock())
+    auto waiting = anyWaiting();
+
+    if (waiting)
+    {
+        applyDeferredWrites();
+        waiting = anyWaiting();
+    }
+
+    if (! waiting && tryCallbackLock())
     {
         const juce::ScopedLock held (getCallbackLock());
         getCallbackLock().exit(); // the try's own hold: the scoped one lets go
         return write();
     }
+
+    const juce::ScopedLock queue (deferredWritesLock);
 
     if (deferredWrites.size() >= maxDeferredWrites)
     {
@@ -402,27 +413,42 @@ bool EngineProcessor::runUnderLock (std::function<bool()> write, bool expected)
 
 void EngineProcessor::applyDeferredWrites()
 {
-    if (droppedDeferredWrites > 0)
+    int dropped = 0;
+
     {
-        logMessage (juce::String (droppedDeferredWrites)
+        const juce::ScopedLock queue (deferredWritesLock);
+        dropped = std::exchange (droppedDeferredWrites, 0);
+
+        if (deferredWrites.empty() && dropped == 0)
+            return;
+    }
+
+    if (dropped > 0)
+        logMessage (juce::String (dropped)
                     + " writes of the editor into the orchestra were dropped: the audio thread held the plug-in's "
                       "lock too long");
-        droppedDeferredWrites = 0;
-    }
 
     auto turns = LockTurns::tryOnly (getCallbackLock(), &lockRefusals);
 
-    while (! deferredWrites.empty())
+    for (;;)
     {
-        // A batch at a time, let go after the lock: nothing is freed under it.
+        // A batch at a time, taken from the queue without the callback lock
+        // and let go after it: nothing is freed under it.
         std::vector<std::function<bool()>> batch;
         constexpr size_t writesPerHold = 64;
 
-        while (! deferredWrites.empty() && batch.size() < writesPerHold)
         {
-            batch.push_back (std::move (deferredWrites.front()));
-            deferredWrites.pop_front();
+            const juce::ScopedLock queue (deferredWritesLock);
+
+            while (! deferredWrites.empty() && batch.size() < writesPerHold)
+            {
+                batch.push_back (std::move (deferredWrites.front()));
+                deferredWrites.pop_front();
+            }
         }
+
+        if (batch.empty())
+            return;
 
         size_t made = 0;
 
@@ -434,9 +460,14 @@ void EngineProcessor::applyDeferredWrites()
                     batch[made]();
         }
 
-        // What the lock left unmade goes back to the front, in order.
-        for (auto i = batch.size(); i-- > made;)
-            deferredWrites.push_front (std::move (batch[i]));
+        if (made < batch.size())
+        {
+            // What the lock left unmade goes back to the front, in order.
+            const juce::ScopedLock queue (deferredWritesLock);
+
+            for (auto i = batch.size(); i-- > made;)
+                deferredWrites.push_front (std::move (batch[i]));
+        }
 
         if (made == 0)
             return;

@@ -197,13 +197,10 @@ bool VorristPluginProcessor::reloadIfDocumentChanged()
     // An orchestra that keeps the audio thread's lock (stuck in a control
     // period) would keep this thread waiting at the swap: the reload waits
     // for the next check instead.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (! tryCallbackLock())
-            return false;
+    if (! tryCallbackLock())
+        return false;
 
-        getCallbackLock().exit();
-    }
+    getCallbackLock().exit();
 
     csdLastModified = modified;
     createCsound (currentCsdFile, false);
