@@ -55,7 +55,8 @@ struct SlowStart
 
 const std::vector<SlowStart> slowStarts { { "header code", true }, { "an event at time 0", false } };
 
-// The loudest output sample of eight blocks with a sine of amplitude 0.5 in.
+// The loudest output sample of eight blocks with a sine of amplitude 0.5 in,
+// run as a host wrapper runs them.
 float play (VorristPluginProcessor& processor)
 {
     constexpr int blockSize = 256;
@@ -71,10 +72,15 @@ float play (VorristPluginProcessor& processor)
 
         midi.clear();
 
-        if (! processor.isSuspended())
-            processor.processBlock (buffer, midi);
-        else
-            buffer.clear();
+        {
+            // As a host wrapper runs a block.
+            const juce::ScopedLock lock (processor.getCallbackLock());
+
+            if (! processor.isSuspended())
+                processor.processBlock (buffer, midi);
+            else
+                buffer.clear();
+        }
 
         loudest = juce::jmax (loudest, buffer.getMagnitude (0, blockSize));
     }

@@ -158,12 +158,15 @@ public:
         static_assert (sizeof (juce::CriticalSection) == sizeof (pthread_mutex_t));
         auto* const mutex = reinterpret_cast<pthread_mutex_t*> (const_cast<juce::CriticalSection*> (&lock));
 
+        // The timed lock takes a wall-clock deadline (the one sanitizers
+        // know of); a wait cut short or stretched by a clock change is
+        // still a short one.
         timespec deadline {};
-        clock_gettime (CLOCK_MONOTONIC, &deadline);
+        clock_gettime (CLOCK_REALTIME, &deadline);
         const auto nanoseconds = deadline.tv_nsec + std::chrono::duration_cast<std::chrono::nanoseconds> (wait).count();
         deadline.tv_sec += static_cast<time_t> (nanoseconds / 1000000000);
         deadline.tv_nsec = static_cast<long> (nanoseconds % 1000000000);
-        return pthread_mutex_clocklock (mutex, CLOCK_MONOTONIC, &deadline) == 0;
+        return pthread_mutex_timedlock (mutex, &deadline) == 0;
     }
 
 private:
