@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -169,7 +170,8 @@ TEST (EditorServices, TableEditsBesideTheAudioThreadLeaveNoTables)
     auto& processor = *loaded.processor;
 
     // The host's audio thread: blocks under the callback lock, as the
-    // plug-in wrappers run them, until the edits are done.
+    // plug-in wrappers run them, until the edits are done; between two
+    // blocks it waits for the device a moment, as a host's does.
     struct AudioThread
     {
         explicit AudioThread (VorristPluginProcessor& p)
@@ -179,6 +181,7 @@ TEST (EditorServices, TableEditsBesideTheAudioThreadLeaveNoTables)
                           {
                               runControlPeriod (p);
                               ++blocks;
+                              std::this_thread::sleep_for (std::chrono::microseconds (50));
                           }
                       })
         {

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,14 +53,21 @@ public:
     // viewport, its container and the form at the content size.
     void resized() override;
 
-    // The widget tree of a component of this editor, looked up by name in
-    // the processor's tree under its callback lock: "form" gives the form's
-    // tree; a name no widget bears gives an invalid tree.
+    // The widget tree of a component of this editor, looked up by name
+    // among the trees it was built from: "form" gives the form's tree; a
+    // name no widget bears gives an invalid tree.
     juce::ValueTree getValueTreeForComponent (const juce::String& widgetName);
 
-    // The guard of the widget trees that the orchestra shares: hold it while
-    // changing or walking them on the message thread.
-    const juce::CriticalSection& getWidgetTreeLock() const override;
+    // The guard of the widget trees that the orchestra shares (the
+    // processor's callback lock). The editor itself never waits for it:
+    // it changes them through changeWidgetTree.
+    const juce::CriticalSection& getWidgetTreeLock() const;
+    void changeWidgetTree (std::function<void()> change) override;
+
+    // Makes the framework's first use of the desktop (reading the displays
+    // and their scale, which can start a process) on the message thread
+    // while the plug-in loads, so that it never happens while audio plays.
+    static void prepareDesktop();
 
     //==========================================================================
     // Widget factory (VorristPluginEditorFactory.cpp).
@@ -374,8 +382,27 @@ private:
     // The first widget of that name other than except; null for the empty name.
     juce::Component* findWidget (const juce::String& name, const juce::Component* except = nullptr) const;
 
-    // Builds the form and every widget of the processor's widget tree.
+    // Builds the form and every widget of the processor's widget tree. The
+    // tree's children are copied a short slice of the callback lock at a
+    // time; when the lock stays busy (an orchestra stuck in a control
+    // period) nothing is built, and the build is tried again later.
     void buildWidgets();
+
+    // Tries the build again while the lock kept it from being made.
+    class BuildRetry : public juce::Timer
+    {
+    public:
+        explicit BuildRetry (VorristPluginEditor& owner) : editor (owner) {}
+
+        void timerCallback() override
+        {
+            stopTimer();
+            editor.rebuild();
+        }
+
+    private:
+        VorristPluginEditor& editor;
+    };
     void applyFormSettings (const juce::ValueTree& form);
     void applyZoom();
     void endOpenGestures();
@@ -401,6 +428,11 @@ private:
     juce::Viewport viewport;
 
     const WidgetFactory widgetFactory;
+
+    // The trees the widgets were built from, the form's first.
+    juce::Array<juce::ValueTree> builtTrees;
+    juce::String lastPresetName;
+    BuildRetry buildRetry { *this };
     juce::OwnedArray<juce::Component> components;
     juce::OwnedArray<PopupDocumentWindow> popupPlants;
 

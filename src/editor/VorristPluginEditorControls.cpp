@@ -171,10 +171,7 @@ void VorristPluginEditor::comboBoxChanged (juce::ComboBox* comboBox)
     if (index < 0)
         return;
 
-    {
-        const juce::ScopedLock lock (getWidgetTreeLock());
-        W::setNumProp (widgetTree, ids::value, static_cast<float> (index + 1));
-    }
+    changeWidgetTree ([tree = widgetTree, index]() mutable { W::setNumProp (tree, ids::value, static_cast<float> (index + 1)); });
 
     vorristProcessor.setCurrentZoomId (comboBox->getSelectedId());
     applyZoom();

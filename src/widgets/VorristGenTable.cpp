@@ -205,11 +205,17 @@ void VorristGenTable::rereadTables()
     for (const auto& element : elementsOf (tableNumbers))
     {
         const auto number = static_cast<int> (element);
-        points = owner->getTableFloats (number);
+        const auto read = owner->getTableFloats (number);
         auto* view = tableManager.getViewFor (number);
 
         if (view == nullptr)
             return;
+
+        // Nothing read (the engine was busy): the view keeps what it shows.
+        if (read.isEmpty())
+            continue;
+
+        points = read;
 
         if (view->getTableSize() <= largestDrawnTable && ! view->isSampleView())
         {

@@ -231,8 +231,7 @@ void WidgetBase::writeTreeProperty (juce::ValueTree tree, const juce::Identifier
 {
     if (owner != nullptr)
     {
-        const juce::ScopedLock treeLock (owner->getWidgetTreeLock());
-        W::setProperty (tree, identifier, newValue);
+        owner->changeWidgetTree ([tree, identifier, newValue]() mutable { W::setProperty (tree, identifier, newValue); });
     }
     else
     {

@@ -45,10 +45,12 @@ public:
     //==========================================================================
     // The widget trees and the log.
 
-    // The guard of the widget trees the orchestra shares.
-    virtual const juce::CriticalSection& getWidgetTreeLock() const = 0;
+    // Changes a widget tree that the orchestra shares, under its guard (the
+    // processor's callback lock): at once, or, while the orchestra holds the
+    // guard, later and in order. The change copies values, nothing more.
+    virtual void changeWidgetTree (std::function<void()> change) = 0;
 
-    // The processor's widget trees, copied under that guard.
+    // The widget trees of the widgets this editor built.
     virtual juce::Array<juce::ValueTree> copyWidgetTrees() = 0;
 
     // A line in the instance's log.
