@@ -132,11 +132,12 @@ public:
 
     // For the signal displays: a copy of the samples captured for a variable
     // ("waveform", "lissajous", "spectroscope" or "spectrogram"), empty when
-    // there are none or no orchestra is compiled; and whether new samples
-    // arrived since the last call for that variable.
+    // there are none or no orchestra is compiled; and how many times the
+    // engine drew the variable: a display whose count it saw last is behind
+    // has new samples to show.
     juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
                                                                         const juce::String& displayType) const override;
-    bool shouldUpdateSignalDisplay (const juce::String& variableName) override;
+    juce::uint64 getSignalDisplayUpdateCount (const juce::String& variableName) const override;
 
     //==========================================================================
     // Control listeners (VorristPluginEditorControls.cpp). The factory makes

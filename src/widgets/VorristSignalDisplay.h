@@ -13,9 +13,10 @@ class SignalDisplaySource
 public:
     virtual ~SignalDisplaySource() = default;
 
-    // Whether the engine drew new samples of the variable since the last
-    // question (which clears that mark).
-    virtual bool shouldUpdateSignalDisplay (const juce::String& variableName) = 0;
+    // How many times the engine drew samples of the variable (0 before the
+    // first drawing). Asking changes nothing: every display of a variable
+    // compares it with the count it saw last.
+    virtual juce::uint64 getSignalDisplayUpdateCount (const juce::String& variableName) = 0;
 
     // A copy of the samples captured for the variable that suit the display
     // type; empty when there are none.
@@ -30,8 +31,10 @@ public:
 // graph display (`display`, `dispfft`), drawn as a "waveform", a
 // "spectroscope" outline, a scrolling "spectrogram" or a "lissajous" figure
 // of two signals. A timer asks at the widget's update rate whether the
-// variable has fresh samples, swaps a copy of them in and repaints; without
-// fresh samples nothing is repainted, and each paint draws the trace once.
+// engine drew the variable since the display last looked, swaps a copy of
+// the samples in and repaints; without fresh samples nothing is repainted,
+// and each paint draws the trace once. Several displays of one variable each
+// show every drawing.
 // Two round zoom buttons stretch the drawing up to 20 times its width, a
 // scroll bar moves along it, and a frequency ruler labels spectra. The
 // widget sends nothing to Csound. Message thread only.
@@ -83,7 +86,12 @@ public:
     bool isScrollbarShown() const noexcept { return scrollbarShown; }
     bool hasFreshData() const noexcept { return freshData; }
     float getSkew() const noexcept { return skew; }
+    // The spectrogram's picture: spectrogramWidth columns, and one row for
+    // each pixel row the display covers on the screen (its height times the
+    // scale it is drawn at), so that each row shows the strongest bin it
+    // covers however short the display is.
     const juce::Image& getSpectrogramImage() const noexcept { return spectrogramImage; }
+    int getSpectrogramRows() const;
     const FrequencyRangeDisplayComponent& getFrequencyRuler() const noexcept { return frequencyRuler; }
     const juce::ScrollBar& getScrollBar() const noexcept { return scrollbar; }
     RoundButton& getZoomInButton() noexcept { return zoomInButton; }
@@ -91,7 +99,8 @@ public:
 
     static constexpr int maxZoomLevel = 20;
     static constexpr int spectrogramWidth = 512;
-    static constexpr int spectrogramHeight = 300;
+    // Taller displays share rows among pixels (the picture stays within 8 MB).
+    static constexpr int maxSpectrogramRows = 4096;
     static constexpr int defaultUpdateRate = 100;
 
 private:
@@ -100,7 +109,7 @@ private:
     {
     public:
         explicit EditorSource (WidgetHost* editorToAsk) : editor (editorToAsk) {}
-        bool shouldUpdateSignalDisplay (const juce::String& variableName) override;
+        juce::uint64 getSignalDisplayUpdateCount (const juce::String& variableName) override;
         juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
                                                                             const juce::String& displayType) override;
         double getSampleRate() override;
@@ -151,7 +160,7 @@ private:
     bool scrollbarShown = false;
     bool freshData = false;
     int appliedUpdateRate = 200;
-    juce::Image spectrogramImage { juce::Image::ARGB, spectrogramWidth, spectrogramHeight, true };
+    juce::Image spectrogramImage { juce::Image::ARGB, spectrogramWidth, 1, true };
     FrequencyRangeDisplayComponent frequencyRuler;
     float skew = 1.0f;
     bool hasZoomButtons = false;
@@ -161,6 +170,9 @@ private:
     juce::Identifier rateProperty;
     EditorSource editorSource;
     SignalDisplaySource* signalSource = nullptr;
+    // The drawing count the display last showed, and of which variable.
+    juce::uint64 seenUpdates = 0;
+    juce::String seenVariable;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristSignalDisplay)
 };
