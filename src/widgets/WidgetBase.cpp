@@ -264,6 +264,19 @@ juce::String WidgetBase::getCurrentPopupText (juce::ValueTree tree)
     return popupText;
 }
 
+namespace
+{
+// A written number that shows only zeros loses its minus sign: "-0.00" is
+// the float noise of a value that is zero for the reader.
+juce::String withoutNegativeZero (const juce::String& text)
+{
+    if (text.startsWithChar ('-') && ! text.containsAnyOf ("123456789") && text.containsChar ('0'))
+        return text.substring (1);
+
+    return text;
+}
+} // namespace
+
 juce::String WidgetBase::createValueText (double number, int decimalPlaces, const juce::String& prefix,
                                                  const juce::String& postfix)
 {
@@ -274,7 +287,34 @@ juce::String WidgetBase::createValueText (double number, int decimalPlaces, cons
         stream << std::fixed << std::setprecision (decimalPlaces);
 
     stream << number;
-    return prefix + juce::String (stream.str()) + postfix;
+    return prefix + withoutNegativeZero (juce::String (stream.str())) + postfix;
+}
+
+juce::String WidgetBase::formatNumber (double value, int decimalPlaces)
+{
+    std::ostringstream stream;
+    stream.imbue (std::locale::classic());
+    stream << std::fixed << std::setprecision (juce::jlimit (0, 15, decimalPlaces)) << value;
+    return withoutNegativeZero (juce::String (stream.str()));
+}
+
+int WidgetBase::decimalsForStep (double step, int maximum)
+{
+    step = std::abs (step);
+
+    if (! std::isfinite (step) || step <= 0.0)
+        return 0;
+
+    // The fewest decimals that write the step within a millionth of itself.
+    for (int decimals = 0; decimals < maximum; ++decimals)
+    {
+        const auto scale = std::pow (10.0, decimals);
+
+        if (std::abs (std::round (step * scale) - step * scale) <= 1.0e-6 * juce::jmax (1.0, step * scale))
+            return decimals;
+    }
+
+    return juce::jmax (0, maximum);
 }
 
 int WidgetBase::widthToShow (juce::Label& label, const juce::StringArray& texts)

@@ -51,9 +51,18 @@ public:
 
     // prefix + value + postfix. The value has exactly decimalPlaces decimals
     // when that is above 0; otherwise six significant digits, as a standard
-    // output stream writes it (0.5, 3, 1e+06).
+    // output stream writes it (0.5, 3, 1e+06). A value that rounds to zero
+    // shows no minus sign.
     static juce::String createValueText (double value, int decimalPlaces, const juce::String& prefix,
                                          const juce::String& postfix);
+
+    // The value with exactly decimalPlaces decimals (none at 0), as a number
+    // box shows it: "-0.004" at two decimals is "0.00", never "-0.00".
+    static juce::String formatNumber (double value, int decimalPlaces);
+
+    // The decimals a step of this size needs (1 → 0, 0.01 → 2, 0.25 → 2),
+    // at most maximum; 0 for a step of 0 or one that is not a number.
+    static int decimalsForStep (double step, int maximum = 7);
 
     // The width a label needs to show each of the texts whole: the widest
     // in the font its look-and-feel gives it at its present height, plus
