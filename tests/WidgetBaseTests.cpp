@@ -241,11 +241,41 @@ TEST (WidgetValueTexts, NumbersAreWrittenInFixedOrGeneralNotation)
         { 3.0, 0, "", "", "3" },
         { 1.0e6, -1, "", "", "1e+06" },
         { 1.0 / 3.0, 0, "", "", "0.333333" },
+        // A value that is zero for the reader shows no minus sign.
+        { -1.0e-7, 2, "", " dB", "0.00 dB" },
+        { -0.0, 0, "", "", "0" },
+        { -0.004, 3, "", "", "-0.004" },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (WidgetBase::createValueText (c.value, c.places, c.prefix, c.postfix), c.expected)
             << c.value << " with " << c.places << " places";
+}
+
+TEST (WidgetValueTexts, NumbersWithTheDecimalsOfTheirStep)
+{
+    const struct
+    {
+        double value;
+        int places;
+        const char* expected;
+    } numbers[] = {
+        { 999999.0, 0, "999999" }, { 0.5, 3, "0.500" },     { -1.0e-7, 2, "0.00" }, { -0.4, 0, "0" },
+        { -1.5, 1, "-1.5" },       { -55.5, 0, "-56" },     { 12.345, 1, "12.3" },  { 1.0e-7, 7, "0.0000001" },
+    };
+
+    for (const auto& n : numbers)
+        EXPECT_EQ (WidgetBase::formatNumber (n.value, n.places), n.expected) << n.value << " with " << n.places;
+
+    const struct
+    {
+        double step;
+        int decimals;
+    } steps[] = { { 1.0, 0 }, { 0.01, 2 }, { static_cast<double> (0.01f), 2 }, { 0.25, 2 }, { 0.001, 3 },
+                  { 0.0001, 4 }, { 5.0, 0 }, { 0.0, 0 }, { -0.1, 1 }, { 1.0e-9, 7 } };
+
+    for (const auto& s : steps)
+        EXPECT_EQ (WidgetBase::decimalsForStep (s.step), s.decimals) << s.step;
 }
 
 TEST (WidgetValueTexts, BubblesPreferThePopupTextThenTheAffixesThenTheChannel)

@@ -298,6 +298,12 @@ juce::String WidgetBase::formatNumber (double value, int decimalPlaces)
     return withoutNegativeZero (juce::String (stream.str()));
 }
 
+void WidgetBase::writeNumbersWithoutNegativeZero (juce::Slider& slider)
+{
+    slider.textFromValueFunction = [&slider] (double value)
+    { return formatNumber (value, slider.getNumDecimalPlacesToDisplay()); };
+}
+
 int WidgetBase::decimalsForStep (double step, int maximum)
 {
     step = std::abs (step);
@@ -305,12 +311,13 @@ int WidgetBase::decimalsForStep (double step, int maximum)
     if (! std::isfinite (step) || step <= 0.0)
         return 0;
 
-    // The fewest decimals that write the step within a millionth of itself.
+    // The fewest decimals that write the step, not as 0, within a millionth
+    // of itself.
     for (int decimals = 0; decimals < maximum; ++decimals)
     {
-        const auto scale = std::pow (10.0, decimals);
+        const auto scaled = step * std::pow (10.0, decimals);
 
-        if (std::abs (std::round (step * scale) - step * scale) <= 1.0e-6 * juce::jmax (1.0, step * scale))
+        if (std::round (scaled) >= 1.0 && std::abs (std::round (scaled) - scaled) <= 1.0e-6 * scaled)
             return decimals;
     }
 
@@ -327,6 +334,28 @@ int WidgetBase::widthToShow (juce::Label& label, const juce::StringArray& texts)
         widest = juce::jmax (widest, font.getStringWidthFloat (text));
 
     return static_cast<int> (std::ceil (widest)) + border.getLeftAndRight();
+}
+
+bool WidgetBase::showsWhole (juce::Label& label, const juce::String& text, int width, int height)
+{
+    auto& look = label.getLookAndFeel();
+    const auto font = look.getLabelFont (label);
+    const auto area = look.getLabelBorderSize (label).subtractedFrom (juce::Rectangle<int> (width, height)).toFloat();
+
+    if (area.isEmpty())
+        return text.isEmpty();
+
+    // As the look-and-feels draw a label's text.
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          label.getJustificationType(), juce::jmax (1, static_cast<int> (area.getHeight() / font.getHeight())),
+                          label.getMinimumHorizontalScale());
+    juce::String drawn;
+
+    for (const auto& glyph : glyphs)
+        drawn << juce::String::charToString (glyph.getCharacter());
+
+    return drawn == text;
 }
 
 juce::String WidgetBase::createPopupBubbleText (double number, int decimalPlaces, const juce::String& channelName,

@@ -60,6 +60,11 @@ public:
     // box shows it: "-0.004" at two decimals is "0.00", never "-0.00".
     static juce::String formatNumber (double value, int decimalPlaces);
 
+    // Has the slider write its numbers with formatNumber at the decimals it
+    // shows (from its interval), so that a value a float step leaves just
+    // below zero reads 0.00, not -0.00.
+    static void writeNumbersWithoutNegativeZero (juce::Slider& slider);
+
     // The decimals a step of this size needs (1 → 0, 0.01 → 2, 0.25 → 2),
     // at most maximum; 0 for a step of 0 or one that is not a number.
     static int decimalsForStep (double step, int maximum = 7);
@@ -68,6 +73,11 @@ public:
     // in the font its look-and-feel gives it at its present height, plus
     // its borders.
     static int widthToShow (juce::Label& label, const juce::StringArray& texts);
+
+    // Whether the label, of that size, would draw the text whole: squeezed
+    // as far as the label lets the framework squeeze it, but without an
+    // ellipsis.
+    static bool showsWhole (juce::Label& label, const juce::String& text, int width, int height);
 
     // A value bubble's text: popupText when set (its "\n" escapes become line
     // breaks, kept so in the field), else the value with prefix and postfix
