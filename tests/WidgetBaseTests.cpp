@@ -167,6 +167,36 @@ TEST_F (CommonUpdates, ConstructionReadsTheCommonFields)
     EXPECT_EQ (widget.tofront, 0);
 }
 
+// Bounds beyond the editor's limits are logged once, not again for the
+// construction's own tree write nor for each later change; new bounds beyond
+// them once more.
+TEST (CommonUpdatesLog, ClampedBoundsAreLoggedOnceForEachBoundsAsked)
+{
+    const TestSupport::LogCapture log;
+    const EditorTest::LoadedDocument loaded ("form size(400, 300)\nlabel bounds(0, 0, 50000, 20) channel(\"far\")");
+    auto editor = loaded.openStandardEditor();
+    const auto name = W::getStringProp (loaded.findWidget ("far"), ids::name);
+    const auto countOf = [&log] (const juce::String& text)
+    {
+        const auto logged = log.text();
+        int count = 0;
+
+        for (auto at = logged.indexOf (text); at >= 0; at = logged.indexOf (at + 1, text))
+            ++count;
+
+        return count;
+    };
+    const juce::String first ("The widget " + name + " is placed at 0 0 50000 20, beyond the editor's limits; placed at 0 0 16384 20 instead");
+
+    EditorTest::dispatchPendingMessages();
+    loaded.setWidgetProperty (name, ids::colour, "ffff0000");
+    loaded.setWidgetProperty (name, ids::text, "moved on");
+    EXPECT_EQ (countOf (first), 1) << log.text();
+
+    loaded.setWidgetProperty (name, ids::bounds, numbers ({ 0, 0, 60000, 20 }));
+    EXPECT_TRUE (log.text().contains ("is placed at 0 0 60000 20, beyond")) << log.text();
+}
+
 TEST (CommonUpdatesWithoutEditor, BoundsFollowTheTreeOnlyWhenAllowed)
 {
     for (const auto allowed : { 0, 1 })

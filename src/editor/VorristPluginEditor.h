@@ -353,6 +353,10 @@ public:
     static constexpr float zoomFactors[] { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f };
 
 private:
+    // Logs a picture that the editor's look-and-feel refused to draw ("path
+    // reason"), naming each widget that shows that picture.
+    void logRefusedPicture (const juce::String& pathAndReason) const;
+
     // Holds the form; passes clicks to its children and draws nothing.
     class ViewportContainer : public juce::Component
     {

@@ -209,9 +209,12 @@ void WidgetBase::setLimitedBounds (juce::Component& component, juce::Rectangle<i
 {
     const auto limited = limitBounds (bounds);
 
-    if (limited != bounds && owner != nullptr)
+    if (limited != bounds && owner != nullptr && loggedBounds != bounds)
+    {
+        loggedBounds = bounds;
         owner->logMessage ("The widget " + W::getStringProp (tree, ids::name) + " is placed at " + bounds.toString()
                            + ", beyond the editor's limits; placed at " + limited.toString() + " instead");
+    }
 
     component.setBounds (limited);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 #include "WidgetData.h"
 #include "WidgetHost.h"
 
@@ -154,9 +156,14 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE (WidgetBase)
 
+    // The bounds beyond the limits last logged.
+    std::optional<juce::Rectangle<int>> loggedBounds;
+
     void applyBoundsChange (juce::Component& component, juce::ValueTree tree, const juce::Identifier& identifier);
 
-    // Sets the component's bounds, limited; a change is logged, naming the widget.
+    // Sets the component's bounds, limited; a change is logged, naming the
+    // widget, once for each bounds asked for (every tree change re-applies
+    // the tree's bounds).
     void setLimitedBounds (juce::Component& component, juce::Rectangle<int> bounds, const juce::ValueTree& tree);
     void bringToFront (juce::Component& component, juce::ValueTree tree);
 
