@@ -9,6 +9,8 @@
 
 #include <set>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -382,44 +384,51 @@ TEST (EventSequencerWidget, TheLitRowFollowsTheOrchestraOnScreen)
                 juce::Thread::sleep (2);
     };
 
-    // Until the window is on the screen: the default value, 1, lit.
-    for (int wait = 0; wait < 50; ++wait)
+    // The rows lit on the screen, as "X" and ".".
+    const auto litOnScreen = [&]
     {
-        runMessages (60);
         const auto shown = ScreenCapture::grabArea (sequencer->getScreenBounds());
-        const auto centre = sequencer->getLocalArea (&sequencer->getContainer(), sequencer->getCell (3, 1)->getBounds()).getCentre();
-
-        if (shown.isValid() && DrawingTest::near (shown.getPixelAt (centre.x, centre.y), highlight, 12))
-            break;
-    }
-
-    const auto look = [&]
-    {
-        runMessages (60);
-        const auto step = stepOfTree();
-        const auto shown = ScreenCapture::grabArea (sequencer->getScreenBounds());
-
-        if (! shown.isValid() || step != stepOfTree())
-            return;
-
-        const auto& cell = *sequencer->getCell (3, 0);
         juce::String lit;
 
-        for (int row = 0; row < sequencer->getNumRows(); ++row)
+        for (int row = 0; row < sequencer->getNumRows() && shown.isValid(); ++row)
         {
             const auto centre = sequencer->getLocalArea (&sequencer->getContainer(),
                                                          sequencer->getCell (3, row)->getBounds()).getCentre();
             lit << (DrawingTest::near (shown.getPixelAt (centre.x, centre.y), highlight, 12) ? "X" : ".");
         }
 
+        return std::make_pair (lit, shown);
+    };
+
+    // The screen shows the step the tree names within a second (the window
+    // system repaints when it gets round to it); the audio thread waits
+    // meanwhile, so the orchestra names no other step.
+    const auto look = [&]
+    {
+        runMessages (60);
+        auto step = stepOfTree();
+        auto [lit, shown] = litOnScreen();
+
+        for (int attempt = 0; attempt < 40 && lit != juce::String ("....").replaceSection (step, 1, "X"); ++attempt)
+        {
+            runMessages (25);
+            step = stepOfTree();
+            std::tie (lit, shown) = litOnScreen();
+        }
+
         EXPECT_EQ (lit, juce::String ("....").replaceSection (step, 1, "X")) << "step " << step;
         stepsSeen.insert (step);
 
         // Between two cells of a row: an outline, darker than the white cells.
+        const auto& cell = *sequencer->getCell (3, 0);
         const auto edge = sequencer->getLocalArea (&sequencer->getContainer(), cell.getBounds()).getTopRight().translated (0, cell.getHeight() / 2);
-        outlined = outlined || shown.getPixelAt (edge.x, edge.y).getBrightness() < 0.9f;
+        outlined = outlined || (shown.isValid() && shown.getPixelAt (edge.x, edge.y).getBrightness() < 0.9f);
         DrawingTest::keepSnapshot (shown, "sequencer-on-screen-" + juce::String (step));
     };
+
+    // Until the window is on the screen.
+    for (int wait = 0; wait < 50 && litOnScreen().first.isEmpty(); ++wait)
+        runMessages (60);
 
     EngineTest::runBlocksOnAudioThread (*loaded.processor, 700, 256, look, 40);
     EXPECT_GE (stepsSeen.size(), 3u);
