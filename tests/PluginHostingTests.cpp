@@ -841,10 +841,20 @@ TEST (PluginHosting, Vst3DisplaysFollowTheOrchestraWhileTheHostPlays)
         for (const auto left : { 10, 270 })
             EXPECT_GT (DrawingTest::countPixels (shown.getClippedImage ({ left, 10, 240, 60 }), green), 100) << "waveform at " << left;
 
-        // Three tones, three bands in the spectrogram's newest columns, 40
-        // pixels high.
+        // Three tones in the spectrogram's newest columns, 40 pixels high:
+        // 1, 7 and 15 kHz of 24 kHz over 1024 bins fall in rows 1, 11 and
+        // 25 from the bottom.
         const auto spectrogram = shown.getClippedImage ({ 10, 80, 240, 40 });
-        EXPECT_EQ (countBands (spectrogram, 237, [] (juce::Colour c) { return c.getBrightness() > 0.04f; }), 3);
+        const auto lit = [] (juce::Colour c) { return c.getBrightness() > 0.04f; };
+        EXPECT_GE (countBands (spectrogram, 237, lit), 3);
+
+        for (const auto row : { 1, 11, 25 })
+        {
+            const auto y = 39 - row;
+            EXPECT_TRUE (lit (spectrogram.getPixelAt (237, y)) || lit (spectrogram.getPixelAt (237, y - 1))
+                         || lit (spectrogram.getPixelAt (237, y + 1)))
+                << "row " << row;
+        }
 
         // The meters: the level, and the overlay up to their frames.
         EXPECT_TRUE (green (shown.getPixelAt (272, 90))) << DrawingTest::describe (shown.getPixelAt (272, 90));

@@ -128,7 +128,7 @@ bool isTraceRed (juce::Colour c) { return c.getRed() > 100 && c.getGreen() < 60 
 } // namespace
 
 //==============================================================================
-TEST (SignalDisplayWidget, RepaintsOnlyForFreshSamplesAndEachPaintDrawsThemOnce)
+TEST (SignalDisplayWidget, RepaintsOnlyForFreshSamplesAndKeepsDrawingTheLastOnes)
 {
     HeadlessDisplay shown ("signalVariable(\"asig\") displayType(\"waveform\") colour(255, 0, 0) backgroundColour(0, 0, 0)");
     shown.signals.arrays["asig"].addArray (constant (64, 0.0f));
@@ -147,17 +147,29 @@ TEST (SignalDisplayWidget, RepaintsOnlyForFreshSamplesAndEachPaintDrawsThemOnce)
     EXPECT_EQ (shown.signals.typesAsked, juce::StringArray ("waveform"));
     EXPECT_TRUE (shown.display->hasFreshData());
 
-    // The first paint draws the flat trace at mid-height, the next one the
-    // background only.
+    // The first paint draws the flat trace at mid-height; a repaint that the
+    // window system asks for later draws it again, not a blank display.
     const auto first = shown.render();
     EXPECT_TRUE (isTraceRed (first.getPixelAt (100, 100))) << DrawingTest::describe (first.getPixelAt (100, 100));
     EXPECT_FALSE (shown.display->hasFreshData());
+    EXPECT_TRUE (isTraceRed (shown.render().getPixelAt (100, 100)));
+
+    // A new display type or variable shows nothing until its samples come.
+    shown.tree.setProperty (ids::displaytype, "spectroscope", nullptr);
     EXPECT_EQ (DrawingTest::countPixels (shown.render(), isTraceRed), 0);
+    shown.tree.setProperty (ids::displaytype, "waveform", nullptr);
+    shown.update ("asig", constant (64, 0.0f));
+    EXPECT_TRUE (isTraceRed (shown.render().getPixelAt (100, 100)));
+    shown.tree.setProperty (ids::signalvariable, "other", nullptr);
+    EXPECT_EQ (DrawingTest::countPixels (shown.render(), isTraceRed), 0);
+    shown.tree.setProperty (ids::signalvariable, "asig", nullptr);
+    const auto repaints = shown.counter->repaints;
 
     // A drawing of another variable does not count.
     ++shown.signals.counts["other"];
     shown.display->timerCallback();
-    EXPECT_EQ (shown.counter->repaints, before + 1);
+    EXPECT_EQ (shown.counter->repaints, repaints);
+    EXPECT_GT (repaints, before);
 }
 
 TEST (SignalDisplayWidget, TraceOfEachDisplayType)

@@ -175,6 +175,7 @@ void VorristSignalDisplay::timerCallback()
                 labelSpectrumSpan();
 
             freshData = true;
+            samplesShown = true;
         }
     }
     else
@@ -190,7 +191,7 @@ void VorristSignalDisplay::timerCallback()
             vectorSize = signalValues.size();
 
             if (vectorSize > 0)
-                freshData = true;
+                freshData = samplesShown = true;
         }
     }
 
@@ -269,7 +270,7 @@ std::vector<juce::Line<float>> VorristSignalDisplay::getTraceLines() const
 {
     std::vector<juce::Line<float>> lines;
 
-    if (! freshData || isSpectrogram)
+    if (! samplesShown || isSpectrogram)
         return lines;
 
     const auto height = static_cast<double> (traceHeight());
@@ -333,7 +334,7 @@ void VorristSignalDisplay::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
 
-    if (freshData)
+    if (samplesShown)
     {
         if (isSpectrogram)
         {
@@ -462,6 +463,8 @@ void VorristSignalDisplay::applyDisplayType (const juce::String& type)
 {
     displayTypeName = type;
     isSpectrogram = type == "spectrogram";
+    // Samples of the old type are not drawn as the new one.
+    samplesShown = false;
 
     const auto showButtons = [this] (bool shown)
     {
@@ -501,7 +504,13 @@ void VorristSignalDisplay::valueTreePropertyChanged (juce::ValueTree&, const juc
         skew = newSkew;
 
     if (const auto variables = W::getProperty (widgetData, ids::signalvariable); variables != signalVariables)
+    {
+        // The last samples of another variable are not shown as this one's.
+        if (! signalVariables.isVoid())
+            samplesShown = false;
+
         signalVariables = variables;
+    }
 
     if (identifier == lineUpdateRate || identifier == typeUpdateRate)
         rateProperty = identifier;

@@ -32,9 +32,11 @@ public:
 // "spectroscope" outline, a scrolling "spectrogram" or a "lissajous" figure
 // of two signals. A timer asks at the widget's update rate whether the
 // engine drew the variable since the display last looked, swaps a copy of
-// the samples in and repaints; without fresh samples nothing is repainted,
-// and each paint draws the trace once. Several displays of one variable each
-// show every drawing.
+// the samples in and repaints; without fresh samples nothing is repainted.
+// Every paint draws the last samples received (a repaint the window system
+// asks for shows the trace, not a blank display) until a new display type or
+// variable clears them. Several displays of one variable each show every
+// drawing.
 // Two round zoom buttons stretch the drawing up to 20 times its width, a
 // scroll bar moves along it, and a frequency ruler labels spectra. The
 // widget sends nothing to Csound. Message thread only.
@@ -68,9 +70,9 @@ public:
     // Takes samples from the source in place of the editor (tests).
     void setSignalSource (SignalDisplaySource& source) noexcept { signalSource = &source; }
 
-    // The lines of the current trace, in the order drawn: empty unless fresh
-    // samples wait to be drawn, or for "spectrogram" (a picture) and other
-    // type words. "waveform" and "lissajous" join each point to the next;
+    // The lines of the current trace, in the order drawn: empty until
+    // samples arrive, or for "spectrogram" (a picture) and other type
+    // words. "waveform" and "lissajous" join each point to the next;
     // "spectroscope" gives one vertical step for every second value.
     std::vector<juce::Line<float>> getTraceLines() const;
 
@@ -84,7 +86,10 @@ public:
     int getVectorSize() const noexcept { return vectorSize; }
     int getScrollOffset() const noexcept { return scrollOffset; }
     bool isScrollbarShown() const noexcept { return scrollbarShown; }
+    // Samples arrived that no paint has drawn yet.
     bool hasFreshData() const noexcept { return freshData; }
+    // Samples to draw: the last ones received for this type and variable.
+    bool hasSamples() const noexcept { return samplesShown; }
     float getSkew() const noexcept { return skew; }
     // The spectrogram's picture: spectrogramWidth columns, and one row for
     // each pixel row the display covers on the screen (its height times the
@@ -159,6 +164,7 @@ private:
     juce::ScrollBar scrollbar { false };
     bool scrollbarShown = false;
     bool freshData = false;
+    bool samplesShown = false;
     int appliedUpdateRate = 200;
     juce::Image spectrogramImage { juce::Image::ARGB, spectrogramWidth, 1, true };
     FrequencyRangeDisplayComponent frequencyRuler;
