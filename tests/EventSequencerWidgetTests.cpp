@@ -366,6 +366,9 @@ TEST (EventSequencerWidget, TheLitRowFollowsTheOrchestraOnScreen)
     ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
     loaded.processor->prepareToPlay (44100.0, 256);
     auto editor = loaded.openStandardEditor();
+    // In a corner of the screen that the windows of the tests running beside
+    // this one leave free.
+    editor->setTopLeftPosition (840, 860);
     EditorTest::showOnDesktop (*editor);
     auto* sequencer = dynamic_cast<VorristEventSequencer*> (editor->getWidgets().getFirst());
     ASSERT_NE (sequencer, nullptr);
@@ -400,7 +403,7 @@ TEST (EventSequencerWidget, TheLitRowFollowsTheOrchestraOnScreen)
         return std::make_pair (lit, shown);
     };
 
-    // The screen shows the step the tree names within a second (the window
+    // The screen shows the step the tree names within two seconds (the window
     // system repaints when it gets round to it); the audio thread waits
     // meanwhile, so the orchestra names no other step.
     const auto look = [&]
@@ -409,7 +412,7 @@ TEST (EventSequencerWidget, TheLitRowFollowsTheOrchestraOnScreen)
         auto step = stepOfTree();
         auto [lit, shown] = litOnScreen();
 
-        for (int attempt = 0; attempt < 40 && lit != juce::String ("....").replaceSection (step, 1, "X"); ++attempt)
+        for (int attempt = 0; attempt < 80 && lit != juce::String ("....").replaceSection (step, 1, "X"); ++attempt)
         {
             runMessages (25);
             step = stepOfTree();
@@ -426,8 +429,8 @@ TEST (EventSequencerWidget, TheLitRowFollowsTheOrchestraOnScreen)
         DrawingTest::keepSnapshot (shown, "sequencer-on-screen-" + juce::String (step));
     };
 
-    // Until the window is on the screen.
-    for (int wait = 0; wait < 50 && litOnScreen().first.isEmpty(); ++wait)
+    // Until the window is on the screen, painted: a row lit.
+    for (int wait = 0; wait < 100 && ! litOnScreen().first.containsChar ('X'); ++wait)
         runMessages (60);
 
     EngineTest::runBlocksOnAudioThread (*loaded.processor, 700, 256, look, 40);

@@ -817,8 +817,10 @@ TEST (PluginHosting, Vst3DisplaysFollowTheOrchestraWhileTheHostPlays)
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
+    // A window of the host, in a corner of the screen that the windows of
+    // the tests running beside this one leave free.
     juce::Component window;
-    window.setBounds (40, 30, editor->getWidth(), editor->getHeight());
+    window.setBounds (740, 560, editor->getWidth(), editor->getHeight());
     window.addAndMakeVisible (*editor);
     window.addToDesktop (0);
     window.setVisible (true);
