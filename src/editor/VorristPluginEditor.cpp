@@ -5,6 +5,7 @@
 #include "LockTurns.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace
@@ -34,8 +35,7 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const W
     vorristProcessor.setOpenEditor (this);
     vorristProcessor.getReloadBroadcaster().addChangeListener (&reloadListener);
     setLookAndFeel (&lookAndFeel);
-    lookAndFeel.setPictureLog ([&processor = vorristProcessor] (const juce::String& reason)
-                               { processor.logMessage ("A picture is not drawn: " + reason); });
+    lookAndFeel.setPictureLog ([this] (const juce::String& reason) { logRefusedPicture (reason); });
 
     addAndMakeVisible (viewportContainer);
     viewportContainer.addAndMakeVisible (mainForm);
@@ -55,6 +55,40 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const W
 
     vorristProcessor.writeWidgetChannel (editorOpenChannel, 1.0, false);
     applyZoom();
+}
+
+void VorristPluginEditor::logRefusedPicture (const juce::String& pathAndReason) const
+{
+    // The widgets set a picture's full path as a property of the component
+    // the look-and-feel draws (the widget or a part of it).
+    std::function<bool (const juce::Component&)> showsPicture = [&] (const juce::Component& component)
+    {
+        const auto& properties = component.getProperties();
+
+        for (int i = 0; i < properties.size(); ++i)
+            if (const auto path = properties.getValueAt (i).toString(); path.isNotEmpty() && pathAndReason.startsWith (path + " "))
+                return true;
+
+        for (const auto* child : component.getChildren())
+            if (showsPicture (*child))
+                return true;
+
+        return false;
+    };
+
+    auto named = false;
+
+    for (const auto* widget : components)
+    {
+        if (showsPicture (*widget))
+        {
+            vorristProcessor.logMessage ("The widget " + widget->getName() + " cannot use its picture: " + pathAndReason);
+            named = true;
+        }
+    }
+
+    if (! named)
+        vorristProcessor.logMessage ("A picture is not drawn: " + pathAndReason);
 }
 
 juce::AudioProcessorEditor* VorristPluginEditor::create (VorristPluginProcessor& owner)

@@ -140,11 +140,12 @@ public:
 
     // For the signal displays: a copy of the samples captured for a variable
     // ("waveform", "lissajous", "spectroscope" or "spectrogram"), empty when
-    // there are none or no orchestra is compiled; and whether new samples
-    // arrived since the last call for that variable.
+    // there are none or no orchestra is compiled; and how many times the
+    // engine drew the variable: a display whose count it saw last is behind
+    // has new samples to show.
     juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
                                                                         const juce::String& displayType) const override;
-    bool shouldUpdateSignalDisplay (const juce::String& variableName) override;
+    juce::uint64 getSignalDisplayUpdateCount (const juce::String& variableName) const override;
 
     //==========================================================================
     // Control listeners (VorristPluginEditorControls.cpp). The factory makes
@@ -360,6 +361,10 @@ public:
     static constexpr float zoomFactors[] { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f };
 
 private:
+    // Logs a picture that the editor's look-and-feel refused to draw ("path
+    // reason"), naming each widget that shows that picture.
+    void logRefusedPicture (const juce::String& pathAndReason) const;
+
     // Holds the form; passes clicks to its children and draws nothing.
     class ViewportContainer : public juce::Component
     {

@@ -272,8 +272,8 @@ public:
     //==========================================================================
     // Signal capture. The graph callbacks above find the processor through
     // the engine's host data: make captures a graph as a record of
-    // `signalArrays`, draw replaces the record's samples and raises its
-    // variable's update flag.
+    // `signalArrays`, draw replaces the record's samples and counts one more
+    // drawing of its variable.
 
     // The first captured graph of exactly this variable that suits the
     // display type ("waveform" and "lissajous" take plain signals, other
@@ -282,11 +282,12 @@ public:
     const SignalDisplay* getSignalArray (const juce::String& variableName, const juce::String& displayType) const;
 
     // What the editor asks for: a copy of that record's samples (empty while
-    // no orchestra is compiled), and whether samples of the variable were
-    // drawn since it last asked, which also clears the flag.
+    // no orchestra is compiled), and how many times samples of the variable
+    // were drawn (0 before the first drawing). Asking changes nothing, so
+    // every display of a variable sees every new drawing.
     juce::Array<float, juce::CriticalSection> copySignalArray (const juce::String& variableName,
                                                                const juce::String& displayType) const;
-    bool takeSignalDisplayUpdate (const juce::String& variableName);
+    juce::uint64 getSignalDisplayUpdateCount (const juce::String& variableName) const;
 
     // The on-screen keyboard's note state, which the engine's MIDI input
     // reads; the keyboard widget plays into it.
@@ -471,9 +472,11 @@ private:
     int engineInputChannels = 0;
     int engineOutputChannels = 0;
 
-    // Both expect the lock of `signalArrays` to be held.
+    // Both expect the lock of `signalArrays` to be held. The count of a
+    // variable exists from its graph's set-up on, so that counting a
+    // drawing allocates nothing on the engine's thread.
     SignalDisplay* findSignalDisplayWithCaption (const juce::String& caption) const;
-    void setSignalDisplayUpdate (const juce::String& variableName, bool updated);
+    void countSignalDisplayUpdate (const juce::String& variableName, bool drawn);
 
     // The result of a lookup that finds nothing; never written.
     const SignalDisplay emptySignalDisplay;

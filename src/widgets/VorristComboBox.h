@@ -90,6 +90,7 @@ private:
 
     Kind kind;
     juce::String tooltipText;
+    bool droppedItemsLogged = false;
     juce::String valueText;
     juce::String currentDirectory;
     juce::File listFolder;

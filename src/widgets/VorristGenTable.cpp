@@ -100,7 +100,10 @@ void VorristGenTable::initialiseGenTable (juce::ValueTree widgetTree)
         const auto tokens = owner->getTableStatement (number);
         const auto gen = tokens.size() >= 5 ? tokens[4].getIntValue() : 0;
         const auto sampleView = std::abs (gen) == 1 || points.size() > largestDrawnTable;
-        tableManager.addTable (colourAt (colours, i), points.size() > largestDrawnTable ? 1 : gen, ampRange, number, this);
+        // The sound file, shown first, takes the first colour; the tables
+        // the ones after it, as a later change of the colours gives them.
+        tableManager.addTable (colourAt (colours, hasFile ? i + 1 : i), points.size() > largestDrawnTable ? 1 : gen,
+                               ampRange, number, this);
 
         if (sampleView)
         {

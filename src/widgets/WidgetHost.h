@@ -127,7 +127,7 @@ public:
 
     virtual juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
                                                                                 const juce::String& displayType) const = 0;
-    virtual bool shouldUpdateSignalDisplay (const juce::String& variableName) = 0;
+    virtual juce::uint64 getSignalDisplayUpdateCount (const juce::String& variableName) const = 0;
 
     // The rate the engine was compiled at, and the processor's rate.
     virtual double getEngineSampleRate() const = 0;
