@@ -390,7 +390,7 @@ TEST (EventSequencerWidget, TheLitRowFollowsTheOrchestraOnScreen)
     // The rows lit on the screen, as "X" and ".".
     const auto litOnScreen = [&]
     {
-        const auto shown = ScreenCapture::grabArea (sequencer->getScreenBounds());
+        const auto shown = ScreenCapture::grabShown (*sequencer);
         juce::String lit;
 
         for (int row = 0; row < sequencer->getNumRows() && shown.isValid(); ++row)

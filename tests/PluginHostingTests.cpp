@@ -807,7 +807,7 @@ TEST (PluginHosting, Vst3DisplaysFollowTheOrchestraWhileTheHostPlays)
     window.addAndMakeVisible (*editor);
     window.addToDesktop (0);
     window.setVisible (true);
-    runMessageLoop (1500);
+    TestSupport::runMessageLoop (1500);
 
     const auto green = [] (juce::Colour c) { return c.getGreen() > 120 && c.getRed() < 100 && c.getBlue() < 100; };
     const auto blue = [] (juce::Colour c) { return c.getBlue() > 200 && c.getRed() < 60 && c.getGreen() < 60; };
@@ -817,8 +817,8 @@ TEST (PluginHosting, Vst3DisplaysFollowTheOrchestraWhileTheHostPlays)
     for (int shot = 0; shot < 6; ++shot)
     {
         SCOPED_TRACE ("shot " + juce::String (shot));
-        runMessageLoop (300);
-        const auto shown = ScreenCapture::grabArea (editor->getScreenBounds());
+        TestSupport::runMessageLoop (300);
+        const auto shown = ScreenCapture::grabShown (*editor);
         ASSERT_TRUE (shown.isValid());
         DrawingTest::keepSnapshot (shown, "hosted-vst3-displays-" + juce::String (shot));
 
