@@ -132,6 +132,27 @@ juce::MemoryBlock hugeGif()
     return { bytes, sizeof (bytes) };
 }
 
+// A GIF of a 1 x 1 screen holding frames of the given sizes, each with one
+// code of image data: a few bytes per frame whatever the sizes say.
+juce::MemoryBlock gifOfFrames (std::initializer_list<std::pair<int, int>> frames)
+{
+    juce::MemoryOutputStream out;
+    out.write ("GIF89a", 6);
+    const unsigned char screen[] { 1, 0, 1, 0, 0, 0, 0 };
+    out.write (screen, sizeof (screen));
+
+    for (const auto& [width, height] : frames)
+    {
+        const unsigned char frame[] { ',', 0, 0, 0, 0, static_cast<unsigned char> (width & 0xff),
+                                      static_cast<unsigned char> (width >> 8), static_cast<unsigned char> (height & 0xff),
+                                      static_cast<unsigned char> (height >> 8), 0, 2, 2, 0x4c, 0x01, 0 };
+        out.write (frame, sizeof (frame));
+    }
+
+    out.writeByte (';');
+    return out.getMemoryBlock();
+}
+
 // An SVG document of one path of 12,000 segments (about 80 kB).
 juce::MemoryBlock hugeSvg()
 {
@@ -269,6 +290,13 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
           eachPicturedWidget ("is a PNG of 20000 x 20000 pixels") },
         { "GIF screen of 60000 x 60000", picturedWidgets ("huge.gif"), picture ("huge.gif", hugeGif),
           { "The widget pic cannot use its picture: @ is a GIF of 60000 x 60000 pixels" } },
+        { "GIF of a 1 x 1 screen with a frame of 65535 x 65535", picturedWidgets ("frame.gif"),
+          picture ("frame.gif", [] { return gifOfFrames ({ { 65535, 65535 } }); }),
+          { "The widget pic cannot use its picture: @ is a GIF whose frame 1 is 65535 x 65535 pixels, more than the 16384",
+            "The widget strip cannot use its picture: @ is a GIF whose frame 1 is 65535 x 65535 pixels" } },
+        { "GIF whose second frame is 30000 x 30000", picturedWidgets ("second.gif"),
+          picture ("second.gif", [] { return gifOfFrames ({ { 1, 1 }, { 30000, 30000 } }); }),
+          { "The widget pic cannot use its picture: @ is a GIF whose frame 2 is 30000 x 30000 pixels" } },
         { "SVG path of 12,000 segments", picturedWidgets ("huge.svg"), picture ("huge.svg", hugeSvg),
           { "The widget pic cannot use its picture: @ is an SVG document of more than",
             "The widget btn cannot use its picture: @ is an SVG document of more than",
