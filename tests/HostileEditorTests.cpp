@@ -177,6 +177,18 @@ juce::MemoryBlock svgEmbeddingDamagedPng()
     return text.getMemoryBlock();
 }
 
+juce::MemoryBlock svgOf (const juce::String& body)
+{
+    const auto text = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                      "viewBox=\"0 0 50 50\">"
+                      + body + "</svg>";
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+const juce::String useNamingItself { "<use id='a' xlink:href='#a'/>" };
+const juce::String clipPathClippingItself { "<clipPath id='c'><g><rect width='5' height='5' clip-path='url(#c)'/></g>"
+                                            "</clipPath><rect width='9' height='9' clip-path='url(#c)'/>" };
+
 // Every widget kind that draws a picture file, each given the same file.
 juce::String picturedWidgets (const juce::String& file)
 {
@@ -304,6 +316,18 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
             "A picture is not drawn: @ is an SVG document of more than" } },
         { "SVG embedding a damaged PNG", picturedWidgets ("embed.svg"), picture ("embed.svg", svgEmbeddingDamagedPng),
           {} },
+        { "svgElement <use> naming itself", "image bounds(0, 0, 100, 100) channel(\"im\") svgElement(\"" + useNamingItself + "\")",
+          {}, { "The widget im cannot use its picture: its svgElement is an SVG document whose <use> elements refer to each "
+                "other in a loop, which is not drawn" } },
+        { "SVG file of a <use> naming itself", picturedWidgets ("loop.svg"),
+          picture ("loop.svg", [] { return svgOf (useNamingItself); }),
+          { "The widget pic cannot use its picture: @ is an SVG document whose <use> elements refer to each other in a loop",
+            "The widget btn cannot use its picture: @ is an SVG document whose <use> elements refer to each other in a loop",
+            "The widget box cannot use its picture: @ is an SVG document whose <use> elements refer to each other in a loop",
+            "A picture is not drawn: @ is an SVG document whose <use> elements refer to each other in a loop" } },
+        { "SVG file of a clip path clipping itself", picturedWidgets ("clip.svg"),
+          picture ("clip.svg", [] { return svgOf (clipPathClippingItself); }),
+          { "The widget pic cannot use its picture: @ is an SVG document whose clip paths refer to each other in a loop" } },
         { "svgElement path of 12,000 segments",
           "image bounds(0, 0, 50, 50) channel(\"pic\") svgElement(\"" + hugeSvg().toString().replace ("\"", "'") + "\")",
           {}, { "The widget pic cannot use its picture: its svgElement is an SVG document of more than" } },

@@ -1,5 +1,7 @@
 #include "PictureDecoder.h"
 
+#include "SvgReferences.h"
+
 #include <png.h>
 
 #include <cstring>
@@ -399,5 +401,5 @@ bool PictureDecoder::isSvgWithinCaps (const juce::XmlElement& document, juce::St
             pending.add (child);
     }
 
-    return true;
+    return SvgReferences::check (document, reason);
 }

@@ -16,7 +16,8 @@
 // - SVG text is refused above maxSvgBytes, and a document of more than
 //   maxSvgElements elements or maxSvgPathNumbers numbers in its path data
 //   before it is drawn: the framework's SVG reader takes time and memory
-//   that grow quickly with them.
+//   that grow quickly with them, and a document whose references loop or
+//   multiply what is drawn (SvgReferences).
 // Every refusal comes with a reason; nothing is logged here.
 class PictureDecoder
 {
@@ -60,7 +61,8 @@ public:
     // Whether the bytes start as a PNG, JPEG or GIF picture does.
     static bool looksLikePicture (const void* data, size_t size);
 
-    // Whether a parsed SVG document is within the element and path caps;
-    // the reason when not. (The byte cap is the caller's, before parsing.)
+    // Whether a parsed SVG document is within the element and path caps and
+    // its references can be followed (SvgReferences); the reason when not.
+    // (The byte cap is the caller's, before parsing.)
     static bool isSvgWithinCaps (const juce::XmlElement& document, juce::String& reason);
 };
