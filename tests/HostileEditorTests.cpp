@@ -6,12 +6,18 @@
 #include "EditorTestHelpers.h"
 
 #include "HostParameter.h"
+#include "PictureStore.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 namespace
@@ -87,10 +93,10 @@ juce::MemoryBlock hugeHeaderPng()
     return png;
 }
 
-// A valid black 20000 x 20000 PNG of one bit per pixel: a few kB on disk.
-juce::MemoryBlock hugeValidPng()
+// A valid square PNG of one bit per pixel, black but for the first `mark`
+// pixels of its first row: a few kB on disk for millions of pixels.
+juce::MemoryBlock validGreyPng (juce::uint32 side, juce::uint32 mark = 0)
 {
-    constexpr juce::uint32 side = 20000;
     juce::MemoryBlock header (bigEndian32 (side));
     header.append (bigEndian32 (side).getData(), 4);
     const char depthAndKind[] { 1, 0, 0, 0, 0 }; // 1 bit, grey, deflate, adaptive filter, no interlace
@@ -103,6 +109,11 @@ juce::MemoryBlock hugeValidPng()
 
     for (juce::uint32 y = 0; y <= side; ++y)
     {
+        std::fill (row.begin(), row.end(), Bytef (0));
+
+        for (juce::uint32 x = 0; y == 0 && x < mark; ++x)
+            row[1 + x / 8] |= static_cast<Bytef> (0x80 >> (x % 8));
+
         stream.next_in = row.data();
         stream.avail_in = y < side ? static_cast<uInt> (row.size()) : 0;
 
@@ -123,6 +134,40 @@ juce::MemoryBlock hugeValidPng()
     png.append (data.getData(), data.getSize());
     png.append (pngChunk ("IEND", {}).getData(), 12);
     return png;
+}
+
+juce::MemoryBlock hugeValidPng()
+{
+    return validGreyPng (20000);
+}
+
+juce::String base64Of (const juce::MemoryBlock& bytes)
+{
+    return juce::Base64::toBase64 (bytes.getData(), bytes.getSize());
+}
+
+// An <image> of a 64-megapixel PNG embedded as data, shown again by 40 <use>.
+juce::String fortyUsesOfOnePicture()
+{
+    juce::String body ("<image id='p' width='50' height='50' xlink:href='data:image/png;base64,"
+                       + base64Of (validGreyPng (8192, 5)) + "'/>");
+
+    for (int i = 0; i < 40; ++i)
+        body << "<use xlink:href='#p' x='" << i << "'/>";
+
+    return body;
+}
+
+// Image widgets each showing a different 64-megapixel picture as Base64.
+juce::String imagesOfLargePictures (int count)
+{
+    juce::String lines ("form size(400, 200)\n");
+
+    for (int i = 0; i < count; ++i)
+        lines << "image bounds(" << (i % 10) * 40 << ", " << (i / 10) * 40 << ", 40, 40) channel(\"big" << i << "\") file(\""
+              << base64Of (validGreyPng (8192, static_cast<juce::uint32> (i + 1))) << "\")\n";
+
+    return lines;
 }
 
 // A GIF whose screen descriptor claims 60000 x 60000 pixels.
@@ -328,6 +373,24 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
         { "SVG file of a clip path clipping itself", picturedWidgets ("clip.svg"),
           picture ("clip.svg", [] { return svgOf (clipPathClippingItself); }),
           { "The widget pic cannot use its picture: @ is an SVG document whose clip paths refer to each other in a loop" } },
+        { "svgElement of 40 <use> of one 64-megapixel picture",
+          "image bounds(0, 0, 50, 50) channel(\"uses\") svgElement(\"" + fortyUsesOfOnePicture() + "\")", {}, {}, {},
+          [] (VorristPluginProcessor&, VorristPluginEditor& editor)
+          {
+              EXPECT_EQ (editor.getPictureStore().getNumDecoded(), 1);
+              EXPECT_EQ (editor.getPictureStore().getHeldPixels(), 8192 * 8192);
+          } },
+        { "30 Base64 pictures of 64 megapixels", imagesOfLargePictures (30), {},
+          { "The widget big2 cannot use its picture: The Base64 picture of its line is a PNG of 8192 x 8192 pixels, which "
+            "would bring the pictures this editor holds beyond 128.0 megapixels (128.0 are held); not decoded",
+            "The widget big29 cannot use its picture: The Base64 picture of its line is a PNG of 8192 x 8192 pixels, which "
+            "would bring" },
+          {},
+          [] (VorristPluginProcessor&, VorristPluginEditor& editor)
+          {
+              EXPECT_EQ (editor.getPictureStore().getNumDecoded(), 2);
+              EXPECT_LE (editor.getPictureStore().getHeldPixels(), PictureStore::defaultPixelBudget);
+          } },
         { "svgElement path of 12,000 segments",
           "image bounds(0, 0, 50, 50) channel(\"pic\") svgElement(\"" + hugeSvg().toString().replace ("\"", "'") + "\")",
           {}, { "The widget pic cannot use its picture: its svgElement is an SVG document of more than" } },
@@ -434,3 +497,35 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
     }
 }
 
+
+// A picture whose decoded pixels find no memory (here: under an address
+// space limit of the process's size and 128 MB more) is refused as such,
+// in a child process, never written through a null pixel block.
+TEST (HostileEditorDocumentsDeathTest, APictureWithoutMemoryIsRefusedForThatReason)
+{
+    if (TestSupport::underSanitizer)
+        GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than any limit leaves";
+
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const auto decodeUnderLimit = [] (const juce::MemoryBlock& picture)
+    {
+        std::ifstream statm ("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const auto limit = static_cast<rlim_t> (pages) * static_cast<rlim_t> (::sysconf (_SC_PAGESIZE)) + (128u << 20);
+        const rlimit addressSpace { limit, limit };
+        ::setrlimit (RLIMIT_AS, &addressSpace);
+
+        PictureStore store;
+        juce::String reason;
+        const auto image = store.decode (picture.getData(), picture.getSize(), reason);
+        std::fprintf (stderr, "%s\n", reason.toRawUTF8());
+        std::exit (image.isValid() ? 1 : 0);
+    };
+
+    EXPECT_EXIT (decodeUnderLimit (validGreyPng (8192)), testing::ExitedWithCode (0),
+                 "is a PNG of 8192 x 8192 pixels, which needs 256 MB of memory, and no more is free");
+    EXPECT_EXIT (decodeUnderLimit (gifOfFrames ({ { 8192, 8192 } })), testing::ExitedWithCode (0),
+                 "is a GIF of 8192 x 8192 pixels, which needs 256 MB of memory, and no more is free");
+}

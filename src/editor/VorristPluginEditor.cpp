@@ -33,8 +33,9 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const W
     vorristProcessor.setOpenEditor (this);
     vorristProcessor.getReloadBroadcaster().addChangeListener (&reloadListener);
     setLookAndFeel (&lookAndFeel);
-    lookAndFeel.setPictureLog ([&processor = vorristProcessor] (const juce::String& reason)
-                               { processor.logMessage ("A picture is not drawn: " + reason); });
+    lookAndFeel.setPictureSource ([&processor = vorristProcessor] (const juce::String& reason)
+                                  { processor.logMessage ("A picture is not drawn: " + reason); },
+                                  &pictureStore);
 
     addAndMakeVisible (viewportContainer);
     viewportContainer.addAndMakeVisible (mainForm);

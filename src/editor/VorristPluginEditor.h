@@ -270,6 +270,7 @@ public:
                              const juce::ValueTree& widgetTree) override;
     std::optional<WidgetFiles::Sound> readSound (const juce::String& name, const juce::ValueTree& widgetTree) override;
     std::function<void (const juce::String&)> pictureLog (const juce::ValueTree& widgetTree) override;
+    PictureStore& getPictureStore() override;
 
     std::optional<juce::StringArray> readPresetNames (const juce::File& file, juce::String& problem) override;
     juce::Result addPreset (const juce::String& presetName, const juce::String& presetFilePath, bool remove) override;
@@ -393,6 +394,8 @@ private:
     void changeHostParameter (PluginParameter& wrapper, float widgetValue);
     juce::HostedAudioProcessorParameter* findHostParameter (const juce::String& parameterId) const;
 
+    // Declared first of the members that show pictures: it outlives them.
+    PictureStore pictureStore;
     MainLookAndFeel lookAndFeel;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
     juce::OpenGLContext openGLContext;

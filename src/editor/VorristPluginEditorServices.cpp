@@ -344,13 +344,13 @@ std::optional<juce::String> VorristPluginEditor::readItemLines (const juce::Stri
 
 juce::Image VorristPluginEditor::readImage (const juce::String& name, const juce::ValueTree& widgetTree)
 {
-    return WidgetFiles::readImage (name, widgetTree, vorristProcessor);
+    return WidgetFiles::readImage (name, widgetTree, vorristProcessor, pictureStore);
 }
 
 juce::Image VorristPluginEditor::decodeImage (const juce::MemoryBlock& bytes, const juce::String& source,
                                               const juce::ValueTree& widgetTree)
 {
-    return WidgetFiles::decodeImage (bytes, source, widgetTree, vorristProcessor);
+    return WidgetFiles::decodeImage (bytes, source, widgetTree, vorristProcessor, pictureStore);
 }
 
 std::optional<WidgetFiles::Sound> VorristPluginEditor::readSound (const juce::String& name,
@@ -362,6 +362,11 @@ std::optional<WidgetFiles::Sound> VorristPluginEditor::readSound (const juce::St
 std::function<void (const juce::String&)> VorristPluginEditor::pictureLog (const juce::ValueTree& widgetTree)
 {
     return WidgetFiles::pictureLog (widgetTree, vorristProcessor);
+}
+
+PictureStore& VorristPluginEditor::getPictureStore()
+{
+    return pictureStore;
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "EngineProcessor.h"
 #include "PictureDecoder.h"
+#include "PictureStore.h"
 #include "VorristPluginProcessor.h"
 #include "FileUtilities.h"
 #include "WidgetData.h"
@@ -96,23 +97,24 @@ std::optional<juce::MemoryBlock> WidgetFiles::readPicture (const juce::String& n
 }
 
 juce::Image WidgetFiles::readImage (const juce::String& name, const juce::ValueTree& widgetTree,
-                                    EngineProcessor& processor)
+                                    EngineProcessor& processor, PictureStore& store)
 {
     // Drawings are the look-and-feels' to draw.
     if (name.endsWithIgnoreCase (".svg"))
         return {};
 
     if (const auto bytes = readPicture (name, widgetTree, processor))
-        return decodeImage (*bytes, resolve (name, widgetTree, processor).getFullPathName(), widgetTree, processor);
+        return decodeImage (*bytes, resolve (name, widgetTree, processor).getFullPathName(), widgetTree, processor,
+                            store);
 
     return {};
 }
 
 juce::Image WidgetFiles::decodeImage (const juce::MemoryBlock& bytes, const juce::String& source,
-                                      const juce::ValueTree& widgetTree, EngineProcessor& processor)
+                                      const juce::ValueTree& widgetTree, EngineProcessor& processor, PictureStore& store)
 {
     juce::String reason;
-    auto image = PictureDecoder::decode (bytes.getData(), bytes.getSize(), reason);
+    auto image = store.decode (bytes.getData(), bytes.getSize(), reason);
 
     if (! image.isValid())
         pictureLog (widgetTree, processor) (source + " " + reason);

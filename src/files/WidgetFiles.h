@@ -9,6 +9,7 @@
 #include <optional>
 
 class EngineProcessor;
+class PictureStore;
 class VorristPluginProcessor;
 
 namespace juce
@@ -97,13 +98,14 @@ public:
                                                          EngineProcessor& processor);
 
     // The picture (PNG, JPEG, GIF) of the file a name stands for, or of bytes
-    // from elsewhere that `source` names, decoded as PictureDecoder allows.
-    // A null image for the empty name or an SVG file (a drawing, which the
-    // look-and-feels draw), or a refused file or picture (logged).
+    // from elsewhere that `source` names, decoded by the editor's store as
+    // PictureDecoder allows. A null image for the empty name or an SVG file
+    // (a drawing, which the look-and-feels draw), or a refused file or
+    // picture (logged).
     static juce::Image readImage (const juce::String& name, const juce::ValueTree& widgetTree,
-                                  EngineProcessor& processor);
+                                  EngineProcessor& processor, PictureStore& store);
     static juce::Image decodeImage (const juce::MemoryBlock& bytes, const juce::String& source,
-                                    const juce::ValueTree& widgetTree, EngineProcessor& processor);
+                                    const juce::ValueTree& widgetTree, EngineProcessor& processor, PictureStore& store);
 
     // What a widget's picture cache logs: the refusal, naming the widget.
     static std::function<void (const juce::String&)> pictureLog (const juce::ValueTree& widgetTree,

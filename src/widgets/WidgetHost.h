@@ -8,6 +8,7 @@
 #include "EditorDialogs.h"
 #include "WidgetFiles.h"
 
+class PictureStore;
 class VorristXYPad;
 
 // What a widget may ask of the editor that built it, and through it of the
@@ -70,6 +71,10 @@ public:
                                      const juce::ValueTree& widgetTree) = 0;
     virtual std::optional<WidgetFiles::Sound> readSound (const juce::String& name, const juce::ValueTree& widgetTree) = 0;
     virtual std::function<void (const juce::String&)> pictureLog (const juce::ValueTree& widgetTree) = 0;
+
+    // The pictures the editor's widgets share: each decoded once, all of
+    // them within one budget (PictureStore).
+    virtual PictureStore& getPictureStore() = 0;
 
     //==========================================================================
     // Presets.
