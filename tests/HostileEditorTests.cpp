@@ -7,6 +7,8 @@
 
 #include "HostParameter.h"
 #include "PictureStore.h"
+#include "ShownText.h"
+#include "VorristTextEditor.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -293,6 +295,16 @@ FileWriter itemLines (int count)
     };
 }
 
+FileWriter textFile (const char* name, const juce::String& text)
+{
+    return [name, text] (const juce::File& folder)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file.getFullPathName();
+    };
+}
+
 FileWriter folderOfFiles (int count)
 {
     return [count] (const juce::File& folder)
@@ -315,6 +327,20 @@ Widget* findWidgetOf (VorristPluginEditor& editor, const juce::String& name)
     return widget;
 }
 
+// The text editor txt shows a cut text, and stands for the whole text.
+void expectTheWholeTextKept (VorristPluginEditor& editor, int characters)
+{
+    auto* field = findWidgetOf<VorristTextEditor> (editor, "txt");
+
+    if (field == nullptr)
+        return;
+
+    EXPECT_TRUE (field->isShowingCutText());
+    EXPECT_TRUE (field->getField().isReadOnly());
+    EXPECT_EQ (field->getText().length(), characters);
+    EXPECT_LE (field->getField().getTotalNumChars(), ShownText::maxCharacters + ShownText::maxLines + 2);
+}
+
 struct HostileCase
 {
     const char* name;
@@ -323,6 +349,7 @@ struct HostileCase
     juce::StringArray logged; // each is part of one logged line
     juce::String orchestraHeader = {};
     std::function<void (VorristPluginProcessor&, VorristPluginEditor&)> check = {};
+    std::function<void (LoadedDocument&)> beforeEditor = {}; // after the files are written
 };
 
 juce::StringArray eachPicturedWidget (const juce::String& refusal)
@@ -391,6 +418,34 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
               EXPECT_EQ (editor.getPictureStore().getNumDecoded(), 2);
               EXPECT_LE (editor.getPictureStore().getHeldPixels(), PictureStore::defaultPixelBudget);
           } },
+        { "text editor of a one-line file of 16,000,000 characters",
+          "form size(400, 200)\ntexteditor bounds(0, 0, 300, 60) channel(\"txt\") file(\"long.txt\")",
+          textFile ("long.txt", juce::String::repeatedString ("a", 16000000)),
+          { "The widget txt shows its text of 16000000 characters in 1 line cut to what a text field draws (at most "
+            "10000 lines of 2000 characters, 200000 in all): the field is read-only while it shows a cut text, which is "
+            "kept and sent whole" },
+          {},
+          [] (VorristPluginProcessor&, VorristPluginEditor& editor) { expectTheWholeTextKept (editor, 16000000); },
+          // The document's load reads the text editor's file.
+          [] (LoadedDocument& loaded) { loaded.processor->createCsound (loaded.document, false); } },
+        { "text editor given 2,000,000 characters by a restored state",
+          "form size(400, 200)\ntexteditor bounds(0, 0, 300, 60) channel(\"txt\") wrap(1)",
+          {},
+          { "The widget txt shows its text of 2000000 characters in 1 line cut to what a text field draws" },
+          {},
+          [] (VorristPluginProcessor&, VorristPluginEditor& editor) { expectTheWholeTextKept (editor, 2000000); },
+          [] (LoadedDocument& loaded)
+          {
+              juce::XmlElement state ("VORRIST_PRESETS");
+              state.setAttribute ("txt", juce::String::repeatedString ("a", 2000000));
+              juce::MemoryBlock blob;
+              juce::AudioProcessor::copyXmlToBinary (state, blob);
+              loaded.processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+          } },
+        { "text box of 5,000 lines of 3,000 characters",
+          "form size(400, 200)\ntextbox bounds(0, 0, 300, 100) channel(\"box\") file(\"lines.txt\")",
+          textFile ("lines.txt", juce::String::repeatedString (juce::String::repeatedString ("b", 3000) + "\n", 5000)),
+          { "The widget box shows its text of 15000000 characters in 5000 lines cut to what a text field draws" } },
         { "svgElement path of 12,000 segments",
           "image bounds(0, 0, 50, 50) channel(\"pic\") svgElement(\"" + hugeSvg().toString().replace ("\"", "'") + "\")",
           {}, { "The widget pic cannot use its picture: its svgElement is an SVG document of more than" } },
@@ -463,6 +518,9 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
         loaded.processor->inspect().scriptErrorHandler() = [] (const juce::String&) {};
         // Written after the load: the editor reads them when it opens.
         const auto path = hostile.files ? hostile.files (loaded.document.getParentDirectory()) : juce::String();
+
+        if (hostile.beforeEditor)
+            hostile.beforeEditor (loaded);
 
         {
             auto editor = loaded.openStandardEditor();
