@@ -305,11 +305,11 @@ FileWriter textFile (const char* name, const juce::String& text)
     };
 }
 
-FileWriter folderOfFiles (int count)
+FileWriter folderOfFiles (int count, const char* name = "sounds")
 {
-    return [count] (const juce::File& folder)
+    return [count, name] (const juce::File& folder)
     {
-        const auto sounds = folder.getChildFile ("sounds");
+        const auto sounds = folder.getChildFile (name);
         EXPECT_TRUE (sounds.createDirectory());
 
         for (int i = 0; i < count; ++i)
@@ -446,6 +446,32 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
           "form size(400, 200)\ntextbox bounds(0, 0, 300, 100) channel(\"box\") file(\"lines.txt\")",
           textFile ("lines.txt", juce::String::repeatedString (juce::String::repeatedString ("b", 3000) + "\n", 5000)),
           { "The widget box shows its text of 15000000 characters in 5000 lines cut to what a text field draws" } },
+        { "64 string combo boxes on a folder of 100,000 files",
+          "form size(400, 200)\ncombobox bounds(0, 0, 100, 20) widgetArray(\"arr\", 64) channelType(\"string\") "
+          "populate(\"*\", \"many\")",
+          folderOfFiles (100000, "many"),
+          { "The widget combobox2 lists 10000 entries of @ and reads the folder no further" },
+          {},
+          [] (VorristPluginProcessor& processor, VorristPluginEditor& editor)
+          {
+              // Once as the host made the plug-in, once as the editor opened.
+              EXPECT_EQ (processor.getFolderListings().getNumReads(), 2);
+
+              // The boxes' names are the line's and each one's number.
+              if (auto* box = findWidgetOf<juce::ComboBox> (editor, "combobox2"))
+                  EXPECT_EQ (box->getNumItems(), 10000);
+
+              const auto* parameter = findParameter (processor, "combobox2");
+              ASSERT_NE (parameter, nullptr);
+              EXPECT_EQ (parameter->range.end, 10000.0f);
+          },
+          // The host makes the plug-in with the folder in place.
+          [] (LoadedDocument& loaded)
+          {
+              loaded.processor = LoadingTest::makeProcessor (loaded.document);
+              loaded.processor->setEditorFactory (&VorristPluginEditor::create);
+              loaded.processor->createCsound (loaded.document, true);
+          } },
         { "svgElement path of 12,000 segments",
           "image bounds(0, 0, 50, 50) channel(\"pic\") svgElement(\"" + hugeSvg().toString().replace ("\"", "'") + "\")",
           {}, { "The widget pic cannot use its picture: its svgElement is an SVG document of more than" } },
@@ -500,7 +526,8 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
           } },
         { "list box on a folder of 10,002 files",
           "listbox bounds(0, 0, 100, 100) channel(\"files\") channelType(\"string\") populate(\"*.wav\", \"sounds\")",
-          folderOfFiles (10002), { "The widget files lists the first 10000 of the 10002 entries of @" }, {},
+          folderOfFiles (10002),
+          { "The widget files lists 10000 entries of @ and reads the folder no further: a list holds at most 10000" }, {},
           [] (VorristPluginProcessor&, VorristPluginEditor& editor)
           {
               if (auto* list = findWidgetOf<juce::ListBoxModel> (editor, "files"))

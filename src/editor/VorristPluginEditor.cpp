@@ -50,6 +50,8 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const W
     setSize (50, 50);
     setWantsKeyboardFocus (false);
 
+    // The widgets of a new editor read their folders afresh, each folder once.
+    vorristProcessor.getFolderListings().startGeneration();
     buildWidgets();
     tooltipWindow->setLookAndFeel (&lookAndFeel);
 

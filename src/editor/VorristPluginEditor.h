@@ -262,7 +262,7 @@ public:
     juce::File resolveFolder (const juce::String& folderText, const juce::ValueTree& widgetTree) override;
     juce::File getDocument (const juce::ValueTree& widgetTree) override;
     juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
-                                        const juce::ValueTree& widgetTree) override;
+                                        const juce::ValueTree& widgetTree, bool afresh) override;
     std::optional<juce::String> readText (const juce::String& name, const juce::ValueTree& widgetTree) override;
     std::optional<juce::String> readItemLines (const juce::String& name, const juce::ValueTree& widgetTree) override;
     juce::Image readImage (const juce::String& name, const juce::ValueTree& widgetTree) override;

@@ -326,9 +326,9 @@ juce::File VorristPluginEditor::getDocument (const juce::ValueTree& widgetTree)
 }
 
 juce::Array<juce::File> VorristPluginEditor::listFolder (const juce::File& folder, const juce::String& patterns,
-                                                         const juce::ValueTree& widgetTree)
+                                                         const juce::ValueTree& widgetTree, bool afresh)
 {
-    return WidgetFiles::listFolder (folder, patterns, widgetTree, vorristProcessor);
+    return WidgetFiles::listFolder (folder, patterns, widgetTree, vorristProcessor, ! afresh);
 }
 
 std::optional<juce::String> VorristPluginEditor::readText (const juce::String& name, const juce::ValueTree& widgetTree)

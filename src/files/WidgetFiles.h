@@ -70,19 +70,27 @@ public:
     // list of more is of no use, and building it takes the editor long.
     static constexpr int maxListedItems = 10000;
 
+    // The most entries of one folder read for a list, matching or not.
+    static constexpr int maxReadEntries = 1000000;
+
     // The direct entries of a folder, files and folders alike, hidden ones
     // too, whose names match one of the wildcard patterns (separated by ";"
     // or ","; blanks around them ignored; "*" when there are none), ignoring
-    // case; sorted by full path ignoring case, and only the first
-    // maxListedItems of them. `matching`, when given, gets how many entries
-    // match. Empty for a missing folder.
+    // case; sorted by full path ignoring case. The folder's names are read
+    // (nothing is looked up about each entry) only until maxListedItems
+    // entries match, or maxReadEntries have been read: `full` or `readLimit`
+    // then tells that more may follow, and the entries listed are those the
+    // folder gave first, in no set order before sorting. Empty for a missing
+    // folder.
     static juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
-                                               int* matching = nullptr);
+                                               bool* full = nullptr, bool* readLimit = nullptr);
 
-    // listFolder for a widget: entries beyond maxListedItems are logged,
+    // listFolder for a widget, through the processor's FolderListings (a
+    // kept listing when reuse is true); a list that was cut is logged,
     // naming the widget.
     static juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
-                                               const juce::ValueTree& widgetTree, EngineProcessor& processor);
+                                               const juce::ValueTree& widgetTree, EngineProcessor& processor,
+                                               bool reuse = true);
 
     // readText of a file of items, one per line, cut after maxListedItems
     // lines; a cut is logged, naming the widget.

@@ -62,8 +62,12 @@ public:
     virtual juce::File resolveFile (const juce::String& name, const juce::ValueTree& widgetTree) = 0;
     virtual juce::File resolveFolder (const juce::String& folderText, const juce::ValueTree& widgetTree) = 0;
     virtual juce::File getDocument (const juce::ValueTree& widgetTree) = 0;
+    // The entries of a folder (WidgetFiles::listFolder): the editor's
+    // listing of it, read once while its widgets are built, unless the
+    // widget asks to read it afresh (its folder or pattern was set again,
+    // or it was told to read its files again).
     virtual juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
-                                                const juce::ValueTree& widgetTree) = 0;
+                                                const juce::ValueTree& widgetTree, bool afresh) = 0;
     virtual std::optional<juce::String> readText (const juce::String& name, const juce::ValueTree& widgetTree) = 0;
     virtual std::optional<juce::String> readItemLines (const juce::String& name, const juce::ValueTree& widgetTree) = 0;
     virtual juce::Image readImage (const juce::String& name, const juce::ValueTree& widgetTree) = 0;
