@@ -3,24 +3,30 @@
 // window, ranges too wide for single precision and a 0dbfs of 0. The editor
 // opens and draws, the audio stays finite, and the log names each refusal.
 
+#include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
+#include "ScreenCapture.h"
 
 #include "HostParameter.h"
 #include "PictureStore.h"
 #include "ShownText.h"
 #include "VorristTextEditor.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -613,4 +619,171 @@ TEST (HostileEditorDocumentsDeathTest, APictureWithoutMemoryIsRefusedForThatReas
                  "is a PNG of 8192 x 8192 pixels, which needs 256 MB of memory, and no more is free");
     EXPECT_EXIT (decodeUnderLimit (gifOfFrames ({ { 8192, 8192 } })), testing::ExitedWithCode (0),
                  "is a GIF of 8192 x 8192 pixels, which needs 256 MB of memory, and no more is free");
+}
+
+namespace
+{
+// Blocks of a hosted plug-in rendered on a thread of their own, at real-time
+// priority when the system grants it, as a host's audio thread renders them.
+class AudioThread
+{
+public:
+    explicit AudioThread (juce::AudioPluginInstance& pluginToRun) : plugin (pluginToRun)
+    {
+        plugin.prepareToPlay (sampleRate, blockSize);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+        plugin.releaseResources();
+    }
+
+    int blocks() const { return rendered.load(); }
+    bool allFinite() const { return finite.load(); }
+
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 128;
+
+private:
+    void run()
+    {
+        sched_param priority {};
+        priority.sched_priority = sched_get_priority_min (SCHED_FIFO) + 10;
+        pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority);
+
+        const auto channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        const auto blockTime = std::chrono::microseconds (static_cast<int> (1.0e6 * blockSize / sampleRate));
+        auto next = std::chrono::steady_clock::now();
+
+        while (running)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            plugin.processBlock (buffer, midi);
+
+            for (int channel = 0; channel < plugin.getTotalNumOutputChannels(); ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    if (! std::isfinite (buffer.getSample (channel, i)))
+                        finite = false;
+
+            ++rendered;
+            next += blockTime;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::thread thread;
+    std::atomic<bool> running { true };
+    std::atomic<bool> finite { true };
+    std::atomic<int> rendered { 0 };
+};
+
+void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (5);
+}
+} // namespace
+
+// The built VST3, carrying a hostile document, opened as a host opens it:
+// audio runs on a real-time thread while the editor opens on an Xvfb screen
+// and paints; the audio stays finite and the document's log names each
+// refusal.
+TEST (HostileEditorDocuments, Vst3OpensTheEditorOnEachWhileAudioPlays)
+{
+    TestSupport::ignoreXErrors();
+
+    struct Case
+    {
+        const char* name;
+        juce::String widgetLines;
+        std::function<void (const juce::File& folder)> files;
+        juce::StringArray logged;
+    };
+
+    const auto write = [] (const char* name, std::function<juce::MemoryBlock()> make)
+    {
+        return [name, make] (const juce::File& folder)
+        {
+            const auto bytes = make();
+            EXPECT_TRUE (folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize()));
+        };
+    };
+
+    const Case cases[] {
+        { "svgElement <use> naming itself",
+          "image bounds(0, 0, 100, 100) channel(\"im\") svgElement(\"" + useNamingItself + "\")", {},
+          { "The widget im cannot use its picture: its svgElement is an SVG document whose <use> elements refer to each "
+            "other in a loop" } },
+        { "SVG file of a <use> naming itself", picturedWidgets ("loop.svg"), write ("loop.svg", [] { return svgOf (useNamingItself); }),
+          { "The widget pic cannot use its picture: ", "loop.svg is an SVG document whose <use> elements refer to each other in a loop" } },
+        { "GIF of a 1 x 1 screen with a frame of 65535 x 65535", picturedWidgets ("frame.gif"),
+          write ("frame.gif", [] { return gifOfFrames ({ { 65535, 65535 } }); }),
+          { "frame.gif is a GIF whose frame 1 is 65535 x 65535 pixels, more than the 16384" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const TestSupport::ScratchFolder scratch;
+        const juce::File built (VORRIST_VST3_BUNDLE);
+        const auto bundle = scratch.folder.getChildFile (built.getFileName());
+        ASSERT_TRUE (built.copyDirectoryTo (bundle));
+        const auto contents = bundle.getChildFile ("Contents");
+        const auto document = contents.getChildFile (built.getFileNameWithoutExtension() + ".csd");
+        ASSERT_TRUE (document.replaceWithText (LoadingTest::makeDocument ("form size(400, 200) logger(1)\n" + c.widgetLines,
+                                                                            soundingInstrument)));
+
+        if (c.files)
+            c.files (contents);
+
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> descriptions;
+        format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+        ASSERT_EQ (descriptions.size(), 1);
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (*descriptions[0], AudioThread::sampleRate,
+                                                            AudioThread::blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+
+        {
+            AudioThread audio (*plugin);
+            runMessageLoop (100);
+            const auto blocksBeforeEditor = audio.blocks();
+
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+
+            juce::Component window;
+            window.setBounds (40, 30, editor->getWidth(), editor->getHeight());
+            window.addAndMakeVisible (*editor);
+            window.addToDesktop (0);
+            window.setVisible (true);
+            runMessageLoop (1500);
+
+            const auto shown = ScreenCapture::grabArea (editor->getScreenBounds());
+            EXPECT_TRUE (shown.isValid());
+            DrawingTest::keepSnapshot (shown, juce::String ("hostile-vst3-") + juce::String (c.name).toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789"));
+
+            EXPECT_GT (audio.blocks(), blocksBeforeEditor) << "the audio went on while the editor opened";
+            window.removeChildComponent (editor.get());
+            editor.reset();
+            window.removeFromDesktop();
+            EXPECT_TRUE (audio.allFinite());
+        }
+
+        plugin.reset();
+        const auto log = document.getSiblingFile (document.getFileNameWithoutExtension() + "_Log.txt").loadFileAsString();
+
+        for (const auto& line : c.logged)
+            EXPECT_TRUE (log.contains (line)) << line << "\n" << log.substring (0, 3000);
+    }
 }
