@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using TestSupport::ScratchFolder;
@@ -225,4 +228,36 @@ TEST (FolderListing, KeptListingsAreReusedUntilTheFolderOrGenerationChanges)
 
     EXPECT_TRUE (listings.list (scratch.folder.getChildFile ("a.wav"), "*", true).entries.isEmpty());
     EXPECT_TRUE (listings.list (scratch.folder.getChildFile ("missing"), "*", true).entries.isEmpty());
+}
+
+// The thread that loads the plug-in and the message thread list folders of
+// one instance at the same time.
+TEST (FolderListing, ListsFromSeveralThreadsAtOnce)
+{
+    const ScratchFolder scratch;
+
+    for (int i = 0; i < 50; ++i)
+        scratch.write ("f" + juce::String (i) + ".wav", "x");
+
+    FolderListings listings;
+    std::atomic<int> wrong { 0 };
+
+    const auto lister = [&] (bool reuse)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            if (listings.list (scratch.folder, "*.wav", reuse).entries.size() != 50)
+                ++wrong;
+
+            if (i % 50 == 0)
+                listings.startGeneration();
+        }
+    };
+
+    std::thread loading (lister, true);
+    std::thread other (lister, false);
+    lister (true);
+    loading.join();
+    other.join();
+    EXPECT_EQ (wrong.load(), 0);
 }
