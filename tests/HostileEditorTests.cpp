@@ -723,8 +723,10 @@ TEST (HostileEditorDocuments, Vst3OpensTheEditorOnEachWhileAudioPlays)
           "image bounds(0, 0, 100, 100) channel(\"im\") svgElement(\"" + useNamingItself + "\")", {},
           { "The widget im cannot use its picture: its svgElement is an SVG document whose <use> elements refer to each "
             "other in a loop" } },
-        { "SVG file of a <use> naming itself", picturedWidgets ("loop.svg"), write ("loop.svg", [] { return svgOf (useNamingItself); }),
-          { "The widget pic cannot use its picture: ", "loop.svg is an SVG document whose <use> elements refer to each other in a loop" } },
+        { "SVG file of a <use> naming itself", picturedWidgets ("loop.svg"),
+          write ("loop.svg", [] { return svgOf (useNamingItself); }),
+          { "The widget pic cannot use its picture: ",
+            "loop.svg is an SVG document whose <use> elements refer to each other in a loop" } },
         { "GIF of a 1 x 1 screen with a frame of 65535 x 65535", picturedWidgets ("frame.gif"),
           write ("frame.gif", [] { return gifOfFrames ({ { 65535, 65535 } }); }),
           { "frame.gif is a GIF whose frame 1 is 65535 x 65535 pixels, more than the 16384" } },
@@ -771,7 +773,9 @@ TEST (HostileEditorDocuments, Vst3OpensTheEditorOnEachWhileAudioPlays)
 
             const auto shown = ScreenCapture::grabArea (editor->getScreenBounds());
             EXPECT_TRUE (shown.isValid());
-            DrawingTest::keepSnapshot (shown, juce::String ("hostile-vst3-") + juce::String (c.name).toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789"));
+            DrawingTest::keepSnapshot (shown, "hostile-vst3-"
+                                                  + juce::String (c.name).toLowerCase().retainCharacters (
+                                                      "abcdefghijklmnopqrstuvwxyz0123456789"));
 
             EXPECT_GT (audio.blocks(), blocksBeforeEditor) << "the audio went on while the editor opened";
             window.removeChildComponent (editor.get());

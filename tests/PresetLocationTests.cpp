@@ -201,7 +201,8 @@ TEST (FolderListing, KeptListingsAreReusedUntilTheFolderOrGenerationChanges)
     ASSERT_TRUE (scratch.folder.setLastModificationTime (past));
 
     FolderListings listings;
-    const auto names = [&] (bool reuse) { return TestSupport::fileNames (listings.list (scratch.folder, "*.wav", reuse).entries); };
+    const auto names = [&] (bool reuse)
+    { return TestSupport::fileNames (listings.list (scratch.folder, "*.wav", reuse).entries); };
 
     EXPECT_EQ (names (true), juce::StringArray ("a.wav"));
     EXPECT_EQ (names (true), juce::StringArray ("a.wav"));

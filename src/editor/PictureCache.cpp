@@ -121,7 +121,10 @@ void takeEmbeddedPictures (juce::XmlElement& element, PictureStore& store, std::
         }
 
         const auto size = [&] (const char* attribute, int natural)
-        { return element.hasAttribute (attribute) ? readerFloat (element.getStringAttribute (attribute)) : static_cast<float> (natural); };
+        {
+            return element.hasAttribute (attribute) ? readerFloat (element.getStringAttribute (attribute))
+                                                    : static_cast<float> (natural);
+        };
 
         const auto width = image.isValid() ? size ("width", image.getWidth()) : 0.0f;
         const auto height = image.isValid() ? size ("height", image.getHeight()) : 0.0f;

@@ -133,7 +133,8 @@ private:
             const auto value = element.getStringAttribute ("clip-path");
 
             if (value.startsWithIgnoreCase ("url"))
-                info.clipIds.add (value.fromFirstOccurrenceOf ("#", false, false).upToLastOccurrenceOf (")", false, false).trim());
+                info.clipIds.add (
+                    value.fromFirstOccurrenceOf ("#", false, false).upToLastOccurrenceOf (")", false, false).trim());
         }
         else
         {
