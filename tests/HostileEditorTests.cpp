@@ -371,6 +371,11 @@ juce::StringArray eachPicturedWidget (const juce::String& refusal)
 
 TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
 {
+    // A sanitizer's build starts an orchestra holding 16 MB of text so slowly
+    // that it passes the start's time limit; 2,000,000 characters on a line
+    // are also beyond what the framework draws.
+    static constexpr int longLine = TestSupport::underSanitizer ? 2000000 : 16000000;
+
     const std::vector<HostileCase> cases {
         { "damaged PNG", picturedWidgets ("bad.png"), picture ("bad.png", damagedPng),
           eachPicturedWidget ("is a damaged PNG") },
@@ -426,12 +431,12 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
           } },
         { "text editor of a one-line file of 16,000,000 characters",
           "form size(400, 200)\ntexteditor bounds(0, 0, 300, 60) channel(\"txt\") file(\"long.txt\")",
-          textFile ("long.txt", juce::String::repeatedString ("a", 16000000)),
-          { "The widget txt shows its text of 16000000 characters in 1 line cut to what a text field draws (at most "
-            "10000 lines of 2000 characters, 200000 in all): the field is read-only while it shows a cut text, which is "
-            "kept and sent whole" },
+          textFile ("long.txt", juce::String::repeatedString ("a", longLine)),
+          { "The widget txt shows its text of " + juce::String (longLine)
+            + " characters in 1 line cut to what a text field draws (at most 10000 lines of 2000 characters, 200000 in "
+              "all): the field is read-only while it shows a cut text, which is kept and sent whole" },
           {},
-          [] (VorristPluginProcessor&, VorristPluginEditor& editor) { expectTheWholeTextKept (editor, 16000000); },
+          [] (VorristPluginProcessor&, VorristPluginEditor& editor) { expectTheWholeTextKept (editor, longLine); },
           // The document's load reads the text editor's file.
           [] (LoadedDocument& loaded) { loaded.processor->createCsound (loaded.document, false); } },
         { "text editor given 2,000,000 characters by a restored state",
