@@ -371,10 +371,13 @@ juce::StringArray eachPicturedWidget (const juce::String& refusal)
 
 TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
 {
-    // A sanitizer's build starts an orchestra holding 16 MB of text so slowly
-    // that it passes the start's time limit; 2,000,000 characters on a line
-    // are also beyond what the framework draws.
-    static constexpr int longLine = TestSupport::underSanitizer ? 2000000 : 16000000;
+    static constexpr int longLine = 16000000;
+
+    // A sanitizer's build fills 64 lists of 10,000 entries so slowly as the
+    // orchestra starts that it passes the start's time limit: 16 boxes on
+    // 20,000 files in it.
+    static constexpr int boxes = TestSupport::underSanitizer ? 16 : 64;
+    static constexpr int files = TestSupport::underSanitizer ? 20000 : 100000;
 
     const std::vector<HostileCase> cases {
         { "damaged PNG", picturedWidgets ("bad.png"), picture ("bad.png", damagedPng),
@@ -458,9 +461,9 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
           textFile ("lines.txt", juce::String::repeatedString (juce::String::repeatedString ("b", 3000) + "\n", 5000)),
           { "The widget box shows its text of 15000000 characters in 5000 lines cut to what a text field draws" } },
         { "64 string combo boxes on a folder of 100,000 files",
-          "form size(400, 200)\ncombobox bounds(0, 0, 100, 20) widgetArray(\"arr\", 64) channelType(\"string\") "
-          "populate(\"*\", \"many\")",
-          folderOfFiles (100000, "many"),
+          "form size(400, 200)\ncombobox bounds(0, 0, 100, 20) widgetArray(\"arr\", " + juce::String (boxes)
+              + ") channelType(\"string\") populate(\"*\", \"many\")",
+          folderOfFiles (files, "many"),
           { "The widget combobox2 lists 10000 entries of @ and reads the folder no further" },
           {},
           [] (VorristPluginProcessor& processor, VorristPluginEditor& editor)
