@@ -3,16 +3,30 @@
 // window, ranges too wide for single precision and a 0dbfs of 0. The editor
 // opens and draws, the audio stays finite, and the log names each refusal.
 
+#include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
+#include "ScreenCapture.h"
 
 #include "HostParameter.h"
+#include "PictureStore.h"
+#include "ShownText.h"
+#include "VorristTextEditor.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -87,10 +101,10 @@ juce::MemoryBlock hugeHeaderPng()
     return png;
 }
 
-// A valid black 20000 x 20000 PNG of one bit per pixel: a few kB on disk.
-juce::MemoryBlock hugeValidPng()
+// A valid square PNG of one bit per pixel, black but for the first `mark`
+// pixels of its first row: a few kB on disk for millions of pixels.
+juce::MemoryBlock validGreyPng (juce::uint32 side, juce::uint32 mark = 0)
 {
-    constexpr juce::uint32 side = 20000;
     juce::MemoryBlock header (bigEndian32 (side));
     header.append (bigEndian32 (side).getData(), 4);
     const char depthAndKind[] { 1, 0, 0, 0, 0 }; // 1 bit, grey, deflate, adaptive filter, no interlace
@@ -103,6 +117,11 @@ juce::MemoryBlock hugeValidPng()
 
     for (juce::uint32 y = 0; y <= side; ++y)
     {
+        std::fill (row.begin(), row.end(), Bytef (0));
+
+        for (juce::uint32 x = 0; y == 0 && x < mark; ++x)
+            row[1 + x / 8] |= static_cast<Bytef> (0x80 >> (x % 8));
+
         stream.next_in = row.data();
         stream.avail_in = y < side ? static_cast<uInt> (row.size()) : 0;
 
@@ -125,11 +144,66 @@ juce::MemoryBlock hugeValidPng()
     return png;
 }
 
+juce::MemoryBlock hugeValidPng()
+{
+    return validGreyPng (20000);
+}
+
+juce::String base64Of (const juce::MemoryBlock& bytes)
+{
+    return juce::Base64::toBase64 (bytes.getData(), bytes.getSize());
+}
+
+// An <image> of a 64-megapixel PNG embedded as data, shown again by 40 <use>.
+juce::String fortyUsesOfOnePicture()
+{
+    juce::String body ("<image id='p' width='50' height='50' xlink:href='data:image/png;base64,"
+                       + base64Of (validGreyPng (8192, 5)) + "'/>");
+
+    for (int i = 0; i < 40; ++i)
+        body << "<use xlink:href='#p' x='" << i << "'/>";
+
+    return body;
+}
+
+// Image widgets each showing a different 64-megapixel picture as Base64.
+juce::String imagesOfLargePictures (int count)
+{
+    juce::String lines ("form size(400, 200)\n");
+
+    for (int i = 0; i < count; ++i)
+        lines << "image bounds(" << (i % 10) * 40 << ", " << (i / 10) * 40 << ", 40, 40) channel(\"big" << i << "\") file(\""
+              << base64Of (validGreyPng (8192, static_cast<juce::uint32> (i + 1))) << "\")\n";
+
+    return lines;
+}
+
 // A GIF whose screen descriptor claims 60000 x 60000 pixels.
 juce::MemoryBlock hugeGif()
 {
     const unsigned char bytes[] { 'G', 'I', 'F', '8', '9', 'a', 0x60, 0xea, 0x60, 0xea, 0, 0, 0, ';' };
     return { bytes, sizeof (bytes) };
+}
+
+// A GIF of a 1 x 1 screen holding frames of the given sizes, each with one
+// code of image data: a few bytes per frame whatever the sizes say.
+juce::MemoryBlock gifOfFrames (std::initializer_list<std::pair<int, int>> frames)
+{
+    juce::MemoryOutputStream out;
+    out.write ("GIF89a", 6);
+    const unsigned char screen[] { 1, 0, 1, 0, 0, 0, 0 };
+    out.write (screen, sizeof (screen));
+
+    for (const auto& [width, height] : frames)
+    {
+        const unsigned char frame[] { ',', 0, 0, 0, 0, static_cast<unsigned char> (width & 0xff),
+                                      static_cast<unsigned char> (width >> 8), static_cast<unsigned char> (height & 0xff),
+                                      static_cast<unsigned char> (height >> 8), 0, 2, 2, 0x4c, 0x01, 0 };
+        out.write (frame, sizeof (frame));
+    }
+
+    out.writeByte (';');
+    return out.getMemoryBlock();
 }
 
 // An SVG document of one path of 12,000 segments (about 80 kB).
@@ -155,6 +229,18 @@ juce::MemoryBlock svgEmbeddingDamagedPng()
          << juce::Base64::toBase64 (png.getData(), png.getSize()) << "\"/></svg>";
     return text.getMemoryBlock();
 }
+
+juce::MemoryBlock svgOf (const juce::String& body)
+{
+    const auto text = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                      "viewBox=\"0 0 50 50\">"
+                      + body + "</svg>";
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+const juce::String useNamingItself { "<use id='a' xlink:href='#a'/>" };
+const juce::String clipPathClippingItself { "<clipPath id='c'><g><rect width='5' height='5' clip-path='url(#c)'/></g>"
+                                            "</clipPath><rect width='9' height='9' clip-path='url(#c)'/>" };
 
 // Every widget kind that draws a picture file, each given the same file.
 juce::String picturedWidgets (const juce::String& file)
@@ -215,11 +301,21 @@ FileWriter itemLines (int count)
     };
 }
 
-FileWriter folderOfFiles (int count)
+FileWriter textFile (const char* name, const juce::String& text)
 {
-    return [count] (const juce::File& folder)
+    return [name, text] (const juce::File& folder)
     {
-        const auto sounds = folder.getChildFile ("sounds");
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file.getFullPathName();
+    };
+}
+
+FileWriter folderOfFiles (int count, const char* name = "sounds")
+{
+    return [count, name] (const juce::File& folder)
+    {
+        const auto sounds = folder.getChildFile (name);
         EXPECT_TRUE (sounds.createDirectory());
 
         for (int i = 0; i < count; ++i)
@@ -237,6 +333,20 @@ Widget* findWidgetOf (VorristPluginEditor& editor, const juce::String& name)
     return widget;
 }
 
+// The text editor txt shows a cut text, and stands for the whole text.
+void expectTheWholeTextKept (VorristPluginEditor& editor, int characters)
+{
+    auto* field = findWidgetOf<VorristTextEditor> (editor, "txt");
+
+    if (field == nullptr)
+        return;
+
+    EXPECT_TRUE (field->isShowingCutText());
+    EXPECT_TRUE (field->getField().isReadOnly());
+    EXPECT_EQ (field->getText().length(), characters);
+    EXPECT_LE (field->getField().getTotalNumChars(), ShownText::maxCharacters + ShownText::maxLines + 2);
+}
+
 struct HostileCase
 {
     const char* name;
@@ -245,6 +355,7 @@ struct HostileCase
     juce::StringArray logged; // each is part of one logged line
     juce::String orchestraHeader = {};
     std::function<void (VorristPluginProcessor&, VorristPluginEditor&)> check = {};
+    std::function<void (LoadedDocument&)> beforeEditor = {}; // after the files are written
 };
 
 juce::StringArray eachPicturedWidget (const juce::String& refusal)
@@ -260,6 +371,14 @@ juce::StringArray eachPicturedWidget (const juce::String& refusal)
 
 TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
 {
+    static constexpr int longLine = 16000000;
+
+    // A sanitizer's build fills 64 lists of 10,000 entries so slowly as the
+    // orchestra starts that it passes the start's time limit: 16 boxes on
+    // 20,000 files in it.
+    static constexpr int boxes = TestSupport::underSanitizer ? 16 : 64;
+    static constexpr int files = TestSupport::underSanitizer ? 20000 : 100000;
+
     const std::vector<HostileCase> cases {
         { "damaged PNG", picturedWidgets ("bad.png"), picture ("bad.png", damagedPng),
           eachPicturedWidget ("is a damaged PNG") },
@@ -269,6 +388,13 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
           eachPicturedWidget ("is a PNG of 20000 x 20000 pixels") },
         { "GIF screen of 60000 x 60000", picturedWidgets ("huge.gif"), picture ("huge.gif", hugeGif),
           { "The widget pic cannot use its picture: @ is a GIF of 60000 x 60000 pixels" } },
+        { "GIF of a 1 x 1 screen with a frame of 65535 x 65535", picturedWidgets ("frame.gif"),
+          picture ("frame.gif", [] { return gifOfFrames ({ { 65535, 65535 } }); }),
+          { "The widget pic cannot use its picture: @ is a GIF whose frame 1 is 65535 x 65535 pixels, more than the 16384",
+            "The widget strip cannot use its picture: @ is a GIF whose frame 1 is 65535 x 65535 pixels" } },
+        { "GIF whose second frame is 30000 x 30000", picturedWidgets ("second.gif"),
+          picture ("second.gif", [] { return gifOfFrames ({ { 1, 1 }, { 30000, 30000 } }); }),
+          { "The widget pic cannot use its picture: @ is a GIF whose frame 2 is 30000 x 30000 pixels" } },
         { "SVG path of 12,000 segments", picturedWidgets ("huge.svg"), picture ("huge.svg", hugeSvg),
           { "The widget pic cannot use its picture: @ is an SVG document of more than",
             "The widget btn cannot use its picture: @ is an SVG document of more than",
@@ -276,6 +402,92 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
             "The widget knob cannot use its picture: @ is an SVG document of more than" } },
         { "SVG embedding a damaged PNG", picturedWidgets ("embed.svg"), picture ("embed.svg", svgEmbeddingDamagedPng),
           {} },
+        { "svgElement <use> naming itself", "image bounds(0, 0, 100, 100) channel(\"im\") svgElement(\"" + useNamingItself + "\")",
+          {}, { "The widget im cannot use its picture: its svgElement is an SVG document whose <use> elements refer to each "
+                "other in a loop, which is not drawn" } },
+        { "SVG file of a <use> naming itself", picturedWidgets ("loop.svg"),
+          picture ("loop.svg", [] { return svgOf (useNamingItself); }),
+          { "The widget pic cannot use its picture: @ is an SVG document whose <use> elements refer to each other in a loop",
+            "The widget btn cannot use its picture: @ is an SVG document whose <use> elements refer to each other in a loop",
+            "The widget box cannot use its picture: @ is an SVG document whose <use> elements refer to each other in a loop",
+            "The widget knob cannot use its picture: @ is an SVG document whose <use> elements refer to each other in a loop" } },
+        { "SVG file of a clip path clipping itself", picturedWidgets ("clip.svg"),
+          picture ("clip.svg", [] { return svgOf (clipPathClippingItself); }),
+          { "The widget pic cannot use its picture: @ is an SVG document whose clip paths refer to each other in a loop" } },
+        { "svgElement of 40 <use> of one 64-megapixel picture",
+          "image bounds(0, 0, 50, 50) channel(\"uses\") svgElement(\"" + fortyUsesOfOnePicture() + "\")", {}, {}, {},
+          [] (VorristPluginProcessor&, VorristPluginEditor& editor)
+          {
+              EXPECT_EQ (editor.getPictureStore().getNumDecoded(), 1);
+              EXPECT_EQ (editor.getPictureStore().getHeldPixels(), 8192 * 8192);
+          } },
+        { "30 Base64 pictures of 64 megapixels", imagesOfLargePictures (30), {},
+          { "The widget big2 cannot use its picture: The Base64 picture of its line is a PNG of 8192 x 8192 pixels, which "
+            "would bring the pictures this editor holds beyond 128.0 megapixels (128.0 are held); not decoded",
+            "The widget big29 cannot use its picture: The Base64 picture of its line is a PNG of 8192 x 8192 pixels, which "
+            "would bring" },
+          {},
+          [] (VorristPluginProcessor&, VorristPluginEditor& editor)
+          {
+              EXPECT_EQ (editor.getPictureStore().getNumDecoded(), 2);
+              EXPECT_LE (editor.getPictureStore().getHeldPixels(), PictureStore::defaultPixelBudget);
+          } },
+        { "text editor of a one-line file of 16,000,000 characters",
+          "form size(400, 200)\ntexteditor bounds(0, 0, 300, 60) channel(\"txt\") file(\"long.txt\")",
+          textFile ("long.txt", juce::String::repeatedString ("a", longLine)),
+          { "The widget txt shows its text of " + juce::String (longLine)
+            + " characters in 1 line cut to what a text field draws (at most 10000 lines of 2000 characters, 200000 in "
+              "all): the field is read-only while it shows a cut text, which is kept and sent whole" },
+          {},
+          [] (VorristPluginProcessor&, VorristPluginEditor& editor) { expectTheWholeTextKept (editor, longLine); },
+          // The document's load reads the text editor's file.
+          [] (LoadedDocument& loaded) { loaded.processor->createCsound (loaded.document, false); } },
+        { "text editor given 2,000,000 characters by a restored state",
+          "form size(400, 200)\ntexteditor bounds(0, 0, 300, 60) channel(\"txt\") wrap(1)",
+          {},
+          { "The widget txt shows its text of 2000000 characters in 1 line cut to what a text field draws" },
+          {},
+          [] (VorristPluginProcessor&, VorristPluginEditor& editor) { expectTheWholeTextKept (editor, 2000000); },
+          [] (LoadedDocument& loaded)
+          {
+              juce::XmlElement state ("VORRIST_PRESETS");
+              state.setAttribute ("txt", juce::String::repeatedString ("a", 2000000));
+              juce::MemoryBlock blob;
+              juce::AudioProcessor::copyXmlToBinary (state, blob);
+              loaded.processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+          } },
+        { "text box of 5,000 lines of 3,000 characters",
+          "form size(400, 200)\ntextbox bounds(0, 0, 300, 100) channel(\"box\") file(\"lines.txt\")",
+          textFile ("lines.txt", juce::String::repeatedString (juce::String::repeatedString ("b", 3000) + "\n", 5000)),
+          { "The widget box shows its text of 15000000 characters in 5000 lines cut to what a text field draws" } },
+        { "64 string combo boxes on a folder of 100,000 files",
+          "form size(400, 200)\ncombobox bounds(0, 0, 100, 20) widgetArray(\"arr\", " + juce::String (boxes)
+              + ") channelType(\"string\") populate(\"*\", \"many\")",
+          folderOfFiles (files, "many"),
+          { "The widget combobox2 lists 10000 entries of @ and reads the folder no further" },
+          {},
+          [] (VorristPluginProcessor& processor, VorristPluginEditor& editor)
+          {
+              // Once as the host made the plug-in, once as the editor opened.
+              EXPECT_EQ (processor.getFolderListings().getNumReads(), 2);
+
+              // The boxes' names are the line's and each one's number.
+              if (auto* box = findWidgetOf<juce::ComboBox> (editor, "combobox2"))
+              {
+                  EXPECT_EQ (box->getNumItems(), 10000);
+              }
+
+              const auto* parameter = findParameter (processor, "combobox2");
+              ASSERT_NE (parameter, nullptr);
+              EXPECT_EQ (parameter->range.end, 10000.0f);
+          },
+          // The host makes the plug-in with the folder in place.
+          [] (LoadedDocument& loaded)
+          {
+              loaded.processor = LoadingTest::makeProcessor (loaded.document);
+              loaded.processor->setEditorFactory (&VorristPluginEditor::create);
+              loaded.processor->createCsound (loaded.document, true);
+          } },
         { "svgElement path of 12,000 segments",
           "image bounds(0, 0, 50, 50) channel(\"pic\") svgElement(\"" + hugeSvg().toString().replace ("\"", "'") + "\")",
           {}, { "The widget pic cannot use its picture: its svgElement is an SVG document of more than" } },
@@ -330,7 +542,8 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
           } },
         { "list box on a folder of 10,002 files",
           "listbox bounds(0, 0, 100, 100) channel(\"files\") channelType(\"string\") populate(\"*.wav\", \"sounds\")",
-          folderOfFiles (10002), { "The widget files lists the first 10000 of the 10002 entries of @" }, {},
+          folderOfFiles (10002),
+          { "The widget files lists 10000 entries of @ and reads the folder no further: a list holds at most 10000" }, {},
           [] (VorristPluginProcessor&, VorristPluginEditor& editor)
           {
               if (auto* list = findWidgetOf<juce::ListBoxModel> (editor, "files"))
@@ -348,6 +561,9 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
         loaded.processor->inspect().scriptErrorHandler() = [] (const juce::String&) {};
         // Written after the load: the editor reads them when it opens.
         const auto path = hostile.files ? hostile.files (loaded.document.getParentDirectory()) : juce::String();
+
+        if (hostile.beforeEditor)
+            hostile.beforeEditor (loaded);
 
         {
             auto editor = loaded.openStandardEditor();
@@ -382,3 +598,198 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
     }
 }
 
+
+// A picture whose decoded pixels find no memory (here: under an address
+// space limit of the process's size and 128 MB more) is refused as such,
+// in a child process, never written through a null pixel block.
+TEST (HostileEditorDocumentsDeathTest, APictureWithoutMemoryIsRefusedForThatReason)
+{
+    if (TestSupport::underSanitizer)
+        GTEST_SKIP() << "a sanitizer's shadow memory needs more address space than any limit leaves";
+
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    const auto decodeUnderLimit = [] (const juce::MemoryBlock& picture)
+    {
+        std::ifstream statm ("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const auto limit = static_cast<rlim_t> (pages) * static_cast<rlim_t> (::sysconf (_SC_PAGESIZE)) + (128u << 20);
+        const rlimit addressSpace { limit, limit };
+        ::setrlimit (RLIMIT_AS, &addressSpace);
+
+        PictureStore store;
+        juce::String reason;
+        const auto image = store.decode (picture.getData(), picture.getSize(), reason);
+        std::fprintf (stderr, "%s\n", reason.toRawUTF8());
+        std::exit (image.isValid() ? 1 : 0);
+    };
+
+    EXPECT_EXIT (decodeUnderLimit (validGreyPng (8192)), testing::ExitedWithCode (0),
+                 "is a PNG of 8192 x 8192 pixels, which needs 256 MB of memory, and no more is free");
+    EXPECT_EXIT (decodeUnderLimit (gifOfFrames ({ { 8192, 8192 } })), testing::ExitedWithCode (0),
+                 "is a GIF of 8192 x 8192 pixels, which needs 256 MB of memory, and no more is free");
+}
+
+namespace
+{
+// Blocks of a hosted plug-in rendered on a thread of their own, at real-time
+// priority when the system grants it, as a host's audio thread renders them.
+class AudioThread
+{
+public:
+    explicit AudioThread (juce::AudioPluginInstance& pluginToRun) : plugin (pluginToRun)
+    {
+        plugin.prepareToPlay (sampleRate, blockSize);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+        plugin.releaseResources();
+    }
+
+    int blocks() const { return rendered.load(); }
+    bool allFinite() const { return finite.load(); }
+
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 128;
+
+private:
+    void run()
+    {
+        sched_param priority {};
+        priority.sched_priority = sched_get_priority_min (SCHED_FIFO) + 10;
+        pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority);
+
+        const auto channels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        const auto blockTime = std::chrono::microseconds (static_cast<int> (1.0e6 * blockSize / sampleRate));
+        auto next = std::chrono::steady_clock::now();
+
+        while (running)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            plugin.processBlock (buffer, midi);
+
+            for (int channel = 0; channel < plugin.getTotalNumOutputChannels(); ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    if (! std::isfinite (buffer.getSample (channel, i)))
+                        finite = false;
+
+            ++rendered;
+            next += blockTime;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::thread thread;
+    std::atomic<bool> running { true };
+    std::atomic<bool> finite { true };
+    std::atomic<int> rendered { 0 };
+};
+
+} // namespace
+
+// The built VST3, carrying a hostile document, opened as a host opens it:
+// audio runs on a real-time thread while the editor opens on an Xvfb screen
+// and paints; the audio stays finite and the document's log names each
+// refusal.
+TEST (HostileEditorDocuments, Vst3OpensTheEditorOnEachWhileAudioPlays)
+{
+    TestSupport::ignoreXErrors();
+
+    struct Case
+    {
+        const char* name;
+        juce::String widgetLines;
+        std::function<void (const juce::File& folder)> files;
+        juce::StringArray logged;
+    };
+
+    const auto write = [] (const char* name, std::function<juce::MemoryBlock()> make)
+    {
+        return [name, make] (const juce::File& folder)
+        {
+            const auto bytes = make();
+            EXPECT_TRUE (folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize()));
+        };
+    };
+
+    const Case cases[] {
+        { "svgElement <use> naming itself",
+          "image bounds(0, 0, 100, 100) channel(\"im\") svgElement(\"" + useNamingItself + "\")", {},
+          { "The widget im cannot use its picture: its svgElement is an SVG document whose <use> elements refer to each "
+            "other in a loop" } },
+        { "SVG file of a <use> naming itself", picturedWidgets ("loop.svg"),
+          write ("loop.svg", [] { return svgOf (useNamingItself); }),
+          { "The widget pic cannot use its picture: ",
+            "loop.svg is an SVG document whose <use> elements refer to each other in a loop" } },
+        { "GIF of a 1 x 1 screen with a frame of 65535 x 65535", picturedWidgets ("frame.gif"),
+          write ("frame.gif", [] { return gifOfFrames ({ { 65535, 65535 } }); }),
+          { "frame.gif is a GIF whose frame 1 is 65535 x 65535 pixels, more than the 16384" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const TestSupport::ScratchFolder scratch;
+        const juce::File built (VORRIST_VST3_BUNDLE);
+        const auto bundle = scratch.folder.getChildFile (built.getFileName());
+        ASSERT_TRUE (built.copyDirectoryTo (bundle));
+        const auto contents = bundle.getChildFile ("Contents");
+        const auto document = contents.getChildFile (built.getFileNameWithoutExtension() + ".csd");
+        ASSERT_TRUE (document.replaceWithText (LoadingTest::makeDocument ("form size(400, 200) logger(1)\n" + c.widgetLines,
+                                                                            soundingInstrument)));
+
+        if (c.files)
+            c.files (contents);
+
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> descriptions;
+        format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+        ASSERT_EQ (descriptions.size(), 1);
+        juce::String error;
+        auto plugin = format.createInstanceFromDescription (*descriptions[0], AudioThread::sampleRate,
+                                                            AudioThread::blockSize, error);
+        ASSERT_NE (plugin, nullptr) << error;
+
+        {
+            AudioThread audio (*plugin);
+            TestSupport::runMessageLoop (100);
+            const auto blocksBeforeEditor = audio.blocks();
+
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+
+            juce::Component window;
+            window.setBounds (40, 30, editor->getWidth(), editor->getHeight());
+            window.addAndMakeVisible (*editor);
+            window.addToDesktop (0);
+            window.setVisible (true);
+            TestSupport::runMessageLoop (1500);
+
+            const auto shown = ScreenCapture::grabShown (*editor);
+            EXPECT_TRUE (shown.isValid());
+            DrawingTest::keepSnapshot (shown, "hostile-vst3-"
+                                                  + juce::String (c.name).toLowerCase().retainCharacters (
+                                                      "abcdefghijklmnopqrstuvwxyz0123456789"));
+
+            EXPECT_GT (audio.blocks(), blocksBeforeEditor) << "the audio went on while the editor opened";
+            window.removeChildComponent (editor.get());
+            editor.reset();
+            window.removeFromDesktop();
+            EXPECT_TRUE (audio.allFinite());
+        }
+
+        plugin.reset();
+        const auto log = document.getSiblingFile (document.getFileNameWithoutExtension() + "_Log.txt").loadFileAsString();
+
+        for (const auto& line : c.logged)
+            EXPECT_TRUE (log.contains (line)) << line << "\n" << log.substring (0, 3000);
+    }
+}

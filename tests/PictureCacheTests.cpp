@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "MainLookAndFeel.h"
 #include "PictureCache.h"
+#include "PictureStore.h"
 
 #include <gtest/gtest.h>
 
@@ -202,5 +203,96 @@ TEST (PictureCacheTest, SvgImagesOnlyFromEmbeddedData)
 
         EXPECT_EQ (isMostlyRed (drawSvgFile (svg).getPixelAt (10, 10)), c.drawn) << c.name;
     }
+}
+// An SVG document showing one embedded picture several times, placed and
+// sized in each of the ways the reader places them, draws as the reader
+// draws it alone, and the store decodes the picture once.
+TEST (PictureCacheTest, EmbeddedPicturesAreDecodedOnceAndPlacedAsTheReaderPlacesThem)
+{
+    // Four pixels wide, two high: red on the left, blue on the right.
+    juce::Image picture (juce::Image::ARGB, 4, 2, true);
+    picture.clear ({ 0, 0, 2, 2 }, juce::Colours::red);
+    picture.clear ({ 2, 0, 2, 2 }, juce::Colours::blue);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (picture, png);
+    const auto link = "data:image/png;base64," + juce::Base64::toBase64 (png.getData(), png.getDataSize());
+
+    const auto text = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                      "width=\"60\" height=\"60\" viewBox=\"0 0 60 60\">"
+                      "<image id=\"p\" x=\"2\" y=\"3\" width=\"16\" height=\"8\" xlink:href=\""
+                      + link + "\"/>"
+                               "<g transform=\"translate(30, 0) scale(2)\"><image x=\"1\" y=\"2\" xlink:href=\""
+                      + link + "\"/></g>"
+                               "<use xlink:href=\"#p\" x=\"20\" y=\"20\"/>"
+                               "<g transform=\"translate(0, 40)\"><use xlink:href=\"#p\" y=\"4\"/></g>"
+                               "<image x=\"40\" y=\"40\" width=\"0.5\" height=\"9\" xlink:href=\""
+                      + link + "\"/></svg>";
+
+    PictureStore store;
+    juce::String reason;
+    const auto ours = PictureCache::parseSvg (text, &reason, &store);
+    const auto theirs = juce::Drawable::createFromSVG (*juce::XmlDocument::parse (text));
+    ASSERT_NE (ours, nullptr) << reason;
+    ASSERT_NE (theirs, nullptr);
+    EXPECT_EQ (store.getNumDecoded(), 1);
+
+    const auto draw = [] (const juce::Drawable& drawing)
+    { return drawInto (60, 60, [&] (juce::Graphics& g) { drawing.draw (g, 1.0f); }); };
+
+    const auto drawn = draw (*ours);
+    const auto expected = draw (*theirs);
+    EXPECT_EQ (ours->getDrawableBounds(), theirs->getDrawableBounds());
+
+    // The middle of each half of each copy, and places around them.
+    for (const auto& probe : { juce::Point<int> (6, 7), { 14, 7 }, { 1, 1 }, { 19, 7 }, { 34, 6 }, { 40, 6 }, { 46, 6 },
+                               { 26, 27 }, { 34, 27 }, { 6, 51 }, { 14, 51 }, { 6, 46 }, { 41, 44 }, { 55, 55 } })
+    {
+        EXPECT_TRUE (near (drawn.getPixelAt (probe.x, probe.y), expected.getPixelAt (probe.x, probe.y)))
+            << probe.toString() << ": " << describe (drawn.getPixelAt (probe.x, probe.y)) << " where the reader draws "
+            << describe (expected.getPixelAt (probe.x, probe.y));
+    }
+
+    EXPECT_TRUE (isMostlyRed (drawn.getPixelAt (6, 7)));
+    EXPECT_TRUE (isMostlyBlue (drawn.getPixelAt (34, 27)));
+}
+
+// Pictures held together stay within the store's budget; a picture nothing
+// holds any more gives way to the next, and the same bytes are decoded once.
+TEST (PictureCacheTest, StoreDecodesEachPictureOnceWithinItsBudget)
+{
+    const auto pngOf = [] (int side, juce::Colour colour)
+    {
+        juce::Image image (juce::Image::ARGB, side, side, true);
+        image.clear (image.getBounds(), colour);
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        return out.getMemoryBlock();
+    };
+
+    const auto red = pngOf (100, juce::Colours::red);
+    const auto green = pngOf (100, juce::Colours::green);
+    const auto blue = pngOf (100, juce::Colours::blue);
+    PictureStore store (25000);
+    juce::String reason;
+
+    auto first = store.decode (red.getData(), red.getSize(), reason);
+    auto again = store.decode (red.getData(), red.getSize(), reason);
+    ASSERT_TRUE (first.isValid());
+    EXPECT_EQ (first.getPixelData(), again.getPixelData());
+    auto second = store.decode (green.getData(), green.getSize(), reason);
+    ASSERT_TRUE (second.isValid());
+    EXPECT_EQ (store.getNumDecoded(), 2);
+    EXPECT_EQ (store.getHeldPixels(), 20000);
+
+    EXPECT_FALSE (store.decode (blue.getData(), blue.getSize(), reason).isValid());
+    EXPECT_EQ (reason, "is a PNG of 100 x 100 pixels, which would bring the pictures this editor holds beyond 0.0 "
+                       "megapixels (0.0 are held); not decoded");
+
+    // Once the red one is no longer held, the blue one takes its room.
+    first = {};
+    again = {};
+    EXPECT_TRUE (store.decode (blue.getData(), blue.getSize(), reason).isValid());
+    EXPECT_EQ (store.getHeldPixels(), 20000);
+    EXPECT_EQ (store.getNumDecoded(), 3);
 }
 } // namespace

@@ -3,9 +3,13 @@
 
 #include "TestSupport.h"
 #include "FileUtilities.h"
+#include "FolderListings.h"
 #include "WidgetFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -158,6 +162,9 @@ TEST (FolderListing, DirectEntriesMatchingAnyPatternSortedIgnoringCase)
     for (const auto* name : { "b.wav", "A.WAV", "c.aif", ".hidden.wav", "notes.txt", "deep/d.wav" })
         scratch.write (name, "x");
 
+    // (getChildFile would take this name for one in a home folder.)
+    ASSERT_TRUE (juce::File (scratch.folder.getFullPathName() + "/~tilde.txt").replaceWithText ("x"));
+
     scratch.folder.getChildFile ("Drums.wav").createDirectory();
 
     const struct
@@ -167,15 +174,91 @@ TEST (FolderListing, DirectEntriesMatchingAnyPatternSortedIgnoringCase)
     } cases[] {
         { "*.wav", { ".hidden.wav", "A.WAV", "b.wav", "Drums.wav" } },
         { "*.wav; *.aif", { ".hidden.wav", "A.WAV", "b.wav", "c.aif", "Drums.wav" } },
-        { "*.aif,*.txt", { "c.aif", "notes.txt" } },
-        { "", { ".hidden.wav", "A.WAV", "b.wav", "c.aif", "deep", "Drums.wav", "notes.txt" } },
+        { "*.aif,*.txt", { "c.aif", "notes.txt", "~tilde.txt" } },
+        { "", { ".hidden.wav", "A.WAV", "b.wav", "c.aif", "deep", "Drums.wav", "notes.txt", "~tilde.txt" } },
         { "*.mp3", {} },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (TestSupport::fileNames (WidgetFiles::listFolder (scratch.folder, c.patterns)), c.names) << c.patterns;
 
+    // A name that starts with "~" is an entry of the folder, not of the home folder.
+    for (const auto& entry : WidgetFiles::listFolder (scratch.folder, "~*"))
+        EXPECT_EQ (entry.getParentDirectory(), scratch.folder);
+
     EXPECT_TRUE (WidgetFiles::listFolder (scratch.folder.getChildFile ("missing"), "*").isEmpty());
     EXPECT_TRUE (WidgetFiles::listFolder (scratch.folder.getChildFile ("notes.txt"), "*").isEmpty());
     EXPECT_TRUE (WidgetFiles::listFolder ({}, "*").isEmpty());
+}
+
+// A folder is read once for many lists of it in one generation, read again
+// when it changed, when a new generation starts, or when asked afresh.
+TEST (FolderListing, KeptListingsAreReusedUntilTheFolderOrGenerationChanges)
+{
+    const ScratchFolder scratch;
+    scratch.write ("a.wav", "x");
+    const auto past = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5);
+    ASSERT_TRUE (scratch.folder.setLastModificationTime (past));
+
+    FolderListings listings;
+    const auto names = [&] (bool reuse)
+    { return TestSupport::fileNames (listings.list (scratch.folder, "*.wav", reuse).entries); };
+
+    EXPECT_EQ (names (true), juce::StringArray ("a.wav"));
+    EXPECT_EQ (names (true), juce::StringArray ("a.wav"));
+    EXPECT_EQ (TestSupport::fileNames (listings.list (scratch.folder, "*", true).entries), juce::StringArray ("a.wav"));
+    EXPECT_EQ (listings.getNumReads(), 2) << "one read for each pattern";
+
+    // Changed at a time of its own: read again.
+    scratch.write ("b.wav", "x");
+    ASSERT_TRUE (scratch.folder.setLastModificationTime (past + juce::RelativeTime::seconds (1)));
+    EXPECT_EQ (names (true), juce::StringArray ({ "a.wav", "b.wav" }));
+    EXPECT_EQ (listings.getNumReads(), 3);
+
+    // A change the folder's time does not tell shows in the next generation
+    // and in a listing asked afresh.
+    scratch.write ("c.wav", "x");
+    ASSERT_TRUE (scratch.folder.setLastModificationTime (past + juce::RelativeTime::seconds (1)));
+    EXPECT_EQ (names (true), juce::StringArray ({ "a.wav", "b.wav" }));
+    EXPECT_EQ (names (false), juce::StringArray ({ "a.wav", "b.wav", "c.wav" }));
+    scratch.write ("d.wav", "x");
+    ASSERT_TRUE (scratch.folder.setLastModificationTime (past + juce::RelativeTime::seconds (1)));
+    listings.startGeneration();
+    EXPECT_EQ (names (true), juce::StringArray ({ "a.wav", "b.wav", "c.wav", "d.wav" }));
+    EXPECT_EQ (listings.getNumReads(), 5);
+
+    EXPECT_TRUE (listings.list (scratch.folder.getChildFile ("a.wav"), "*", true).entries.isEmpty());
+    EXPECT_TRUE (listings.list (scratch.folder.getChildFile ("missing"), "*", true).entries.isEmpty());
+}
+
+// The thread that loads the plug-in and the message thread list folders of
+// one instance at the same time.
+TEST (FolderListing, ListsFromSeveralThreadsAtOnce)
+{
+    const ScratchFolder scratch;
+
+    for (int i = 0; i < 50; ++i)
+        scratch.write ("f" + juce::String (i) + ".wav", "x");
+
+    FolderListings listings;
+    std::atomic<int> wrong { 0 };
+
+    const auto lister = [&] (bool reuse)
+    {
+        for (int i = 0; i < 200; ++i)
+        {
+            if (listings.list (scratch.folder, "*.wav", reuse).entries.size() != 50)
+                ++wrong;
+
+            if (i % 50 == 0)
+                listings.startGeneration();
+        }
+    };
+
+    std::thread loading (lister, true);
+    std::thread other (lister, false);
+    lister (true);
+    loading.join();
+    other.join();
+    EXPECT_EQ (wrong.load(), 0);
 }

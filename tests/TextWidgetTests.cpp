@@ -6,6 +6,7 @@
 #include "EditorTestHelpers.h"
 #include "TextHistory.h"
 #include "VorristTextBox.h"
+#include "ShownText.h"
 #include "VorristTextEditor.h"
 
 #include <sys/stat.h>
@@ -321,6 +322,42 @@ TEST (TextEditor, ReadOnlyOnlyAtOneAndDoubleClickTogglesUntilTheNextChange)
     ASSERT_NE (plain.widget, nullptr);
     plain.widget->getField().mouseDoubleClick (click);
     EXPECT_FALSE (plain.widget->getField().isReadOnly());
+}
+
+// A text longer than a field draws is shown cut and read-only (a double
+// click does not unlock it), and sent whole; a text that fits again is
+// shown whole and can be edited.
+TEST (TextEditor, ATextTooLongToDrawIsShownCutAndSentWhole)
+{
+    const auto whole = juce::String::repeatedString ("a", ShownText::maxLineLength + 500) + "\nend";
+    EditorOnForm shown ("doubleClickTogglesEdit(1)");
+    ASSERT_NE (shown.widget, nullptr);
+    TestSupport::LogCapture log;
+
+    shown.set (ids::text, whole);
+    auto& field = shown.widget->getField();
+    EXPECT_TRUE (shown.widget->isShowingCutText());
+    EXPECT_TRUE (field.getText().startsWith (juce::String::repeatedString ("a", ShownText::maxLineLength)
+                                             + juce::String::fromUTF8 ("\xe2\x80\xa6\nend")));
+    EXPECT_TRUE (field.isReadOnly());
+    EXPECT_EQ (shown.loaded.getString ("msg"), whole) << "sent whole as it came";
+    EXPECT_TRUE (log.text().contains ("The widget " + shown.widget->getName() + " shows its text of 2503 characters in 2 "
+                                      "lines cut to what a text field draws"))
+        << log.text();
+
+    field.mouseDoubleClick (EditorTest::makeMouseEvent (field, { 5.0f, 5.0f }));
+    EXPECT_TRUE (field.isReadOnly());
+
+    shown.widget->getField().performPopupMenuAction (5);
+    EXPECT_EQ (shown.treeText(), whole);
+    EXPECT_EQ (shown.loaded.getString ("msg"), whole);
+    EXPECT_EQ (shown.widget->getHistory().getEntries(), juce::StringArray (whole));
+
+    shown.set (ids::text, "short");
+    EXPECT_FALSE (shown.widget->isShowingCutText());
+    EXPECT_EQ (field.getText(), "short");
+    EXPECT_FALSE (field.isReadOnly());
+    EXPECT_EQ (shown.loaded.getString ("msg"), "short");
 }
 
 TEST (TextEditor, FontSizeIsKeptWithinItsLimits)

@@ -1,5 +1,6 @@
 #include "MainLookAndFeel.h"
 
+#include "PictureDecoder.h"
 #include "VorristLookAndFeelShared.h"
 
 using namespace VorristLookAndFeelShared;
@@ -30,7 +31,13 @@ juce::Image MainLookAndFeel::drawToggleImage (float width, float height, bool is
     if (w <= 0.0f || h <= 0.0f)
         return {};
 
-    juce::Image image (juce::Image::ARGB, static_cast<int> (w), static_cast<int> (h), true);
+    // A widget may be 16384 pixels a side: memory for its picture may not be free.
+    juce::String reason;
+    auto image = PictureDecoder::allocate (juce::Image::ARGB, static_cast<int> (w), static_cast<int> (h), true, reason);
+
+    if (! image.isValid())
+        return {};
+
     juce::Graphics g (image);
 
     if (isRectangle)

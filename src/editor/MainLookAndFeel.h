@@ -23,8 +23,12 @@ public:
     MainLookAndFeel();
     ~MainLookAndFeel() override;
 
-    // Where the reasons for refused picture files go.
-    void setPictureLog (std::function<void (const juce::String&)> log) { pictures.log = std::move (log); }
+    // Where the reasons for refused picture files go, and the store that
+    // decodes them (PictureCache::attach).
+    void setPictureSource (std::function<void (const juce::String&)> log, PictureStore* store)
+    {
+        pictures.attach (std::move (log), store);
+    }
 
     // Draws an SVG file stretched into (0, 0, width, height) — at its natural
     // size when either is not positive — with transform applied on top. The

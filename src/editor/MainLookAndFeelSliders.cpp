@@ -206,9 +206,8 @@ void MainLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         const auto image = pictures.getImage (background);
 
         if (image.isValid() && sliderWidth > 0 && sliderHeight > 0)
-            g.drawImage (image.rescaled (sliderWidth, sliderHeight, juce::Graphics::mediumResamplingQuality),
-                         static_cast<int> (rx), static_cast<int> (ry), static_cast<int> (rw), static_cast<int> (rw), 0,
-                         0, sliderWidth, sliderHeight);
+            g.drawImage (image, static_cast<int> (rx), static_cast<int> (ry), static_cast<int> (rw), static_cast<int> (rw), 0,
+                         0, image.getWidth(), image.getHeight());
     }
     else if (pictureKind (background) == PictureKind::svg)
     {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace
 {
@@ -45,35 +47,169 @@ bool stampRegularFile (const juce::File& file, FileStamp& stamp)
     return true;
 }
 
-// Whether a data link holds Base64 bytes that PictureDecoder accepts.
-bool isDecodablePicture (const juce::String& link)
+// Pictures embedded in an SVG document are decoded by a PictureStore, not
+// by the framework's reader, which decodes an <image> again for each <use>
+// that shows it and scales it into a new image of the size the element
+// gives. Each <image> the reader would draw gets a placeholder instead: one
+// opaque pixel whose colour numbers the element, drawn as 1 x 1 pixels
+// where the element stands. Once the reader has placed it, the placeholder
+// gives way to the decoded picture, scaled over the element's size.
+struct EmbeddedPicture
 {
-    juce::MemoryOutputStream bytes;
-    juce::String reason;
-    return juce::Base64::convertFromBase64 (bytes, link.fromFirstOccurrenceOf (",", false, false)
-                                                       .removeCharacters ("\t\n\r "))
-           && PictureDecoder::decode (bytes.getData(), bytes.getDataSize(), reason).isValid();
+    juce::Image image;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+juce::String placeholderLink (size_t index)
+{
+    juce::Image pixel (juce::Image::RGB, 1, 1, false);
+    pixel.setPixelAt (0, 0, juce::Colour (0xff000000u | static_cast<juce::uint32> (index)));
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (pixel, png);
+    return "data:image/png;base64," + juce::Base64::toBase64 (png.getData(), png.getDataSize());
 }
 
-void dropExternalImageLinks (juce::XmlElement& element)
+// A number as the reader takes it from an attribute.
+float readerFloat (const juce::String& text)
 {
-    if (element.hasTagNameIgnoringNamespace ("image"))
+    const auto value = text.getFloatValue();
+    return std::isfinite (value) ? value : 0.0f;
+}
+
+// The bytes of a data link as the reader takes them: Base64 of a PNG or
+// JPEG type (the bytes may hold any picture).
+std::optional<juce::MemoryBlock> embeddedBytes (const juce::String& link)
+{
+    if (! link.startsWith ("data:"))
+        return {};
+
+    const auto comma = link.indexOf (",");
+    const auto format = link.substring (5, comma).trim();
+    const auto semicolon = format.indexOf (";");
+    const auto mime = format.substring (0, semicolon).trim();
+
+    if (! format.substring (semicolon + 1).trim().equalsIgnoreCase ("base64")
+        || ! (mime.equalsIgnoreCase ("image/png") || mime.equalsIgnoreCase ("image/jpeg")))
+        return {};
+
+    juce::MemoryOutputStream bytes;
+
+    if (! juce::Base64::convertFromBase64 (bytes, link.substring (comma + 1).removeCharacters ("\t\n\r ")))
+        return {};
+
+    return bytes.getMemoryBlock();
+}
+
+void takeEmbeddedPictures (juce::XmlElement& element, PictureStore& store, std::vector<EmbeddedPicture>& pictures,
+                           juce::StringArray* refusals)
+{
+    if (element.getTagNameWithoutNamespace().equalsIgnoreCase ("image"))
     {
-        for (const auto* attribute : { "xlink:href", "href" })
+        // The reader follows only xlink:href.
+        element.removeAttribute ("href");
+        const auto bytes = embeddedBytes (element.getStringAttribute ("xlink:href"));
+        juce::Image image;
+
+        if (bytes.has_value())
         {
-            if (! element.hasAttribute (attribute))
-                continue;
+            juce::String reason;
+            image = store.decode (bytes->getData(), bytes->getSize(), reason);
 
-            const auto link = element.getStringAttribute (attribute).trimStart();
+            if (! image.isValid() && refusals != nullptr)
+                refusals->add ("embeds a picture that " + reason);
+        }
 
-            if (! link.startsWithIgnoreCase ("data:") || ! isDecodablePicture (link))
-                element.removeAttribute (attribute);
+        const auto size = [&] (const char* attribute, int natural)
+        {
+            return element.hasAttribute (attribute) ? readerFloat (element.getStringAttribute (attribute))
+                                                    : static_cast<float> (natural);
+        };
+
+        const auto width = image.isValid() ? size ("width", image.getWidth()) : 0.0f;
+        const auto height = image.isValid() ? size ("height", image.getHeight()) : 0.0f;
+
+        // The reader draws nothing less than a pixel high or wide.
+        if (static_cast<int> (width) <= 0 || static_cast<int> (height) <= 0 || pictures.size() >= 0xffffff)
+        {
+            element.removeAttribute ("xlink:href");
+        }
+        else
+        {
+            element.setAttribute ("xlink:href", placeholderLink (pictures.size()));
+            element.setAttribute ("width", 1);
+            element.setAttribute ("height", 1);
+            pictures.push_back ({ image, width, height });
         }
     }
 
     for (auto* child : element.getChildIterator())
-        dropExternalImageLinks (*child);
+        takeEmbeddedPictures (*child, store, pictures, refusals);
 }
+
+// A decoded picture drawn over the area the reader would have scaled it to,
+// in place of a placeholder: the same bounds and transform the reader gives
+// a picture of that size, without a scaled copy of its pixels.
+class ScaledPicture : public juce::Drawable
+{
+public:
+    ScaledPicture (juce::Image pictureToShow, float width, float height)
+        : picture (std::move (pictureToShow)), area (0.0f, 0.0f, width, height)
+    {
+    }
+
+    std::unique_ptr<juce::Drawable> createCopy() const override { return std::make_unique<ScaledPicture> (*this); }
+    juce::Path getOutlineAsPath() const override { return {}; }
+    juce::Rectangle<float> getDrawableBounds() const override { return area; }
+
+    void paint (juce::Graphics& g) override
+    {
+        transformContextToCorrectOrigin (g);
+        g.drawImage (picture, area, juce::RectanglePlacement::stretchToFit);
+    }
+
+private:
+    juce::Image picture;
+    juce::Rectangle<float> area;
+};
+
+void showEmbeddedPictures (juce::Component& drawable, const std::vector<EmbeddedPicture>& pictures)
+{
+    for (int i = 0; i < drawable.getNumChildComponents(); ++i)
+    {
+        auto* child = drawable.getChildComponent (i);
+        auto* placeholder = dynamic_cast<juce::DrawableImage*> (child);
+
+        if (placeholder == nullptr)
+        {
+            showEmbeddedPictures (*child, pictures);
+            continue;
+        }
+
+        const auto pixel = placeholder->getImage();
+
+        if (pixel.getWidth() != 1 || pixel.getHeight() != 1)
+            continue;
+
+        const auto index = static_cast<size_t> (pixel.getPixelAt (0, 0).getARGB() & 0xffffff);
+
+        if (index >= pictures.size())
+            continue;
+
+        // A group owns its children. (The reader's images draw no clip path:
+        // there is none to carry over.)
+        const auto& picture = pictures[index];
+        auto shown = std::make_unique<ScaledPicture> (picture.image, picture.width, picture.height);
+        shown->setTransform (placeholder->getTransform());
+        shown->setName (placeholder->getName());
+        shown->setComponentID (placeholder->getComponentID());
+        shown->setVisible (placeholder->isVisible());
+        drawable.removeChildComponent (i);
+        delete placeholder;
+        drawable.addChildComponent (shown.release(), i);
+    }
+}
+
 } // namespace
 
 struct PictureCache::Entry
@@ -89,6 +225,28 @@ struct PictureCache::Entry
 PictureCache::PictureCache() = default;
 PictureCache::~PictureCache() = default;
 
+void PictureCache::attach (std::function<void (const juce::String&)> logTo, PictureStore* storeToUse)
+{
+    log = std::move (logTo);
+
+    // Pictures of another store are not to be shown through this one.
+    if (storeToUse != store)
+        entries.clear();
+
+    store = storeToUse;
+}
+
+PictureStore& PictureCache::getStore()
+{
+    if (store != nullptr)
+        return *store;
+
+    if (ownStore == nullptr)
+        ownStore = std::make_unique<PictureStore>();
+
+    return *ownStore;
+}
+
 bool PictureCache::readRegularFile (const juce::File& file, juce::MemoryBlock& content)
 {
     juce::String reason;
@@ -97,7 +255,8 @@ bool PictureCache::readRegularFile (const juce::File& file, juce::MemoryBlock& c
     return read.has_value();
 }
 
-std::unique_ptr<juce::Drawable> PictureCache::parseSvg (const juce::String& svgText, juce::String* reason)
+std::unique_ptr<juce::Drawable> PictureCache::parseSvg (const juce::String& svgText, juce::String* reason,
+                                                       PictureStore* store, juce::StringArray* pictureRefusals)
 {
     juce::String problem;
     const auto refuse = [&]
@@ -129,8 +288,22 @@ std::unique_ptr<juce::Drawable> PictureCache::parseSvg (const juce::String& svgT
     if (! PictureDecoder::isSvgWithinCaps (*document, problem))
         return refuse();
 
-    dropExternalImageLinks (*document);
-    return juce::Drawable::createFromSVG (*document);
+    std::unique_ptr<PictureStore> ownStore;
+
+    if (store == nullptr)
+    {
+        ownStore = std::make_unique<PictureStore>();
+        store = ownStore.get();
+    }
+
+    std::vector<EmbeddedPicture> pictures;
+    takeEmbeddedPictures (*document, *store, pictures, pictureRefusals);
+    auto drawable = juce::Drawable::createFromSVG (*document);
+
+    if (drawable != nullptr && ! pictures.empty())
+        showEmbeddedPictures (*drawable, pictures);
+
+    return drawable;
 }
 
 PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg)
@@ -169,18 +342,24 @@ PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg)
     juce::MemoryBlock content;
     juce::String reason;
 
+    juce::StringArray pictureRefusals;
+
     if (readRegularFile (file, content))
     {
         if (svg)
             entry->drawable = parseSvg (juce::String::createStringFromData (content.getData(),
                                                                             static_cast<int> (content.getSize())),
-                                        &reason);
+                                        &reason, &getStore(), &pictureRefusals);
         else
-            entry->image = PictureDecoder::decode (content.getData(), content.getSize(), reason);
+            entry->image = getStore().decode (content.getData(), content.getSize(), reason);
     }
 
-    if (reason.isNotEmpty() && log)
-        log (path + " " + reason);
+    if (reason.isNotEmpty())
+        pictureRefusals.insert (0, reason);
+
+    if (log)
+        for (const auto& refusal : pictureRefusals)
+            log (path + " " + refusal);
 
     if (entries.size() >= maximumEntries)
         entries.erase (std::min_element (entries.begin(), entries.end(), [] (const auto& a, const auto& b)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoundedFile.h"
+#include "PictureStore.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,8 +14,10 @@
 // regular file of at most maximumFileBytes (never a FIFO, device or folder,
 // which could block the message thread), and read and decoded once for each
 // path, modification time and size. Pictures are decoded as PictureDecoder
-// allows; a refused one goes to `log` once. Each look-and-feel owns one
-// cache, used on the message thread only.
+// allows, through the editor's PictureStore when one is given (each picture
+// once for the whole editor, within its budget), else through a store of
+// the cache's own; a refused one goes to `log` once. Each look-and-feel owns
+// one cache, used on the message thread only.
 class PictureCache
 {
 public:
@@ -27,6 +30,15 @@ public:
     // Where the reasons for refused pictures go, naming the file; nowhere
     // when empty.
     std::function<void (const juce::String&)> log;
+
+    // The store that decodes pictures; the cache's own when null. It must
+    // outlive the cache's use of it.
+    PictureStore* store = nullptr;
+
+    // Both of the above at once.
+    void attach (std::function<void (const juce::String&)> logTo, PictureStore* storeToUse);
+
+    PictureStore& getStore();
 
     // The drawable of an SVG file; null when the file cannot be read, is not
     // XML, has no svg document element or is above the SVG caps. Valid until
@@ -43,10 +55,14 @@ public:
 
     // An SVG drawable from document text. Links of <image> elements to
     // outside files are dropped: only pictures embedded as data are drawn,
-    // and only those PictureDecoder accepts. Null, with the reason when one
-    // is asked for, for text nested more deeply than BoundedFile::maxXmlDepth
-    // or above the SVG caps.
-    static std::unique_ptr<juce::Drawable> parseSvg (const juce::String& svgText, juce::String* reason = nullptr);
+    // decoded by the store (a store of its own when none is given), each
+    // distinct picture once however many <use> elements show it; the reason
+    // of each embedded picture that is refused goes to pictureRefusals. Null,
+    // with the reason when one is asked for, for text nested more deeply than
+    // BoundedFile::maxXmlDepth or beyond the SVG caps (PictureDecoder).
+    static std::unique_ptr<juce::Drawable> parseSvg (const juce::String& svgText, juce::String* reason = nullptr,
+                                                     PictureStore* store = nullptr,
+                                                     juce::StringArray* pictureRefusals = nullptr);
 
 private:
     struct Entry;
@@ -54,6 +70,7 @@ private:
 
     std::vector<std::unique_ptr<Entry>> entries;
     juce::uint64 useCount = 0;
+    std::unique_ptr<PictureStore> ownStore;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PictureCache)
 };

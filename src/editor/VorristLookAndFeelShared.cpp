@@ -69,8 +69,10 @@ void drawBitmap (juce::Graphics& g, PictureCache& pictures, const juce::File& fi
 
     const auto image = pictures.getImage (file);
 
+    // Scaled as it is drawn: no scaled copy is allocated at each paint.
     if (image.isValid())
-        g.drawImageAt (image.rescaled (width, height, juce::Graphics::mediumResamplingQuality), 0, 0);
+        g.drawImage (image, { 0.0f, 0.0f, static_cast<float> (width), static_cast<float> (height) },
+                     juce::RectanglePlacement::stretchToFit);
 }
 
 juce::String vorristString (const juce::String& text, const juce::Font& font, float maxWidth)

@@ -35,7 +35,7 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const W
     vorristProcessor.setOpenEditor (this);
     vorristProcessor.getReloadBroadcaster().addChangeListener (&reloadListener);
     setLookAndFeel (&lookAndFeel);
-    lookAndFeel.setPictureLog ([this] (const juce::String& reason) { logRefusedPicture (reason); });
+    lookAndFeel.setPictureSource ([this] (const juce::String& reason) { logRefusedPicture (reason); }, &pictureStore);
 
     addAndMakeVisible (viewportContainer);
     viewportContainer.addAndMakeVisible (mainForm);
@@ -50,6 +50,8 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const W
     setSize (50, 50);
     setWantsKeyboardFocus (false);
 
+    // The widgets of a new editor read their folders afresh, each folder once.
+    vorristProcessor.getFolderListings().startGeneration();
     buildWidgets();
     tooltipWindow->setLookAndFeel (&lookAndFeel);
 

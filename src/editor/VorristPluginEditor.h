@@ -271,7 +271,7 @@ public:
     juce::File resolveFolder (const juce::String& folderText, const juce::ValueTree& widgetTree) override;
     juce::File getDocument (const juce::ValueTree& widgetTree) override;
     juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
-                                        const juce::ValueTree& widgetTree) override;
+                                        const juce::ValueTree& widgetTree, bool afresh) override;
     std::optional<juce::String> readText (const juce::String& name, const juce::ValueTree& widgetTree) override;
     std::optional<juce::String> readItemLines (const juce::String& name, const juce::ValueTree& widgetTree) override;
     juce::Image readImage (const juce::String& name, const juce::ValueTree& widgetTree) override;
@@ -279,6 +279,7 @@ public:
                              const juce::ValueTree& widgetTree) override;
     std::optional<WidgetFiles::Sound> readSound (const juce::String& name, const juce::ValueTree& widgetTree) override;
     std::function<void (const juce::String&)> pictureLog (const juce::ValueTree& widgetTree) override;
+    PictureStore& getPictureStore() override;
 
     std::optional<juce::StringArray> readPresetNames (const juce::File& file, juce::String& problem) override;
     juce::Result addPreset (const juce::String& presetName, const juce::String& presetFilePath, bool remove) override;
@@ -425,6 +426,8 @@ private:
     void changeHostParameter (PluginParameter& wrapper, float widgetValue);
     juce::HostedAudioProcessorParameter* findHostParameter (const juce::String& parameterId) const;
 
+    // Declared first of the members that show pictures: it outlives them.
+    PictureStore pictureStore;
     MainLookAndFeel lookAndFeel;
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
     juce::OpenGLContext openGLContext;

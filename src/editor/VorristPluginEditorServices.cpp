@@ -318,9 +318,9 @@ juce::File VorristPluginEditor::getDocument (const juce::ValueTree& widgetTree)
 }
 
 juce::Array<juce::File> VorristPluginEditor::listFolder (const juce::File& folder, const juce::String& patterns,
-                                                         const juce::ValueTree& widgetTree)
+                                                         const juce::ValueTree& widgetTree, bool afresh)
 {
-    return WidgetFiles::listFolder (folder, patterns, widgetTree, vorristProcessor);
+    return WidgetFiles::listFolder (folder, patterns, widgetTree, vorristProcessor, ! afresh);
 }
 
 std::optional<juce::String> VorristPluginEditor::readText (const juce::String& name, const juce::ValueTree& widgetTree)
@@ -336,13 +336,13 @@ std::optional<juce::String> VorristPluginEditor::readItemLines (const juce::Stri
 
 juce::Image VorristPluginEditor::readImage (const juce::String& name, const juce::ValueTree& widgetTree)
 {
-    return WidgetFiles::readImage (name, widgetTree, vorristProcessor);
+    return WidgetFiles::readImage (name, widgetTree, vorristProcessor, pictureStore);
 }
 
 juce::Image VorristPluginEditor::decodeImage (const juce::MemoryBlock& bytes, const juce::String& source,
                                               const juce::ValueTree& widgetTree)
 {
-    return WidgetFiles::decodeImage (bytes, source, widgetTree, vorristProcessor);
+    return WidgetFiles::decodeImage (bytes, source, widgetTree, vorristProcessor, pictureStore);
 }
 
 std::optional<WidgetFiles::Sound> VorristPluginEditor::readSound (const juce::String& name,
@@ -354,6 +354,11 @@ std::optional<WidgetFiles::Sound> VorristPluginEditor::readSound (const juce::St
 std::function<void (const juce::String&)> VorristPluginEditor::pictureLog (const juce::ValueTree& widgetTree)
 {
     return WidgetFiles::pictureLog (widgetTree, vorristProcessor);
+}
+
+PictureStore& VorristPluginEditor::getPictureStore()
+{
+    return pictureStore;
 }
 
 //==============================================================================

@@ -2,13 +2,17 @@
 
 #include "EngineProcessor.h"
 #include "PictureDecoder.h"
+#include "PictureStore.h"
 #include "VorristPluginProcessor.h"
 #include "FileUtilities.h"
 #include "WidgetData.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -96,23 +100,24 @@ std::optional<juce::MemoryBlock> WidgetFiles::readPicture (const juce::String& n
 }
 
 juce::Image WidgetFiles::readImage (const juce::String& name, const juce::ValueTree& widgetTree,
-                                    EngineProcessor& processor)
+                                    EngineProcessor& processor, PictureStore& store)
 {
     // Drawings are the look-and-feels' to draw.
     if (name.endsWithIgnoreCase (".svg"))
         return {};
 
     if (const auto bytes = readPicture (name, widgetTree, processor))
-        return decodeImage (*bytes, resolve (name, widgetTree, processor).getFullPathName(), widgetTree, processor);
+        return decodeImage (*bytes, resolve (name, widgetTree, processor).getFullPathName(), widgetTree, processor,
+                            store);
 
     return {};
 }
 
 juce::Image WidgetFiles::decodeImage (const juce::MemoryBlock& bytes, const juce::String& source,
-                                      const juce::ValueTree& widgetTree, EngineProcessor& processor)
+                                      const juce::ValueTree& widgetTree, EngineProcessor& processor, PictureStore& store)
 {
     juce::String reason;
-    auto image = PictureDecoder::decode (bytes.getData(), bytes.getSize(), reason);
+    auto image = store.decode (bytes.getData(), bytes.getSize(), reason);
 
     if (! image.isValid())
         pictureLog (widgetTree, processor) (source + " " + reason);
@@ -195,7 +200,8 @@ juce::File WidgetFiles::resolveFolder (const juce::String& folderText, const juc
     return expanded.isEmpty() ? getBaseFolder (widgetTree, processor) : resolve (expanded, widgetTree, processor);
 }
 
-juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const juce::String& patterns, int* matching)
+juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const juce::String& patterns, bool* full,
+                                                 bool* readLimit)
 {
     juce::StringArray wildcards;
     wildcards.addTokens (patterns, ";,", {});
@@ -205,12 +211,21 @@ juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const
     if (wildcards.isEmpty())
         wildcards.add ("*");
 
-    if (matching != nullptr)
-        *matching = 0;
+    for (auto* flag : { full, readLimit })
+        if (flag != nullptr)
+            *flag = false;
 
     juce::Array<juce::File> entries;
+    auto path = folder.getFullPathName();
 
-    if (folder == juce::File() || ! folder.isDirectory())
+    if (path.isEmpty())
+        return entries;
+
+    // Names only, as the folder gives them: no entry is looked up, and the
+    // reading stops once the list is full.
+    auto* const directory = ::opendir (path.toRawUTF8());
+
+    if (directory == nullptr)
         return entries;
 
     struct Entry
@@ -219,59 +234,78 @@ juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const
         juce::File file;
     };
 
+    if (! path.endsWithChar ('/'))
+        path << '/';
+
     std::vector<Entry> found;
+    int read = 0;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::no))
+    while (const auto* entry = ::readdir (directory))
     {
-        const auto& file = entry.getFile();
-        const auto name = file.getFileName();
+        if (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0)
+            continue;
 
-        for (const auto& wildcard : wildcards)
+        if (++read > maxReadEntries)
         {
-            if (name.matchesWildcard (wildcard, true))
-            {
-                found.push_back ({ name, file });
-                break;
-            }
+            if (readLimit != nullptr)
+                *readLimit = true;
+
+            break;
         }
+
+        const auto name = juce::String::fromUTF8 (entry->d_name);
+
+        if (! std::any_of (wildcards.begin(), wildcards.end(), [&] (const juce::String& wildcard)
+                           { return name.matchesWildcard (wildcard, true); }))
+            continue;
+
+        if (found.size() == static_cast<size_t> (maxListedItems))
+        {
+            if (full != nullptr)
+                *full = true;
+
+            break;
+        }
+
+        // Built from the path, never with getChildFile, which takes a name
+        // that starts with "~" for one in the home folder.
+        found.push_back ({ name, juce::File (path + name) });
     }
+
+    ::closedir (directory);
 
     // All entries share the folder's path: their names order them as their
     // full paths would. Names that differ only in case keep a fixed order.
-    const auto byNameIgnoringCase = [] (const Entry& a, const Entry& b)
-    {
-        const auto caseless = a.name.compareIgnoreCase (b.name);
-        return caseless != 0 ? caseless < 0 : a.name.compare (b.name) < 0;
-    };
+    std::sort (found.begin(), found.end(), [] (const Entry& a, const Entry& b)
+               {
+                   const auto caseless = a.name.compareIgnoreCase (b.name);
+                   return caseless != 0 ? caseless < 0 : a.name.compare (b.name) < 0;
+               });
 
-    const auto listed = std::min (found.size(), static_cast<size_t> (maxListedItems));
-    std::partial_sort (found.begin(), found.begin() + static_cast<std::ptrdiff_t> (listed), found.end(),
-                       byNameIgnoringCase);
+    entries.ensureStorageAllocated (static_cast<int> (found.size()));
 
-    if (matching != nullptr)
-        *matching = static_cast<int> (found.size());
-
-    entries.ensureStorageAllocated (static_cast<int> (listed));
-
-    for (size_t i = 0; i < listed; ++i)
-        entries.add (found[i].file);
+    for (const auto& entry : found)
+        entries.add (entry.file);
 
     return entries;
 }
 
 juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const juce::String& patterns,
-                                                 const juce::ValueTree& widgetTree, EngineProcessor& processor)
+                                                 const juce::ValueTree& widgetTree, EngineProcessor& processor,
+                                                 bool reuse)
 {
-    int matching = 0;
-    auto entries = listFolder (folder, patterns, &matching);
+    auto listing = processor.getFolderListings().list (folder, patterns, reuse);
 
-    if (matching > entries.size())
-        processor.logMessage (describeWidget (widgetTree) + " lists the first " + juce::String (entries.size()) + " of the "
-                              + juce::String (matching) + " entries of " + folder.getFullPathName()
-                              + ": a list holds at most " + juce::String (maxListedItems));
+    if (listing.cut == FolderListings::Listing::Cut::listFull)
+        processor.logMessage (describeWidget (widgetTree) + " lists " + juce::String (listing.entries.size())
+                              + " entries of " + folder.getFullPathName()
+                              + " and reads the folder no further: a list holds at most " + juce::String (maxListedItems));
+    else if (listing.cut == FolderListings::Listing::Cut::readLimit)
+        processor.logMessage (describeWidget (widgetTree) + " lists the " + juce::String (listing.entries.size())
+                              + " entries of " + folder.getFullPathName() + " found among the first "
+                              + juce::String (maxReadEntries) + " it holds: a folder is read no further");
 
-    return entries;
+    return std::move (listing.entries);
 }
 
 std::optional<juce::String> WidgetFiles::readItemLines (const juce::String& name, const juce::ValueTree& widgetTree,

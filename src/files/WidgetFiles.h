@@ -9,6 +9,7 @@
 #include <optional>
 
 class EngineProcessor;
+class PictureStore;
 class VorristPluginProcessor;
 
 namespace juce
@@ -69,19 +70,27 @@ public:
     // list of more is of no use, and building it takes the editor long.
     static constexpr int maxListedItems = 10000;
 
+    // The most entries of one folder read for a list, matching or not.
+    static constexpr int maxReadEntries = 1000000;
+
     // The direct entries of a folder, files and folders alike, hidden ones
     // too, whose names match one of the wildcard patterns (separated by ";"
     // or ","; blanks around them ignored; "*" when there are none), ignoring
-    // case; sorted by full path ignoring case, and only the first
-    // maxListedItems of them. `matching`, when given, gets how many entries
-    // match. Empty for a missing folder.
+    // case; sorted by full path ignoring case. The folder's names are read
+    // (nothing is looked up about each entry) only until maxListedItems
+    // entries match, or maxReadEntries have been read: `full` or `readLimit`
+    // then tells that more may follow, and the entries listed are those the
+    // folder gave first, in no set order before sorting. Empty for a missing
+    // folder.
     static juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
-                                               int* matching = nullptr);
+                                               bool* full = nullptr, bool* readLimit = nullptr);
 
-    // listFolder for a widget: entries beyond maxListedItems are logged,
+    // listFolder for a widget, through the processor's FolderListings (a
+    // kept listing when reuse is true); a list that was cut is logged,
     // naming the widget.
     static juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
-                                               const juce::ValueTree& widgetTree, EngineProcessor& processor);
+                                               const juce::ValueTree& widgetTree, EngineProcessor& processor,
+                                               bool reuse = true);
 
     // readText of a file of items, one per line, cut after maxListedItems
     // lines; a cut is logged, naming the widget.
@@ -97,13 +106,14 @@ public:
                                                          EngineProcessor& processor);
 
     // The picture (PNG, JPEG, GIF) of the file a name stands for, or of bytes
-    // from elsewhere that `source` names, decoded as PictureDecoder allows.
-    // A null image for the empty name or an SVG file (a drawing, which the
-    // look-and-feels draw), or a refused file or picture (logged).
+    // from elsewhere that `source` names, decoded by the editor's store as
+    // PictureDecoder allows. A null image for the empty name or an SVG file
+    // (a drawing, which the look-and-feels draw), or a refused file or
+    // picture (logged).
     static juce::Image readImage (const juce::String& name, const juce::ValueTree& widgetTree,
-                                  EngineProcessor& processor);
+                                  EngineProcessor& processor, PictureStore& store);
     static juce::Image decodeImage (const juce::MemoryBlock& bytes, const juce::String& source,
-                                    const juce::ValueTree& widgetTree, EngineProcessor& processor);
+                                    const juce::ValueTree& widgetTree, EngineProcessor& processor, PictureStore& store);
 
     // What a widget's picture cache logs: the refusal, naming the widget.
     static std::function<void (const juce::String&)> pictureLog (const juce::ValueTree& widgetTree,

@@ -6,6 +6,7 @@
 
 #include "CsoundMessageStore.h"
 #include "Encrypt.h"
+#include "FolderListings.h"
 #include "LockTurns.h"
 #include "MidiMessageQueue.h"
 #include "OpcodeHost.h"
@@ -166,6 +167,10 @@ public:
     // was made for. Relative file names of this instance resolve here, never
     // in the working folder that every instance in the host shares.
     juce::File getDocumentFolder() const;
+
+    // The folders this instance's widgets list, each read once per load and
+    // once per editor (FolderListings).
+    FolderListings& getFolderListings() noexcept { return folderListings; }
 
     // Takes a new latency setting (samples; 0 for one control period, -1 for
     // none) and reports the resulting latency to the host. Not under the
@@ -428,6 +433,7 @@ private:
 
     bool firstChannelInit = true;
     bool mainOutputIsMono = false;
+    FolderListings folderListings;
     juce::AudioPlayHead::CurrentPositionInfo hostInfo;
     juce::MidiKeyboardState keyboardState;
     juce::OwnedArray<MatrixEventSequencer> matrixEventSequencers;

@@ -46,8 +46,10 @@ TextListItems TextListItems::read (const juce::ValueTree& widget, EngineProcesso
         return fromTexts (texts);
     }
 
+    // The processor's listings: many widgets of one folder read it once.
     const auto folder = WidgetFiles::resolveFolder (W::getStringProp (widget, ids::currentdir), widget, processor);
-    return fromFolder (WidgetFiles::listFolder (folder, fileType), W::getStringProp (widget, ids::type) != types::combobox);
+    return fromFolder (processor.getFolderListings().list (folder, fileType, true).entries,
+                       W::getStringProp (widget, ids::type) != types::combobox);
 }
 
 TextListItems TextListItems::fromTexts (const juce::StringArray& texts)

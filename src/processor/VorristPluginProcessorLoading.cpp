@@ -165,6 +165,9 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
     if (document.getFullPathName().isEmpty() || ! document.existsAsFile())
         return;
 
+    // The folders the widgets list are read again, once, for this load.
+    getFolderListings().startGeneration();
+
     try
     {
         // Taken before the text is read: a change made during the load is

@@ -1,6 +1,7 @@
 #include "TableView.h"
 
 #include "MainLookAndFeel.h"
+#include "PictureDecoder.h"
 
 #include <cmath>
 
@@ -519,7 +520,13 @@ juce::Image TableView::renderOnOffCells (const juce::Array<float, juce::Critical
     if (width <= 0 || height <= 0 || count == 0 || layerBounds.getWidth() <= 0)
         return {};
 
-    juce::Image picture (juce::Image::ARGB, width, height, true);
+    // As wide as the view: memory for it may not be free.
+    juce::String reason;
+    auto picture = PictureDecoder::allocate (juce::Image::ARGB, width, height, true, reason);
+
+    if (! picture.isValid())
+        return {};
+
     juce::Graphics g (picture);
 
     // Cells sit at whole-pixel steps, as the handles do; cells narrower than

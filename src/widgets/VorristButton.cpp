@@ -99,7 +99,7 @@ VorristButton::VorristButton (juce::ValueTree widgetTree, WidgetHost* editor)
     const auto formStyle = owner != nullptr ? owner->getFormStyle() : juce::String();
 
     if (owner != nullptr)
-        mainLookAndFeel.setPictureLog (owner->pictureLog (widgetData));
+        mainLookAndFeel.setPictureSource (owner->pictureLog (widgetData), &owner->getPictureStore());
 
     if (formStyle != "legacy")
     {

@@ -26,7 +26,7 @@ VorristCheckbox::VorristCheckbox (juce::ValueTree widgetTree, WidgetHost* editor
     if (owner != nullptr)
     {
         mainLookAndFeel.customFont = owner->getCustomFont();
-        mainLookAndFeel.setPictureLog (owner->pictureLog (widgetData));
+        mainLookAndFeel.setPictureSource (owner->pictureLog (widgetData), &owner->getPictureStore());
     }
 
     setLookAndFeel (&mainLookAndFeel);

@@ -4,6 +4,7 @@
 #include "WidgetFiles.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -111,7 +112,7 @@ VorristComboBox::VorristComboBox (juce::ValueTree widgetTree, WidgetHost* editor
     if (owner != nullptr)
     {
         lookAndFeel.customFont = owner->getCustomFont();
-        lookAndFeel.setPictureLog (owner->pictureLog (widgetData));
+        lookAndFeel.setPictureSource (owner->pictureLog (widgetData), &owner->getPictureStore());
     }
 
     setLookAndFeel (&lookAndFeel);
@@ -271,7 +272,7 @@ void VorristComboBox::fillFromFolder (const juce::ValueTree& widgetTree)
     fileTypePattern = W::getStringProp (widgetTree, ids::filetype);
 
     if (owner != nullptr)
-        folderFiles = owner->listFolder (listFolder, fileTypePattern, widgetTree);
+        folderFiles = owner->listFolder (listFolder, fileTypePattern, widgetTree, std::exchange (readFolderAfresh, false));
 
     show (ComboBoxItems::fromFolder (folderFiles));
 }
@@ -476,7 +477,10 @@ void VorristComboBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
 
     if ((identifier == ids::currentdir || identifier == ids::populate || identifier == ids::update)
         && kind != Kind::preset)
+    {
         refill = true;
+        readFolderAfresh = readFolderAfresh || identifier != ids::update;
+    }
 
     if (identifier == ids::text && (kind == Kind::string || getIntProp (widgetData, ids::automatable) == 0))
         refill = true;
@@ -485,6 +489,7 @@ void VorristComboBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
     {
         writeTreeProperty (widgetData, ids::refreshfiles, 0);
         refill = true;
+        readFolderAfresh = true;
     }
 
     // Files are read after the change has been handled, outside the

@@ -47,7 +47,11 @@ public:
     // Lists the current contents of the box's source again (see
     // ComboBoxItems); selects nothing but the zoom factor.
     void addItemsToCombobox (juce::ValueTree widgetTree);
-    void readItemsAgain (juce::ValueTree widgetTree) override { addItemsToCombobox (widgetTree); }
+    void readItemsAgain (juce::ValueTree widgetTree) override
+    {
+        readFolderAfresh = true;
+        addItemsToCombobox (widgetTree);
+    }
 
     void showCurrentPreset() override;
 
@@ -99,6 +103,10 @@ private:
     juce::StringArray presetNames;
     juce::File presetFile;
     ComboBoxItems items;
+
+    // The next folder listing reads the folder afresh: the widget was asked
+    // to read its files again, not only to show them again.
+    bool readFolderAfresh = false;
     // Reads the items again once the tree change that asks for it has been
     // handled. (The framework's combo box is an AsyncUpdater of its own.)
     struct PendingRead : juce::AsyncUpdater

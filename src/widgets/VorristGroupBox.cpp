@@ -23,7 +23,7 @@ VorristGroupBox::VorristGroupBox (juce::ValueTree widgetTree, WidgetHost* editor
     if (owner != nullptr)
     {
         lookAndFeel.customFont = owner->getCustomFont();
-        lookAndFeel.setPictureLog (owner->pictureLog (widgetData));
+        lookAndFeel.setPictureSource (owner->pictureLog (widgetData), &owner->getPictureStore());
     }
 
     setLookAndFeel (&lookAndFeel);

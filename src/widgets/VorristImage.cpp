@@ -29,7 +29,7 @@ VorristImage::VorristImage (juce::ValueTree widgetTree, WidgetHost* editor, bool
 
 
     if (owner != nullptr)
-        pictures.log = owner->pictureLog (widgetData);
+        pictures.attach (owner->pictureLog (widgetData), &owner->getPictureStore());
 
     readSvgElement();
     loadPicture();
@@ -82,10 +82,15 @@ void VorristImage::readSvgElement()
         return;
 
     juce::String reason;
-    svgDrawing = PictureCache::parseSvg (svgText, &reason);
+    juce::StringArray pictureRefusals;
+    svgDrawing = PictureCache::parseSvg (svgText, &reason, &pictures.getStore(), &pictureRefusals);
 
-    if (reason.isNotEmpty() && pictures.log)
-        pictures.log ("its svgElement " + reason);
+    if (reason.isNotEmpty())
+        pictureRefusals.insert (0, reason);
+
+    if (pictures.log)
+        for (const auto& refusal : pictureRefusals)
+            pictures.log ("its svgElement " + refusal);
 }
 
 void VorristImage::loadPicture()

@@ -94,6 +94,8 @@ VorristListBox::VorristListBox (juce::ValueTree widgetTree, WidgetHost* editor)
     if (owner != nullptr && owner->hasCustomFontFile())
         if (auto typeface = owner->getFontFileTypeface())
             font = juce::Font (typeface).withHeight (14.0f);
+
+    isBuilt = true;
 }
 
 VorristListBox::~VorristListBox()
@@ -204,7 +206,8 @@ void VorristListBox::fillFromFolder (const juce::ValueTree& widgetTree)
     listedFolder = owner != nullptr ? owner->resolveFolder (currentDirText, widgetTree)
                                     : juce::File();
     if (owner != nullptr)
-        folderFiles = owner->listFolder (listedFolder, W::getStringProp (widgetTree, ids::filetype), widgetTree);
+        folderFiles = owner->listFolder (listedFolder, W::getStringProp (widgetTree, ids::filetype), widgetTree,
+                                         isBuilt);
 
     items = ComboBoxItems::namesOf (folderFiles);
 }

@@ -117,5 +117,8 @@ private:
     juce::LookAndFeel_V4 lookAndFeel;
     juce::ListBox list;
 
+    // Once built, the box lists its folder afresh whenever it is asked to.
+    bool isBuilt = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristListBox)
 };

@@ -1,5 +1,6 @@
 #include "VorristTextBox.h"
 
+#include "ShownText.h"
 #include "WidgetFiles.h"
 
 namespace
@@ -31,7 +32,12 @@ VorristTextBox::VorristTextBox (juce::ValueTree widgetTree, WidgetHost* editor)
     if (owner != nullptr)
         contents = owner->readText (fileName, widgetData);
 
-    setText (contents.has_value() ? *contents : "Could not open file: " + fileName, false);
+    const auto shown = ShownText::of (contents.has_value() ? *contents : "Could not open file: " + fileName,
+                                      getFont().getHeight());
+    setText (shown.text, false);
+
+    if (shown.isCut && owner != nullptr)
+        owner->logMessage ("The widget " + getName() + " shows " + shown.describeCut (getFont().getHeight()));
 }
 
 VorristTextBox::~VorristTextBox()

@@ -1,5 +1,6 @@
 #include "VorristTextEditor.h"
 
+#include "ShownText.h"
 #include "WidgetFiles.h"
 
 namespace
@@ -25,8 +26,9 @@ VorristTextEditor::CustomTextEditor::CustomTextEditor (VorristTextEditor& ownerW
 
 void VorristTextEditor::CustomTextEditor::mouseDoubleClick (const juce::MouseEvent&)
 {
-    // Replaces the word selection of a double click.
-    if (doubleClickTogglesEdit)
+    // Replaces the word selection of a double click. A cut text stays
+    // read-only: editing it would lose what is not shown.
+    if (doubleClickTogglesEdit && ! widget.isShowingCutText())
         setReadOnly (! isReadOnly());
 }
 
@@ -66,6 +68,7 @@ VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, WidgetHost* ed
     font = typeface != nullptr ? juce::Font (typeface).withHeight (height) : juce::Font (height);
     field.setFont (font);
     field.applyFontToAllText (font);
+    field.setInputRestrictions (ShownText::maxCharacters);
 
     field.doubleClickTogglesEdit = W::getNumProp (widgetData, ids::doubleclicktogglesedit) != 0.0f;
     addAndMakeVisible (field);
@@ -81,7 +84,7 @@ VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, WidgetHost* ed
     initialiseCommonAttributes (this, widgetData);
 
     // The processor read the file into `text` when it loaded the document.
-    field.setText (getCurrentText (widgetData), false);
+    showText (getCurrentText (widgetData));
     setWantsKeyboardFocus (false);
 }
 
@@ -112,7 +115,25 @@ void VorristTextEditor::applyColours()
 
 void VorristTextEditor::applyReadOnly()
 {
-    field.setReadOnly (getIntProp (widgetData, ids::readonly) == 1);
+    field.setReadOnly (getIntProp (widgetData, ids::readonly) == 1 || showsCutText);
+}
+
+void VorristTextEditor::showText (const juce::String& text, bool notify)
+{
+    const auto shown = ShownText::of (text, font.getHeight());
+    showsCutText = shown.isCut;
+    wholeText = shown.isCut ? text : juce::String();
+    field.setText (shown.text, notify);
+    applyReadOnly();
+
+    if (shown.isCut && owner != nullptr)
+        owner->logMessage ("The widget " + getName() + " shows " + shown.describeCut (font.getHeight())
+                           + ": the field is read-only while it shows a cut text, which is kept and sent whole");
+}
+
+juce::String VorristTextEditor::getText() const
+{
+    return showsCutText ? wholeText : field.getText();
 }
 
 void VorristTextEditor::loadText()
@@ -135,11 +156,11 @@ bool VorristTextEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
     }
     else if (key.getKeyCode() == juce::KeyPress::upKey)
     {
-        field.setText (history.up());
+        showText (history.up(), true);
     }
     else if (key.getKeyCode() == juce::KeyPress::downKey)
     {
-        field.setText (history.down());
+        showText (history.down(), true);
     }
 
     // The field handles every key as usual afterwards.
@@ -156,14 +177,14 @@ void VorristTextEditor::textEditorReturnKeyPressed (juce::TextEditor&)
 
 void VorristTextEditor::sendTextToCsound()
 {
-    const auto typed = field.getText();
+    const auto typed = getText();
     history.add (typed);
     currentText = typed;
 
     const auto text = typed.replace ("\\n", "\n");
 
     if (text != typed)
-        field.setText (text, false);
+        showText (text);
 
     field.moveCaretToEnd();
 
@@ -186,7 +207,7 @@ void VorristTextEditor::valueTreePropertyChanged (juce::ValueTree&, const juce::
 
     if (identifier == ids::text && ! writingText)
     {
-        field.setText (getCurrentText (widgetData), false);
+        showText (getCurrentText (widgetData));
         sendTextToCsound();
     }
     else if (identifier == ids::file)

@@ -19,6 +19,10 @@
 // outside is shown and sent once; other property changes recolour and set
 // `readOnly` (read-only only at 1) but neither reload nor send. Building the
 // widget sends nothing: the channel already holds `text`.
+//
+// The field shows what a text field can draw of the text (ShownText). A
+// text too long for it is shown cut, read-only, and logged; the widget keeps
+// the whole text, and a send sends it whole.
 class VorristTextEditor : public juce::Component,
                                                     public WidgetBase,
                           public juce::TextEditor::Listener,
@@ -53,6 +57,10 @@ public:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
 
     CustomTextEditor& getField() noexcept { return field; }
+
+    // The text the field stands for: the whole text while it shows a cut one.
+    juce::String getText() const;
+    bool isShowingCutText() const noexcept { return showsCutText; }
     const TextHistory& getHistory() const noexcept { return history; }
     const juce::Font& getFont() const noexcept { return font; }
 
@@ -64,11 +72,16 @@ private:
     // A readable `file` becomes the tree's `text`, which is shown and sent.
     void loadText();
 
+    // Puts a text in the field, cut as ShownText cuts it.
+    void showText (const juce::String& text, bool notify = false);
+
     CustomTextEditor field { *this };
     bool multiLine = false;
     bool writingText = false;
     TextHistory history;
     juce::Font font;
+    juce::String wholeText;
+    bool showsCutText = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristTextEditor)
 };

@@ -8,6 +8,7 @@
 #include "EditorDialogs.h"
 #include "WidgetFiles.h"
 
+class PictureStore;
 class VorristXYPad;
 
 // What a widget may ask of the editor that built it, and through it of the
@@ -63,8 +64,12 @@ public:
     virtual juce::File resolveFile (const juce::String& name, const juce::ValueTree& widgetTree) = 0;
     virtual juce::File resolveFolder (const juce::String& folderText, const juce::ValueTree& widgetTree) = 0;
     virtual juce::File getDocument (const juce::ValueTree& widgetTree) = 0;
+    // The entries of a folder (WidgetFiles::listFolder): the editor's
+    // listing of it, read once while its widgets are built, unless the
+    // widget asks to read it afresh (its folder or pattern was set again,
+    // or it was told to read its files again).
     virtual juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
-                                                const juce::ValueTree& widgetTree) = 0;
+                                                const juce::ValueTree& widgetTree, bool afresh) = 0;
     virtual std::optional<juce::String> readText (const juce::String& name, const juce::ValueTree& widgetTree) = 0;
     virtual std::optional<juce::String> readItemLines (const juce::String& name, const juce::ValueTree& widgetTree) = 0;
     virtual juce::Image readImage (const juce::String& name, const juce::ValueTree& widgetTree) = 0;
@@ -72,6 +77,10 @@ public:
                                      const juce::ValueTree& widgetTree) = 0;
     virtual std::optional<WidgetFiles::Sound> readSound (const juce::String& name, const juce::ValueTree& widgetTree) = 0;
     virtual std::function<void (const juce::String&)> pictureLog (const juce::ValueTree& widgetTree) = 0;
+
+    // The pictures the editor's widgets share: each decoded once, all of
+    // them within one budget (PictureStore).
+    virtual PictureStore& getPictureStore() = 0;
 
     //==========================================================================
     // Presets.

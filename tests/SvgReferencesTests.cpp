@@ -1,0 +1,136 @@
+// SVG documents whose references the framework's reader would follow
+// without end (a <use> naming itself, clip paths inside clip paths), too
+// deeply, or into far more elements than the document holds, are refused
+// before the reader sees them; references it follows once are drawn.
+
+#include "PictureCache.h"
+#include "SvgReferences.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::String svg (const juce::String& body)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "viewBox=\"0 0 20 20\">"
+           + body + "</svg>";
+}
+
+juce::String useChain (int links)
+{
+    juce::String body ("<rect id=\"u0\" width=\"20\" height=\"20\" fill=\"red\"/>");
+
+    for (int i = 1; i <= links; ++i)
+        body << "<use id=\"u" << i << "\" xlink:href=\"#u" << (i - 1) << "\"/>";
+
+    return body;
+}
+
+// Clip paths each holding a group whose rectangle is clipped by the next.
+juce::String clipChain (int depth)
+{
+    juce::String body;
+
+    for (int i = 0; i < depth; ++i)
+        body << "<clipPath id=\"c" << i << "\"><g><rect width=\"20\" height=\"20\""
+             << (i + 1 < depth ? " clip-path=\"url(#c" + juce::String (i + 1) + ")\"" : juce::String()) << "/></g></clipPath>";
+
+    return body + "<rect width=\"20\" height=\"20\" clip-path=\"url(#c0)\"/>";
+}
+
+// One group of n rectangles clipped by a clip path of n rectangles: each
+// rectangle draws the clip path's n again.
+juce::String clipSquare (int n)
+{
+    juce::String body ("<clipPath id=\"c\">");
+
+    for (int i = 0; i < n; ++i)
+        body << "<rect width=\"1\" height=\"1\"/>";
+
+    body << "</clipPath><g clip-path=\"url(#c)\">";
+
+    for (int i = 0; i < n; ++i)
+        body << "<rect width=\"2\" height=\"2\"/>";
+
+    return body + "</g>";
+}
+
+const auto loopOfUses = "<use> elements refer to each other in a loop";
+const auto loopOfClipPaths = "clip paths refer to each other in a loop";
+
+TEST (SvgReferences, LoopsDeepChainsAndMultiplyingClipPathsAreRefusedOthersDrawn)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String body;
+        const char* refusal; // nullptr: drawn
+    };
+
+    const Case cases[] {
+        { "<use> naming itself", "<use id=\"a\" xlink:href=\"#a\"/>", loopOfUses },
+        { "two <use> naming each other", "<use id=\"a\" xlink:href=\"#b\"/><use id=\"b\" xlink:href=\"#a\"/>", loopOfUses },
+        { "loop of <use> inside a group and <defs>",
+          "<defs><use id=\"a\" xlink:href=\"#b\"/></defs><g><use id=\"b\" xlink:href=\"#c\"/><use id=\"c\" xlink:href=\"#a\"/></g>",
+          loopOfUses },
+        { "<use> reaching a loop", "<use xlink:href=\"#a\"/><use id=\"a\" xlink:href=\"#b\"/><use id=\"b\" xlink:href=\"#a\"/>",
+          loopOfUses },
+        { "chain of 17 <use>", useChain (17), "chain of more than 16 <use> references" },
+        { "chain of 16 <use>", useChain (16), nullptr },
+        { "<use> of a rectangle", "<rect id=\"r\" width=\"5\" height=\"5\"/><use xlink:href=\"#r\" x=\"5\"/>", nullptr },
+        // The reader draws no group through a <use>: naming the group around
+        // it is no loop.
+        { "<use> naming the group around it", "<g id=\"g\"><rect width=\"5\" height=\"5\"/><use xlink:href=\"#g\"/></g>", nullptr },
+        // The first element of an id counts; a <defs> of that id does not.
+        { "loop only through a later element of the same id",
+          "<rect id=\"a\" width=\"5\" height=\"5\"/><use id=\"a\" xlink:href=\"#a\"/>", nullptr },
+        { "<defs> of the id before the <use> naming itself", "<defs id=\"a\"/><use id=\"a\" xlink:href=\"#a\"/>", loopOfUses },
+        { "clip path whose group clips by itself",
+          "<clipPath id=\"c\"><g><rect width=\"5\" height=\"5\" clip-path=\"url(#c)\"/></g></clipPath>"
+          "<rect width=\"9\" height=\"9\" clip-path=\"url(#c)\"/>",
+          loopOfClipPaths },
+        { "clip path inheriting its own clip from the group around it",
+          "<g clip-path=\"url(#c)\"><clipPath id=\"c\"><g><rect width=\"5\" height=\"5\"/></g></clipPath>"
+          "<rect width=\"9\" height=\"9\"/></g>",
+          loopOfClipPaths },
+        { "clip paths naming each other in style attributes",
+          "<clipPath id=\"a\"><g><rect width=\"5\" height=\"5\" style=\"clip-path: url(#b)\"/></g></clipPath>"
+          "<clipPath id=\"b\"><g><rect width=\"5\" height=\"5\" style=\"fill: red; clip-path:url( #a )\"/></g></clipPath>"
+          "<rect width=\"9\" height=\"9\" style=\"clip-path: url(#a)\"/>",
+          loopOfClipPaths },
+        { "clip path clipping by itself through a class rule",
+          "<style>.k { clip-path: url(#c) }</style><clipPath id=\"c\"><g><rect class=\"k\" width=\"5\" height=\"5\"/></g>"
+          "</clipPath><rect class=\"k\" width=\"9\" height=\"9\"/>",
+          loopOfClipPaths },
+        // The direct children of a clip path apply no clip paths.
+        { "clip path whose own rectangle names it",
+          "<clipPath id=\"c\"><rect width=\"5\" height=\"5\" clip-path=\"url(#c)\"/></clipPath>"
+          "<rect width=\"9\" height=\"9\" clip-path=\"url(#c)\"/>",
+          nullptr },
+        { "clip paths nested 17 deep", clipChain (17), "clip paths nest more than 16 deep" },
+        { "clip paths nested 16 deep", clipChain (16), nullptr },
+        { "clip path of 400 elements on 400 elements", clipSquare (400), "clip paths would draw more than 100000 elements" },
+        { "clip path of 200 elements on 200 elements", clipSquare (200), nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String reason;
+        const auto drawing = PictureCache::parseSvg (svg (c.body), &reason);
+
+        if (c.refusal == nullptr)
+        {
+            EXPECT_NE (drawing, nullptr);
+            EXPECT_TRUE (reason.isEmpty()) << reason;
+        }
+        else
+        {
+            EXPECT_EQ (drawing, nullptr);
+            EXPECT_TRUE (reason.contains (c.refusal)) << reason;
+            EXPECT_TRUE (reason.startsWith ("is an SVG document ")) << reason;
+        }
+    }
+}
+} // namespace
