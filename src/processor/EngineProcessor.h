@@ -381,6 +381,12 @@ public:
     struct EngineSlot;
     struct ChannelPlan;
 
+protected:
+    // Gives a channel plan the values the host parameters hold where they
+    // are ahead of the widget trees; the base has none. Called at the end of
+    // planning, on the thread that plans, without the callback lock.
+    virtual void adjustChannelPlan (ChannelPlan&) {}
+
 private:
     class RequestTimer;
 

@@ -6,6 +6,7 @@
 
 #include "FileUtilities.h"
 #include "WidgetData.h"
+#include "WidgetValueSlots.h"
 
 #include <sys/stat.h>
 
@@ -141,28 +142,17 @@ EngineProcessor::ChannelPlan EngineProcessor::planChannels (const juce::ValueTre
 
         if (getText (widget, ids::channeltype) != "string")
         {
-            if (type == types::xypad)
+            // Every value the widget carries, as its value slots name them.
+            if (type != types::cvoutput && type != types::cvinput)
             {
-                addNumber (getText (widget, ids::xchannel), WidgetData::getNumProp (widget, ids::valuex));
-                addNumber (getText (widget, ids::ychannel), WidgetData::getNumProp (widget, ids::valuey));
-            }
-            else if (type == types::hrange || type == types::vrange)
-            {
-                const auto channels = WidgetData::getProperty (widget, ids::channel);
-
-                if (const auto* names = channels.getArray(); names != nullptr && names->size() == 2)
+                for (const auto& slot : WidgetValueSlots::describe (widget))
                 {
-                    addNumber (names->getReference (0).toString(), WidgetData::getNumProp (widget, ids::minvalue));
-                    addNumber (names->getReference (1).toString(), WidgetData::getNumProp (widget, ids::maxvalue));
-                }
-            }
-            else if (type != types::cvoutput && type != types::cvinput)
-            {
-                const auto value = WidgetData::getNumProp (widget, ids::value);
-                addNumber (getText (widget, ids::channel), value);
+                    const auto value = WidgetData::getNumProp (widget, slot.isPairPart() ? slot.property : ids::value);
+                    addNumber (slot.channel, value);
 
-                if (type == types::rslider || type == types::vslider || type == types::hslider)
-                    plan.sliderDefaults.emplace_back (widget, value);
+                    if (type == types::rslider || type == types::vslider || type == types::hslider)
+                        plan.sliderDefaults.emplace_back (widget, value);
+                }
             }
         }
         else
@@ -276,6 +266,8 @@ EngineProcessor::ChannelPlan EngineProcessor::planChannels (const juce::ValueTre
     // The transport as the audio thread last saw it; the play head is only
     // asked inside a block.
     plan.transport = getLastBlockTransport();
+
+    adjustChannelPlan (plan);
 
     if (plan.extraPeriods > maxPreCycles)
     {

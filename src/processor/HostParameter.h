@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "WidgetValueSlots.h"
+
 #include <atomic>
 #include <optional>
 
@@ -42,6 +44,10 @@ public:
     // What setValue does with a value in the widget's own units, clamped to
     // the range, without the rounding of a trip through 0..1.
     void setWidgetValue (float widgetValue);
+
+    // A value in the widget's units as setWidgetValue takes it: within the
+    // range, and a whole number for an item.
+    float limit (float widgetValue) const;
 
     // The value as "prefix" + fixed notation with three decimals + "postfix";
     // with a maximumLength too short for the affixes, the number alone.
@@ -89,9 +95,14 @@ public:
     PendingValue pendingTreeValue;
     PendingValue pendingChannelValue;
 
-    // Writes the value into the property of widgetTree that shows this
-    // parameter's channel: `valueX`/`valueY` of an XY pad, `minValue`/
-    // `maxValue` of a range slider, `value` otherwise. The caller holds the
+    // The widget's value slot this parameter carries. Set once, before the
+    // parameter is published.
+    void setSlot (const WidgetValueSlot& valueSlot) { slot = valueSlot; }
+    const WidgetValueSlot& getSlot() const noexcept { return slot; }
+
+    // Writes the value into the slot's property of widgetTree (`valueX`/
+    // `valueY` of an XY pad, `minValue`/`maxValue` of a range slider,
+    // `value` otherwise); a text list's chosen text. The caller holds the
     // processor's callback lock.
     void writeValueToTree (float widgetValue);
 
@@ -127,6 +138,7 @@ private:
     const juce::String postfix;
 
     std::atomic<float> currentValue;
+    WidgetValueSlot slot;
     bool hasChoices = false;
     juce::StringArray choices;
 

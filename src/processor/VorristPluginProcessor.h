@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -227,6 +228,7 @@ public:
     void setVorristParameter (HostParameter& parameter, float value);
 
     // The first wrapper whose parameterId is exactly the given text, or null.
+    // Wrappers live as long as the processor: a caller may keep the pointer.
     PluginParameter* findVorristParameter (const juce::String& parameterId) const;
 
     // Applies the values host parameters left pending (channels, and widget
@@ -328,12 +330,13 @@ public:
     void collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values);
 
     // One value read back from a state or a preset file: its text, and its
-    // number when it reads as one.
+    // number when it reads as one; isText when it was stored as a text.
     struct StoredValue
     {
         juce::String channel;
         juce::String text;
         std::optional<float> number;
+        bool isText = true;
     };
 
     // A host parameter value that applying stored values leaves to set.
@@ -369,6 +372,19 @@ public:
     // Sets every wrapper with the write's parameterId, each inside its own
     // gesture. Call it without holding the callback lock.
     void writeParameters (const std::vector<ParameterWrite>& writes);
+
+    // A number value slot's value as the control has it now: the channel
+    // while the orchestra runs, else the host parameter that carries it,
+    // else the widget tree. The caller holds the callback lock.
+    float readSlotNumber (const juce::ValueTree& widget, const WidgetValueSlot& slot);
+
+    // A text list's chosen text as the control has it now: its string
+    // channel while the orchestra runs, else its parameter's item, else the
+    // widget tree's `value`. The caller holds the callback lock.
+    juce::String readSlotText (const juce::ValueTree& widget, const WidgetValueSlot& slot);
+
+    // The wrapper that carries a widget's value slot; null for none.
+    PluginParameter* findSlotParameter (const juce::ValueTree& widget, const WidgetValueSlot& slot) const;
 
     //==========================================================================
     // XY pad automation (VorristPluginProcessorXYAutomation.cpp). Message
@@ -467,6 +483,13 @@ private:
     int screenWidth = 0;
     int screenHeight = 0;
     juce::OwnedArray<PluginParameter> vorristParameters;
+    std::unordered_map<juce::String, PluginParameter*> parametersById; // the first of each parameterId
+
+    // Set while prepareToPlay starts or re-initialises the orchestra: its
+    // channel plan takes the host parameters' values, which may be ahead of
+    // the widget trees (set before the orchestra ran).
+    std::atomic<bool> planFromParameters { false };
+    void adjustChannelPlan (ChannelPlan& plan) override;
     std::unordered_set<juce::String> hostParameterIds; // of the parameters given to the host
 
     // Under Ableton Live the identifier drain and single-value sliders leave

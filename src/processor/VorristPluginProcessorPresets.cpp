@@ -101,7 +101,7 @@ std::string writePresetText (const OrderedJson& table)
 // value.
 StoredValue readEntry (const std::string& key, const OrderedJson& value)
 {
-    StoredValue stored { fromBytes (key), {}, std::nullopt };
+    StoredValue stored { fromBytes (key), {}, std::nullopt, value.is_string() };
 
     if (value.is_string())
         stored.text = fromBytes (value.get<std::string>());

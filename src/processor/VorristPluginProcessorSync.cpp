@@ -68,6 +68,7 @@ struct HostReport
 {
     juce::String channel;
     float value;
+    bool tellHost;
 };
 
 // The widgets the sync reads under one hold of the callback lock.
@@ -110,8 +111,10 @@ void readValue (Csound& csound, const juce::ValueTree& widget, bool reportToHost
         reading.values.emplace_back (ids::value, static_cast<double> (*value));
 
         // A host parameter has no place for a value that is not a number.
-        if (reportToHost && std::isfinite (*value))
-            reading.report = HostReport { channels[0], *value };
+        // It always shows the orchestra's value; the host hears of it when
+        // the orchestra asks.
+        if (std::isfinite (*value))
+            reading.report = HostReport { channels[0], *value, reportToHost };
 
         return;
     }
@@ -274,9 +277,20 @@ void VorristPluginProcessor::getChannelDataFromCsound()
         logMessage ("The widget update from the orchestra failed: " + juce::String::fromUTF8 (e.what()));
     }
 
-    // The host hears of the changes once the trees hold them.
+    // The host hears of the changes once the trees hold them. A value the
+    // user is changing right now is the user's own: the editor's gesture
+    // tells the host of it, and no second one is opened.
     for (const auto& report : reports)
+    {
         for (auto* wrapper : vorristParameters)
-            if (wrapper->hostParameter->channel == report.channel)
+        {
+            if (wrapper->hostParameter->channel != report.channel || wrapper->hostParameter->sendsText())
+                continue;
+
+            if (report.tellHost && ! wrapper->isChanging)
                 wrapper->reportEngineValue (report.value);
+            else
+                wrapper->hostParameter->holdEngineValue (report.value);
+        }
+    }
 }
