@@ -59,6 +59,15 @@ void HostParameter::setWidgetValue (float widgetValue)
     processor.setVorristParameter (*this, widgetValue);
 }
 
+void HostParameter::setValueBeyondRange (float widgetValue)
+{
+    if (! std::isfinite (widgetValue))
+        return;
+
+    currentValue.store (widgetValue);
+    processor.setVorristParameter (*this, widgetValue);
+}
+
 juce::String HostParameter::getText (float normalised, int maximumLength) const
 {
     const juce::String number (range.convertFrom0to1 (normalised), 3);

@@ -45,6 +45,11 @@ public:
     // the range, without the rounding of a trip through 0..1.
     void setWidgetValue (float widgetValue);
 
+    // The same for a value that a control may take past the range (an
+    // encoder's drag): the channel gets it as it is; the host sees the
+    // range's end.
+    void setValueBeyondRange (float widgetValue);
+
     // A value in the widget's units as setWidgetValue takes it: within the
     // range, and a whole number for an item.
     float limit (float widgetValue) const;

@@ -394,7 +394,13 @@ void VorristComboBox::comboBoxChanged (juce::ComboBox*)
     }
     else if (kind == Kind::string)
     {
-        setTreeValue (getSelectedValueText());
+        const auto text = getSelectedValueText();
+        setTreeValue (text);
+
+        // The channel has the text; the host hears of the item's number.
+        if (owner != nullptr)
+            if (const auto item = getTextList().find (text); item >= 0)
+                owner->bindControl (getName()).report (static_cast<float> (item + 1));
     }
 }
 
