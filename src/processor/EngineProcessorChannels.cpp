@@ -147,6 +147,9 @@ EngineProcessor::ChannelPlan EngineProcessor::planChannels (const juce::ValueTre
             {
                 for (const auto& slot : WidgetValueSlots::describe (widget))
                 {
+                    if (! slot.inChannel)
+                        continue;
+
                     const auto value = WidgetData::getNumProp (widget, slot.isPairPart() ? slot.property : ids::value);
                     addNumber (slot.channel, value);
 

@@ -64,6 +64,11 @@ public:
     // and the GUI sync, on the message thread).
     std::atomic<bool> isChanging { false };
 
+    // Whether the user is changing the value right now: a change is in
+    // progress that is not a gesture this wrapper's own report left open.
+    // Message thread.
+    bool isChangedByUser() const noexcept { return isChanging.load() && ! gestureLeftOpen; }
+
     HostParameter* hostParameter = nullptr;
     bool ownedByProcessor = false;
 

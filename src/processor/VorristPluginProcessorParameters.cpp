@@ -170,13 +170,18 @@ void VorristPluginProcessor::adjustChannelPlan (ChannelPlan& plan)
 //==============================================================================
 void VorristPluginProcessor::setVorristParameter (HostParameter& parameter, float value)
 {
-    // The widget's tree follows in every GUI mode, so that what the widget
-    // shows, the state and the presets read the value the host set.
-    parameter.pendingTreeValue.post (value);
-    parameterTreesPending.store (true);
-
     // Never waits: a busy lock leaves the value for the next block or tick.
     const juce::ScopedTryLock lock (getCallbackLock());
+
+    // In "queue" mode the widget's tree takes the value; in the other modes
+    // the GUI sync carries the channel into it, and while no orchestra runs
+    // (before the host first prepares it, or with a document that does not
+    // compile) there is no sync: the tree takes it then too.
+    if (guiUpdateMode == 0 || (lock.isLocked() && (csound == nullptr || csCompileResult != 0)))
+    {
+        parameter.pendingTreeValue.post (value);
+        parameterTreesPending.store (true);
+    }
 
     if (! lock.isLocked())
     {

@@ -7,9 +7,11 @@
 #include "VorristJson.h"
 #include "FileUtilities.h"
 #include "WidgetData.h"
+#include "WidgetValueSlots.h"
 #include "WholeFile.h"
 
 #include <iterator>
+#include <unordered_set>
 
 namespace
 {
@@ -173,9 +175,31 @@ juce::Result VorristPluginProcessor::addPluginPreset (juce::String presetName, c
 
     const auto write = [&] (const OrderedJson& table)
     {
+        // Never a file the plug-in would refuse to read: one too large
+        // indented is written compactly, and one too large even so is not
+        // written at all.
+        auto text = writePresetText (table);
+
+        if (static_cast<juce::int64> (text.size()) > BoundedFile::textCap)
+        {
+            text = VorristJson::compact (table);
+
+            if (static_cast<juce::int64> (text.size()) > BoundedFile::textCap)
+            {
+                result = juce::Result::fail ("The preset file " + file.getFullPathName() + " was not written: it would hold "
+                                             + juce::String (static_cast<juce::int64> (text.size()))
+                                             + " bytes, more than the " + juce::String (BoundedFile::textCap)
+                                             + " a preset file may have");
+                return;
+            }
+
+            logMessage ("The preset file " + file.getFullPathName() + " is written without indentation: indented it "
+                        "would be larger than the " + juce::String (BoundedFile::textCap) + " bytes a preset file may have");
+        }
+
         juce::String reason;
 
-        if (! WholeFile::write (file.getFullPathName().toStdString(), writePresetText (table), reason))
+        if (! WholeFile::write (file.getFullPathName().toStdString(), text, reason))
             result = juce::Result::fail ("The preset file was not written: " + reason);
     };
 
@@ -209,11 +233,39 @@ juce::Result VorristPluginProcessor::addPluginPreset (juce::String presetName, c
         else
         {
             std::vector<WidgetValue> values;
+            std::unordered_set<std::string> documentChannels;
 
             {
                 const juce::ScopedLock lock (getCallbackLock());
                 currentPresetName = presetName;
                 collectWidgetValues (WidgetValueUse::preset, values);
+
+                for (const auto& widget : widgetTree)
+                    for (const auto& slot : WidgetValueSlots::describe (widget))
+                        documentChannels.insert (toBytes (slot.channel));
+            }
+
+            // A preset stored again keeps its place and the places of its
+            // values. What it held for a channel of this document that gives
+            // no value now (a file button without a file) goes; values of
+            // channels this document does not know stay.
+            if (read.table.is_object() && read.table.contains (key))
+            {
+                std::unordered_set<std::string> written;
+
+                for (const auto& value : values)
+                    written.insert (toBytes (value.channel));
+
+                auto& preset = read.table[key];
+
+                for (auto entry = preset.begin(); entry != preset.end();)
+                {
+                    if (documentChannels.count (entry.key()) != 0 && written.count (entry.key()) == 0
+                        && entry.key() != "PluginResizerCombBox")
+                        entry = preset.erase (entry);
+                    else
+                        ++entry;
+                }
             }
 
             for (const auto& value : values)

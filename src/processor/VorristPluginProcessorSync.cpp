@@ -111,9 +111,7 @@ void readValue (Csound& csound, const juce::ValueTree& widget, bool reportToHost
         reading.values.emplace_back (ids::value, static_cast<double> (*value));
 
         // A host parameter has no place for a value that is not a number.
-        // It always shows the orchestra's value; the host hears of it when
-        // the orchestra asks.
-        if (std::isfinite (*value))
+        if (reportToHost && std::isfinite (*value))
             reading.report = HostReport { channels[0], *value, reportToHost };
 
         return;
@@ -287,10 +285,8 @@ void VorristPluginProcessor::getChannelDataFromCsound()
             if (wrapper->hostParameter->channel != report.channel || wrapper->hostParameter->sendsText())
                 continue;
 
-            if (report.tellHost && ! wrapper->isChanging)
+            if (report.tellHost && ! wrapper->isChangedByUser())
                 wrapper->reportEngineValue (report.value);
-            else
-                wrapper->hostParameter->holdEngineValue (report.value);
         }
     }
 }

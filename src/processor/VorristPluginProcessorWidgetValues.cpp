@@ -123,7 +123,7 @@ float VorristPluginProcessor::readSlotNumber (const juce::ValueTree& widget, con
 {
     // While the orchestra runs, what it reads is the value; channels the
     // host left pending have been written by the caller.
-    if (csound != nullptr && csCompileResult == 0 && ! W::getProperty (widget, slot.property).isString()
+    if (csound != nullptr && csCompileResult == 0 && slot.inChannel && ! W::getProperty (widget, slot.property).isString()
         && W::getStringProp (widget, ids::channeltype) != "string")
     {
         int error = 0;
@@ -220,9 +220,7 @@ void VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vecto
         }
         else if (! slots.empty())
         {
-            auto slot = slots.front();
-            slot.property = ids::value;
-            list.putNumber (channel, readSlotNumber (widget, slot));
+            list.putNumber (channel, readSlotNumber (widget, slots.front()));
         }
     }
 }

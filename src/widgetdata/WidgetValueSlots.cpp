@@ -63,7 +63,10 @@ std::vector<WidgetValueSlot> WidgetValueSlots::describe (const juce::ValueTree& 
         {
             // One channel carries the first value alone, and no parameter.
             if (channel.isNotEmpty())
-                slots.push_back (makeSlot (channel, isPad ? ids::valuex : ids::minvalue, Kind::number));
+            {
+                slots.push_back (makeSlot (channel, isPad ? ids::valuex : ids::minvalue, Kind::other));
+                slots.back().inChannel = false;
+            }
 
             return slots;
         }

@@ -47,6 +47,10 @@ struct WidgetValueSlot
     // 0 or 1 for the first or second value of a pair; -1 for a single value.
     int pairIndex = -1;
 
+    // Whether the channel holds this value: not for an XY pad or range
+    // slider given one channel, whose first value the tree alone keeps.
+    bool inChannel = true;
+
     bool isNumber() const noexcept { return kind == Kind::number || kind == Kind::item || kind == Kind::other; }
     bool isPairPart() const noexcept { return pairIndex >= 0; }
 

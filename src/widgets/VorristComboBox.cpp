@@ -385,6 +385,16 @@ void VorristComboBox::setReapplyAction()
     }
 }
 
+void VorristComboBox::showPopup()
+{
+    // The menu's item for the preset shown runs the recall: choosing it
+    // changes no selection, so no change message would.
+    if (kind == Kind::preset)
+        setReapplyAction();
+
+    juce::ComboBox::showPopup();
+}
+
 void VorristComboBox::comboBoxChanged (juce::ComboBox*)
 {
     if (kind == Kind::preset)

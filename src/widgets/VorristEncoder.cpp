@@ -101,7 +101,8 @@ juce::String VorristEncoder::valueText() const
 
 void VorristEncoder::writeChannel()
 {
-    if (owner == nullptr)
+    // Nothing is written while the orchestra does not compile.
+    if (owner == nullptr || ! owner->isDocumentCompiled())
         return;
 
     // The value goes where the host's own changes go (its drags may pass
