@@ -282,6 +282,7 @@ public:
     void refreshFileLists() override;
 
     bool isDocumentCompiled() const override;
+    bool compilesDocument() const override;
     double getEngineSampleRate() const override;
     double getHostSampleRate() const override;
     void openConsoleOutput() override;

@@ -398,6 +398,11 @@ void VorristPluginEditor::refreshFileLists()
 }
 
 //==============================================================================
+bool VorristPluginEditor::compilesDocument() const
+{
+    return vorristProcessor.compilesDocument();
+}
+
 bool VorristPluginEditor::isDocumentCompiled() const
 {
     return vorristProcessor.isDocumentCompiled();

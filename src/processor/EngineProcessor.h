@@ -133,6 +133,10 @@ public:
     bool isDocumentCompiled() const;
     bool hasPerformanceFailed() const;
 
+    // Whether the document compiled: it plays, or it waits for the host's
+    // first prepareToPlay to start.
+    bool compilesDocument() const;
+
     // The folder of the document this instance loads, copied under the
     // callback lock; before the first compile the folder of the document it
     // was made for. Relative file names of this instance resolve here, never

@@ -353,6 +353,12 @@ bool EngineProcessor::isDocumentCompiled() const
     return csound != nullptr && csCompileResult == 0;
 }
 
+bool EngineProcessor::compilesDocument() const
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    return (csound != nullptr && csCompileResult == 0) || hasWaitingEngine();
+}
+
 bool EngineProcessor::hasPerformanceFailed() const
 {
     const juce::ScopedLock lock (getCallbackLock());

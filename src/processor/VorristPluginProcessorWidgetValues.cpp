@@ -342,7 +342,16 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
         else if (type == types::filebutton)
         {
             if (truncated (widget, ids::ignorelastdir) == 0)
+            {
                 W::setProperty (widget, ids::file, resolvePath (documentFolder, stored.text.replaceCharacter ('\\', '/')));
+
+                // Its string channel gets the path, as a choice in its dialog sends it.
+                const auto mode = W::getStringProp (widget, ids::mode);
+
+                if (W::getStringProp (widget, ids::channeltype) == "string"
+                    && (mode == "file" || mode == "save" || mode == "directory"))
+                    choices.push_back ({ widget.createCopy(), name, channel });
+            }
         }
         else if (! slots.empty() && slots.front().isPairPart())
         {
@@ -417,8 +426,13 @@ void VorristPluginProcessor::applyTextChoices (const std::vector<TextChoice>& ch
     {
         if (! TextListItems::isTextList (choice.widget))
         {
+            // A text editor's text, or a file button's path.
             if (writeChannels)
-                writeWidgetStringChannel (choice.channel, W::getStringProp (choice.widget, ids::text));
+                writeWidgetStringChannel (choice.channel,
+                                          W::getStringProp (choice.widget, W::getStringProp (choice.widget, ids::type)
+                                                                                     == types::filebutton
+                                                                                 ? ids::file
+                                                                                 : ids::text));
 
             continue;
         }

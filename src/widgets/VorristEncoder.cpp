@@ -102,7 +102,7 @@ juce::String VorristEncoder::valueText() const
 void VorristEncoder::writeChannel()
 {
     // Nothing is written while the orchestra does not compile.
-    if (owner == nullptr || ! owner->isDocumentCompiled())
+    if (owner == nullptr || ! owner->compilesDocument())
         return;
 
     // The value goes where the host's own changes go (its drags may pass

@@ -161,6 +161,10 @@ public:
     };
 
     virtual bool isDocumentCompiled() const = 0;
+
+    // The same, counting a compiled document whose orchestra waits for the
+    // host's first prepareToPlay.
+    virtual bool compilesDocument() const = 0;
     virtual std::optional<juce::Array<float>> updatefTableData (const FunctionTableEdit& edit) = 0;
     virtual juce::Array<float, juce::CriticalSection> getTableFloats (int tableNumber) = 0;
     virtual juce::StringArray getTableStatement (int tableNumber) = 0;
