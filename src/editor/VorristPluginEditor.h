@@ -413,6 +413,7 @@ private:
     int consoleCount = 0;
     bool showScrollbars = false;
     juce::StringArray openGestures;
+    juce::StringArray reportedPresetFiles;
 
     // One binding per parameter id a control asked for (VorristPluginEditorControls.cpp).
     class EditorControlBinding : public ControlBinding

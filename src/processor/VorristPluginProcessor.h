@@ -295,7 +295,11 @@ public:
     // missing, a folder or empty, and nothing with the reason in problem when
     // it cannot be read or holds no table of presets (an array, a number,
     // text that is not JSON).
-    static std::optional<juce::StringArray> readPresetNames (const juce::File& file, juce::String& problem);
+    // At most maxListedPresets names are read; total, when given, gets how
+    // many presets the file holds.
+    static std::optional<juce::StringArray> readPresetNames (const juce::File& file, juce::String& problem,
+                                                             int* total = nullptr);
+    static constexpr int maxListedPresets = 10000;
 
     // Sets the current preset name under the callback lock: the state may be
     // saved on another thread.

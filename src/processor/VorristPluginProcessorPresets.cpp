@@ -131,27 +131,50 @@ juce::StringArray VorristPluginProcessor::getPresetNames (const juce::File& file
     return names;
 }
 
-std::optional<juce::StringArray> VorristPluginProcessor::readPresetNames (const juce::File& file, juce::String& problem)
+std::optional<juce::StringArray> VorristPluginProcessor::readPresetNames (const juce::File& file, juce::String& problem,
+                                                                          int* total)
 {
     if (! file.existsAsFile())
         return std::nullopt;
 
-    PresetFile read;
+    juce::String reason;
+    const auto bytes = BoundedFile::readBytes (file, BoundedFile::textCap, reason);
 
-    if (const auto result = readPresetFile (file, read); result.failed())
+    if (! bytes.has_value())
     {
-        problem = result.getErrorMessage();
+        problem = "The preset file cannot be read: " + reason;
         return std::nullopt;
     }
 
-    if (! read.hadText)
+    const std::string text (static_cast<const char*> (bytes->getData()), bytes->getSize());
+
+    if (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())).trim().isEmpty())
         return std::nullopt;
 
-    juce::StringArray names;
+    // Only the names are read, and only as many as a list shows: a file of
+    // many presets opens as fast as one of a few.
+    const auto keys = VorristJson::readTopLevelKeys (text, static_cast<size_t> (maxListedPresets));
 
-    if (read.table.is_object())
-        for (const auto& preset : read.table.items())
-            names.add (fromBytes (preset.key()));
+    if (! keys.valid)
+    {
+        problem = "The preset file " + file.getFullPathName() + " is not valid JSON";
+        return std::nullopt;
+    }
+
+    if (! keys.isObject && ! keys.isNull)
+    {
+        problem = "The preset file " + file.getFullPathName() + " does not hold a table of presets";
+        return std::nullopt;
+    }
+
+    juce::StringArray names;
+    names.ensureStorageAllocated (static_cast<int> (keys.keys.size()));
+
+    for (const auto& key : keys.keys)
+        names.add (fromBytes (key));
+
+    if (total != nullptr)
+        *total = static_cast<int> (keys.total);
 
     return names;
 }
