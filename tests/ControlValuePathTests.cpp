@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BoundedFile.h"
 #include "EditorTestHelpers.h"
 #include "EngineTestHelpers.h"
 #include "LoadingTestHelpers.h"
@@ -21,6 +22,7 @@
 #include "VorristRangeSlider.h"
 #include "VorristSlider.h"
 #include "VorristTextEditor.h"
+#include "VorristJson.h"
 #include "VorristXYPad.h"
 
 #include <functional>
@@ -467,5 +469,128 @@ TEST (ControlValuePath, EverySourceReachesTheOrchestraTheHostAndTheNextState)
                 expectValues (*reopened, kinds, source, row + ", restored and saved again before playing", true, true);
             }
         }
+    }
+}
+
+//==============================================================================
+namespace
+{
+// The popup menu a click on the box opens, once the click's messages ran.
+juce::Component* openMenuOf (juce::ComboBox& box)
+{
+    box.showPopup();
+    EditorTest::dispatchPendingMessages();
+    return juce::Component::getCurrentlyModalComponent();
+}
+
+juce::String presetOf (const juce::File& file, const std::string& name)
+{
+    const auto table = VorristJson::parseOrdered (file.loadFileAsString().toStdString());
+    return table.is_object() && table.contains (name) ? juce::String (VorristJson::compact (table[name])) : juce::String();
+}
+} // namespace
+
+TEST (ControlValuePath, PresetFaults)
+{
+    {
+        SCOPED_TRACE ("the preset the box shows, chosen from its menu, is recalled");
+        EditorTest::LoadedDocument loaded ("form size(300, 200)\n"
+                                           "combobox bounds(10, 10, 100, 20) channel(\"p\") fileType(\"Test.snaps\")\n"
+                                           "rslider bounds(10, 40, 60, 60) channel(\"knob\") range(0, 1, 0.5)");
+        loaded.folder.write ("Test.snaps", R"({"Low": {"knob": 0.2}, "High": {"knob": 0.7}})");
+        loaded.processor->createCsound (loaded.document, false);
+        const EditorTest::ClosesMenus closes;
+        auto editor = loaded.openStandardEditor();
+        auto* box = EditorTest::findWidgetOf<VorristComboBox> (*editor, widgetName (*loaded.processor, "p"));
+        ASSERT_NE (box, nullptr);
+        ASSERT_EQ (box->getText(), "Low");
+
+        // Never chosen yet: the box shows the first preset, not recalled.
+        EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.5f);
+        auto* menu = openMenuOf (*box);
+        ASSERT_NE (menu, nullptr);
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EditorTest::dispatchPendingMessages();
+        EXPECT_NEAR (loaded.getControl ("knob"), 0.2, 1.0e-6);
+        EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.2f);
+    }
+
+    {
+        SCOPED_TRACE ("a preset stored again drops what the document no longer gives, and keeps other channels");
+        ScratchFolder folder;
+        LogCapture quiet;
+        folder.write ("kick.wav", "RIFF");
+        auto processor = LoadingTest::loadWidgets (folder, "filebutton channel(\"fb\") mode(\"file\") file(\"kick.wav\")\n"
+                                                           "rslider channel(\"gain\") range(0, 1, 0.5)");
+        const auto file = folder.write ("Test.snaps", R"({"P": {"elsewhere": 1.0}})");
+        ASSERT_TRUE (processor->addPluginPreset ("P", file.getFullPathName(), false).wasOk());
+        EXPECT_TRUE (presetOf (file, "P").contains ("kick.wav")) << presetOf (file, "P");
+
+        {
+            const juce::ScopedLock lock (processor->getCallbackLock());
+            W::setProperty (W::getValueTreeForComponent (processor->getWidgetTree(), "fb", true), ids::file, "");
+        }
+
+        ASSERT_TRUE (processor->addPluginPreset ("P", file.getFullPathName(), false).wasOk());
+        EXPECT_EQ (presetOf (file, "P"), "{\"elsewhere\":1.0,\"gain\":0.5}");
+    }
+
+    {
+        SCOPED_TRACE ("numbers for lists: an item of the range, and a number for a text list is logged");
+        ScratchFolder folder;
+        LogCapture log;
+        auto processor = LoadingTest::loadWidgets (
+            folder, "combobox channel(\"cmb\") text(\"one\", \"two\", \"three\") value(1)\n"
+                    "combobox channel(\"scmb\") channelType(\"string\") text(\"alpha\", \"beta\", \"gamma\") value(\"beta\")\n"
+                    "listbox channel(\"lb\") text(\"r1\", \"r2\", \"r3\") value(1)");
+        const auto file = folder.write ("Test.snaps", R"({"P": {"cmb": 99, "scmb": 3, "lb": -4}})");
+        ASSERT_TRUE (processor->restorePluginPreset ("P", file.getFullPathName()).wasOk());
+
+        EXPECT_EQ (EngineTest::getControl (*processor, "cmb"), 3.0);
+        EXPECT_FLOAT_EQ (W::getNumProp (W::getValueTreeForComponent (processor->getWidgetTree(), "cmb", true), ids::value), 3.0f);
+        EXPECT_EQ (EngineTest::getControl (*processor, "lb"), 1.0);
+        EXPECT_EQ (EngineTest::getString (*processor, "scmb"), "alpha");
+        EXPECT_TRUE (log.text().contains ("\"scmb\"")) << log.text();
+    }
+
+    {
+        SCOPED_TRACE ("a store that would pass the read cap");
+        ScratchFolder folder;
+        LogCapture log;
+        auto processor = LoadingTest::loadWidgets (folder, "rslider channel(\"gain\") range(0, 1, 0.5)");
+        const auto cap = static_cast<size_t> (BoundedFile::textCap);
+
+        // One large preset and many small ones, near the cap when compact:
+        // indented, it would pass it.
+        const auto makeFile = [&] (size_t room)
+        {
+            std::string small;
+
+            for (int i = 0; i < 400; ++i)
+                small += ",\"p" + std::to_string (i) + "\":{\"a\":1.0}";
+
+            const auto head = std::string ("{\"big\":{\"text\":\"");
+            const auto tail = std::string ("\"}") + small + "}";
+            return head + std::string (cap - room - head.size() - tail.size(), 'x') + tail;
+        };
+
+        // Room for the new preset: written compactly, and readable.
+        const auto roomy = folder.folder.getChildFile ("Roomy.snaps");
+        ASSERT_TRUE (roomy.replaceWithText (makeFile (200)));
+        ASSERT_TRUE (processor->addPluginPreset ("New", roomy.getFullPathName(), false).wasOk()) << log.text();
+        EXPECT_LE (roomy.getSize(), BoundedFile::textCap);
+        juce::String problem;
+        const auto names = VorristPluginProcessor::readPresetNames (roomy, problem);
+        ASSERT_TRUE (names.has_value()) << problem;
+        EXPECT_EQ (names->size(), 402);
+        EXPECT_EQ (names->strings.getLast(), "New");
+
+        // No room: refused, logged, the file as it was.
+        const auto full = folder.folder.getChildFile ("Full.snaps");
+        const auto text = makeFile (5);
+        ASSERT_TRUE (full.replaceWithText (text));
+        EXPECT_TRUE (processor->addPluginPreset ("New", full.getFullPathName(), false).failed());
+        EXPECT_TRUE (full.loadFileAsString().toStdString() == text);
+        EXPECT_TRUE (log.text().contains ("was not written")) << log.text();
     }
 }

@@ -129,7 +129,11 @@ std::vector<WidgetValueSlot> WidgetValueSlots::describe (const juce::ValueTree& 
         slot.hasParameter = true;
         slot.isControlType = isControl;
 
-        if (slot.kind == Kind::itemText || type == types::listbox)
+        // A list box's rows count from 1; its items are counted when they
+        // are listed.
+        if (type == types::listbox)
+            setRange (slot, 1.0f, 1.0f, 1.0f, 1.0f);
+        else if (slot.kind == Kind::itemText)
             setRange (slot, number (ids::min), juce::jmax (1.0f, number (ids::min)), 1.0f, 1.0f);
         else
             setRange (slot, number (ids::min), number (ids::comborange), 1.0f, 1.0f);
