@@ -594,3 +594,75 @@ TEST (ControlValuePath, PresetFaults)
         EXPECT_TRUE (log.text().contains ("was not written")) << log.text();
     }
 }
+
+TEST (ControlValuePath, RestoredAndRecalledValuesAreBroughtIntoRange)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    const auto document = folder.write (
+        "Range.csd",
+        EngineTest::makeDocument ("form size(300, 200)\n"
+                                  "rslider channel(\"rs\") range(0, 1, 0.5)\n"
+                                  "combobox channel(\"cmb\") text(\"one\", \"two\", \"three\") value(1)\n"
+                                  "combobox channel(\"cmb2\") text(\"one\", \"two\", \"three\") value(1)\n"
+                                  "hrange channel(\"lo\", \"hi\") range(0, 1, 0.2:0.8)",
+                                  "ksmps = 32\nnchnls = 2\n0dbfs = 1\ninstr 1\nendin", "i 1 0 z"));
+
+    // What each stored value becomes: within the range, an item, the low
+    // end of a range not above its high end.
+    const std::vector<std::tuple<const char*, const char*, double>> values = {
+        { "rs", "5", 1.0 }, { "cmb", "99", 3.0 }, { "cmb2", "2.6", 3.0 }, { "lo", "0.9", 0.2 }, { "hi", "0.2", 0.2 },
+    };
+
+    for (const auto source : { Source::state, Source::preset })
+    {
+        for (const auto beforePrepare : { true, false })
+        {
+            SCOPED_TRACE (juce::String (nameOf (source)) + (beforePrepare ? ", before" : ", after")
+                          + " the first prepareToPlay");
+            auto instance = makeInstance (document);
+
+            if (! beforePrepare)
+                prepare (*instance);
+
+            if (source == Source::state)
+            {
+                juce::XmlElement element ("VORRIST_PRESETS");
+
+                for (const auto& [channel, stored, expected] : values)
+                    element.setAttribute (channel, stored);
+
+                juce::MemoryBlock blob;
+                juce::AudioProcessor::copyXmlToBinary (element, blob);
+                instance->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+            }
+            else
+            {
+                juce::String entries;
+
+                for (const auto& [channel, stored, expected] : values)
+                    entries << (entries.isEmpty() ? "" : ", ") << "\"" << channel << "\": " << stored;
+
+                const auto file = folder.write ("Range.snaps", "{\"P\": {" + entries + "}}");
+                EXPECT_TRUE (instance->restorePluginPreset ("P", file.getFullPathName()).wasOk());
+            }
+
+            if (beforePrepare)
+                prepare (*instance);
+
+            settle (*instance);
+
+            for (const auto& [channel, stored, expected] : values)
+            {
+                EXPECT_NEAR (EngineTest::getControl (*instance, channel), expected, 1.0e-6) << channel << " = " << stored;
+
+                const auto first = juce::String (channel) == "hi" ? juce::String ("lo") : juce::String (channel);
+                const auto widget = W::getValueTreeForComponent (instance->getWidgetTree(), first, true);
+                const auto suffix = juce::String (channel) == "lo" ? "_min" : juce::String (channel) == "hi" ? "_max" : "";
+                const auto* wrapper = instance->findVorristParameter (widget.getProperty (ids::name).toString() + suffix);
+                ASSERT_NE (wrapper, nullptr);
+                EXPECT_NEAR (wrapper->hostParameter->getCurrentValue(), expected, 1.0e-6) << channel << " = " << stored;
+            }
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include "ScreenCapture.h"
 #include "TestSupport.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -715,5 +716,116 @@ TEST (PluginHosting, BothFormatsPlayARestoredStateAndTellTheHost)
         ASSERT_NE (openedDepth, nullptr);
         EXPECT_NEAR (openedDepth->getValue(), 0.3f, 1.0e-4f) << "what the host shows";
         EXPECT_NEAR (outputPeak (*opened, 10, 5), 0.3f, 1.0e-4f) << "and still plays";
+    }
+}
+
+namespace
+{
+// The example's widgets (so that the LV2 bundle's description names their
+// parameters), a string combo box and a list box of texts that start on
+// their third items, and an orchestra that plays what it reads: output
+// sample k of every control period carries value k (the depth, then the
+// item numbers of the two text lists, 0 for a text that is none of them).
+juce::String valuesDocument()
+{
+    const auto example = juce::File (VORRIST_EXAMPLE_DOCUMENT).loadFileAsString();
+    return example.upToFirstOccurrenceOf ("</Vorrist>", false, false)
+           + "combobox bounds(10, 150, 80, 20) channel(\"scmb\") channelType(\"string\") text(\"alpha\", \"beta\", \"gamma\") "
+             "value(\"gamma\")\n"
+             "listbox bounds(100, 150, 80, 30) channel(\"slb\") channelType(\"string\") text(\"s1\", \"s2\", \"s3\") "
+             "value(\"s3\")\n"
+             "</Vorrist>\n<CsoundSynthesizer>\n<CsInstruments>\nksmps = 32\nnchnls = 2\nnchnls_i = 4\n0dbfs = 1\n"
+             "instr 1\n"
+             "kDepth chnget \"depth\"\n"
+             "SBox chnget \"scmb\"\n"
+             "kA strcmpk SBox, \"alpha\"\nkB strcmpk SBox, \"beta\"\nkC strcmpk SBox, \"gamma\"\n"
+             "kBox = (kA == 0 ? 1 : 0) + (kB == 0 ? 2 : 0) + (kC == 0 ? 3 : 0)\n"
+             "SList chnget \"slb\"\n"
+             "kL1 strcmpk SList, \"s1\"\nkL2 strcmpk SList, \"s2\"\nkL3 strcmpk SList, \"s3\"\n"
+             "kList = (kL1 == 0 ? 1 : 0) + (kL2 == 0 ? 2 : 0) + (kL3 == 0 ? 3 : 0)\n"
+             "aOut = 0\nvaset kDepth, 0, aOut\nvaset kBox, 1, aOut\nvaset kList, 2, aOut\n"
+             "outs aOut, aOut\nendin\n</CsInstruments>\n<CsScore>\ni1 0 z\n</CsScore>\n</CsoundSynthesizer>\n";
+}
+
+// What the orchestra reads after the host has prepared and run the plug-in
+// for a few blocks: depth, the string box's item and the list's item.
+std::array<float, 3> playedValues (juce::AudioPluginInstance& plugin)
+{
+    plugin.prepareToPlay (sampleRate, blockSize);
+    const auto numChannels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+    for (int block = 0; block < 6; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+    }
+
+    plugin.releaseResources();
+    return { buffer.getSample (0, blockSize - 32), buffer.getSample (0, blockSize - 31), buffer.getSample (0, blockSize - 30) };
+}
+} // namespace
+
+// A host that sets a plug-in up and saves the project before it ever plays
+// keeps what was set: the depth the host gave, and the texts the lists
+// chose. The project opened again plays them and shows them.
+TEST (PluginHosting, BothFormatsSaveWhatWasSetBeforeTheyPlayed)
+{
+    for (const auto& built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+    {
+        SCOPED_TRACE (built.getFileName());
+        const BundleCopy copy (built, built.getFileName());
+        const auto documentFile = built.getFileExtension() == ".vst3" ? copy.bundle.getChildFile ("Contents/Ducker.csd")
+                                                                       : copy.bundle.getChildFile ("Ducker.csd");
+        ASSERT_TRUE (documentFile.replaceWithText (valuesDocument()));
+
+        // An LV2 host hands parameter changes to the plug-in as events of
+        // its next run: before the first, the plug-in has not heard of them
+        // (and the host keeps them itself). A VST3 host sets them at once.
+        const auto isVst3 = built.getFileExtension() == ".vst3";
+        const auto depthSet = isVst3 ? 0.3f : 0.8f;
+
+        auto saved = instantiateCopy (copy.bundle);
+        ASSERT_NE (saved, nullptr);
+        auto* depth = findParameter (*saved, "depth");
+        ASSERT_NE (depth, nullptr);
+
+        if (isVst3)
+            depth->setValueNotifyingHost (depthSet);
+
+        juce::MemoryBlock state;
+        saved->getStateInformation (state);
+        const auto text = findStateText (state);
+        EXPECT_TRUE (text.contains ("depth=\"" + juce::String (depthSet))) << text;
+        EXPECT_TRUE (text.contains ("scmb=\"gamma\"")) << text;
+        EXPECT_TRUE (text.contains ("slb=\"s3\"")) << text;
+
+        // Opened, and saved again before it plays.
+        auto opened = instantiateCopy (copy.bundle);
+        ASSERT_NE (opened, nullptr);
+        opened->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        juce::MemoryBlock again;
+        opened->getStateInformation (again);
+        EXPECT_EQ (findStateText (again), text);
+
+        auto reopened = instantiateCopy (copy.bundle);
+        ASSERT_NE (reopened, nullptr);
+        reopened->setStateInformation (again.getData(), static_cast<int> (again.getSize()));
+        const auto played = playedValues (*reopened);
+        EXPECT_NEAR (played[0], depthSet, 1.0e-4f) << "the depth the orchestra reads";
+        EXPECT_EQ (played[1], 3.0f) << "the string combo box's item";
+        EXPECT_EQ (played[2], 3.0f) << "the list's item";
+
+        auto* reopenedDepth = findParameter (*reopened, "depth");
+        ASSERT_NE (reopenedDepth, nullptr);
+        EXPECT_NEAR (reopenedDepth->getValue(), depthSet, 1.0e-4f) << "what the host shows";
+
+        // The VST3 host reaches the string box's parameter: it shows the
+        // restored item (the LV2 bundle's description lists only the
+        // example's parameters).
+        if (isVst3)
+            if (auto* box = findParameter (*reopened, "scmb"))
+                EXPECT_EQ (box->getText (box->getValue(), 100), "3.000");
     }
 }
