@@ -608,14 +608,17 @@ TEST (ControlValuePath, RestoredAndRecalledValuesAreBroughtIntoRange)
                                   "hrange channel(\"lo\", \"hi\") range(0, 1, 0.2:0.8)",
                                   "ksmps = 32\nnchnls = 2\n0dbfs = 1\ninstr 1\nendin", "i 1 0 z"));
 
-    // What each stored value becomes: within the range, an item, the low
-    // end of a range not above its high end.
-    const std::vector<std::tuple<const char*, const char*, double>> values = {
-        { "rs", "5", 1.0 }, { "cmb", "99", 3.0 }, { "cmb2", "2.6", 3.0 }, { "lo", "0.9", 0.2 }, { "hi", "0.2", 0.2 },
-    };
-
     for (const auto source : { Source::state, Source::preset })
     {
+        // What each stored value becomes: within the range, an item. A
+        // preset's range slider has its low end not above its high end; a
+        // state gives back what the host's two parameters held.
+        const auto forPreset = source == Source::preset;
+        const std::vector<std::tuple<const char*, const char*, double>> values = {
+            { "rs", "5", 1.0 }, { "cmb", "99", 3.0 }, { "cmb2", "2.6", 3.0 }, { "lo", "0.9", forPreset ? 0.2 : 0.9 },
+            { "hi", "0.2", 0.2 },
+        };
+
         for (const auto beforePrepare : { true, false })
         {
             SCOPED_TRACE (juce::String (nameOf (source)) + (beforePrepare ? ", before" : ", after")

@@ -41,6 +41,15 @@ public:
     float getValue() const override;
     void setValue (float normalised) override;
 
+    // An item number (a combo box's, a text list's) steps through its items:
+    // hosts show and automate it in whole steps.
+    bool isDiscrete() const override { return isCombo || hasChoices; }
+
+    int getNumSteps() const override
+    {
+        return isDiscrete() ? juce::roundToInt (range.end - range.start) + 1 : juce::AudioProcessor::getDefaultNumParameterSteps();
+    }
+
     // What setValue does with a value in the widget's own units, clamped to
     // the range, without the rounding of a trip through 0..1.
     void setWidgetValue (float widgetValue);

@@ -67,9 +67,10 @@ void VorristPluginProcessor::createVorristParameters()
             auto maximum = slot.maximum;
             auto value = W::getNumProp (widget, slot.property);
             juce::StringArray choices;
+            // A preset box's channel is a string channel too: its parameter
+            // has no items and writes nothing there.
             const auto isTextList = slot.kind == WidgetValueSlot::Kind::itemText
-                                    || (slot.kind == WidgetValueSlot::Kind::presetName
-                                        && W::getStringProp (widget, ids::channeltype) == "string");
+                                    || slot.kind == WidgetValueSlot::Kind::presetName;
 
             if (isTextList || (slot.kind == WidgetValueSlot::Kind::item && type == types::listbox))
             {
@@ -90,7 +91,7 @@ void VorristPluginProcessor::createVorristParameters()
             auto wrapper = std::make_unique<PluginParameter> (
                 this, widget, slot.channel, name + slot.suffix, minimum, maximum, value, slot.increment, slot.skew,
                 automatable && slot.isControlType, affix (ids::valueprefix), affix (ids::valuepostfix),
-                slot.kind == WidgetValueSlot::Kind::item || (slot.kind == WidgetValueSlot::Kind::presetName && ! isTextList));
+                slot.kind == WidgetValueSlot::Kind::item);
 
             if (isTextList)
                 wrapper->hostParameter->setChoices (choices);

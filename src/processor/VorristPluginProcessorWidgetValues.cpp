@@ -355,7 +355,7 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
         }
         else if (! slots.empty() && slots.front().isPairPart())
         {
-            // Both values within the range, the first not above the second.
+            // Both values within the range.
             const StoredValue* parts[] = { &stored, slots.size() > 1 ? findSecond (index, slots[1].channel) : nullptr };
             std::optional<float> numbers[2];
 
@@ -364,7 +364,10 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
                     if (const auto number = numberOf (*parts[part]))
                         numbers[part] = inRange (widget, slots[part], *number);
 
-            if (numbers[0].has_value() && slots.front().kind == WidgetValueSlot::Kind::number
+            // A preset's range slider has its low value not above its high
+            // one. A state gives back what the host's two parameters held,
+            // which the host sets one by one.
+            if (forPreset && numbers[0].has_value() && slots.front().kind == WidgetValueSlot::Kind::number
                 && W::getStringProp (widget, ids::type) != types::xypad)
             {
                 const auto high = numbers[1].has_value() ? *numbers[1] : W::getNumProp (widget, slots.size() > 1 ? slots[1].property : ids::maxvalue);

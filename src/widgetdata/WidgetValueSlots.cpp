@@ -127,7 +127,10 @@ std::vector<WidgetValueSlot> WidgetValueSlots::describe (const juce::ValueTree& 
             slot.kind = Kind::itemText;
 
         slot.hasParameter = true;
-        slot.isControlType = isControl;
+
+        // A preset box sends the name of the preset it recalls: no value of
+        // the host's chooses one, and its wrapper is the host's to none.
+        slot.isControlType = isControl && slot.kind != Kind::presetName;
 
         // A list box's rows count from 1; its items are counted when they
         // are listed.
