@@ -311,8 +311,9 @@ int main (int argc, char** argv)
                                   {
                                       auto* parameter = parameters[threadRandom.nextInt (parameters.size())];
                                       parameter->setValue (threadRandom.nextFloat());
+                                      // Texts are the message thread's: a VST3
+                                      // host asks the edit controller for them.
                                       (void) parameter->getValue();
-                                      (void) parameter->getText (parameter->getValue(), 64);
                                       std::this_thread::yield();
                                   }
                               });
