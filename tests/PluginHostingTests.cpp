@@ -9,6 +9,8 @@
 #include "TestSupport.h"
 
 #include <array>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -827,5 +829,81 @@ TEST (PluginHosting, BothFormatsSaveWhatWasSetBeforeTheyPlayed)
         if (isVst3)
             if (auto* box = findParameter (*reopened, "scmb"))
                 EXPECT_EQ (box->getText (box->getValue(), 100), "3.000");
+    }
+}
+
+// A string combo box chosen with real clicks and keys in the hosted editor,
+// while the host's audio thread plays: the orchestra plays the item chosen,
+// and the box keeps showing it.
+TEST (PluginHosting, BothFormatsKeepAStringChoiceMadeInTheEditor)
+{
+    TestSupport::ignoreXErrors();
+
+    for (const auto& built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+    {
+        SCOPED_TRACE (built.getFileName());
+        const BundleCopy copy (built, built.getFileExtension() == ".vst3" ? "Contents/Ducker.csd" : "Ducker.csd",
+                               stringBoxDocument);
+        auto plugin = instantiateCopy (copy.bundle);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        // The host's audio thread, and the level of its last block.
+        std::atomic<bool> playing { true };
+        std::atomic<float> level { 0.0f };
+        std::thread audio ([&]
+                           {
+                               const auto numChannels = juce::jmax (plugin->getTotalNumInputChannels(),
+                                                                    plugin->getTotalNumOutputChannels());
+                               juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+                               while (playing)
+                               {
+                                   buffer.clear();
+                                   juce::MidiBuffer midi;
+                                   plugin->processBlock (buffer, midi);
+                                   level = buffer.getMagnitude (0, 0, blockSize);
+                                   juce::Thread::sleep (5);
+                               }
+                           });
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::Component window;
+        window.setBounds (40, 30, editor->getWidth(), editor->getHeight());
+        window.addAndMakeVisible (*editor);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        runMessageLoop (1500);
+        EXPECT_NEAR (level.load(), 0.2f, 1.0e-5f) << "beta, as the document gives it";
+
+        // A click on the form, as a user's first click goes to the window;
+        // a click opens the box's menu on the item shown; Down and Return
+        // choose the next one.
+        const auto box = editor->getScreenPosition() + juce::Point<int> (60, 20);
+        ASSERT_TRUE (ScreenCapture::click (box + juce::Point<int> (0, 30)));
+        runMessageLoop (500);
+        ASSERT_TRUE (ScreenCapture::click (box));
+        runMessageLoop (800);
+
+        ASSERT_TRUE (ScreenCapture::pressKey (0xff54));
+        runMessageLoop (300);
+        ASSERT_TRUE (ScreenCapture::pressKey (0xff0d));
+        runMessageLoop (2000);
+
+        EXPECT_NEAR (level.load(), 0.3f, 1.0e-5f) << "the orchestra plays gamma";
+        const auto shown = ScreenCapture::grabArea (editor->getScreenBounds());
+        DrawingTest::keepSnapshot (shown, "hosted-string-box-" + built.getFileExtension().substring (1));
+
+        // Later blocks keep it.
+        runMessageLoop (1000);
+        EXPECT_NEAR (level.load(), 0.3f, 1.0e-5f) << "and keeps playing it";
+
+        playing = false;
+        audio.join();
+        window.removeChildComponent (editor.get());
+        editor.reset();
+        window.removeFromDesktop();
+        plugin->releaseResources();
     }
 }
