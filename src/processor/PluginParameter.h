@@ -7,14 +7,6 @@
 
 class VorristPluginProcessor;
 
-// The control widget types that get host parameters. Only membership
-// matters (exact, case-sensitive).
-class ControlWidgetStrings : public juce::StringArray
-{
-public:
-    ControlWidgetStrings();
-};
-
 // The host parameter wrapper of one control widget value, owned by the
 // processor's `vorristParameters`. It holds one host parameter, which it owns
 // until addVorristParameter hands it to the processor (`ownedByProcessor`):

@@ -29,17 +29,6 @@ int truncated (const juce::ValueTree& widget, const juce::Identifier& property)
     return FileUtilities::truncateToInt (W::getNumProp (widget, property));
 }
 
-// The widget's second channel name; empty when it has none.
-juce::String getSecondChannel (const juce::ValueTree& widget)
-{
-    const auto channels = W::getProperty (widget, ids::channel);
-
-    if (const auto* names = channels.getArray(); names != nullptr && names->size() >= 2)
-        return names->getReference (1).toString();
-
-    return {};
-}
-
 bool isListWidget (const juce::String& type)
 {
     return type == types::combobox || type == types::listbox;

@@ -66,7 +66,8 @@ namespace WidgetValueSlots
 // name them; none for a widget without a channel.
 std::vector<WidgetValueSlot> describe (const juce::ValueTree& widget);
 
-// The control widget types whose values the host can see as parameters.
+// The control widget types whose values the host can see as parameters
+// (exact, case-sensitive), as the widget-creation opcode lists them too.
 bool isControlType (const juce::String& type);
 
 // Whether the tree is a preset list (a combo box or list box of presets).
