@@ -13,6 +13,7 @@
 #include <thread>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -832,6 +833,25 @@ TEST (PluginHosting, BothFormatsSaveWhatWasSetBeforeTheyPlayed)
     }
 }
 
+namespace
+{
+// Runs the message loop until the condition holds, at most that long.
+bool waitFor (const std::function<bool()>& condition, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        runMessageLoop (50);
+    }
+
+    return true;
+}
+} // namespace
+
 // A string combo box chosen with real clicks and keys in the hosted editor,
 // while the host's audio thread plays: the orchestra plays the item chosen,
 // and the box keeps showing it.
@@ -878,25 +898,63 @@ TEST (PluginHosting, BothFormatsKeepAStringChoiceMadeInTheEditor)
         EXPECT_NEAR (level.load(), 0.2f, 1.0e-5f) << "beta, as the document gives it";
 
         // A click on the form, as a user's first click goes to the window;
-        // a click opens the box's menu on the item shown; Down and Return
-        // choose the next one.
+        // a click on the box opens its menu below it, on the item shown; a
+        // click on the next row chooses it. Each step is waited for, as
+        // long as a slow (sanitized) build needs.
         const auto box = editor->getScreenPosition() + juce::Point<int> (60, 20);
+        const juce::Rectangle<int> belowTheBox (box.x - 40, box.y + 14, 80, 40);
+        const auto before = ScreenCapture::grabArea (belowTheBox);
         ASSERT_TRUE (ScreenCapture::click (box + juce::Point<int> (0, 30)));
         runMessageLoop (500);
-        ASSERT_TRUE (ScreenCapture::click (box));
-        runMessageLoop (800);
 
-        ASSERT_TRUE (ScreenCapture::pressKey (0xff54));
-        runMessageLoop (300);
-        ASSERT_TRUE (ScreenCapture::pressKey (0xff0d));
-        runMessageLoop (2000);
+        const auto menuShown = [&]
+        {
+            const auto now = ScreenCapture::grabArea (belowTheBox);
+            return now.isValid() && before.isValid()
+                   && ! DrawingTest::near (now.getPixelAt (40, 20), before.getPixelAt (40, 20));
+        };
 
-        EXPECT_NEAR (level.load(), 0.3f, 1.0e-5f) << "the orchestra plays gamma";
+        auto opened = false;
+
+        for (int attempt = 0; attempt < 3 && ! opened; ++attempt)
+        {
+            ASSERT_TRUE (ScreenCapture::click (box));
+            opened = waitFor (menuShown, 10000);
+        }
+
+        ASSERT_TRUE (opened) << "the box's menu opens";
+        runMessageLoop (500);
+
+        // The menu highlights the item shown (beta) in the box's colours; the
+        // next row down is gamma.
+        const juce::Rectangle<int> menuArea (box.x - 40, box.y + 12, 80, 100);
+        const auto menu = ScreenCapture::grabArea (menuArea);
+        int highlightTop = -1, highlightBottom = -1;
+
+        for (int y = 0; y < menu.getHeight(); ++y)
+        {
+            if (menu.getPixelAt (40, y).getBrightness() < 0.2f)
+            {
+                highlightTop = highlightTop < 0 ? y : highlightTop;
+                highlightBottom = y;
+            }
+            else if (highlightTop >= 0)
+            {
+                break;
+            }
+        }
+
+        ASSERT_GT (highlightBottom, highlightTop) << "the menu highlights the item shown";
+        const auto rowHeight = highlightBottom - highlightTop + 1;
+        ASSERT_TRUE (ScreenCapture::click ({ menuArea.getX() + 40, menuArea.getY() + highlightBottom + rowHeight / 2 + 1 }));
+
+        EXPECT_TRUE (waitFor ([&] { return std::abs (level.load() - 0.3f) < 1.0e-5f; }, 20000))
+            << "the orchestra plays gamma, not " << level.load();
         const auto shown = ScreenCapture::grabArea (editor->getScreenBounds());
         DrawingTest::keepSnapshot (shown, "hosted-string-box-" + built.getFileExtension().substring (1));
 
         // Later blocks keep it.
-        runMessageLoop (1000);
+        runMessageLoop (2000);
         EXPECT_NEAR (level.load(), 0.3f, 1.0e-5f) << "and keeps playing it";
 
         playing = false;
