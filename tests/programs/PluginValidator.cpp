@@ -338,9 +338,15 @@ int main (int argc, char** argv)
                 runMessageLoop (50 + random.nextInt (200));
                 juce::MemoryBlock state;
                 plugin->getStateInformation (state);
+                // As a host closes an editor: taken out of its window, the
+                // messages that posts handled (JUCE's window embedding posts
+                // some that must find it), then deleted, then the window.
                 window.removeChildComponent (editor.get());
+                runMessageLoop (50);
                 editor.reset();
+                runMessageLoop (50);
                 window.removeFromDesktop();
+                runMessageLoop (20);
                 ++editors;
             }
         }
