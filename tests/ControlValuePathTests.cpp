@@ -8,6 +8,7 @@
 #include "BoundedFile.h"
 #include "EditorTestHelpers.h"
 #include "EngineTestHelpers.h"
+#include "HostRecorder.h"
 #include "LoadingTestHelpers.h"
 #include "ProcessorInspection.h"
 #include "TestSupport.h"
@@ -668,4 +669,48 @@ TEST (ControlValuePath, RestoredAndRecalledValuesAreBroughtIntoRange)
             }
         }
     }
+}
+
+TEST (ControlValuePath, TheHostHearsEachUsersChangeInOneGesture)
+{
+    EditorTest::LoadedDocument loaded (
+        "form size(300, 200)\n"
+        "encoder bounds(10, 10, 60, 60) channel(\"enc\") range(0, 20, 5, 1, 1)\n"
+        "combobox bounds(80, 10, 100, 20) channel(\"scmb\") channelType(\"string\") text(\"alpha\", \"beta\", \"gamma\") "
+        "value(\"alpha\")\n"
+        "rslider bounds(10, 80, 60, 60) channel(\"gain\") range(0, 1, 0.5)",
+        "chnset 1, \"CSOUND_GESTURES\"\ninstr 1\nendin");
+    const auto name = [&] (const char* channel) { return widgetName (*loaded.processor, channel); };
+    HostTest::HostRecorder encoderHost (*loaded.processor, name ("enc"));
+    HostTest::HostRecorder boxHost (*loaded.processor, name ("scmb"));
+    HostTest::HostRecorder gainHost (*loaded.processor, name ("gain"));
+    auto editor = loaded.openStandardEditor();
+
+    // An encoder dragged by five steps: one gesture, five values.
+    dragEncoder (widgetOf<VorristEncoder> (*editor, name ("enc")), 5);
+    EXPECT_EQ (encoderHost.events.joinIntoString (", "),
+               "begin, value 0.300, value 0.350, value 0.400, value 0.450, value 0.500, end");
+    EXPECT_EQ (loaded.getControl ("enc"), 10.0);
+
+    // A text chosen in a string combo box: its item's number.
+    widgetOf<VorristComboBox> (*editor, name ("scmb")).setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (boxHost.events.joinIntoString (", "), "begin, value 1.000, end");
+    EXPECT_EQ (loaded.getString ("scmb"), "gamma");
+
+    // A recalled preset that chooses another text: the host hears that too.
+    boxHost.events.clear();
+    const auto file = loaded.folder.write ("Test.snaps", R"({"P": {"scmb": "beta"}})");
+    ASSERT_TRUE (loaded.processor->restorePluginPreset ("P", file.getFullPathName()).wasOk());
+    EXPECT_EQ (boxHost.events.joinIntoString (", "), "begin, value 0.667, end");
+    EXPECT_EQ (loaded.getString ("scmb"), "beta");
+
+    // A knob the user drags while the orchestra asks for its changes to be
+    // reported: the user's own value comes back from the GUI sync without a
+    // second gesture.
+    auto& knob = widgetOf<VorristSlider> (*editor, name ("gain")).getSlider();
+    editor->sliderDragStarted (&knob);
+    knob.setValue (0.7, juce::sendNotificationSync);
+    loaded.processor->getChannelDataFromCsound();
+    editor->sliderDragEnded (&knob);
+    EXPECT_EQ (gainHost.events.joinIntoString (", "), "begin, value 0.700, end");
 }
