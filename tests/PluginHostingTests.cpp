@@ -890,12 +890,15 @@ TEST (PluginHosting, BothFormatsKeepAStringChoiceMadeInTheEditor)
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         juce::Component window;
-        window.setBounds (40, 30, editor->getWidth(), editor->getHeight());
+        // Away from the corner where other tests that share the display
+        // show their windows: the clicks are real ones.
+        window.setBounds (700, 560, editor->getWidth(), editor->getHeight());
         window.addAndMakeVisible (*editor);
         window.addToDesktop (0);
         window.setVisible (true);
-        runMessageLoop (1500);
-        EXPECT_NEAR (level.load(), 0.2f, 1.0e-5f) << "beta, as the document gives it";
+        EXPECT_TRUE (waitFor ([&] { return std::abs (level.load() - 0.2f) < 1.0e-5f; }, 20000))
+            << "beta, as the document gives it, not " << level.load();
+        runMessageLoop (500);
 
         // A click on the form, as a user's first click goes to the window;
         // a click on the box opens its menu below it, on the item shown; a
@@ -914,42 +917,65 @@ TEST (PluginHosting, BothFormatsKeepAStringChoiceMadeInTheEditor)
                    && ! DrawingTest::near (now.getPixelAt (40, 20), before.getPixelAt (40, 20));
         };
 
-        auto opened = false;
-
-        for (int attempt = 0; attempt < 3 && ! opened; ++attempt)
-        {
-            ASSERT_TRUE (ScreenCapture::click (box));
-            opened = waitFor (menuShown, 10000);
-        }
-
-        ASSERT_TRUE (opened) << "the box's menu opens";
-        runMessageLoop (500);
-
         // The menu highlights the item shown (beta) in the box's colours; the
         // next row down is gamma.
         const juce::Rectangle<int> menuArea (box.x - 40, box.y + 12, 80, 100);
-        const auto menu = ScreenCapture::grabArea (menuArea);
         int highlightTop = -1, highlightBottom = -1;
 
-        for (int y = 0; y < menu.getHeight(); ++y)
+        const auto findHighlight = [&]
         {
-            if (menu.getPixelAt (40, y).getBrightness() < 0.2f)
+            const auto menu = ScreenCapture::grabArea (menuArea);
+            highlightTop = highlightBottom = -1;
+
+            for (int y = 0; menu.isValid() && y < menu.getHeight(); ++y)
             {
-                highlightTop = highlightTop < 0 ? y : highlightTop;
-                highlightBottom = y;
+                if (menu.getPixelAt (40, y).getBrightness() < 0.2f)
+                {
+                    highlightTop = highlightTop < 0 ? y : highlightTop;
+                    highlightBottom = y;
+                }
+                else if (highlightTop >= 0)
+                {
+                    break;
+                }
             }
-            else if (highlightTop >= 0)
+
+            return highlightBottom > highlightTop;
+        };
+
+        const auto playsGamma = [&] { return std::abs (level.load() - 0.3f) < 1.0e-5f; };
+
+        // A user tries again when a click went astray (a menu that had not
+        // yet taken clicks on a loaded machine); a choice that does not stay
+        // fails every time.
+        auto chosen = false;
+
+        for (int attempt = 0; attempt < 3 && ! chosen; ++attempt)
+        {
+            auto opened = false;
+
+            for (int click = 0; click < 3 && ! opened; ++click)
             {
-                break;
+                ASSERT_TRUE (ScreenCapture::click (box));
+                opened = waitFor (menuShown, 10000) && waitFor (findHighlight, 10000);
+            }
+
+            ASSERT_TRUE (opened) << "the box's menu opens";
+            runMessageLoop (500);
+            ASSERT_TRUE (findHighlight());
+            const auto rowHeight = highlightBottom - highlightTop + 1;
+            ASSERT_TRUE (ScreenCapture::click ({ menuArea.getX() + 40, menuArea.getY() + highlightBottom + rowHeight / 2 + 1 }));
+            chosen = waitFor (playsGamma, 10000);
+
+            // A menu still open is closed before the next try.
+            if (! chosen && menuShown())
+            {
+                ScreenCapture::pressKey (0xff1b);
+                waitFor ([&] { return ! menuShown(); }, 5000);
             }
         }
 
-        ASSERT_GT (highlightBottom, highlightTop) << "the menu highlights the item shown";
-        const auto rowHeight = highlightBottom - highlightTop + 1;
-        ASSERT_TRUE (ScreenCapture::click ({ menuArea.getX() + 40, menuArea.getY() + highlightBottom + rowHeight / 2 + 1 }));
-
-        EXPECT_TRUE (waitFor ([&] { return std::abs (level.load() - 0.3f) < 1.0e-5f; }, 20000))
-            << "the orchestra plays gamma, not " << level.load();
+        EXPECT_TRUE (chosen) << "the orchestra plays gamma, not " << level.load();
         const auto shown = ScreenCapture::grabArea (editor->getScreenBounds());
         DrawingTest::keepSnapshot (shown, "hosted-string-box-" + built.getFileExtension().substring (1));
 

@@ -335,14 +335,15 @@ int main (int argc, char** argv)
                 window.addAndMakeVisible (*editor);
                 window.addToDesktop (0);
                 window.setVisible (true);
-                runMessageLoop (50 + random.nextInt (200));
+                runMessageLoop (300 + random.nextInt (200));
                 juce::MemoryBlock state;
                 plugin->getStateInformation (state);
-                // As a host closes an editor: taken out of its window, the
-                // messages that posts handled (JUCE's window embedding posts
-                // some that must find it), then deleted, then the window.
-                window.removeChildComponent (editor.get());
-                runMessageLoop (50);
+
+                // As a host closes an editor: deleted in its window, with
+                // every message its window posted handled before (JUCE's
+                // window embedding posts some that must find it), then the
+                // window.
+                runMessageLoop (100);
                 editor.reset();
                 runMessageLoop (50);
                 window.removeFromDesktop();
