@@ -10,7 +10,8 @@
 // Cases: a 4,096-point GEN -2 table with editing handles re-read once a
 // second; a 64 × 64 event sequencer stepping 4 times a second; the editor
 // opening on a table of 2^24 points; a document of 2,000 widgets in polling
-// mode with the editor closed and open. Then the time a 44,100-point GEN -2
+// mode with the editor closed and open, and the editor opening on it while
+// audio runs. Then the time a 44,100-point GEN -2
 // table takes to open in the editor, and to answer a click on a handle.
 //
 // Usage: vorrist_editor_latency_benchmark [seconds per case, default 10]
@@ -174,7 +175,7 @@ juce::File writeDocument (const juce::File& folder, const juce::String& widgetLi
 struct Plugin
 {
     Plugin (const juce::File& document, int rate, int blockSize)
-        : processor (VorristPluginProcessor::createForDocument (document))
+        : processor (loadOnMessageThread (document))
     {
         processor->setEditorFactory (&VorristPluginEditor::create);
         processor->setRateAndBufferSizeDetails (rate, blockSize);
@@ -201,6 +202,13 @@ struct Plugin
             processor->editorBeingDeleted (editor.get());
 
         editor.reset();
+    }
+
+    // What the plug-in's entry point does as a host loads it.
+    static std::unique_ptr<VorristPluginProcessor> loadOnMessageThread (const juce::File& document)
+    {
+        VorristPluginEditor::prepareDesktop();
+        return VorristPluginProcessor::createForDocument (document);
     }
 
     std::unique_ptr<VorristPluginProcessor> processor;
@@ -268,6 +276,7 @@ constexpr const char* stepCase = "64 x 64 event sequencer stepping 4 times a sec
 constexpr const char* openingCase = "editor opening on a table of 2^24 points";
 constexpr const char* closedCase = "2,000 widgets in polling mode, editor closed";
 constexpr const char* openCase = "2,000 widgets in polling mode, editor open";
+constexpr const char* openingWidgetsCase = "editor opening on 2,000 widgets while audio runs";
 constexpr const char* pointTableCase = "GEN -2 table of 44,100 points";
 
 void measureLargePointTable (const juce::File& folder)
@@ -358,6 +367,9 @@ int main (int argc, char** argv)
 
     if (runs (openCase))
         measurePlaying (openCase, widgets, seconds, true, 48000, 128);
+
+    if (runs (openingWidgetsCase))
+        measureOpening (openingWidgetsCase, widgets, 4, 48000, 128);
 
     if (runs (pointTableCase))
         measureLargePointTable (folder);

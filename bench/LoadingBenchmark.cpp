@@ -6,8 +6,11 @@
 // (run those under a display, e.g. xvfb-run).
 //
 // Usage: vorrist_loading_benchmark [repetitions, default 3] [text the case's name must contain]
-// Prints the best wall-clock time of each load, the time per widget line where
-// that makes sense, and the process's peak resident memory at the end.
+// First prints the process's resident memory once the example document is
+// loaded and prepared as a host does it (the plug-in's own part of a host's
+// memory); then the best wall-clock time of each load, the time per widget
+// line where that makes sense, and the process's peak resident memory at the
+// end.
 
 #include "VorristPluginEditor.h"
 #include "ProcessorInspection.h"
@@ -249,6 +252,25 @@ Timing timeLoad (const juce::File& document, bool withEditor)
     return { std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(), threadSeconds() - cpuStart };
 }
 
+long residentKilobytes (const char* field)
+{
+    const auto status = juce::File ("/proc/self/status").loadFileAsString();
+    const auto line = status.fromFirstOccurrenceOf (field, false, false).upToFirstOccurrenceOf ("\n", false, false);
+    return line.trim().getLargeIntValue();
+}
+
+// The resident memory that one loaded and prepared instance of the example
+// adds to a process, and the whole process's then.
+void measureExample()
+{
+    const auto before = residentKilobytes ("VmRSS:");
+    auto processor = VorristPluginProcessor::createForDocument (juce::File (VORRIST_EXAMPLE_DOCUMENT));
+    processor->prepareToPlay (48000.0, 512);
+    const auto after = residentKilobytes ("VmRSS:");
+    std::printf ("Resident memory after loading the example %s: %.1f MB (the instance: %.1f MB)\n\n",
+                 juce::File (VORRIST_EXAMPLE_DOCUMENT).getFileName().toRawUTF8(), after / 1024.0, (after - before) / 1024.0);
+}
+
 long peakResidentKilobytes()
 {
     const auto status = juce::File ("/proc/self/status").loadFileAsString();
@@ -272,6 +294,9 @@ int main (int argc, char** argv)
         void logMessage (const juce::String&) override {}
     } quiet;
     juce::Logger::setCurrentLogger (&quiet);
+
+    if (only.isEmpty() || only == "example")
+        measureExample();
 
     const std::vector<Case> cases {
         { "empty widget section", 0, [] { return juce::String(); } },

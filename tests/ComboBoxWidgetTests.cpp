@@ -105,12 +105,14 @@ TEST (ComboBoxItems, TextsAndSubMenus)
         juce::StringArray texts;
         juce::StringArray items;
         bool plainTexts;
+        juce::StringArray dropped;
     } cases[] {
-        { { "a", "b", "c" }, { "1 a", "2 b", "3 c" }, true },
-        { { "a", "", "c" }, { "1 a", "3 c" }, true },
-        { { "lead", "subM:Pads", "Pad 1", "Pad 2", "subM:Empty" }, { "1 Pads/Pad 1", "2 Pads/Pad 2" }, false },
-        { { "subM:A", "x", "subM:B", "y", "z" }, { "1 A/x", "2 B/y", "3 B/z" }, false },
-        { { "subM:", "x" }, { "1 /x" }, false },
+        { { "a", "b", "c" }, { "1 a", "2 b", "3 c" }, true, {} },
+        { { "a", "", "c" }, { "1 a", "3 c" }, true, {} },
+        { { "lead", "subM:Pads", "Pad 1", "Pad 2", "subM:Empty" }, { "1 Pads/Pad 1", "2 Pads/Pad 2" }, false, { "lead" } },
+        { { "subM:A", "x", "subM:B", "y", "z" }, { "1 A/x", "2 B/y", "3 B/z" }, false, {} },
+        { { "subM:", "x" }, { "1 /x" }, false, {} },
+        { { "one", "", "two", "subM:S", "x" }, { "1 S/x" }, false, { "one", "two" } },
     };
 
     for (const auto& c : cases)
@@ -118,6 +120,7 @@ TEST (ComboBoxItems, TextsAndSubMenus)
         const auto items = ComboBoxItems::fromTexts (textList (c.texts));
         EXPECT_EQ (listed (items), c.items) << c.texts.joinIntoString ("|");
         EXPECT_EQ (items.itemTexts, c.plainTexts ? c.texts : juce::StringArray()) << c.texts.joinIntoString ("|");
+        EXPECT_EQ (items.droppedTexts, c.dropped) << c.texts.joinIntoString ("|");
     }
 
     EXPECT_TRUE (listed (ComboBoxItems::fromTexts ("a")).isEmpty());
@@ -255,6 +258,44 @@ TEST (ComboBoxWidget, StringBoxOfItsOwnTexts)
     box->setSelectedItemIndex (0, juce::sendNotificationSync);
     EXPECT_EQ (W::getStringProp (loaded.findWidget ("t"), ids::value), "one");
     EXPECT_EQ (loaded.getString ("t"), "one");
+}
+
+// Items before the first sub-menu are not listed, and the log says so
+// once for each widget, however often the box fills itself again.
+TEST (ComboBoxWidget, ItemsBeforeTheFirstSubMenuAreLeftOutAndLoggedOnce)
+{
+    const TestSupport::LogCapture log;
+    const LoadedDocument loaded ("form size(300, 100)\n"
+                                 "combobox bounds(0, 0, 100, 20) channel(\"a\") text(\"lead\", \"bass\", \"subM:Pads\", \"Pad 1\")\n"
+                                 "combobox bounds(0, 30, 100, 20) channel(\"b\") text(\"lead\", \"subM:Pads\", \"Pad 1\")\n"
+                                 "combobox bounds(0, 60, 100, 20) channel(\"c\") text(\"subM:Pads\", \"Pad 1\")");
+    auto editor = loaded.openStandardEditor();
+    const auto nameOf = [&loaded] (const char* channel) { return W::getStringProp (loaded.findWidget (channel), ids::name); };
+    auto* box = EditorTest::findWidgetOf<juce::ComboBox> (*editor, nameOf ("a"));
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getNumItems(), 1);
+    EXPECT_EQ (box->getItemText (0), "Pad 1");
+
+    // Refilled with new items, again with some before the first header.
+    loaded.setWidgetProperty (nameOf ("a"), ids::text, juce::Array<juce::var> { "lead", "subM:Keys", "Key 1" });
+    loaded.setWidgetProperty (nameOf ("a"), ids::colour, "ff00ff00");
+
+    const auto lines = juce::StringArray::fromLines (log.text());
+    const auto mentioning = [&lines] (const juce::String& name)
+    {
+        int count = 0;
+
+        for (const auto& line : lines)
+            count += line.contains ("The combo box " + name + " does not list") ? 1 : 0;
+
+        return count;
+    };
+
+    EXPECT_EQ (mentioning (nameOf ("a")), 1) << log.text();
+    EXPECT_TRUE (log.text().contains ("The combo box " + nameOf ("a") + " does not list the 2 item(s) before its first sub-menu "
+                                      "(\"lead\", \"bass\")")) << log.text();
+    EXPECT_EQ (mentioning (nameOf ("b")), 1) << log.text();
+    EXPECT_EQ (mentioning (nameOf ("c")), 0) << log.text();
 }
 
 TEST (ComboBoxWidget, ItemFileRelativeToTheDocument)

@@ -55,7 +55,12 @@ TEST (DecorationWidgets, PathAndLampAsTheEditorShowsThem)
     EXPECT_TRUE (isBlank (image.getPixelAt (50, 5))) << describe (image.getPixelAt (50, 5));
     EXPECT_TRUE (isBlank (image.getPixelAt (50, 0))) << describe (image.getPixelAt (50, 0));
 
-    // The lamp as built: its colour in full, in a one-pixel black ring.
+    // The lamp as built, without a value: off, a black disc.
+    EXPECT_TRUE (near (image.getPixelAt (140, 30), black, 2)) << describe (image.getPixelAt (140, 30));
+
+    // Lit: its colour in full, in a one-pixel black ring.
+    shown.loaded.setWidgetProperty (shown.widget (1).getName(), ids::value, 1.0);
+    image = shown.snapshot ("decorations-lamp-lit");
     EXPECT_TRUE (near (image.getPixelAt (140, 30), red)) << describe (image.getPixelAt (140, 30));
     EXPECT_TRUE (near (image.getPixelAt (120, 30), black, 40)) << describe (image.getPixelAt (120, 30));
 
@@ -93,10 +98,11 @@ TEST (DecorationWidgets, ALampShowsTheValueItsTreeHoldsWhenBuilt)
         juce::Colour centre;
     };
 
-    // Without a value the colour shows as written, alpha included.
+    // Without a value the lamp is off, as its channel holds 0.
     const Case cases[] {
-        { "light bounds(0, 0, 20, 20) colour(255, 0, 0)", red },
-        { "light bounds(0, 0, 20, 20) colour(255, 0, 0, 128)", juce::Colour (128, 0, 0) },
+        { "light bounds(0, 0, 20, 20) colour(255, 0, 0)", black },
+        { "light bounds(0, 0, 20, 20) colour(255, 0, 0, 128)", black },
+        { "light bounds(0, 0, 20, 20) colour(255, 0, 0) value(1)", red },
         { "light bounds(0, 0, 20, 20) colour(255, 0, 0) value(0)", black },
         { "light bounds(0, 0, 20, 20) colour(255, 0, 0) value(0.5)", juce::Colour (128, 0, 0) },
     };
@@ -109,7 +115,7 @@ TEST (DecorationWidgets, ALampShowsTheValueItsTreeHoldsWhenBuilt)
     }
 
     // The orchestra turned the lamp off while no editor was open.
-    const Decorations first ("light bounds(0, 0, 20, 20) colour(255, 0, 0)");
+    const Decorations first ("light bounds(0, 0, 20, 20) colour(255, 0, 0) value(1)");
     const auto name = first.widget (0).getName();
     first.loaded.setWidgetProperty (name, ids::value, 0.0);
     const auto reopened = first.loaded.openStandardEditor();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -169,7 +170,8 @@ TEST (EditorServices, TableEditsBesideTheAudioThreadLeaveNoTables)
     auto& processor = *loaded.processor;
 
     // The host's audio thread: blocks under the callback lock, as the
-    // plug-in wrappers run them, until the edits are done.
+    // plug-in wrappers run them, until the edits are done; between two
+    // blocks it waits for the device a moment, as a host's does.
     struct AudioThread
     {
         explicit AudioThread (VorristPluginProcessor& p)
@@ -179,6 +181,7 @@ TEST (EditorServices, TableEditsBesideTheAudioThreadLeaveNoTables)
                           {
                               runControlPeriod (p);
                               ++blocks;
+                              std::this_thread::sleep_for (std::chrono::microseconds (50));
                           }
                       })
         {
@@ -201,21 +204,37 @@ TEST (EditorServices, TableEditsBesideTheAudioThreadLeaveNoTables)
 
     AudioThread audio (processor);
 
-    std::optional<juce::Array<float>> last;
+    int previews = 0, tablesRead = 0, statementsRead = 0;
 
     for (int edit = 0; edit < 1000; ++edit)
     {
+        // An edit is sent at once or, when the audio thread keeps the lock
+        // past the message thread's patience (a slow machine, a sanitizer's
+        // build), in order later; its preview is then left out.
         const auto peak = (edit % 100) / 100.0;
-        last = editor->updatefTableData (makeEdit (5, 1024, 7, { 0, 0, 300, peak, 724, 0 }));
-        ASSERT_TRUE (last.has_value());
+        const auto preview = editor->updatefTableData (makeEdit (5, 1024, 7, { 0, 0, 300, peak, 724, 0 }));
+        ASSERT_TRUE (! preview.has_value() || preview->size() == 1024);
+        previews += preview.has_value() ? 1 : 0;
 
-        // The message thread reads tables meanwhile.
-        ASSERT_EQ (editor->getTableFloats (5).size(), 1024);
-        ASSERT_GE (editor->getTableStatement (5).size(), 8);
+        // The message thread reads tables meanwhile: whole, or not at all
+        // while the lock is busy.
+        const auto floats = editor->getTableFloats (5).size();
+        const auto statement = editor->getTableStatement (5).size();
+        ASSERT_TRUE (floats == 0 || floats == 1024) << floats;
+        ASSERT_TRUE (statement <= 1 || statement >= 8) << statement;
+        tablesRead += floats != 0 ? 1 : 0;
+        statementsRead += statement > 1 ? 1 : 0;
     }
 
     audio.stop();
     EXPECT_GT (audio.blocks.load(), 0);
+    EXPECT_GT (previews, 0);
+    EXPECT_GT (tablesRead, 0);
+    EXPECT_GT (statementsRead, 0);
+
+    // With the lock free, the last edit goes after every earlier one.
+    const auto last = editor->updatefTableData (makeEdit (5, 1024, 7, { 0, 0, 300, 0.5, 724, 0 }));
+    ASSERT_TRUE (last.has_value());
 
     runControlPeriod (processor);
     EXPECT_EQ (countAutomaticTables (processor, 1200), 0);

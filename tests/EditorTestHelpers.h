@@ -14,12 +14,6 @@
 #include <memory>
 #include <optional>
 
-namespace juce
-{
-// The framework's own step of its message loop on Linux.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace EditorTest
 {
 // Runs the messages posted so far (a button's click, asynchronous updates).

@@ -302,6 +302,12 @@ TEST (EncoderWidget, ValueBoxShowsTheWholeValue)
         { 80, "range(0, 1, 0.2, 1, 0.1)", "0.200", 0 },
         { 80, "range(-100, 100, -100, 1, 1)", "-100.000", 0 },
         { 60, "range(0, 1, 0.5, 1, 0.1) valuePostfix(\" Hz\")", "0.500 Hz", 0 },
+        // Three decimals where they fit; where not, fewer, down to those of
+        // the increment; a finer increment shows all of its decimals.
+        { 60, "range(0, 1000000, 999999, 1, 1)", "999999.00", 0 },
+        { 50, "range(0, 1000000, 999999, 1, 1)", "999999.0", 0 },
+        { 44, "range(0, 1000000, 999999, 1, 1)", "999999", 0 },
+        { 80, "range(0, 1, 0.5, 1, 0.0001)", "0.5000", 0 },
         // Where a third of the width holds the text, the box keeps that width.
         { 180, "range(0, 1, 0.2, 1, 0.1)", "0.200", 60 },
     };

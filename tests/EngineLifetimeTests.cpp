@@ -4,6 +4,7 @@
 
 #include "EngineTestHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace EngineTest;
@@ -99,6 +100,88 @@ TEST (EngineLifetimes, ReloadsWhileASinePassesThroughLeaveNoGapAndNoStep)
     EXPECT_EQ (steps, 0) << "first fault at sample " << firstFault.value_or (0);
     EXPECT_EQ (mismatches, 0) << "the output is the input one control period late; first fault at sample "
                               << firstFault.value_or (0);
+}
+
+TEST (EngineLifetimes, ReloadsThatChangeTheControlPeriodLeaveNoGapAndNoStep)
+{
+    // Each reload alternates the control period between 32 and 48 samples,
+    // with blocks of 100 samples: the swaps land at many points of either.
+    const auto documentWith = [] (int ksmps)
+    {
+        return makeDocument ("form size(100, 100)",
+                             "ksmps = " + juce::String (ksmps) + "\nnchnls = 2\n0dbfs = 1\ninstr 1\naL, aR ins\nouts aL, aR\nendin",
+                             "i1 0 z");
+    };
+
+    ScratchFolder folder;
+    const auto document = folder.write ("Alternating.csd", documentWith (32));
+
+    LogCapture log;
+    auto processor = VorristPluginProcessor::createForDocument (document);
+    processor->stopTimer();
+    constexpr int blockSize = 100;
+    processor->prepareToPlay (44100.0, blockSize);
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
+
+    constexpr double amplitude = 0.5;
+    constexpr double step = 2.0 * juce::MathConstants<double>::pi * 441.0 / 44100.0;
+    const auto sine = [] (int i) { return static_cast<float> (amplitude * std::sin (step * i + 0.3)); };
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<float> output;
+    std::vector<size_t> swaps;
+    int sample = 0;
+
+    for (int block = 0; block < 160; ++block)
+    {
+        if (block >= 5 && block % 6 == 5 && swaps.size() < 24)
+        {
+            const auto ksmps = swaps.size() % 2 == 0 ? 48 : 32;
+            ASSERT_TRUE (document.replaceWithText (documentWith (ksmps)));
+            processor->createCsound (document, false);
+            ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
+            ASSERT_EQ (processor->inspect().csoundKsmps().load(), ksmps);
+            swaps.push_back (output.size());
+        }
+
+        for (int i = 0; i < blockSize; ++i, ++sample)
+        {
+            buffer.setSample (0, i, sine (sample));
+            buffer.setSample (1, i, sine (sample));
+        }
+
+        midi.clear();
+        processor->processBlock (buffer, midi);
+
+        for (int i = 0; i < blockSize; ++i)
+            output.push_back (buffer.getSample (0, i));
+    }
+
+    ASSERT_EQ (swaps.size(), 24u);
+
+    // Around each swap (from the period before it to two of the longer
+    // period after): no run of silence and no step beyond the sine's own,
+    // but for the fade between the two latencies (at most the sine's own
+    // step once more).
+    const auto largestStep = amplitude * step * 1.5 + 1.0e-6;
+
+    for (size_t s = 0; s < swaps.size(); ++s)
+    {
+        int zeroRuns = 0, steps = 0;
+        double largest = 0.0;
+
+        for (auto i = swaps[s] - 48; i < swaps[s] + 96; ++i)
+        {
+            zeroRuns += std::abs (output[i]) < 1.0e-6f && std::abs (output[i - 1]) < 1.0e-6f ? 1 : 0;
+            const auto change = std::abs (output[i] - output[i - 1]);
+            steps += change > largestStep ? 1 : 0;
+            largest = std::max (largest, static_cast<double> (change));
+        }
+
+        EXPECT_EQ (zeroRuns, 0) << "swap " << s << " at sample " << swaps[s];
+        EXPECT_EQ (steps, 0) << "swap " << s << " at sample " << swaps[s] << ", largest step " << largest;
+    }
 }
 
 TEST (EngineLifetimes, TheOrchestraStartsOncePerLoadAndPerRealChangeOfSettings)

@@ -4,9 +4,13 @@
 
 #include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
+#include "ScreenCapture.h"
 #include "VorristEventSequencer.h"
 
+#include <set>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -245,9 +249,9 @@ TEST (EventSequencerWidget, ValueHighlightsOneStepOfTheGrid)
                            + "\") backgroundColour(255, 255, 255) highlightColour(0, 0, 255) value(3)");
         auto& sequencer = shown.sequencer();
 
-        // Built: the first step is lit, whatever `value` says.
-        const auto first = juce::String (c.orientation) == "vertical" ? "0:0 1:0 2:0 3:0" : "0:0 0:1 0:2 0:3";
-        EXPECT_EQ (highlightedCells (sequencer, blue).joinIntoString (" "), first);
+        // Built: the step `value` names is lit, as the channel holds it.
+        const auto built = juce::String (c.orientation) == "vertical" ? "0:3 1:3 2:3 3:3" : "3:0 3:1 3:2 3:3";
+        EXPECT_EQ (highlightedCells (sequencer, blue).joinIntoString (" "), built);
 
         const auto step = [&shown, &c]
         {
@@ -260,10 +264,9 @@ TEST (EventSequencerWidget, ValueHighlightsOneStepOfTheGrid)
         EXPECT_EQ (highlightedCells (sequencer, blue).joinIntoString (" "), c.highlighted);
         EXPECT_EQ (highlightedCells (sequencer, white).size(), 16 - highlightedCells (sequencer, blue).size());
 
-        // Any other change recolours every cell: the highlight is gone until
-        // the next step.
+        // Any other change recolours every cell, and the step stays lit.
         shown.set (ids::fontcolour, "ff101010");
-        EXPECT_TRUE (highlightedCells (sequencer, blue).isEmpty());
+        EXPECT_EQ (highlightedCells (sequencer, blue).joinIntoString (" "), c.highlighted);
         EXPECT_EQ (sequencer.getCell (0, 0)->findColour (juce::TextEditor::textColourId), juce::Colour (0xff101010));
         step();
         EXPECT_EQ (highlightedCells (sequencer, blue).joinIntoString (" "), c.highlighted);
@@ -349,6 +352,91 @@ TEST (EventSequencerWidget, StepChangeFromAnotherThreadNeitherWaitsNorTouchesThe
     other.join();
 
     EXPECT_EQ (highlightedCells (sequencer, blue), before);
+}
+
+// A sequencer in its default colours on the screen, while the orchestra
+// writes steps 0 to 3 into its channel: the row the channel names is lit and
+// no other, through every step, and the cells are outlined. (A cell does not
+// repaint for a new colour by itself: only the screen shows whether it did.)
+TEST (EventSequencerWidget, TheLitRowFollowsTheOrchestraOnScreen)
+{
+    const LoadedDocument loaded ("form size(420, 130) colour(40, 40, 50)\n"
+                                 "eventsequencer bounds(10, 10, 400, 110) channel(\"step\") matrixSize(4, 8)",
+                                 "instr 1\nkStep = int(times:k() * 4) % 4\nchnset kStep, \"step\"\nendin");
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
+    loaded.processor->prepareToPlay (44100.0, 256);
+    auto editor = loaded.openStandardEditor();
+    // In a corner of the screen that the windows of the tests running beside
+    // this one leave free.
+    editor->setTopLeftPosition (840, 860);
+    EditorTest::showOnDesktop (*editor);
+    auto* sequencer = dynamic_cast<VorristEventSequencer*> (editor->getWidgets().getFirst());
+    ASSERT_NE (sequencer, nullptr);
+
+    const juce::Colour highlight (0xff6495ed);
+    const auto stepOfTree = [&] { return WidgetBase::getIntProp (loaded.findWidget (sequencer->getName()), ids::value); };
+    std::set<int> stepsSeen;
+    bool outlined = false;
+
+    const auto runMessages = [] (juce::uint32 milliseconds)
+    {
+        const auto until = juce::Time::getMillisecondCounter() + milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < until)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (2);
+    };
+
+    // The rows lit on the screen, as "X" and ".".
+    const auto litOnScreen = [&]
+    {
+        const auto shown = ScreenCapture::grabShown (*sequencer);
+        juce::String lit;
+
+        for (int row = 0; row < sequencer->getNumRows() && shown.isValid(); ++row)
+        {
+            const auto centre = sequencer->getLocalArea (&sequencer->getContainer(),
+                                                         sequencer->getCell (3, row)->getBounds()).getCentre();
+            lit << (DrawingTest::near (shown.getPixelAt (centre.x, centre.y), highlight, 12) ? "X" : ".");
+        }
+
+        return std::make_pair (lit, shown);
+    };
+
+    // The screen shows the step the tree names within two seconds (the window
+    // system repaints when it gets round to it); the audio thread waits
+    // meanwhile, so the orchestra names no other step.
+    const auto look = [&]
+    {
+        runMessages (60);
+        auto step = stepOfTree();
+        auto [lit, shown] = litOnScreen();
+
+        for (int attempt = 0; attempt < 80 && lit != juce::String ("....").replaceSection (step, 1, "X"); ++attempt)
+        {
+            runMessages (25);
+            step = stepOfTree();
+            std::tie (lit, shown) = litOnScreen();
+        }
+
+        EXPECT_EQ (lit, juce::String ("....").replaceSection (step, 1, "X")) << "step " << step;
+        stepsSeen.insert (step);
+
+        // Between two cells of a row: an outline, darker than the white cells.
+        const auto& cell = *sequencer->getCell (3, 0);
+        const auto edge = sequencer->getLocalArea (&sequencer->getContainer(), cell.getBounds()).getTopRight().translated (0, cell.getHeight() / 2);
+        outlined = outlined || (shown.isValid() && shown.getPixelAt (edge.x, edge.y).getBrightness() < 0.9f);
+        DrawingTest::keepSnapshot (shown, "sequencer-on-screen-" + juce::String (step));
+    };
+
+    // Until the window is on the screen, painted: a row lit.
+    for (int wait = 0; wait < 100 && ! litOnScreen().first.containsChar ('X'); ++wait)
+        runMessages (60);
+
+    EngineTest::runBlocksOnAudioThread (*loaded.processor, 700, 256, look, 40);
+    EXPECT_GE (stepsSeen.size(), 3u);
+    EXPECT_TRUE (outlined);
+    editor->removeFromDesktop();
 }
 
 TEST (EventSequencerWidget, CellTextsReachTheMatrixWithTheirPrefix)
@@ -557,13 +645,15 @@ TEST (EventSequencerWidget, KeysTypedIntoCellsThroughTheWindow)
     const auto image = EditorTest::snapshotOf (*window.editor);
     DrawingTest::keepSnapshot (image, "sequencer-typed");
 
-    // The step-number column and the first step's highlight on screen.
+    // The step-number column and, on screen, the highlight of the step the
+    // channel holds: 1, the type's default value, the second row.
     const auto shows = [] (juce::Colour expected) { return [expected] (juce::Colour c) { return DrawingTest::near (c, expected, 12); }; };
     const juce::Colour grey (230, 230, 230);
     DrawingTest::expectProbes (image, { { { 27, 13 }, shows (grey), "accented step number 1" },
                                         { { 27, 38 }, [grey] (juce::Colour c) { return ! DrawingTest::near (c, grey, 12); }, "step number 2" },
-                                        { { 85, 22 }, shows (juce::Colour (100, 149, 237)), "lit first step" },
-                                        { { 85, 72 }, shows (grey), "cell of another step" } });
+                                        { { 85, 47 }, shows (juce::Colour (100, 149, 237)), "lit step 1" },
+                                        { { 85, 22 }, shows (grey), "cell of step 0" },
+                                        { { 85, 72 }, shows (grey), "cell of step 2" } });
 
     // A reopened editor leaves one matrix for the channel, blank again.
     window.close();

@@ -2,7 +2,8 @@
 // files outside the document's folder, files too large or nested too deeply,
 // lines built to be slow to read, macros, widget arrays and scripts that grow.
 // Each one loads with a log line that names what was refused or cut, and the
-// processor goes on rendering, all within a bounded amount of memory.
+// processor goes on rendering, all within a bounded amount of memory above
+// what the process held before the row.
 
 #include "LoadingTestHelpers.h"
 
@@ -55,22 +56,35 @@ juce::String numberedLines (const juce::String& before, const juce::String& afte
 
 constexpr int oneMegabyte = 1024 * 1024;
 
-// Peak resident memory of this process since the last reset, in kB.
-long peakResidentKilobytes()
+// A field of /proc/self/status, in kB.
+long statusKilobytes (const char* field)
 {
     const auto status = juce::File ("/proc/self/status").loadFileAsString();
-    return status.fromFirstOccurrenceOf ("VmHWM:", false, false).trim().getLargeIntValue();
+    return status.fromFirstOccurrenceOf (field, false, false).trim().getLargeIntValue();
 }
 
-// Writing 5 to clear_refs starts the peak afresh.
-void resetPeakResident()
+// The resident memory a row makes the process hold at its peak, above what
+// the process held when the row began: the heap is trimmed first, and
+// writing 5 to clear_refs starts the peak afresh at the present size.
+struct ResidentGrowth
 {
-    if (const auto fd = ::open ("/proc/self/clear_refs", O_WRONLY); fd >= 0)
+    ResidentGrowth()
     {
-        [[maybe_unused]] const auto written = ::write (fd, "5", 1);
-        ::close (fd);
+        ::malloc_trim (0);
+
+        if (const auto fd = ::open ("/proc/self/clear_refs", O_WRONLY); fd >= 0)
+        {
+            [[maybe_unused]] const auto written = ::write (fd, "5", 1);
+            ::close (fd);
+        }
+
+        baseline = statusKilobytes ("VmRSS:");
     }
-}
+
+    long peakKilobytes() const { return statusKilobytes ("VmHWM:") - baseline; }
+
+    long baseline = 0;
+};
 
 struct Rendered
 {
@@ -102,8 +116,19 @@ Rendered render (VorristPluginProcessor& processor)
     return rendered;
 }
 
+// The rows fall into groups, each run by a test of its own.
+enum class Rows
+{
+    filesThatAreNotRegularOrTooLarge,
+    linesBuiltToBeSlowToRead,
+    widgetsAndMacrosByTheThousand,
+    plantsAndImportsThatAddUp,
+    scriptsThatGrow
+};
+
 struct Fixture
 {
+    Rows group;
     const char* name;
     std::function<juce::File (const ScratchFolder&)> make;
     juce::String logged; // a logged line contains this; empty when nothing is refused or cut
@@ -137,85 +162,84 @@ int countWidgets (const VorristPluginProcessor& processor)
 {
     return processor.getWidgetTree().getNumChildren();
 }
-} // namespace
 
-TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
+const std::vector<Fixture>& fixtures()
 {
-    const auto notRegular = " is not a regular file (a device, FIFO or socket); not read";
+    static const juce::String notRegular = " is not a regular file (a device, FIFO or socket); not read";
 
-    const Fixture fixtures[] {
-        { "document that links to a device",
+    static const std::vector<Fixture> table {
+        { Rows::filesThatAreNotRegularOrTooLarge, "document that links to a device",
           [] (const ScratchFolder& s) { return TestSupport::makeLink (s.folder.getChildFile ("Hostile.csd"), "/dev/zero"); },
           juce::String ("Hostile.csd") + notRegular, false },
-        { "document that is a FIFO", [] (const ScratchFolder& s) { return TestSupport::makeFifo (s.folder.getChildFile ("Hostile.csd")); },
+        { Rows::filesThatAreNotRegularOrTooLarge, "document that is a FIFO", [] (const ScratchFolder& s) { return TestSupport::makeFifo (s.folder.getChildFile ("Hostile.csd")); },
           juce::String ("Hostile.csd") + notRegular, false },
-        { "document larger than 16 MB",
+        { Rows::filesThatAreNotRegularOrTooLarge, "document larger than 16 MB",
           [] (const ScratchFolder& s) { return sparse (writeDocument (s, "form size(400, 300)"), BoundedFile::textCap + 1); },
           "Hostile.csd is larger than 16 MB", false },
-        { "import that links to a device",
+        { Rows::filesThatAreNotRegularOrTooLarge, "import that links to a device",
           [] (const ScratchFolder& s)
           {
               TestSupport::makeLink (s.folder.getChildFile ("zero.txt"), "/dev/zero");
               return writeDocument (s, formImporting ("zero.txt"));
           },
           "zero.txt leads outside the document's folder; refused", true },
-        { "import that is a FIFO",
+        { Rows::filesThatAreNotRegularOrTooLarge, "import that is a FIFO",
           [] (const ScratchFolder& s)
           {
               TestSupport::makeFifo (s.folder.getChildFile ("fifo.txt"));
               return writeDocument (s, formImporting ("fifo.txt"));
           },
           juce::String ("fifo.txt") + notRegular, true },
-        { "import larger than 16 MB",
+        { Rows::filesThatAreNotRegularOrTooLarge, "import larger than 16 MB",
           [] (const ScratchFolder& s)
           {
               sparse (s.folder.getChildFile ("large.txt"), BoundedFile::textCap + 1);
               return writeDocument (s, formImporting ("large.txt"));
           },
           "large.txt is larger than 16 MB", true },
-        { "import that links outside the document's folder",
+        { Rows::filesThatAreNotRegularOrTooLarge, "import that links outside the document's folder",
           [] (const ScratchFolder& s)
           {
               TestSupport::makeLink (s.folder.getChildFile ("passwd.txt"), "/etc/passwd");
               return writeDocument (s, formImporting ("passwd.txt"));
           },
           "passwd.txt leads outside the document's folder; refused", true },
-        { "typeface that links to a device",
+        { Rows::filesThatAreNotRegularOrTooLarge, "typeface that links to a device",
           [] (const ScratchFolder& s) { return writeDocument (s, "form size(400, 300) typeface(\"/dev/zero\")"); },
           juce::String ("Could not read a font: /dev/zero") + notRegular, true },
-        { "typeface larger than 64 MB",
+        { Rows::filesThatAreNotRegularOrTooLarge, "typeface larger than 64 MB",
           [] (const ScratchFolder& s)
           {
               sparse (s.folder.getChildFile ("huge.ttf"), BoundedFile::mediaCap + 1);
               return writeDocument (s, "form size(400, 300) typeface(\"huge.ttf\")");
           },
           "huge.ttf is larger than 64 MB", true },
-        { "plant nested 5,000 levels deep",
+        { Rows::plantsAndImportsThatAddUp, "plant nested 5,000 levels deep",
           [] (const ScratchFolder& s)
           {
               s.write ("deep.plant", "<plant><name>deep</name>" + repeated ("<a>", 5000) + repeated ("</a>", 5000) + "</plant>");
               return writeDocument (s, formImporting ("deep.plant") + "deep bounds(0, 0, 10, 10)");
           },
           "nests XML elements more than 256 levels deep; ignored", true },
-        { "1 MB widget line",
+        { Rows::linesBuiltToBeSlowToRead, "1 MB widget line",
           [] (const ScratchFolder& s) { return writeDocument (s, "hslider channel(\"x\") " + repeated ("bounds(1, 2, 3, 4) ", longLine / 19)); },
           "items; the rest of the line is ignored", true,
           [] (const VorristPluginProcessor& p) { EXPECT_TRUE (findWidget (p.getWidgetTree(), "x").isValid()); } },
-        { "1 MB line with an unclosed quote",
+        { Rows::linesBuiltToBeSlowToRead, "1 MB line with an unclosed quote",
           [] (const ScratchFolder& s) { return writeDocument (s, "label channel(\"q\") text(\"" + repeated ("a) b( \"c\" ", longLine / 11)); },
           "Widget line has an unclosed double quote", true,
           [] (const VorristPluginProcessor& p) { EXPECT_TRUE (findWidget (p.getWidgetTree(), "q").isValid()); } },
-        { "1 MB line of opening parentheses",
+        { Rows::linesBuiltToBeSlowToRead, "1 MB line of opening parentheses",
           [] (const ScratchFolder& s) { return writeDocument (s, "hslider channel(\"p\") bounds(" + repeated ("(", longLine)); },
           {}, true, [] (const VorristPluginProcessor& p) { EXPECT_TRUE (findWidget (p.getWidgetTree(), "p").isValid()); } },
-        { "100,000 nested braces",
+        { Rows::linesBuiltToBeSlowToRead, "100,000 nested braces",
           [] (const ScratchFolder& s)
           { return writeDocument (s, "image bounds(0, 0, 10, 10) channel(\"outer\")\n" + repeated ("{\n", 100000) + repeated ("}\n", 100000)); },
           {}, true, [] (const VorristPluginProcessor& p) { EXPECT_EQ (countWidgets (p), 1); } },
-        { "20,000 widget lines",
+        { Rows::widgetsAndMacrosByTheThousand, "20,000 widget lines",
           [] (const ScratchFolder& s) { return writeDocument (s, numberedLines ("hslider bounds(10, 10, 200, 20) range(0, 1, 0.5) channel(\"g", "\")", 20000)); },
           {}, true, [] (const VorristPluginProcessor& p) { EXPECT_EQ (countWidgets (p), 20000); } },
-        { "macros that expand into megabytes",
+        { Rows::widgetsAndMacrosByTheThousand, "macros that expand into megabytes",
           [] (const ScratchFolder& s)
           {
               return writeDocument (s, "#define BIG " + repeated ("alpha(1) ", 64 * 1024 / 9) + "\n"
@@ -223,7 +247,7 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
           },
           "The widget section's macros expand to more than 16 MB", true,
           [] (const VorristPluginProcessor& p) { EXPECT_EQ (countWidgets (p), 400); } },
-        { "10,000 macros and 10,000 widgets",
+        { Rows::widgetsAndMacrosByTheThousand, "10,000 macros and 10,000 widgets",
           [] (const ScratchFolder& s)
           {
               return writeDocument (s, numberedLines ("#define COLOUR", " colour(255, 0, 0)", 10000)
@@ -239,7 +263,7 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
               EXPECT_EQ (p.getWidgetTree().getChild (9999).getProperty (ids::macronames).getArray(), first);
               EXPECT_EQ (p.getWidgetTree().getChild (0).getProperty (ids::colour).toString(), "ffff0000");
           } },
-        { "plant instances that add megabytes",
+        { Rows::plantsAndImportsThatAddUp, "plant instances that add megabytes",
           [] (const ScratchFolder& s)
           {
               const auto line = "label bounds(0, 0, 10, 10) text(\"" + repeated ("abcdefghij", 1000) + "\")\n";
@@ -247,7 +271,7 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
               return writeDocument (s, formImporting ("wide.plant") + numberedLines ("wide bounds(0, 0, 10, 10) channel(\"w", "\")", 120));
           },
           "The plant instances would make the document larger than 16 MB; no later instance is expanded", true, {}, true },
-        { "imports that add up to more than 16 MB",
+        { Rows::plantsAndImportsThatAddUp, "imports that add up to more than 16 MB",
           [] (const ScratchFolder& s)
           {
               const auto comments = repeated ("; " + repeated ("comment ", 128) + "\n", 9 * 1024);
@@ -256,22 +280,22 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
               return writeDocument (s, "form size(400, 300) import(\"one.txt\", \"two.txt\")");
           },
           "The document with its imports is larger than 16 MB; it is not compiled", false },
-        { "widget array of ten million",
+        { Rows::widgetsAndMacrosByTheThousand, "widget array of ten million",
           [] (const ScratchFolder& s) { return writeDocument (s, "hslider channel(\"w\") widgetArray(\"w\", 10000000)"); },
           "asks for 10000000 widgets; only the first 1024 are made", true,
           [] (const VorristPluginProcessor& p) { EXPECT_EQ (countWidgets (p), 1025); } },
-        { "widget arrays beyond the document's total",
+        { Rows::widgetsAndMacrosByTheThousand, "widget arrays beyond the document's total",
           [] (const ScratchFolder& s) { return writeDocument (s, numberedLines ("hslider channel(\"a", "\") widgetArray(\"a\", 1024)", 20)); },
           "widgets in all", true,
           [] (const VorristPluginProcessor& p) { EXPECT_EQ (countWidgets (p), 20 + VorristPluginProcessor::maxWidgetArrayElements); } },
-        { "script that doubles a string",
+        { Rows::scriptsThatGrow, "script that doubles a string",
           [] (const ScratchFolder& s)
           {
               s.write ("grower.plant", plantWithScript ("var s = \"x\";\nwhile (true) s = s + s;"));
               return writeDocument (s, formImporting ("grower.plant") + "grower bounds(0, 0, 10, 10)");
           },
           "(the script used more than 32 MB of memory)", true },
-        { "script that grows an array",
+        { Rows::scriptsThatGrow, "script that grows an array",
           [] (const ScratchFolder& s)
           {
               s.write ("grower.plant", plantWithScript ("var a = [];\nwhile (true) a.push(\"element \" + a.length);"));
@@ -280,49 +304,101 @@ TEST (HostileDocuments, EachLoadsLogsTheCauseAndStillRendersInBoundedMemory)
           "(the script used more than 32 MB of memory)", true },
     };
 
-    resetPeakResident();
+    return table;
+}
 
-    for (const auto& fixture : fixtures)
+// What a row may make the process hold above what it held before the row.
+// The rows take up to about 120 MB now (20,000 widgets; a script that the
+// memory watch stops a little past its 32 MB); a row that keeps 300 MB fails.
+constexpr long rowMemoryBoundKilobytes = 256 * 1024;
+
+// Libraries, fonts and Csound's opcode modules load with the first engine:
+// one benign load before the rows keeps them out of the first row's figure.
+void loadABenignDocument()
+{
+    ScratchFolder scratch;
+    const auto document = writeDocument (scratch, "form size(400, 300)\nhslider bounds(0, 0, 100, 20) channel(\"g\")");
+    auto processor = makeProcessor (document);
+    processor->createCsound (document, true);
+    render (*processor);
+}
+
+void loadEachRowOf (Rows group)
+{
+    loadABenignDocument();
+
+    for (const auto& fixture : fixtures())
     {
+        if (fixture.group != group)
+            continue;
+
         SCOPED_TRACE (fixture.name);
 
         if (fixture.compilesNearlyTheCap && reallocCopiesEveryTime)
             continue;
 
-        ScratchFolder scratch;
-        const auto document = fixture.make (scratch);
+        const ResidentGrowth growth;
 
-        LogCapture log;
-        auto processor = makeProcessor (document);
-        processor->inspect().scriptErrorHandler() = [] (const juce::String&) {}; // the log has the message
-
-        // The scripts here end only on the memory watch; a sanitizer's build
-        // runs them too slowly to reach it within the usual time limit.
-        if (TestSupport::underSanitizer)
-            processor->scriptTimeLimit = juce::RelativeTime::minutes (5.0);
-        processor->createCsound (document, true);
-
-        if (fixture.logged.isNotEmpty())
         {
-            EXPECT_TRUE (log.text().contains (fixture.logged)) << log.text().substring (0, 2000);
+            ScratchFolder scratch;
+            const auto document = fixture.make (scratch);
+
+            LogCapture log;
+            auto processor = makeProcessor (document);
+            processor->inspect().scriptErrorHandler() = [] (const juce::String&) {}; // the log has the message
+
+            // The scripts here end only on the memory watch; a sanitizer's build
+            // runs them too slowly to reach it within the usual time limit.
+            if (TestSupport::underSanitizer)
+                processor->scriptTimeLimit = juce::RelativeTime::minutes (5.0);
+            processor->createCsound (document, true);
+
+            if (fixture.logged.isNotEmpty())
+            {
+                EXPECT_TRUE (log.text().contains (fixture.logged)) << log.text().substring (0, 2000);
+            }
+
+            if (fixture.check)
+                fixture.check (*processor);
+
+            EXPECT_EQ (processor->inspect().compileResult() == 0, fixture.sounds);
+            const auto rendered = render (*processor);
+            EXPECT_TRUE (rendered.finite);
+            EXPECT_EQ (rendered.peak > 0.05f, fixture.sounds) << rendered.peak;
         }
 
-        if (fixture.check)
-            fixture.check (*processor);
-
-        EXPECT_EQ (processor->inspect().compileResult() == 0, fixture.sounds);
-        const auto rendered = render (*processor);
-        EXPECT_TRUE (rendered.finite);
-        EXPECT_EQ (rendered.peak > 0.05f, fixture.sounds) << rendered.peak;
-
-        // What one load leaves behind is not what the next one may take.
-        processor.reset();
-        ::malloc_trim (0);
+        // A sanitizer's shadow memory counts in the resident size (under
+        // ThreadSanitizer four times the heap), and its allocator keeps
+        // what was freed: the bound holds for the plug-in's own build.
+        if (! TestSupport::underSanitizer)
+        {
+            EXPECT_LT (growth.peakKilobytes(), rowMemoryBoundKilobytes);
+        }
     }
+}
+} // namespace
 
-    // A sanitizer's shadow memory counts in the resident size (under
-    // ThreadSanitizer four times the heap, 1.5 GB here), and its allocator
-    // keeps what was freed: the bound holds for the plug-in's own build.
-    if (! TestSupport::underSanitizer)
-        EXPECT_LT (peakResidentKilobytes(), 200 * 1024);
+TEST (HostileDocuments, FilesThatAreNotRegularOrTooLargeAreRefused)
+{
+    loadEachRowOf (Rows::filesThatAreNotRegularOrTooLarge);
+}
+
+TEST (HostileDocuments, LinesBuiltToBeSlowToReadAreCut)
+{
+    loadEachRowOf (Rows::linesBuiltToBeSlowToRead);
+}
+
+TEST (HostileDocuments, WidgetsAndMacrosByTheThousandStayBounded)
+{
+    loadEachRowOf (Rows::widgetsAndMacrosByTheThousand);
+}
+
+TEST (HostileDocuments, PlantsAndImportsThatAddUpAreStopped)
+{
+    loadEachRowOf (Rows::plantsAndImportsThatAddUp);
+}
+
+TEST (HostileDocuments, ScriptsThatGrowAreStoppedByTheMemoryWatch)
+{
+    loadEachRowOf (Rows::scriptsThatGrow);
 }

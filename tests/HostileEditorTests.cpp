@@ -273,7 +273,7 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
           { "The widget pic cannot use its picture: @ is an SVG document of more than",
             "The widget btn cannot use its picture: @ is an SVG document of more than",
             "The widget box cannot use its picture: @ is an SVG document of more than",
-            "A picture is not drawn: @ is an SVG document of more than" } },
+            "The widget knob cannot use its picture: @ is an SVG document of more than" } },
         { "SVG embedding a damaged PNG", picturedWidgets ("embed.svg"), picture ("embed.svg", svgEmbeddingDamagedPng),
           {} },
         { "svgElement path of 12,000 segments",

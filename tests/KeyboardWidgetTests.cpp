@@ -137,6 +137,25 @@ TEST (KeyboardWidget, MousePlayedNotesReachTheNextBlockOnChannelOne)
     EXPECT_TRUE (near (down, juce::Colour (0xfff5f5f5).overlaidWith (juce::Colour (0x80ffff00)), 8)) << describe (down);
 }
 
+namespace
+{
+// The first key shown whole: the lowest visible one or, while the
+// scroll-down arrow shows (as it does above the range's start), the first
+// one that starts beyond the arrow.
+int firstWholeKey (const VorristKeyboard& keyboard)
+{
+    const auto lowest = keyboard.getLowestVisibleKey();
+    const auto arrow = static_cast<float> (keyboard.getScrollButtonWidth());
+    auto key = lowest;
+
+    if (lowest > keyboard.getRangeStart())
+        while (key < 127 && keyboard.getKeyStartPosition (key) - keyboard.getKeyStartPosition (lowest) < arrow)
+            ++key;
+
+    return key;
+}
+} // namespace
+
 TEST (KeyboardWidget, SettingsFromTheLineAndAfterATreeChange)
 {
     struct Case
@@ -145,7 +164,7 @@ TEST (KeyboardWidget, SettingsFromTheLineAndAfterATreeChange)
         bool horizontal;
         float keyWidth;
         float keyWidthAfterChange;
-        int lowestVisibleKey;
+        int firstWholeKey;
         int rangeStart;
     };
 
@@ -162,8 +181,11 @@ TEST (KeyboardWidget, SettingsFromTheLineAndAfterATreeChange)
         { "keyboard bounds(0, 0, 400, 80) scrollbars(0) value(36)", true, 16.0f, 16.0f, 36, 36 },
         { "keyboard bounds(0, 0, 400, 80) scrollbars(0) value(200)", true, 16.0f, 16.0f, 127, 127 },
         { "keyboard bounds(0, 0, 400, 80) scrollbars(0) value(-5)", true, 16.0f, 16.0f, 0, 0 },
-        // Scrolled as far as the keys still fill the keyboard.
-        { "keyboard bounds(0, 0, 400, 80) value(120)", true, 16.0f, 16.0f, 86, 0 },
+        // Scrolled as far as the keys still fill the keyboard (from 86,
+        // under the arrow).
+        { "keyboard bounds(0, 0, 400, 80) value(120)", true, 16.0f, 16.0f, 88, 0 },
+        // A value whose key below is black: the keys start a white key lower.
+        { "keyboard bounds(0, 0, 400, 80) value(62)", true, 16.0f, 16.0f, 62, 0 },
     };
 
     for (const auto& c : cases)
@@ -176,7 +198,7 @@ TEST (KeyboardWidget, SettingsFromTheLineAndAfterATreeChange)
         EXPECT_EQ (keyboard.getOrientation() == juce::KeyboardComponentBase::verticalKeyboardFacingRight,
                    ! c.horizontal);
         EXPECT_FLOAT_EQ (keyboard.getKeyWidth(), c.keyWidth);
-        EXPECT_EQ (keyboard.getLowestVisibleKey(), c.lowestVisibleKey);
+        EXPECT_EQ (firstWholeKey (keyboard), c.firstWholeKey);
         EXPECT_EQ (keyboard.getRangeStart(), c.rangeStart);
         EXPECT_EQ (keyboard.getRangeEnd(), 127);
         EXPECT_TRUE (keyboard.getWantsKeyboardFocus());
@@ -310,13 +332,13 @@ TEST (KeyboardWidget, OutlinesOfPressedKeys)
 
 TEST (KeyboardWidget, KeysAsTheEditorShowsThem)
 {
-    // Keys 20 pixels wide from note 48; C4 (60) starts at x 140.
+    // Keys 20 pixels wide, note 48 the first shown whole.
     const OneKeyboard built (
         "keyboard bounds(0, 0, 400, 80) keyWidth(20) value(48) outlineThickness(5) "
         "mouseDownKeyOutlineColour(255, 0, 0) keyDownColour(0, 0, 255) mouseOverKeyColour(0, 255, 0) "
         "arrowBackgroundColour(0, 0, 255) keySeparatorColour(0, 0, 0, 0)");
     auto& keyboard = built.keyboard();
-    ASSERT_EQ (keyboard.getLowestVisibleKey(), 48);
+    ASSERT_EQ (firstWholeKey (keyboard), 48);
     const auto x60 = juce::roundToInt (keyboard.getRectangleForKey (60).getX());
     const auto x62 = juce::roundToInt (keyboard.getRectangleForKey (62).getX());
     const auto x64 = juce::roundToInt (keyboard.getRectangleForKey (64).getX());
@@ -350,6 +372,34 @@ TEST (KeyboardWidget, KeysAsTheEditorShowsThem)
     // `arrowBackgroundColour`.
     EXPECT_TRUE (near (pixel (x62 + 10, 1), juce::Colour (0xfff5f5f5), 10)) << describe (pixel (x62 + 10, 1));
     EXPECT_TRUE (DrawingTest::isMostlyBlue (pixel (5, 10))) << describe (pixel (5, 10));
+}
+
+// The key `value` names, held, is lit whole beside the scroll-down arrow,
+// on a keyboard lying flat or upright.
+TEST (KeyboardWidget, TheFirstKeyShowsWholeBesideTheScrollArrow)
+{
+    const juce::Colour down (0xff0000ff), over (0xff00ff00);
+
+    for (const auto* line : { "keyboard bounds(0, 0, 400, 80)", "keyboard bounds(0, 0, 80, 400) kind(\"vertical\")" })
+    {
+        SCOPED_TRACE (line);
+        const OneKeyboard built (juce::String (line) + " value(60) keyDownColour(0, 0, 255) mouseOverKeyColour(0, 255, 0) "
+                                 "arrowBackgroundColour(255, 0, 0) keySeparatorColour(0, 0, 0, 0)");
+        auto& keyboard = built.keyboard();
+        built.loaded.processor->getKeyboardState().noteOn (1, 60, 1.0f);
+
+        const auto image = DrawingTest::render (keyboard);
+        DrawingTest::keepSnapshot (image, "keyboard-first-key-" + juce::String (keyboard.isHorizontal() ? "flat" : "upright"));
+        const auto key = keyboard.getRectangleForKey (60).toNearestInt();
+        const auto lit = DrawingTest::countPixels (image.getClippedImage (key.reduced (2)),
+                                                   [down] (juce::Colour c) { return DrawingTest::near (c, down, 12); });
+
+        // The black key beside it covers a part; the rest is lit.
+        EXPECT_GT (lit, key.reduced (2).getWidth() * key.reduced (2).getHeight() / 3) << key.toString();
+        EXPECT_TRUE (keyboard.getLocalBounds().contains (key)) << key.toString();
+        EXPECT_EQ (DrawingTest::countPixels (image.getClippedImage (key), DrawingTest::isMostlyRed), 0) << "under the arrow";
+        built.loaded.processor->getKeyboardState().allNotesOff (1);
+    }
 }
 
 TEST (KeyboardWidget, SeparatorsAndRimsFollowTheLineThickness)

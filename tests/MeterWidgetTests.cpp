@@ -67,8 +67,14 @@ TEST (MeterWidget, OverlayCoversThePartBeyondTheLevel)
         { "hmeter bounds(0, 0, 100, 20)", std::numeric_limits<double>::quiet_NaN(), { 1, 1, 98, 18 } },
         { "vmeter bounds(0, 0, 20, 100)", std::numeric_limits<double>::quiet_NaN(), { 1, 1, 18, 98 } },
         { "hmeter bounds(0, 0, 100, 20)", std::numeric_limits<double>::infinity(), { 101, 1, 0, 18 } },
-        // Coordinates truncated.
-        { "vmeter bounds(0, 0, 20, 100) outlineThickness(1.5)", 0.25, { 1, 1, 17, 72 } },
+        // Edges out to whole pixels beyond the inner area (1.5 to 18.5 and
+        // to 98.5), the level's edge at 0.75 × 100 − 1.5 rounded up.
+        { "vmeter bounds(0, 0, 20, 100) outlineThickness(1.5)", 0.25, { 1, 1, 18, 73 } },
+        { "hmeter bounds(0, 0, 100, 20) outlineThickness(1.5)", 0.25, { 26, 1, 73, 18 } },
+        // A level that is not a whole pixel: the overlay still ends at the
+        // inner area's edge.
+        { "hmeter bounds(0, 0, 100, 20)", 0.3, { 31, 1, 68, 18 } },
+        { "vmeter bounds(0, 0, 20, 100)", 0.3, { 1, 1, 18, 68 } },
         // Only "vertical" exactly makes a vertical meter.
         { "hmeter bounds(0, 0, 100, 20) orientation(\"Vertical\")", 0.25, { 26, 1, 73, 18 } },
         { "vmeter bounds(0, 0, 100, 20) orientation(\"horizontal\")", 0.25, { 26, 1, 73, 18 } },
@@ -225,6 +231,58 @@ TEST (MeterWidget, ATransparentOverlayShowsTheFrameBeyondTheLevel)
             else
                 ASSERT_TRUE (c.beyond (pixel)) << "beyond the level at " << x << ": " << DrawingTest::describe (pixel);
         }
+    }
+}
+
+// Both orientations in green, yellow and red at levels that fall between
+// pixels: the lit part shows the gradient, everything beyond it up to the
+// frame the overlay, with no sliver of colour at the empty end. A vertical
+// meter's gradient runs from its top-left corner (the first colour at the
+// top), a horizontal one's from its left edge.
+TEST (MeterWidget, OrientationsShowTheLevelAndNothingBeyondIt)
+{
+    const auto colours = juce::String ("meterColour:0(0, 255, 0) meterColour:1(255, 255, 0) meterColour:2(255, 0, 0) "
+                                       "overlayColour(0, 0, 255) outlineColour(0, 0, 0) corners(0) ");
+    const auto blue = DrawingTest::isMostlyBlue;
+    const auto green = [] (juce::Colour c) { return c.getGreen() > 150 && c.getRed() < 120 && c.getBlue() < 60; };
+    const auto red = [] (juce::Colour c) { return c.getRed() > 150 && c.getGreen() < 120 && c.getBlue() < 60; };
+
+    struct Case
+    {
+        const char* line;
+        double value;
+        std::vector<DrawingTest::Probe> probes;
+    };
+
+    const Case cases[] {
+        { "hmeter bounds(0, 0, 100, 20)", 0.3,
+          { { { 1, 10 }, green, "the first colour at the left end" },
+            { { 33, 10 }, blue, "the overlay just past the level" },
+            { { 98, 10 }, blue, "the overlay up to the frame" },
+            { { 98, 1 }, blue, "the overlay's corner" } } },
+        { "hmeter bounds(0, 0, 100, 20) outlineThickness(1.5)", 0.3,
+          { { { 98, 10 }, blue, "the overlay up to the frame" }, { { 50, 18 }, blue, "the overlay's bottom row" } } },
+        { "hmeter bounds(0, 0, 100, 20)", 1.0, { { { 98, 10 }, red, "the last colour at the right end" } } },
+        { "vmeter bounds(0, 0, 20, 100)", 0.3,
+          { { { 10, 98 }, [] (juce::Colour c) { return c.getRed() > 150 && c.getBlue() < 60; }, "the level from the bottom" },
+            { { 10, 66 }, blue, "the overlay just above the level" },
+            { { 10, 1 }, blue, "the overlay up to the frame" },
+            { { 18, 1 }, blue, "the overlay's corner" } } },
+        { "vmeter bounds(0, 0, 20, 100) outlineThickness(1.5)", 0.0,
+          { { { 10, 98 }, blue, "the overlay down to the frame" }, { { 18, 50 }, blue, "the overlay's right column" } } },
+        { "vmeter bounds(0, 0, 20, 100)", 1.0,
+          { { { 3, 2 }, green, "the first colour at the top" }, { { 17, 97 }, red, "the last colour at the bottom" } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.line) + " at " + juce::String (c.value));
+        const Meters meters (juce::StringArray { juce::String (c.line) + " " + colours });
+        meters.set (0, ids::value, 0.5);
+        meters.set (0, ids::value, c.value);
+        const auto image = EditorTest::snapshotOf (*meters.editor);
+        DrawingTest::keepSnapshot (image, "meter-" + juce::String (c.line).retainCharacters ("vh") + juce::String (c.value));
+        DrawingTest::expectProbes (image, c.probes);
     }
 }
 

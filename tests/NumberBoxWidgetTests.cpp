@@ -198,3 +198,60 @@ TEST (NumberBoxWidget, BarIsDrawnInItsColourWithTheCornersAsked)
         EXPECT_EQ (DrawingTest::isMostlyRed (snapshot.getPixelAt (51, 11)), c.cornerFilled);
     }
 }
+
+// Number boxes as documents give them: the number in a font that fits its
+// bar (no ink in the bar's top and bottom rows), in a colour that stands out
+// from the bar, and the caption in `textColour`.
+TEST (NumberBoxWidget, TheNumberFitsItsBarAndStandsOut)
+{
+    struct Case
+    {
+        const char* attributes;
+        int fontSize;
+        juce::Colour ink; // of the number, as drawn
+    };
+
+    const juce::Colour whitesmoke (0xfff5f5f5);
+    const Case cases[] {
+        // A caption below leaves the bar 20 high: the number is not the
+        // widget's height less 10 (35) but fits the bar.
+        { "bounds(0, 0, 120, 45) align(\"below\") colour(200, 200, 200) textColour(0, 0, 0) text(\"Freq\")", 12, juce::Colours::black },
+        { "bounds(0, 0, 120, 45) align(\"below\") colour(200, 200, 200) textColour(0, 0, 0)", 35, juce::Colours::black },
+        { "bounds(0, 0, 100, 22)", 12, whitesmoke },
+        { "bounds(0, 0, 100, 30)", 20, whitesmoke },
+        { "bounds(0, 0, 100, 22) fontSize(40)", 20, whitesmoke },
+        { "bounds(0, 0, 100, 30) colour(20, 20, 20) fontColour(40, 40, 40)", 20, juce::Colours::white },
+        { "bounds(0, 0, 100, 30) colour(255, 255, 0) fontColour(0, 0, 255)", 20, juce::Colours::blue },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        const LoadedDocument loaded ("form size(200, 100) colour(0, 0, 0)\nnslider channel(\"n\") range(20, 20000, 440, 1, 0.01) "
+                                     + juce::String (c.attributes));
+        auto editor = loaded.openStandardEditor();
+        auto* box = findNumberBox (*editor, loaded, "n");
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getSliderLookAndFeel().fontSize, c.fontSize);
+
+        const auto drawn = DrawingTest::render (*box);
+        DrawingTest::keepSnapshot (drawn, "nslider-readable-" + juce::String (&c - cases));
+        const auto bar = box->getSlider().getBounds();
+        const auto barColour = drawn.getPixelAt (bar.getX() + 4, bar.getCentreY());
+        // Pixels much nearer the number's colour than the bar's.
+        const auto distance = [] (juce::Colour a, juce::Colour b)
+        { return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue()); };
+        const auto isInk = [&] (juce::Colour pixel) { return distance (pixel, c.ink) * 3 < distance (pixel, barColour); };
+
+        EXPECT_GT (DrawingTest::countPixels (drawn.getClippedImage (bar), isInk), 20) << "number in " << DrawingTest::describe (c.ink)
+                                                                                    << " on " << DrawingTest::describe (barColour);
+        // Inside the box's one-pixel outline.
+        const auto inner = bar.reduced (2, 1);
+        EXPECT_EQ (DrawingTest::countPixels (drawn.getClippedImage (inner.withHeight (1)), isInk), 0) << "cut at the top";
+        EXPECT_EQ (DrawingTest::countPixels (drawn.getClippedImage (inner.withTop (inner.getBottom() - 1)), isInk), 0)
+            << "cut at the bottom";
+
+        if (box->getCaption().isVisible() && box->getCaption().getHeight() > 0)
+            EXPECT_EQ (box->getCaption().findColour (juce::Label::textColourId), juce::Colours::black);
+    }
+}

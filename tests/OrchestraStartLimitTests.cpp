@@ -1,32 +1,63 @@
-// Orchestras whose initialisation never ends: the host's threads wait for
-// them a bounded time, then the plug-in stays silent and goes on working.
+// Orchestras whose initialisation takes long or never ends: the host's call
+// waits for it a bounded time past the orchestra's start, then the start goes
+// on by itself while the plug-in is silent; it plays once the init ends,
+// unless a reload replaced it meanwhile.
 
 #include "EngineTestHelpers.h"
 #include "VorristPluginEditor.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace EngineTest;
 
 namespace
 {
+using Clock = std::chrono::steady_clock;
+
 const juce::String slider = "form size(100, 100)\nhslider bounds(0, 0, 100, 20) channel(\"depth\") range(0, 1, 0.5)";
 const juce::String header = "ksmps = 32\nnchnls = 2\n0dbfs = 1\n";
 const juce::String passThrough = "instr 1\naL, aR ins\nouts aL, aR\nendin\n";
 
-// What a host's call may take beyond the limit: the compile and the swap.
-constexpr double marginSeconds = 4.0;
+// Plays a steady 0.25 instead of its input: which orchestra plays is heard.
+const juce::String steady = "instr 1\nouts a(0.25), a(0.25)\nendin\n";
 
-double secondsTaken (const std::function<void()>& call)
+// What a host's call may take past the moment the orchestra's init starts,
+// beyond the bound: giving the start up for now and the swap.
+constexpr double marginSeconds = 3.0;
+
+// An init that writes `started` as it begins, then runs until `release`
+// exists: in the header code, or in an instrument started at time 0. The
+// header's loop reads a widget on every pass: it keeps calling into the
+// plug-in while the host has stopped waiting for it.
+struct SlowStart
 {
-    const auto start = std::chrono::steady_clock::now();
-    call();
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
+    const char* what;
+    bool inHeader;
 
-// The loudest output sample of eight blocks of a sine of amplitude 0.5.
-float playSine (VorristPluginProcessor& processor)
+    juce::String orchestra (const juce::File& started, const juce::File& release) const
+    {
+        const auto loop = "fprints \"" + started.getFullPathName() + "\", \"started\"\n"
+                          "while filevalid:i(\"" + release.getFullPathName() + "\") == 0 do\n"
+                          "iDepth vorristGetValue \"depth\"\n"
+                          "od\n";
+
+        if (inHeader)
+            return header + loop + steady;
+
+        return header + steady + "instr 2\n" + loop + "endin\n";
+    }
+
+    juce::String score() const { return inHeader ? "i1 0 z" : "i1 0 z\ni2 0 1"; }
+};
+
+const std::vector<SlowStart> slowStarts { { "header code", true }, { "an event at time 0", false } };
+
+// The loudest output sample of eight blocks with a sine of amplitude 0.5 in,
+// run as a host wrapper runs them.
+float play (VorristPluginProcessor& processor)
 {
     constexpr int blockSize = 256;
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -40,85 +71,198 @@ float playSine (VorristPluginProcessor& processor)
                 buffer.setSample (channel, i, 0.5f * static_cast<float> (std::sin (0.05 * sample)));
 
         midi.clear();
-        processor.processBlock (buffer, midi);
+
+        {
+            // As a host wrapper runs a block.
+            const juce::ScopedLock lock (processor.getCallbackLock());
+
+            if (! processor.isSuspended())
+                processor.processBlock (buffer, midi);
+            else
+                buffer.clear();
+        }
+
         loudest = juce::jmax (loudest, buffer.getMagnitude (0, blockSize));
     }
 
     return loudest;
 }
+
+// Plays until the output is that loud, for at most `seconds`.
+bool playsWithin (VorristPluginProcessor& processor, float level, double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double> (seconds);
+
+    while (Clock::now() < end)
+    {
+        if (std::abs (play (processor) - level) < 0.02f)
+            return true;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    return false;
+}
+
+// The seconds a call takes past the moment `started` appears (negative when
+// it never appeared). The init is let go once the call has returned, or
+// after a while should the call wait for it.
+struct TimedStart
+{
+    TimedStart (const juce::File& startedFile, const juce::File& releaseFile)
+        : started (startedFile), release (releaseFile)
+    {
+    }
+
+    double secondsPastStart (const std::function<void()>& call)
+    {
+        std::atomic<bool> returned { false };
+        std::atomic<Clock::rep> startedAt { 0 };
+        std::thread watcher ([&]
+                             {
+                                 const auto end = Clock::now() + std::chrono::seconds (60);
+
+                                 while (! returned && Clock::now() < end)
+                                 {
+                                     if (startedAt == 0 && started.existsAsFile())
+                                         startedAt = Clock::now().time_since_epoch().count();
+
+                                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                                 }
+
+                                 if (! returned)
+                                     release.create();
+                             });
+
+        call();
+        const auto returnedAt = Clock::now();
+        returned = true;
+        watcher.join();
+
+        if (startedAt == 0)
+            return -1.0;
+
+        return std::chrono::duration<double> (returnedAt - Clock::time_point (Clock::duration (startedAt.load()))).count();
+    }
+
+    juce::File started, release;
+};
+
+const auto limit = static_cast<double> (EngineProcessor::orchestraStartLimitSeconds);
+const juce::String goesOn = "has not finished its initialisation within";
 } // namespace
 
-TEST (OrchestraStartLimit, AnInitThatNeverEndsIsGivenUpAndTheHostGoesOn)
+TEST (OrchestraStartLimit, AStartBeyondTheBoundLetsTheHostGoOnAndPlaysOnceItsInitEnds)
 {
-    struct Case
-    {
-        const char* what;
-        juce::String orchestra;
-        juce::String score;
-    };
-
-    // The header code's loop reads a widget on every pass: it keeps calling
-    // into the plug-in while it is given up.
-    const std::vector<Case> cases {
-        { "header code",
-          header + "iCount init 0\nwhile iCount >= 0 do\niDepth vorristGetValue \"depth\"\niCount += 1\nod\n" + passThrough,
-          "i1 0 z" },
-        { "an event at time 0",
-          header + passThrough + "instr 2\niCount init 0\nwhile iCount >= 0 do\niCount += 1\nod\nendin\n",
-          "i1 0 z\ni2 0 1" },
-    };
-
-    const auto limit = static_cast<double> (EngineProcessor::orchestraStartLimitSeconds);
-    const juce::String givenUp = "did not finish its initialisation within";
-
-    for (const auto& c : cases)
+    for (const auto& c : slowStarts)
     {
         SCOPED_TRACE (c.what);
         ScratchFolder folder;
-        const auto stuck = folder.write ("Stuck.csd", makeDocument (slider, c.orchestra, c.score));
+        const auto started = folder.folder.getChildFile ("started.txt");
+        const auto release = folder.folder.getChildFile ("release.txt");
+        const auto slow = folder.write ("Slow.csd", makeDocument (slider, c.orchestra (started, release), c.score()));
+        TimedStart timed (started, release);
+
+        LogCapture log;
+        auto processor = VorristPluginProcessor::createForDocument (slow);
+        processor->stopTimer();
+        processor->setEditorFactory (&VorristPluginEditor::create);
+
+        // The host's call returns within the bound past the init's start,
+        // with the init still running.
+        const auto past = timed.secondsPastStart ([&] { processor->prepareToPlay (44100.0, 256); });
+        ASSERT_GE (past, 0.0) << log.text();
+        EXPECT_GE (past, limit - 0.5);
+        EXPECT_LT (past, limit + marginSeconds);
+        EXPECT_FALSE (release.existsAsFile());
+        EXPECT_TRUE (log.text().contains (goesOn)) << log.text();
+
+        // Meanwhile the plug-in is silent and goes on working.
+        EXPECT_EQ (play (*processor), 0.0f);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        EXPECT_NE (editor, nullptr);
+        editor.reset();
+
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        EXPECT_GT (state.getSize(), 0u);
+
+        // The init ends: the orchestra plays, without another call.
+        ASSERT_TRUE (release.create());
+        EXPECT_TRUE (playsWithin (*processor, 0.25f, 30.0)) << log.text();
+        EXPECT_EQ (processor->inspect().compileResult(), 0);
+        EXPECT_TRUE (log.text().contains ("has finished its initialisation and plays")) << log.text();
+
+        // A reload starts in time and plays at once.
         const auto good = folder.write ("Good.csd", makeDocument (slider, header + passThrough, "i1 0 z"));
-
-        {
-            // The host's path: the load compiles, prepareToPlay starts.
-            LogCapture log;
-            auto processor = VorristPluginProcessor::createForDocument (stuck);
-            processor->stopTimer();
-            processor->setEditorFactory (&VorristPluginEditor::create);
-
-            EXPECT_LT (secondsTaken ([&] { processor->prepareToPlay (44100.0, 256); }), limit + marginSeconds);
-            EXPECT_NE (processor->inspect().compileResult(), 0);
-            EXPECT_TRUE (log.text().contains (givenUp)) << log.text();
-            EXPECT_EQ (playSine (*processor), 0.0f);
-
-            std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-            EXPECT_NE (editor, nullptr);
-            editor.reset();
-
-            juce::MemoryBlock state;
-            processor->getStateInformation (state);
-            EXPECT_GT (state.getSize(), 0u);
-        }
-
-        {
-            // Another instance plays; a reload of a stuck document gives it
-            // up as well, and a good one plays again.
-            LogCapture log;
-            auto processor = VorristPluginProcessor::createForDocument (good);
-            processor->stopTimer();
-            processor->prepareToPlay (44100.0, 256);
-            ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
-            EXPECT_GT (playSine (*processor), 0.4f);
-
-            ASSERT_TRUE (good.replaceWithText (stuck.loadFileAsString()));
-            EXPECT_LT (secondsTaken ([&] { processor->createCsound (good, false); }), limit + marginSeconds);
-            EXPECT_NE (processor->inspect().compileResult(), 0);
-            EXPECT_EQ (playSine (*processor), 0.0f);
-            EXPECT_EQ (log.text().indexOf (givenUp), log.text().lastIndexOf (givenUp)) << log.text();
-
-            ASSERT_TRUE (good.replaceWithText (makeDocument (slider, header + passThrough, "i1 0 z")));
-            processor->createCsound (good, false);
-            EXPECT_EQ (processor->inspect().compileResult(), 0) << log.text();
-            EXPECT_GT (playSine (*processor), 0.4f);
-        }
+        processor->createCsound (good, false);
+        EXPECT_TRUE (playsWithin (*processor, 0.5f, 1.0));
     }
+}
+
+TEST (OrchestraStartLimit, AReloadReplacesAStartThatHasNotEnded)
+{
+    for (const auto& c : slowStarts)
+    {
+        SCOPED_TRACE (c.what);
+        ScratchFolder folder;
+        const auto started = folder.folder.getChildFile ("started.txt");
+        const auto release = folder.folder.getChildFile ("release.txt");
+        const auto slowText = makeDocument (slider, c.orchestra (started, release), c.score());
+        const auto goodText = makeDocument (slider, header + passThrough, "i1 0 z");
+        const auto document = folder.write ("Reloaded.csd", goodText);
+        TimedStart timed (started, release);
+
+        LogCapture log;
+        auto processor = VorristPluginProcessor::createForDocument (document);
+        processor->stopTimer();
+        processor->prepareToPlay (44100.0, 256);
+        ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
+        EXPECT_TRUE (playsWithin (*processor, 0.5f, 1.0));
+
+        // A reload whose init does not end: the reload returns within the
+        // bound past its start, and the plug-in is silent meanwhile.
+        ASSERT_TRUE (document.replaceWithText (slowText));
+        const auto past = timed.secondsPastStart ([&] { processor->createCsound (document, false); });
+        ASSERT_GE (past, 0.0) << log.text();
+        EXPECT_LT (past, limit + marginSeconds);
+        EXPECT_NE (processor->inspect().compileResult(), 0);
+        EXPECT_EQ (play (*processor), 0.0f);
+
+        // The next reload replaces it: its orchestra plays, and the one
+        // replaced never does, even once its init ends.
+        ASSERT_TRUE (document.replaceWithText (goodText));
+        processor->createCsound (document, false);
+        EXPECT_EQ (processor->inspect().compileResult(), 0) << log.text();
+        EXPECT_TRUE (log.text().contains ("had not finished its initialisation when it was replaced")) << log.text();
+        ASSERT_TRUE (release.create());
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        EXPECT_TRUE (playsWithin (*processor, 0.5f, 1.0));
+        EXPECT_FALSE (log.text().contains ("has finished its initialisation and plays")) << log.text();
+    }
+}
+
+TEST (OrchestraStartLimit, TheHostsReleaseReplacesAStartThatHasNotEnded)
+{
+    ScratchFolder folder;
+    const auto started = folder.folder.getChildFile ("started.txt");
+    const auto release = folder.folder.getChildFile ("release.txt");
+    const auto slow = folder.write ("Slow.csd", makeDocument (slider, slowStarts[0].orchestra (started, release), "i1 0 z"));
+    TimedStart timed (started, release);
+
+    {
+        LogCapture log;
+        auto processor = VorristPluginProcessor::createForDocument (slow);
+        processor->stopTimer();
+        EXPECT_LT (timed.secondsPastStart ([&] { processor->prepareToPlay (44100.0, 256); }), limit + marginSeconds);
+
+        // The host releases the plug-in while the init runs: at once.
+        const auto start = Clock::now();
+        processor.reset();
+        EXPECT_LT (std::chrono::duration<double> (Clock::now() - start).count(), marginSeconds);
+    }
+
+    // The init's end then reaches nothing that is gone.
+    ASSERT_TRUE (release.create());
+    std::this_thread::sleep_for (std::chrono::milliseconds (300));
 }

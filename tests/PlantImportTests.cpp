@@ -5,13 +5,6 @@
 
 #include <thread>
 
-// JUCE's own step of its dispatch loop; the build allows no modal loops, so
-// the tests dispatch posted messages with it.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 using namespace LoadingTest;
 namespace ids = VorristIdentifierIds;
 using W = WidgetData;

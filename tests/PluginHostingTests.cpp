@@ -10,18 +10,15 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
-
-namespace juce
-{
-// The framework's own step of its message loop on Linux.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include <thread>
 
 namespace
 {
@@ -151,17 +148,6 @@ void expectTheExampleDucks (juce::AudioPluginInstance& plugin)
     EXPECT_NEAR (open, 0.5f, 0.02f);
     EXPECT_LT (ducked, 0.5f * open);
     EXPECT_GT (ducked, 0.0f);
-}
-
-// Runs the message loop for a while, as a host does between callbacks: a
-// hosted editor paints through it.
-void runMessageLoop (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (5);
 }
 
 // The example's four sliders are the host's parameters, named after their
@@ -488,9 +474,9 @@ TEST (PluginHosting, Vst3EditorShowsTheExampleFormAndNothingElse)
     window.addAndMakeVisible (*editor);
     window.addToDesktop (0);
     window.setVisible (true);
-    runMessageLoop (2000);
+    TestSupport::runMessageLoop (2000);
 
-    const auto shown = ScreenCapture::grabArea (editor->getScreenBounds());
+    const auto shown = ScreenCapture::grabShown (*editor);
     ASSERT_TRUE (shown.isValid());
     DrawingTest::keepSnapshot (shown, "hosted-vst3-editor");
 
@@ -845,7 +831,7 @@ bool waitFor (const std::function<bool()>& condition, int milliseconds)
         if (juce::Time::getMillisecondCounter() > end)
             return false;
 
-        runMessageLoop (50);
+        TestSupport::runMessageLoop (50);
     }
 
     return true;
@@ -898,7 +884,7 @@ TEST (PluginHosting, BothFormatsKeepAStringChoiceMadeInTheEditor)
         window.setVisible (true);
         EXPECT_TRUE (waitFor ([&] { return std::abs (level.load() - 0.2f) < 1.0e-5f; }, 20000))
             << "beta, as the document gives it, not " << level.load();
-        runMessageLoop (500);
+        TestSupport::runMessageLoop (500);
 
         // A click on the form, as a user's first click goes to the window;
         // a click on the box opens its menu below it, on the item shown; a
@@ -908,7 +894,7 @@ TEST (PluginHosting, BothFormatsKeepAStringChoiceMadeInTheEditor)
         const juce::Rectangle<int> belowTheBox (box.x - 40, box.y + 14, 80, 40);
         const auto before = ScreenCapture::grabArea (belowTheBox);
         ASSERT_TRUE (ScreenCapture::click (box + juce::Point<int> (0, 30)));
-        runMessageLoop (500);
+        TestSupport::runMessageLoop (500);
 
         const auto menuShown = [&]
         {
@@ -961,7 +947,7 @@ TEST (PluginHosting, BothFormatsKeepAStringChoiceMadeInTheEditor)
             }
 
             ASSERT_TRUE (opened) << "the box's menu opens";
-            runMessageLoop (500);
+            TestSupport::runMessageLoop (500);
             ASSERT_TRUE (findHighlight());
             const auto rowHeight = highlightBottom - highlightTop + 1;
             ASSERT_TRUE (ScreenCapture::click ({ menuArea.getX() + 40, menuArea.getY() + highlightBottom + rowHeight / 2 + 1 }));
@@ -980,7 +966,7 @@ TEST (PluginHosting, BothFormatsKeepAStringChoiceMadeInTheEditor)
         DrawingTest::keepSnapshot (shown, "hosted-string-box-" + built.getFileExtension().substring (1));
 
         // Later blocks keep it.
-        runMessageLoop (2000);
+        TestSupport::runMessageLoop (2000);
         EXPECT_NEAR (level.load(), 0.3f, 1.0e-5f) << "and keeps playing it";
 
         playing = false;
@@ -990,4 +976,166 @@ TEST (PluginHosting, BothFormatsKeepAStringChoiceMadeInTheEditor)
         window.removeFromDesktop();
         plugin->releaseResources();
     }
+}
+
+namespace
+{
+// A document whose displays the orchestra drives while the host plays: two
+// waveforms of one signal, a short spectrogram of three tones, two meters at
+// 0.3 and a sequencer whose step the orchestra moves twice a second.
+const char* const displaysDocument = R"(<Vorrist>
+form caption("Displays") size(520, 300) colour(0, 0, 0)
+signaldisplay bounds(10, 10, 240, 60) signalVariable("aW") displayType("waveform") colour(0, 255, 0) backgroundColour(0, 0, 0) updateRate(50) zoom(-1)
+signaldisplay bounds(270, 10, 240, 60) signalVariable("aW") displayType("waveform") colour(0, 255, 0) backgroundColour(0, 0, 0) updateRate(50) zoom(-1)
+signaldisplay bounds(10, 80, 240, 40) signalVariable("aT") displayType("spectrogram") backgroundColour(0, 0, 0) updateRate(50)
+hmeter bounds(270, 80, 100, 20) channel("level") outlineThickness(1) outlineColour(40, 40, 40) overlayColour(0, 0, 255) meterColour:0(0, 255, 0) meterColour:1(255, 255, 0) meterColour:2(255, 0, 0)
+vmeter bounds(390, 80, 20, 100) channel("level") outlineThickness(1) outlineColour(40, 40, 40) overlayColour(0, 0, 255) meterColour:0(255, 0, 0) meterColour:1(255, 255, 0) meterColour:2(0, 255, 0)
+eventsequencer bounds(10, 190, 400, 100) channel("step") matrixSize(4, 8)
+</Vorrist>
+<CsoundSynthesizer>
+<CsOptions>
+-n -d --displays
+</CsOptions>
+<CsInstruments>
+ksmps = 32
+nchnls = 2
+nchnls_i = 4
+0dbfs = 1
+instr 1
+  aW oscili 0.8, 200
+  display aW, 0.02
+  aT = oscili:a(0.3, 1000) + oscili:a(0.1, 7000) + oscili:a(0.03, 15000)
+  dispfft aT, 0.02, 2048
+  chnset 0.3, "level"
+  chnset int(times:k() * 2) % 4, "step"
+  outs aW * 0, aW * 0
+endin
+</CsInstruments>
+<CsScore>
+i 1 0 z
+</CsScore>
+</CsoundSynthesizer>
+)";
+
+// The runs of neighbouring rows of a column for which test holds.
+int countBands (const juce::Image& image, int x, const std::function<bool (juce::Colour)>& test)
+{
+    int bands = 0;
+    bool inBand = false;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        const auto lit = test (image.getPixelAt (x, y));
+        bands += lit && ! inBand ? 1 : 0;
+        inBand = lit;
+    }
+
+    return bands;
+}
+} // namespace
+
+// The built VST3 in a host: the audio thread plays in real time while the
+// editor is on the screen. Both displays of one signal draw it, the short
+// spectrogram shows all three tones, the meters show their level and nothing
+// beyond it, and the sequencer's lit row moves with the orchestra.
+TEST (PluginHosting, Vst3DisplaysFollowTheOrchestraWhileTheHostPlays)
+{
+    TestSupport::ignoreXErrors();
+    const BundleCopy copy (juce::File (VORRIST_VST3_BUNDLE), "Contents/Ducker.csd", displaysDocument);
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    format.findAllTypesForFile (descriptions, copy.bundle.getFullPathName());
+    ASSERT_EQ (descriptions.size(), 1);
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    // The host prepares, then plays block after block at the pace of the
+    // audio clock, on a thread of its own.
+    plugin->prepareToPlay (sampleRate, blockSize);
+    std::atomic<bool> playing { true };
+    std::thread audio ([&]
+    {
+        const auto numChannels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        auto next = std::chrono::steady_clock::now();
+
+        while (playing)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            plugin->processBlock (buffer, midi);
+            next += std::chrono::microseconds (static_cast<long> (blockSize * 1.0e6 / sampleRate));
+            std::this_thread::sleep_until (next);
+        }
+    });
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    // A window of the host, in a corner of the screen that the windows of
+    // the tests running beside this one leave free.
+    juce::Component window;
+    window.setBounds (740, 560, editor->getWidth(), editor->getHeight());
+    window.addAndMakeVisible (*editor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    TestSupport::runMessageLoop (1500);
+
+    const auto green = [] (juce::Colour c) { return c.getGreen() > 120 && c.getRed() < 100 && c.getBlue() < 100; };
+    const auto blue = [] (juce::Colour c) { return c.getBlue() > 200 && c.getRed() < 60 && c.getGreen() < 60; };
+    const auto cornflower = [] (juce::Colour c) { return DrawingTest::near (c, juce::Colour (100, 149, 237), 16); };
+    std::set<juce::String> litRows;
+
+    for (int shot = 0; shot < 6; ++shot)
+    {
+        SCOPED_TRACE ("shot " + juce::String (shot));
+        TestSupport::runMessageLoop (300);
+        const auto shown = ScreenCapture::grabShown (*editor);
+        ASSERT_TRUE (shown.isValid());
+        DrawingTest::keepSnapshot (shown, "hosted-vst3-displays-" + juce::String (shot));
+
+        // Both waveforms of aW.
+        for (const auto left : { 10, 270 })
+            EXPECT_GT (DrawingTest::countPixels (shown.getClippedImage ({ left, 10, 240, 60 }), green), 100) << "waveform at " << left;
+
+        // Three tones in the spectrogram's newest columns, 40 pixels high:
+        // 1, 7 and 15 kHz of 24 kHz over 1024 bins fall in rows 1, 11 and
+        // 25 from the bottom.
+        const auto spectrogram = shown.getClippedImage ({ 10, 80, 240, 40 });
+        const auto lit = [] (juce::Colour c) { return c.getBrightness() > 0.04f; };
+        EXPECT_GE (countBands (spectrogram, 237, lit), 3);
+
+        for (const auto row : { 1, 11, 25 })
+        {
+            const auto y = 39 - row;
+            EXPECT_TRUE (lit (spectrogram.getPixelAt (237, y)) || lit (spectrogram.getPixelAt (237, y - 1))
+                         || lit (spectrogram.getPixelAt (237, y + 1)))
+                << "row " << row;
+        }
+
+        // The meters: the level, and the overlay up to their frames.
+        EXPECT_TRUE (green (shown.getPixelAt (272, 90))) << DrawingTest::describe (shown.getPixelAt (272, 90));
+        EXPECT_TRUE (blue (shown.getPixelAt (368, 90))) << "hmeter's empty end: " << DrawingTest::describe (shown.getPixelAt (368, 90));
+        EXPECT_TRUE (blue (shown.getPixelAt (400, 82))) << "vmeter's empty end: " << DrawingTest::describe (shown.getPixelAt (400, 82));
+        EXPECT_FALSE (blue (shown.getPixelAt (400, 177))) << "vmeter's level: " << DrawingTest::describe (shown.getPixelAt (400, 177));
+
+        // One lit row of the sequencer.
+        juce::String rows;
+
+        for (int row = 0; row < 4; ++row)
+            rows << (cornflower (shown.getPixelAt (200, 190 + row * 25 + 12)) ? "X" : ".");
+
+        EXPECT_EQ (rows.indexOf ("X"), rows.lastIndexOf ("X")) << rows;
+        EXPECT_NE (rows.indexOf ("X"), -1) << rows;
+        litRows.insert (rows);
+    }
+
+    EXPECT_GE (litRows.size(), 2u) << "the lit row moves";
+
+    playing = false;
+    audio.join();
+    window.removeChildComponent (editor.get());
+    editor.reset();
+    window.removeFromDesktop();
+    plugin->releaseResources();
 }

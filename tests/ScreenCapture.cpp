@@ -1,4 +1,5 @@
 #include "ScreenCapture.h"
+#include "TestSupport.h"
 
 #include <dlfcn.h>
 
@@ -7,30 +8,87 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-juce::Image ScreenCapture::grabArea (juce::Rectangle<int> area)
+namespace
+{
+// The few X calls the captures make, looked up in the library at run time.
+struct X11
 {
     using OpenDisplay = Display* (*) (const char*);
     using CloseDisplay = int (*) (Display*);
     using DefaultRoot = Window (*) (Display*);
     using GetImage = XImage* (*) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int);
+    using QueryTree = Status (*) (Display*, Window, Window*, Window*, Window**, unsigned int*);
+    using GetWindowAttributes = Status (*) (Display*, Window, XWindowAttributes*);
+    using Free = int (*) (void*);
 
-    auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY);
+    X11()
+    {
+        if (auto* library = ::dlopen ("libX11.so.6", RTLD_LAZY))
+        {
+            openDisplay = reinterpret_cast<OpenDisplay> (::dlsym (library, "XOpenDisplay"));
+            closeDisplay = reinterpret_cast<CloseDisplay> (::dlsym (library, "XCloseDisplay"));
+            defaultRoot = reinterpret_cast<DefaultRoot> (::dlsym (library, "XDefaultRootWindow"));
+            getImage = reinterpret_cast<GetImage> (::dlsym (library, "XGetImage"));
+            queryTree = reinterpret_cast<QueryTree> (::dlsym (library, "XQueryTree"));
+            getWindowAttributes = reinterpret_cast<GetWindowAttributes> (::dlsym (library, "XGetWindowAttributes"));
+            free = reinterpret_cast<Free> (::dlsym (library, "XFree"));
+        }
+    }
 
-    if (x11 == nullptr || area.isEmpty())
-        return {};
+    bool loaded() const
+    {
+        return openDisplay != nullptr && closeDisplay != nullptr && defaultRoot != nullptr && getImage != nullptr
+            && queryTree != nullptr && getWindowAttributes != nullptr && free != nullptr;
+    }
 
-    const auto openDisplay = reinterpret_cast<OpenDisplay> (::dlsym (x11, "XOpenDisplay"));
-    const auto closeDisplay = reinterpret_cast<CloseDisplay> (::dlsym (x11, "XCloseDisplay"));
-    const auto defaultRoot = reinterpret_cast<DefaultRoot> (::dlsym (x11, "XDefaultRootWindow"));
-    const auto getImage = reinterpret_cast<GetImage> (::dlsym (x11, "XGetImage"));
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    DefaultRoot defaultRoot = nullptr;
+    GetImage getImage = nullptr;
+    QueryTree queryTree = nullptr;
+    GetWindowAttributes getWindowAttributes = nullptr;
+    Free free = nullptr;
+};
 
-    if (openDisplay == nullptr || closeDisplay == nullptr || defaultRoot == nullptr || getImage == nullptr)
-        return {};
+// Whether a shown top-level window stacked above `own` overlaps the area.
+bool coveredByAnotherWindow (const X11& x11, Display* display, Window own, juce::Rectangle<int> area)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
 
-    auto* display = openDisplay (nullptr);
+    if (x11.queryTree (display, x11.defaultRoot (display), &root, &parent, &children, &count) == 0)
+        return false;
 
-    if (display == nullptr)
-        return {};
+    bool above = false, covered = false;
+
+    // The children come bottom first.
+    for (unsigned int i = 0; i < count && ! covered; ++i)
+    {
+        if (children[i] == own)
+        {
+            above = true;
+            continue;
+        }
+
+        XWindowAttributes attributes {};
+
+        if (above && x11.getWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            covered = area.intersects (juce::Rectangle<int> (attributes.x, attributes.y,
+                                                             attributes.width + 2 * attributes.border_width,
+                                                             attributes.height + 2 * attributes.border_width));
+    }
+
+    if (children != nullptr)
+        x11.free (children);
+
+    return covered;
+}
+
+juce::Image grab (const X11& x11, Display* display, juce::Rectangle<int> area)
+{
+    const auto getImage = x11.getImage;
+    const auto defaultRoot = x11.defaultRoot;
 
     juce::Image result;
 
@@ -48,7 +106,71 @@ juce::Image ScreenCapture::grabArea (juce::Rectangle<int> area)
         XDestroyImage (pixels);
     }
 
-    closeDisplay (display);
+    return result;
+}
+} // namespace
+
+juce::Image ScreenCapture::grabArea (juce::Rectangle<int> area)
+{
+    const X11 x11;
+
+    if (! x11.loaded() || area.isEmpty())
+        return {};
+
+    auto* display = x11.openDisplay (nullptr);
+
+    if (display == nullptr)
+        return {};
+
+    auto result = grab (x11, display, area);
+    x11.closeDisplay (display);
+    return result;
+}
+
+juce::Image ScreenCapture::grabShown (juce::Component& component, int timeoutMilliseconds)
+{
+    const X11 x11;
+    const auto area = component.getScreenBounds();
+    auto* peer = component.getPeer();
+
+    if (! x11.loaded() || area.isEmpty() || peer == nullptr)
+        return {};
+
+    auto* display = x11.openDisplay (nullptr);
+
+    if (display == nullptr)
+        return {};
+
+    const auto own = static_cast<Window> (reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle()));
+    const auto giveUp = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
+    juce::Image result;
+
+    for (;;)
+    {
+        peer->toFront (false);
+        const auto coveredBefore = coveredByAnotherWindow (x11, display, own, area);
+
+        // Time to repaint what another window covered.
+        TestSupport::runMessageLoop (50);
+
+        // Taken between looks that find nothing over the window, before
+        // and after its repaint.
+        if (! coveredBefore && ! coveredByAnotherWindow (x11, display, own, area))
+        {
+            result = grab (x11, display, area);
+
+            if (! coveredByAnotherWindow (x11, display, own, area))
+                break;
+        }
+
+        if (juce::Time::getMillisecondCounter() > giveUp)
+        {
+            result = grab (x11, display, area);
+            break;
+        }
+    }
+
+    x11.closeDisplay (display);
     return result;
 }
 

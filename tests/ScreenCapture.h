@@ -3,7 +3,7 @@
 // What the X server shows: for tests of windows whose pixels the test binary
 // does not draw itself, such as a hosted plug-in's editor.
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace ScreenCapture
 {
@@ -18,4 +18,12 @@ juce::Image grabArea (juce::Rectangle<int> area);
 // loaded.
 bool click (juce::Point<int> screenPosition);
 bool pressKey (unsigned long keySymbol);
+
+// The pixels of a component as its window shows them on the default screen,
+// opaque; a null image when there is no display, X cannot be loaded or the
+// component is not on the desktop. Other tests share the
+// X server and put windows of their own on it: the component's window is
+// raised, and the area is taken once no other window lies over it (given up
+// after the timeout, when the area is taken as it is).
+juce::Image grabShown (juce::Component& component, int timeoutMilliseconds = 10000);
 } // namespace ScreenCapture

@@ -102,8 +102,8 @@ TEST (SignalCapture, SetUpRecordsTheGraphAndItsVariableName)
 
     EXPECT_EQ (host.processor.inspect().signalArrays().size(), 5);
 
-    // A new variable's flag starts cleared; the nameless graph has none.
-    EXPECT_FALSE (host.processor.takeSignalDisplayUpdate ("fsig"));
+    // A new variable's count starts at 0; the nameless graph has none.
+    EXPECT_EQ (host.processor.getSignalDisplayUpdateCount ("fsig"), 0u);
     EXPECT_EQ (host.processor.inspect().signalDisplayUpdates().size(), 3);
 }
 
@@ -179,7 +179,7 @@ TEST (SignalCapture, LookupMatchesTheWholeVariableNameAndTheDisplayType)
     EXPECT_EQ (host.processor.getSignalArray ("nothing", "waveform"), empty);
 }
 
-TEST (SignalCapture, DrawingRaisesTheFlagThatTheEditorReadsOnce)
+TEST (SignalCapture, DrawingCountsThatEveryDisplayOfTheVariableReads)
 {
     GraphHost host;
     Graph graph ("instr 1, signal asig:");
@@ -189,15 +189,20 @@ TEST (SignalCapture, DrawingRaisesTheFlagThatTheEditorReadsOnce)
     std::unique_ptr<juce::AudioProcessorEditor> owned (host.processor.createEditor());
     auto& editor = dynamic_cast<VorristPluginEditor&> (*owned);
 
-    EXPECT_FALSE (editor.shouldUpdateSignalDisplay ("asig"));
+    EXPECT_EQ (editor.getSignalDisplayUpdateCount ("asig"), 0u);
 
     graph.setSamples ({ 0.1, -0.2, 0.3 });
     draw (host, graph);
 
-    EXPECT_TRUE (editor.shouldUpdateSignalDisplay ("asig"));
-    EXPECT_FALSE (editor.shouldUpdateSignalDisplay ("asig"));
-    EXPECT_FALSE (editor.shouldUpdateSignalDisplay ("a"));
-    EXPECT_FALSE (editor.shouldUpdateSignalDisplay ("unknown"));
+    // Asking changes nothing: a second display asking sees the drawing too.
+    EXPECT_EQ (editor.getSignalDisplayUpdateCount ("asig"), 1u);
+    EXPECT_EQ (editor.getSignalDisplayUpdateCount ("asig"), 1u);
+    EXPECT_EQ (editor.getSignalDisplayUpdateCount ("a"), 0u);
+    EXPECT_EQ (editor.getSignalDisplayUpdateCount ("unknown"), 0u);
+    EXPECT_EQ (editor.getSignalDisplayUpdateCount (""), 0u);
+
+    draw (host, graph);
+    EXPECT_EQ (editor.getSignalDisplayUpdateCount ("asig"), 2u);
 
     const auto copy = editor.getArrayForSignalDisplay ("asig", "waveform");
     EXPECT_EQ (samplesOf (copy), (std::vector<float> { 0.1f, -0.2f, 0.3f }));
@@ -260,7 +265,7 @@ TEST (SignalCapture, CopiesNeverMixTwoDrawings)
     while (! done || copies == 0)
     {
         const auto copy = host.processor.copySignalArray ("asig", "waveform");
-        host.processor.takeSignalDisplayUpdate ("asig");
+        host.processor.getSignalDisplayUpdateCount ("asig");
         ++copies;
 
         if (copy.isEmpty())
@@ -301,7 +306,7 @@ TEST (SignalCapture, CaptionsInAnyEncodingAreCapturedAndDrawn)
         graph.setSamples ({ 0.5 });
         draw (host, graph);
         EXPECT_EQ (host.processor.copySignalArray (c.variable, "waveform").size(), 1) << c.caption;
-        EXPECT_TRUE (host.processor.takeSignalDisplayUpdate (c.variable)) << c.caption;
+        EXPECT_EQ (host.processor.getSignalDisplayUpdateCount (c.variable), 1u) << c.caption;
     }
 }
 
@@ -333,11 +338,12 @@ TEST (SignalCapture, RunningOrchestraFillsTwoRecordsOfItsSignal)
     for (const auto* record : processor->inspect().signalArrays())
         EXPECT_EQ (record->variableName, "asig") << record->caption;
 
-    processor->takeSignalDisplayUpdate ("asig");
+    const auto before = processor->getSignalDisplayUpdateCount ("asig");
     runBlockOfControlPeriods (*processor, 1024);
 
-    EXPECT_TRUE (processor->takeSignalDisplayUpdate ("asig"));
-    EXPECT_FALSE (processor->takeSignalDisplayUpdate ("asig"));
+    const auto after = processor->getSignalDisplayUpdateCount ("asig");
+    EXPECT_GT (after, before);
+    EXPECT_EQ (processor->getSignalDisplayUpdateCount ("asig"), after);
 
     // 0.01 seconds of the 0.5 sine, and half of a 256-point spectrum.
     const auto wave = processor->copySignalArray ("asig", "waveform");
@@ -360,6 +366,7 @@ TEST (SignalCapture, RecompilesKeepTheRecordsAndFailedOnesGiveEmptyCopies)
 
     const auto* wave = processor->getSignalArray ("asig", "waveform");
     ASSERT_EQ (processor->inspect().signalArrays().size(), 2);
+    const auto drawnBefore = processor->getSignalDisplayUpdateCount ("asig");
 
     // The same graphs set up again by a new engine reuse their records.
     ASSERT_TRUE (processor->setupAndCompileCsound (displaysFixture(), displaysFixture().getParentDirectory(), 44100));
@@ -367,7 +374,8 @@ TEST (SignalCapture, RecompilesKeepTheRecordsAndFailedOnesGiveEmptyCopies)
     runBlockOfControlPeriods (*processor, 1024);
     EXPECT_EQ (processor->inspect().signalArrays().size(), 2);
     EXPECT_EQ (processor->getSignalArray ("asig", "waveform"), wave);
-    EXPECT_TRUE (processor->takeSignalDisplayUpdate ("asig"));
+    // The count goes on from where it was, so no display misses a drawing.
+    EXPECT_GT (processor->getSignalDisplayUpdateCount ("asig"), drawnBefore);
 
     // A document that does not compile: no samples to show.
     EngineTest::ScratchFolder folder;
@@ -390,5 +398,5 @@ TEST (SignalCapture, DocumentsWithoutDisplaysOptionCaptureNothing)
     runBlockOfControlPeriods (*processor, 1024);
 
     EXPECT_TRUE (processor->inspect().signalArrays().isEmpty());
-    EXPECT_FALSE (processor->takeSignalDisplayUpdate ("asig"));
+    EXPECT_EQ (processor->getSignalDisplayUpdateCount ("asig"), 0u);
 }

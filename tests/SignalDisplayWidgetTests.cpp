@@ -20,13 +20,14 @@ namespace ids = VorristIdentifierIds;
 using W = WidgetData;
 using Samples = juce::Array<float, juce::CriticalSection>;
 
-// The editor's signal services as a test sets them: samples and fresh marks
-// by variable name; every question is recorded.
+// The editor's signal services as a test sets them: samples and drawing
+// counts by variable name; every question for samples is recorded.
 struct FakeSignals : SignalDisplaySource
 {
-    bool shouldUpdateSignalDisplay (const juce::String& variableName) override
+    juce::uint64 getSignalDisplayUpdateCount (const juce::String& variableName) override
     {
-        return marks.erase (variableName) > 0;
+        const auto found = counts.find (variableName);
+        return found != counts.end() ? found->second : 0;
     }
 
     Samples getArrayForSignalDisplay (const juce::String& variableName, const juce::String& displayType) override
@@ -40,13 +41,13 @@ struct FakeSignals : SignalDisplaySource
     {
         arrays[variableName].clear();
         arrays[variableName].addArray (values);
-        marks.insert (variableName);
+        ++counts[variableName];
     }
 
     double getSampleRate() override { return sampleRate; }
 
     std::map<juce::String, Samples> arrays;
-    std::set<juce::String> marks;
+    std::map<juce::String, juce::uint64> counts;
     juce::StringArray typesAsked;
     double sampleRate = 44100.0;
 };
@@ -110,12 +111,24 @@ juce::Array<float> ramp (int count)
     return values;
 }
 
+// The spectrogram row, counted from the bottom, that covers a bin: rows
+// share the bins out, the first bin of row k being k × bins / rows.
+int rowOfBin (int bin, int bins, int rows)
+{
+    int row = 0;
+
+    while (row + 1 < rows && (row + 1) * bins / rows <= bin)
+        ++row;
+
+    return row;
+}
+
 // A pixel of a red trace, anti-aliased edges included.
 bool isTraceRed (juce::Colour c) { return c.getRed() > 100 && c.getGreen() < 60 && c.getBlue() < 60; }
 } // namespace
 
 //==============================================================================
-TEST (SignalDisplayWidget, RepaintsOnlyForFreshSamplesAndEachPaintDrawsThemOnce)
+TEST (SignalDisplayWidget, RepaintsOnlyForFreshSamplesAndKeepsDrawingTheLastOnes)
 {
     HeadlessDisplay shown ("signalVariable(\"asig\") displayType(\"waveform\") colour(255, 0, 0) backgroundColour(0, 0, 0)");
     shown.signals.arrays["asig"].addArray (constant (64, 0.0f));
@@ -134,17 +147,29 @@ TEST (SignalDisplayWidget, RepaintsOnlyForFreshSamplesAndEachPaintDrawsThemOnce)
     EXPECT_EQ (shown.signals.typesAsked, juce::StringArray ("waveform"));
     EXPECT_TRUE (shown.display->hasFreshData());
 
-    // The first paint draws the flat trace at mid-height, the next one the
-    // background only.
+    // The first paint draws the flat trace at mid-height; a repaint that the
+    // window system asks for later draws it again, not a blank display.
     const auto first = shown.render();
     EXPECT_TRUE (isTraceRed (first.getPixelAt (100, 100))) << DrawingTest::describe (first.getPixelAt (100, 100));
     EXPECT_FALSE (shown.display->hasFreshData());
-    EXPECT_EQ (DrawingTest::countPixels (shown.render(), isTraceRed), 0);
+    EXPECT_TRUE (isTraceRed (shown.render().getPixelAt (100, 100)));
 
-    // A mark on another variable does not count.
-    shown.signals.marks.insert ("other");
+    // A new display type or variable shows nothing until its samples come.
+    shown.tree.setProperty (ids::displaytype, "spectroscope", nullptr);
+    EXPECT_EQ (DrawingTest::countPixels (shown.render(), isTraceRed), 0);
+    shown.tree.setProperty (ids::displaytype, "waveform", nullptr);
+    shown.update ("asig", constant (64, 0.0f));
+    EXPECT_TRUE (isTraceRed (shown.render().getPixelAt (100, 100)));
+    shown.tree.setProperty (ids::signalvariable, "other", nullptr);
+    EXPECT_EQ (DrawingTest::countPixels (shown.render(), isTraceRed), 0);
+    shown.tree.setProperty (ids::signalvariable, "asig", nullptr);
+    const auto repaints = shown.counter->repaints;
+
+    // A drawing of another variable does not count.
+    ++shown.signals.counts["other"];
     shown.display->timerCallback();
-    EXPECT_EQ (shown.counter->repaints, before + 1);
+    EXPECT_EQ (shown.counter->repaints, repaints);
+    EXPECT_GT (repaints, before);
 }
 
 TEST (SignalDisplayWidget, TraceOfEachDisplayType)
@@ -275,25 +300,93 @@ TEST (SignalDisplayWidget, RulerLabelsTheFrequencyUnderTheTrace)
 
 TEST (SignalDisplayWidget, SpectrogramRowsShowTheStrongestBinTheyCover)
 {
-    // 2048 bins (a 4096-point analysis) over 300 rows: each row covers six
-    // or seven bins, and a tone in any one of them lights the row.
-    for (const auto bin : { 1001, 1002, 1003, 7, 2047 })
+    // 2048 bins (a 4096-point analysis) over a display 300 pixels high: each
+    // row covers six or seven bins, and a tone in any one of them lights the
+    // row; the lowest bins light the bottom row.
+    for (const auto bin : { 1001, 1002, 1003, 7, 2047, 0 })
     {
         SCOPED_TRACE (bin);
-        HeadlessDisplay shown ("signalVariable(\"a\") displayType(\"spectrogram\")");
+        HeadlessDisplay shown ("signalVariable(\"a\") displayType(\"spectrogram\")", "bounds(0, 0, 512, 300)");
         auto spectrum = constant (2048, 0.0f);
         spectrum.set (bin, 1.0f);
         shown.update ("a", spectrum);
 
         const auto& picture = shown.display->getSpectrogramImage();
-        const auto column = picture.getClippedImage ({ VorristSignalDisplay::spectrogramWidth - 1, 0, 1,
-                                                       VorristSignalDisplay::spectrogramHeight });
+        ASSERT_EQ (picture.getHeight(), 300);
+        const auto column = picture.getClippedImage ({ VorristSignalDisplay::spectrogramWidth - 1, 0, 1, 300 });
         const auto lit = DrawingTest::areaWhere (column, column.getBounds(),
                                                  [] (juce::Colour c) { return c.getBrightness() > 0.5f; });
         ASSERT_FALSE (lit.isEmpty());
         EXPECT_EQ (lit.getHeight(), 1);
-        // Low bins at the bottom.
-        EXPECT_NEAR (lit.getY(), VorristSignalDisplay::spectrogramHeight - bin * 300 / 2048, 1);
+        EXPECT_EQ (lit.getY(), 299 - rowOfBin (bin, 2048, 300));
+    }
+}
+
+// Tones at 1, 7 and 15 kHz of a 48 kHz signal (1024 bins), at 0.3, 0.1 and
+// 0.03: each lights its own row at every height, the rows between them stay
+// dark. The picture has one row per pixel row the display covers, also when
+// the editor is zoomed out.
+TEST (SignalDisplayWidget, ShortSpectrogramsKeepEveryPeak)
+{
+    const struct
+    {
+        int height;
+        float zoom;
+    } cases[] = { { 40, 1.0f }, { 60, 1.0f }, { 300, 1.0f }, { 60, 0.5f }, { 40, 1.25f } };
+
+    const struct
+    {
+        int bin;
+        float level;
+    } tones[] = { { 43, 0.3f }, { 299, 0.1f }, { 640, 0.03f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.height) + " pixels at zoom " + juce::String (c.zoom));
+        HeadlessDisplay shown ("signalVariable(\"t\") displayType(\"spectrogram\")",
+                               "bounds(0, 0, 200, " + juce::String (c.height) + ")");
+
+        // The display inside a zoomed editor.
+        juce::Component editor;
+        editor.setBounds (0, 0, 200, c.height);
+        editor.addAndMakeVisible (*shown.display);
+        editor.setTransform (juce::AffineTransform::scale (c.zoom));
+
+        auto spectrum = constant (1024, 0.0f);
+
+        for (const auto& tone : tones)
+            spectrum.set (tone.bin, tone.level);
+
+        // Enough columns to cover the display's last pixels.
+        for (int update = 0; update < 12; ++update)
+            shown.update ("t", spectrum);
+
+        const auto rows = juce::roundToInt (static_cast<float> (c.height) * c.zoom);
+        EXPECT_EQ (shown.display->getSpectrogramImage().getHeight(), rows);
+
+        // What the zoomed editor shows of the display's newest columns.
+        juce::Image screen (juce::Image::ARGB, juce::roundToInt (200 * c.zoom), rows, true);
+        {
+            juce::Graphics g (screen);
+            g.addTransform (juce::AffineTransform::scale (c.zoom));
+            shown.display->paintEntireComponent (g, true);
+        }
+
+        const auto x = screen.getWidth() - 2;
+        std::set<int> litRows;
+
+        for (const auto& tone : tones)
+        {
+            const auto y = rows - 1 - rowOfBin (tone.bin, 1024, rows);
+            litRows.insert (y);
+            EXPECT_GT (screen.getPixelAt (x, y).getBrightness(), 0.05f) << tone.bin << " at row " << y;
+        }
+
+        for (int y = 0; y < rows; ++y)
+            if (litRows.count (y) == 0)
+                EXPECT_LT (screen.getPixelAt (x, y).getBrightness(), 0.05f) << "row " << y;
+
+        editor.removeChildComponent (shown.display.get());
     }
 }
 
@@ -303,9 +396,10 @@ TEST (SignalDisplayWidget, SpectrogramScrollsColumnsWithLowIndicesAtTheBottom)
     HeadlessDisplay shown ("signalVariable(\"a\") displayType(\"spectrogram\")");
     const auto& picture = shown.display->getSpectrogramImage();
     const auto right = VorristSignalDisplay::spectrogramWidth - 1;
-    const auto bottom = VorristSignalDisplay::spectrogramHeight - 1;
+    const auto bottom = shown.display->getHeight() - 1;
 
     shown.update ("a", ramp (512));
+    ASSERT_EQ (picture.getHeight(), shown.display->getHeight());
     EXPECT_LT (picture.getPixelAt (right, bottom).getBrightness(), 0.05f);
     EXPECT_GT (picture.getPixelAt (right, 1).getBrightness(), 0.85f);
     EXPECT_GT (picture.getPixelAt (right, 100).getBrightness(), picture.getPixelAt (right, 200).getBrightness());
@@ -318,7 +412,7 @@ TEST (SignalDisplayWidget, SpectrogramScrollsColumnsWithLowIndicesAtTheBottom)
 
     // The picture is stretched over the whole display.
     const auto drawn = shown.render();
-    EXPECT_EQ (drawn.getPixelAt (509, 10), picture.getPixelAt (509, 15));
+    EXPECT_EQ (drawn.getPixelAt (509, 10), picture.getPixelAt (509, 10));
 }
 
 TEST (SignalDisplayWidget, SpectrogramColoursStayFiniteForAnySpectrum)
@@ -353,7 +447,7 @@ TEST (SignalDisplayWidget, SpectrogramColoursStayFiniteForAnySpectrum)
         shown.update ("a", spectrum);
         const auto& picture = shown.display->getSpectrogramImage();
 
-        for (int y = 1; y < VorristSignalDisplay::spectrogramHeight; ++y)
+        for (int y = 0; y < picture.getHeight(); ++y)
         {
             const auto pixel = picture.getPixelAt (VorristSignalDisplay::spectrogramWidth - 1, y);
             ASSERT_EQ (pixel.getAlpha(), 255) << y;
@@ -662,6 +756,84 @@ TEST (SignalDisplayEditor, SpectraOfTheRunningOrchestra)
         EXPECT_GT (lit.getY(), 150) << lit.toString();
         EXPECT_GT (lit.getX(), 370) << lit.toString();
         EXPECT_TRUE (DrawingTest::near (picture.getPixelAt (10, 100), juce::Colours::black));
+    }
+}
+
+// Four waveforms and three spectrograms of one signal in one editor: after
+// every round of drawings each display, whichever asked first, shows them.
+TEST (SignalDisplayEditor, EveryDisplayOfOneSignalShowsEachDrawing)
+{
+    const struct
+    {
+        juce::Rectangle<int> bounds;
+        const char* type;
+    } displays[] = {
+        { { 0, 0, 200, 100 }, "waveform" },     { { 200, 0, 200, 100 }, "waveform" },
+        { { 0, 100, 200, 100 }, "waveform" },   { { 200, 100, 200, 100 }, "waveform" },
+        { { 0, 200, 400, 40 }, "spectrogram" }, { { 0, 250, 400, 60 }, "spectrogram" },
+        { { 0, 320, 400, 300 }, "spectrogram" },
+    };
+
+    juce::String lines = "form caption(\"Displays\") size(400, 620) colour(0, 0, 255)\n";
+
+    for (const auto& d : displays)
+        lines << "signaldisplay bounds(" << d.bounds.getX() << ", " << d.bounds.getY() << ", " << d.bounds.getWidth()
+              << ", " << d.bounds.getHeight() << ") signalVariable(\"asig\") displayType(\"" << d.type
+              << "\") colour(255, 0, 0) backgroundColour(0, 0, 0)\n";
+
+    // The fixture's orchestra, drawing both a waveform and a spectrum.
+    const auto text = "<Vorrist>\n" + lines
+                      + signalFixtureText()
+                            .fromFirstOccurrenceOf ("</Vorrist>", true, false)
+                            .replace ("display asig, 0.01", "display asig, 0.01\n  dispfft asig, 0.01, 256");
+    EngineTest::LogCapture log;
+    RunningDisplay running (text);
+    ASSERT_EQ (running.processor->inspect().compileResult(), 0) << log.text();
+
+    std::vector<VorristSignalDisplay*> shown;
+
+    for (auto* widget : running.editor->getWidgets())
+        if (auto* display = dynamic_cast<VorristSignalDisplay*> (widget))
+            shown.push_back (display);
+
+    ASSERT_EQ (shown.size(), std::size (displays));
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+
+        {
+            const juce::ScopedLock lock (running.processor->getCallbackLock());
+            EngineTest::runSilentBlocks (*running.processor, 2, 512);
+        }
+
+        for (auto* display : shown)
+        {
+            display->timerCallback();
+            EXPECT_TRUE (display->hasFreshData()) << display->getBounds().toString();
+        }
+
+        const auto picture = running.snapshot();
+
+        if (round == 2)
+            saveSnapshot (picture, "signaldisplay-shared");
+
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            const auto area = displays[i].bounds;
+            const auto drawn = juce::String (displays[i].type) == "waveform"
+                                   ? DrawingTest::countPixels (picture.getClippedImage (area), isTraceRed)
+                                   : DrawingTest::countPixels (picture.getClippedImage (area.withTrimmedLeft (area.getWidth() - 4)),
+                                                               [] (juce::Colour c) { return c.getBrightness() > 0.3f; });
+            EXPECT_GT (drawn, 0) << displays[i].type << " at " << area.toString();
+        }
+    }
+
+    // With nothing drawn since, no display repaints with fresh data.
+    for (auto* display : shown)
+    {
+        display->timerCallback();
+        EXPECT_FALSE (display->hasFreshData());
     }
 }
 

@@ -338,6 +338,9 @@ TEST (SliderWidget, TextBoxShowsTheWholeValue)
         { "vslider bounds(0, 0, 50, 150) range(-100, 100, 0, 1, 0.1)", -100.0 },
         { "rslider bounds(0, 0, 60, 60) range(0, 1000, 500, 1, 1)", 1000.0 },
         { "hslider bounds(0, 0, 200, 30) range(0, 1, 0.5, 1, 0.01)", 0.25 },
+        // A zero that the float step lands just below reads 0.00.
+        { "vslider bounds(0, 0, 60, 150) range(-48, 48, 0, 1, 0.01)", 0.0 },
+        { "rslider bounds(0, 0, 60, 80) range(-48, 48, 0, 1, 0.01)", 0.0 },
     };
 
     for (const auto& c : cases)
@@ -359,6 +362,7 @@ TEST (SliderWidget, TextBoxShowsTheWholeValue)
         ASSERT_NE (box, nullptr);
         DrawingTest::keepSnapshot (EditorTest::snapshotOf (*editor), "slider-text-box-" + juce::String (c.line).upToFirstOccurrenceOf (" ", false, false));
         EXPECT_EQ (box->getText(), slider.getTextFromValue (c.value));
+        EXPECT_FALSE (box->getText().startsWith ("-0")) << box->getText();
         EXPECT_EQ (DrawingTest::drawnLabelText (*box), box->getText()) << box->getBounds().toString();
         EXPECT_TRUE (slider.getLocalBounds().contains (box->getBounds())) << box->getBounds().toString();
     }

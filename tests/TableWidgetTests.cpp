@@ -488,6 +488,83 @@ TEST (TableWidget, DraggingTheTopOfATableRebuildsItInCsound)
     EXPECT_EQ (countTables (*doc.processor), tablesBefore);
 }
 
+// A click of the mouse through the window on an editable table adds a
+// breakpoint, and the view shows the new curve without another press: the
+// pointer entering the new knob (as it lies under the mouse) once hid the
+// edit.
+TEST (TableWidget, ABreakpointAddedByAClickIsDrawnAtOnce)
+{
+    TableDocument doc;
+    ASSERT_NE (doc.view(), nullptr);
+    EditorTest::showOnDesktop (*doc.editor);
+    auto* peer = doc.editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // Between the triangle's top (200, 4) and its end (400, 196): a point
+    // high above the falling side.
+    const auto& layer = doc.view()->getHandleViewer();
+    const auto at = doc.editor->getLocalPoint (&layer, juce::Point<int> (300, 20)).toFloat();
+    auto time = juce::Time::currentTimeMillis();
+    const auto send = [peer, &time] (juce::Point<float> position, juce::ModifierKeys buttons)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                time += 30);
+    };
+
+    send (at.translated (-10.0f, 0.0f), {});
+    send (at, {});
+    send (at, juce::ModifierKeys::leftButtonModifier);
+    send (at, {});
+
+    // The message loop runs for a while; nothing else is pressed.
+    const auto until = juce::Time::getMillisecondCounter() + 300;
+
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        EditorTest::dispatchPendingMessages();
+        juce::Thread::sleep (5);
+    }
+
+    ASSERT_EQ (doc.view()->getHandleViewer().getNumHandles(), 4);
+    const auto image = EditorTest::snapshotOf (*doc.editor);
+    DrawingTest::keepSnapshot (image, "table-widget-point-added");
+    // The fill now reaches up to the new point on the falling side.
+    DrawingTest::expectProbes (image, { { { 300, 40 }, isRed, "under the new point" },
+                                        { { 350, 120 }, isRed, "between it and the end" },
+                                        { { 100, 40 }, isBlack, "above the rising side" } });
+
+    EngineTest::runSilentBlocks (*doc.processor, 1, 32);
+    EXPECT_GT (doc.editor->getTableFloats (1)[768], 0.8f) << "Csound's table";
+    doc.editor->removeFromDesktop();
+}
+
+// The triangle's fill at the editor's zoom factors: every pixel of a row
+// well inside it is the table's colour, with no stripes of the background
+// between columns.
+TEST (TableWidget, TheFillHasNoSeamsAtAnyZoom)
+{
+    TableDocument doc;
+    ASSERT_NE (doc.view(), nullptr);
+
+    for (const auto zoom : { 0.75f, 1.0f, 1.25f, 1.5f, 1.75f })
+    {
+        SCOPED_TRACE (zoom);
+        const auto image = doc.editor->createComponentSnapshot (doc.editor->getLocalBounds(), true, zoom);
+        DrawingTest::keepSnapshot (image, "table-widget-fill-" + juce::String (zoom));
+
+        // Row 180 of the view is filled from about x 10 to x 390.
+        const auto row = juce::roundToInt (180.0f * zoom);
+        const auto from = juce::roundToInt (40.0f * zoom), to = juce::roundToInt (360.0f * zoom);
+        int seams = 0;
+
+        for (int x = from; x < to; ++x)
+            seams += isRed (image.getPixelAt (x, row)) && image.getPixelAt (x, row).getRed() > 250 ? 0 : 1;
+
+        EXPECT_EQ (seams, 0) << "row " << row;
+    }
+}
+
 TEST (TableWidget, UpdateRereadsTablesAndHoldsOtherChanges)
 {
     TableDocument doc;
@@ -519,8 +596,10 @@ TEST (TableWidget, ASoundFileIsShownInFrontOfTheTables)
 {
     const EditorTest::LoadedDocument loaded (
         "form size(400, 240)\n"
-        "gentable bounds(0, 0, 400, 200) tableNumber(1) file(\"tone.wav\") channel(\"sound\")\n"
-        "gentable bounds(0, 0, 400, 200) tableNumber(1) file(\"missing.wav\") channel(\"none\")",
+        "gentable bounds(0, 0, 400, 200) tableNumber(1) file(\"tone.wav\") channel(\"sound\") "
+        "tableColour:0(255, 0, 0) tableColour:1(0, 0, 255)\n"
+        "gentable bounds(0, 0, 400, 200) tableNumber(1) file(\"missing.wav\") channel(\"none\") "
+        "tableColour:0(255, 0, 0) tableColour:1(0, 0, 255)",
         "gi1 ftgen 1, 0, 1024, 10, 1\ninstr 1\nendin");
     SoundTest::writeRampWav (loaded.folder.folder.getChildFile ("tone.wav"), 2, 4000, 48000.0);
     const TestSupport::LogCapture log;
@@ -545,6 +624,19 @@ TEST (TableWidget, ASoundFileIsShownInFrontOfTheTables)
         EXPECT_FALSE (stack.findView (1)->drawGrid && stack.findView (1)->gridColour.getAlpha() > 0);
         EXPECT_EQ (static_cast<int> (stack.tableLayout[0]), 0);
     }
+
+    // The file takes the first colour, the table the second, at once as
+    // after a later change of the colours.
+    for (auto* widget : widgets)
+    {
+        auto& stack = widget->getTableManager();
+        EXPECT_EQ (stack.findView (0)->tableColour, juce::Colour (0xffff0000));
+        EXPECT_EQ (stack.findView (1)->tableColour, juce::Colour (0xff0000ff));
+    }
+
+    loaded.setWidgetProperty (widgets[0]->getName(), VorristIdentifierIds::tablecolour,
+                              juce::Array<juce::var> { "ffff0000", "ff0000ff", "ff00ff00" });
+    EXPECT_EQ (widgets[0]->getTableManager().findView (1)->tableColour, juce::Colour (0xff0000ff));
 
     const auto* thumbnail = widgets[0]->getTableManager().findView (0)->getThumbnail();
     ASSERT_NE (thumbnail, nullptr);

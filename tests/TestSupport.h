@@ -12,8 +12,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace juce
+{
+// The framework's own step of its message loop on Linux; the build allows
+// no modal loops, so the tests dispatch posted messages with it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace TestSupport
 {
+// Runs the message loop for a while, as a host does between callbacks: a
+// window paints through it.
+inline void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (5);
+}
+
 // A sanitizer's build runs many times slower, with an allocator and shadow
 // memory of its own.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

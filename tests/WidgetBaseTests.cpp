@@ -167,6 +167,36 @@ TEST_F (CommonUpdates, ConstructionReadsTheCommonFields)
     EXPECT_EQ (widget.tofront, 0);
 }
 
+// Bounds beyond the editor's limits are logged once, not again for the
+// construction's own tree write nor for each later change; new bounds beyond
+// them once more.
+TEST (CommonUpdatesLog, ClampedBoundsAreLoggedOnceForEachBoundsAsked)
+{
+    const TestSupport::LogCapture log;
+    const EditorTest::LoadedDocument loaded ("form size(400, 300)\nlabel bounds(0, 0, 50000, 20) channel(\"far\")");
+    auto editor = loaded.openStandardEditor();
+    const auto name = W::getStringProp (loaded.findWidget ("far"), ids::name);
+    const auto countOf = [&log] (const juce::String& text)
+    {
+        const auto logged = log.text();
+        int count = 0;
+
+        for (auto at = logged.indexOf (text); at >= 0; at = logged.indexOf (at + 1, text))
+            ++count;
+
+        return count;
+    };
+    const juce::String first ("The widget " + name + " is placed at 0 0 50000 20, beyond the editor's limits; placed at 0 0 16384 20 instead");
+
+    EditorTest::dispatchPendingMessages();
+    loaded.setWidgetProperty (name, ids::colour, "ffff0000");
+    loaded.setWidgetProperty (name, ids::text, "moved on");
+    EXPECT_EQ (countOf (first), 1) << log.text();
+
+    loaded.setWidgetProperty (name, ids::bounds, numbers ({ 0, 0, 60000, 20 }));
+    EXPECT_TRUE (log.text().contains ("is placed at 0 0 60000 20, beyond")) << log.text();
+}
+
 TEST (CommonUpdatesWithoutEditor, BoundsFollowTheTreeOnlyWhenAllowed)
 {
     for (const auto allowed : { 0, 1 })
@@ -241,11 +271,41 @@ TEST (WidgetValueTexts, NumbersAreWrittenInFixedOrGeneralNotation)
         { 3.0, 0, "", "", "3" },
         { 1.0e6, -1, "", "", "1e+06" },
         { 1.0 / 3.0, 0, "", "", "0.333333" },
+        // A value that is zero for the reader shows no minus sign.
+        { -1.0e-7, 2, "", " dB", "0.00 dB" },
+        { -0.0, 0, "", "", "0" },
+        { -0.004, 3, "", "", "-0.004" },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (WidgetBase::createValueText (c.value, c.places, c.prefix, c.postfix), c.expected)
             << c.value << " with " << c.places << " places";
+}
+
+TEST (WidgetValueTexts, NumbersWithTheDecimalsOfTheirStep)
+{
+    const struct
+    {
+        double value;
+        int places;
+        const char* expected;
+    } numbers[] = {
+        { 999999.0, 0, "999999" }, { 0.5, 3, "0.500" },     { -1.0e-7, 2, "0.00" }, { -0.4, 0, "0" },
+        { -1.5, 1, "-1.5" },       { -55.5, 0, "-56" },     { 12.345, 1, "12.3" },  { 1.0e-7, 7, "0.0000001" },
+    };
+
+    for (const auto& n : numbers)
+        EXPECT_EQ (WidgetBase::formatNumber (n.value, n.places), n.expected) << n.value << " with " << n.places;
+
+    const struct
+    {
+        double step;
+        int decimals;
+    } steps[] = { { 1.0, 0 }, { 0.01, 2 }, { static_cast<double> (0.01f), 2 }, { 0.25, 2 }, { 0.001, 3 },
+                  { 0.0001, 4 }, { 5.0, 0 }, { 0.0, 0 }, { -0.1, 1 }, { 1.0e-9, 7 } };
+
+    for (const auto& s : steps)
+        EXPECT_EQ (WidgetBase::decimalsForStep (s.step), s.decimals) << s.step;
 }
 
 TEST (WidgetValueTexts, BubblesPreferThePopupTextThenTheAffixesThenTheChannel)

@@ -46,8 +46,19 @@ bool builtAs (const juce::Component* widget)
     return dynamic_cast<const Widget*> (widget) != nullptr;
 }
 
+// The rows fall into groups, each run by a test of its own.
+enum class Kind
+{
+    decorationsAndTexts,
+    continuousControls,
+    buttonsAndChoices,
+    engineDisplays,
+    presetsListsAndFiles
+};
+
 struct ProtocolRow
 {
+    Kind kind;
     // A widget line without bounds or channel: the test adds them.
     const char* line;
     bool (*isExpectedClass) (const juce::Component*);
@@ -61,44 +72,44 @@ struct ProtocolRow
 
 // One row per widget class (per type word where several share a class).
 const ProtocolRow rows[] {
-    { "path points(0, 0, 30, 30) colour(255, 0, 0)", builtAs<VorristPath> },
-    { "screw", builtAs<VorristScrew> },
-    { "cvinput", builtAs<VorristPort> },
-    { "cvoutput", builtAs<VorristPort> },
-    { "light colour(255, 0, 0)", builtAs<VorristLight> },
-    { "label text(\"Label\")", builtAs<VorristLabel> },
-    { "groupbox text(\"Group\")", builtAs<VorristGroupBox> },
-    { "image colour(255, 0, 0)", builtAs<VorristImage> },
-    { "line colour(255, 0, 0)", builtAs<VorristImage> },
-    { "textbox colour(255, 0, 0)", builtAs<VorristTextBox> },
-    { "texteditor text(\"kept\")", builtAs<VorristTextEditor>, true },
-    { "nslider range(0, 1, 0.5)", builtAs<VorristNumberSlider> },
-    { "encoder range(0, 1, 0.1, 1, 0.2)", builtAs<VorristEncoder> },
-    { "hrange range(0, 1, 0.2:0.6)", builtAs<VorristRangeSlider> },
-    { "vrange range(0, 1, 0.2:0.6)", builtAs<VorristRangeSlider> },
-    { "rslider range(0, 1, 0.5)", builtAs<VorristSlider> },
-    { "hslider range(0, 1, 0.5)", builtAs<VorristSlider> },
-    { "vslider range(0, 1, 0.5)", builtAs<VorristSlider> },
-    { "button text(\"Off\", \"On\")", builtAs<VorristButton> },
-    { "checkbox text(\"Box\")", builtAs<VorristCheckbox> },
-    { "optionbutton text(\"A\", \"B\")", builtAs<VorristOptionButton> },
-    { "infobutton text(\"Help\") file(\"help.html\")", builtAs<VorristInfoButton> },
+    { Kind::decorationsAndTexts, "path points(0, 0, 30, 30) colour(255, 0, 0)", builtAs<VorristPath> },
+    { Kind::decorationsAndTexts, "screw", builtAs<VorristScrew> },
+    { Kind::decorationsAndTexts, "cvinput", builtAs<VorristPort> },
+    { Kind::decorationsAndTexts, "cvoutput", builtAs<VorristPort> },
+    { Kind::decorationsAndTexts, "light colour(255, 0, 0)", builtAs<VorristLight> },
+    { Kind::decorationsAndTexts, "label text(\"Label\")", builtAs<VorristLabel> },
+    { Kind::decorationsAndTexts, "groupbox text(\"Group\")", builtAs<VorristGroupBox> },
+    { Kind::decorationsAndTexts, "image colour(255, 0, 0)", builtAs<VorristImage> },
+    { Kind::decorationsAndTexts, "line colour(255, 0, 0)", builtAs<VorristImage> },
+    { Kind::decorationsAndTexts, "textbox colour(255, 0, 0)", builtAs<VorristTextBox> },
+    { Kind::continuousControls, "texteditor text(\"kept\")", builtAs<VorristTextEditor>, true },
+    { Kind::continuousControls, "nslider range(0, 1, 0.5)", builtAs<VorristNumberSlider> },
+    { Kind::continuousControls, "encoder range(0, 1, 0.1, 1, 0.2)", builtAs<VorristEncoder> },
+    { Kind::continuousControls, "hrange range(0, 1, 0.2:0.6)", builtAs<VorristRangeSlider> },
+    { Kind::continuousControls, "vrange range(0, 1, 0.2:0.6)", builtAs<VorristRangeSlider> },
+    { Kind::continuousControls, "rslider range(0, 1, 0.5)", builtAs<VorristSlider> },
+    { Kind::continuousControls, "hslider range(0, 1, 0.5)", builtAs<VorristSlider> },
+    { Kind::continuousControls, "vslider range(0, 1, 0.5)", builtAs<VorristSlider> },
+    { Kind::buttonsAndChoices, "button text(\"Off\", \"On\")", builtAs<VorristButton> },
+    { Kind::buttonsAndChoices, "checkbox text(\"Box\")", builtAs<VorristCheckbox> },
+    { Kind::buttonsAndChoices, "optionbutton text(\"A\", \"B\")", builtAs<VorristOptionButton> },
+    { Kind::buttonsAndChoices, "infobutton text(\"Help\") file(\"help.html\")", builtAs<VorristInfoButton> },
     // The playable keyboard has no row: an editor builds one keyboard only.
-    { "keyboarddisplay keyPressed(60)", builtAs<VorristKeyboardDisplay> },
+    { Kind::buttonsAndChoices, "keyboarddisplay keyPressed(60)", builtAs<VorristKeyboardDisplay> },
     // update(0): a value from the tree only shows (with 1 the host hears it).
-    { "combobox text(\"a\", \"b\") update(0)", builtAs<VorristComboBox> },
-    { "xypad rangeX(0, 1, 0.5) rangeY(0, 1, 0.5)", builtAs<VorristXYPad> },
-    { "eventsequencer matrixSize(4, 2)", builtAs<VorristEventSequencer>, false, true },
-    { "hmeter", builtAs<VorristMeter> },
-    { "vmeter", builtAs<VorristMeter> },
-    { "csoundoutput", builtAs<VorristCsoundConsole>, false, false, true },
-    { "signaldisplay signalVariable(\"asig\") displayType(\"waveform\")", builtAs<VorristSignalDisplay> },
-    { "soundfiler", builtAs<VorristSoundfiler> },
-    { "presetbutton text(\"Presets\")", builtAs<VorristPresetButton>, true },
-    { "listbox text(\"a\", \"b\")", builtAs<VorristListBox> },
+    { Kind::buttonsAndChoices, "combobox text(\"a\", \"b\") update(0)", builtAs<VorristComboBox> },
+    { Kind::continuousControls, "xypad rangeX(0, 1, 0.5) rangeY(0, 1, 0.5)", builtAs<VorristXYPad> },
+    { Kind::engineDisplays, "eventsequencer matrixSize(4, 2)", builtAs<VorristEventSequencer>, false, true },
+    { Kind::engineDisplays, "hmeter", builtAs<VorristMeter> },
+    { Kind::engineDisplays, "vmeter", builtAs<VorristMeter> },
+    { Kind::engineDisplays, "csoundoutput", builtAs<VorristCsoundConsole>, false, false, true },
+    { Kind::engineDisplays, "signaldisplay signalVariable(\"asig\") displayType(\"waveform\")", builtAs<VorristSignalDisplay> },
+    { Kind::engineDisplays, "soundfiler", builtAs<VorristSoundfiler> },
+    { Kind::presetsListsAndFiles, "presetbutton text(\"Presets\")", builtAs<VorristPresetButton>, true },
+    { Kind::presetsListsAndFiles, "listbox text(\"a\", \"b\")", builtAs<VorristListBox> },
     // A button of the file modes sends its `file` on every change of its tree.
-    { "filebutton mode(\"snapshot\")", builtAs<VorristFileButton>, true },
-    { "gentable tableNumber(1) active(1)", builtAs<VorristGenTable> },
+    { Kind::presetsListsAndFiles, "filebutton mode(\"snapshot\")", builtAs<VorristFileButton>, true },
+    { Kind::engineDisplays, "gentable tableNumber(1) active(1)", builtAs<VorristGenTable> },
 };
 
 // Counts what the processor would tell the host of its parameters.
@@ -141,12 +152,13 @@ juce::Array<float> parameterValues (juce::AudioProcessor& processor)
 
     return values;
 }
-} // namespace
-
-TEST (WidgetProtocol, EveryWidgetClassFollowsTheCommonProtocol)
+void checkEachWidgetClassOf (Kind kind)
 {
     for (const auto& row : rows)
     {
+        if (row.kind != kind)
+            continue;
+
         SCOPED_TRACE (row.line);
         const juce::String line (row.line);
         // The knob gives the processor a host parameter of its own.
@@ -253,4 +265,30 @@ TEST (WidgetProtocol, EveryWidgetClassFollowsTheCommonProtocol)
             EXPECT_EQ (W::getNumProp (tree, ids::tofront), 1.0f);
         }
     }
+}
+} // namespace
+
+TEST (WidgetProtocol, DecorationsAndTextsFollowTheCommonProtocol)
+{
+    checkEachWidgetClassOf (Kind::decorationsAndTexts);
+}
+
+TEST (WidgetProtocol, ContinuousControlsFollowTheCommonProtocol)
+{
+    checkEachWidgetClassOf (Kind::continuousControls);
+}
+
+TEST (WidgetProtocol, ButtonsAndChoicesFollowTheCommonProtocol)
+{
+    checkEachWidgetClassOf (Kind::buttonsAndChoices);
+}
+
+TEST (WidgetProtocol, EngineDisplaysFollowTheCommonProtocol)
+{
+    checkEachWidgetClassOf (Kind::engineDisplays);
+}
+
+TEST (WidgetProtocol, PresetsListsAndFilesFollowTheCommonProtocol)
+{
+    checkEachWidgetClassOf (Kind::presetsListsAndFiles);
 }

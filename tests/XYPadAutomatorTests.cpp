@@ -395,8 +395,13 @@ TEST (XYPadAutomator, EmptyRangesLeaveTheirChannelsAlone)
     auto editor = loaded.openStandardEditor();
     ASSERT_EQ (processor.inspect().xyAutomators().size(), 2);
 
+    // The test steps the automators itself: their own timers, which a busy
+    // machine may let fire meanwhile, are stopped.
     for (auto* automator : processor.inspect().xyAutomators())
+    {
         processor.enableXYAutomator (automator->name, true, { 0.5f, 0.2f, 0.5f, 0.6f });
+        automator->stopTimer();
+    }
 
     // Open: the pads' sliders and so the channels get the range's minimum.
     for (auto* automator : processor.inspect().xyAutomators())

@@ -270,6 +270,62 @@ TEST (XYPadWidget, CaptionStaysClearOfTheValues)
     }
 }
 
+// Pads of the sizes documents give, with and without a caption: both values
+// are written whole, inside the pad and clear of the caption, to within a
+// hundredth of their range, and show on screen in the font colour.
+TEST (XYPadWidget, ValuesStayReadableAtEverySize)
+{
+    struct Case
+    {
+        int size;
+        const char* items;
+        float x, y, rangeWidth;
+        bool captionKept;
+    };
+
+    const Case cases[] {
+        { 100, "text(\"XY\") rangeX(0, 1, 0.25) rangeY(0, 1, 0.75)", 0.25f, 0.75f, 1.0f, true },
+        { 130, "text(\"XY\") rangeX(-100, 100, -55.5) rangeY(-100, 100, 99.25)", -55.5f, 99.25f, 200.0f, true },
+        { 220, "text(\"A rather long caption\") rangeX(0, 1000, 500) rangeY(0, 1000, 250)", 500.0f, 250.0f, 1000.0f, true },
+        { 120, "rangeX(0, 1, 0.5) rangeY(0, 1, 0.5)", 0.5f, 0.5f, 1.0f, false },
+        { 100, "text(\"A caption too long for it\") rangeX(0, 1, 0.25) rangeY(0, 1, 0.75)", 0.25f, 0.75f, 1.0f, false },
+        { 200, "text(\"xypad\") rangeX(-1000, 1000, -999.5) rangeY(0, 1, 0.125)", -999.5f, 0.125f, 1.0f, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto size = juce::String (c.size);
+        SCOPED_TRACE (size + " " + c.items);
+        const LoadedDocument loaded ("form size(250, 250) colour(0, 0, 0)\nxypad bounds(0, 0, " + size + ", " + size
+                                     + ") channel(\"x\", \"y\") textColour(255, 255, 255) fontColour(255, 0, 0) "
+                                     + c.items);
+        auto editor = loaded.openStandardEditor();
+        auto* pad = findPad (*editor, loaded);
+        ASSERT_NE (pad, nullptr);
+        const auto drawn = DrawingTest::render (*pad);
+        DrawingTest::keepSnapshot (drawn, "xypad-values-" + size + "-" + juce::String (c.items).retainCharacters ("XYAr"));
+
+        EXPECT_EQ (pad->getCaptionArea().isEmpty(), ! c.captionKept) << pad->getCaptionArea().toString();
+        EXPECT_GE (pad->getValueFontHeight(), 9.0f);
+
+        for (auto* label : { &pad->getXLabel(), &pad->getYLabel() })
+        {
+            const auto value = label == &pad->getXLabel() ? c.x : c.y;
+            EXPECT_EQ (DrawingTest::drawnLabelText (*label), label->getText()) << "cut";
+            EXPECT_NEAR (label->getText().getDoubleValue(), value, c.rangeWidth / 100.0f) << label->getText();
+
+            // The text inside the pad, and clear of the caption.
+            const auto font = label->getLookAndFeel().getLabelFont (*label);
+            const auto textWidth = juce::roundToInt (std::ceil (font.getStringWidthFloat (label->getText())));
+            const auto textBox = label->getBounds().withSizeKeepingCentre (textWidth, juce::roundToInt (font.getHeight()));
+            EXPECT_TRUE (pad->getLocalBounds().contains (textBox)) << textBox.toString();
+            EXPECT_FALSE (textBox.intersects (pad->getCaptionArea())) << textBox.toString();
+            EXPECT_GT (DrawingTest::countPixels (drawn.getClippedImage (textBox), DrawingTest::isMostlyRed), 0)
+                << label->getText() << " in " << textBox.toString();
+        }
+    }
+}
+
 TEST (XYPadWidget, LabelsTakeTheAffixesOfListsOnly)
 {
     struct Case

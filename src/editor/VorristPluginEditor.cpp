@@ -2,8 +2,10 @@
 
 #include "VorristPluginProcessor.h"
 #include "FileUtilities.h"
+#include "LockTurns.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace
@@ -33,8 +35,7 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const W
     vorristProcessor.setOpenEditor (this);
     vorristProcessor.getReloadBroadcaster().addChangeListener (&reloadListener);
     setLookAndFeel (&lookAndFeel);
-    lookAndFeel.setPictureLog ([&processor = vorristProcessor] (const juce::String& reason)
-                               { processor.logMessage ("A picture is not drawn: " + reason); });
+    lookAndFeel.setPictureLog ([this] (const juce::String& reason) { logRefusedPicture (reason); });
 
     addAndMakeVisible (viewportContainer);
     viewportContainer.addAndMakeVisible (mainForm);
@@ -56,6 +57,40 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const W
     applyZoom();
 }
 
+void VorristPluginEditor::logRefusedPicture (const juce::String& pathAndReason) const
+{
+    // The widgets set a picture's full path as a property of the component
+    // the look-and-feel draws (the widget or a part of it).
+    std::function<bool (const juce::Component&)> showsPicture = [&] (const juce::Component& component)
+    {
+        const auto& properties = component.getProperties();
+
+        for (int i = 0; i < properties.size(); ++i)
+            if (const auto path = properties.getValueAt (i).toString(); path.isNotEmpty() && pathAndReason.startsWith (path + " "))
+                return true;
+
+        for (const auto* child : component.getChildren())
+            if (showsPicture (*child))
+                return true;
+
+        return false;
+    };
+
+    auto named = false;
+
+    for (const auto* widget : components)
+    {
+        if (showsPicture (*widget))
+        {
+            vorristProcessor.logMessage ("The widget " + widget->getName() + " cannot use its picture: " + pathAndReason);
+            named = true;
+        }
+    }
+
+    if (! named)
+        vorristProcessor.logMessage ("A picture is not drawn: " + pathAndReason);
+}
+
 juce::AudioProcessorEditor* VorristPluginEditor::create (VorristPluginProcessor& owner)
 {
     return new VorristPluginEditor (owner);
@@ -68,15 +103,36 @@ void VorristPluginEditor::buildWidgets()
                                                                                   : juce::File();
 
     // The children are copied under the lock, since the orchestra may add
-    // widgets during a control period; widgets are built outside it.
+    // widgets during a control period, a short slice at a time so that a
+    // large document never keeps the audio thread waiting; widgets are
+    // built outside it.
     juce::Array<juce::ValueTree> children;
+    auto turns = vorristProcessor.getLockTurns();
+    children.ensureStorageAllocated (builtTrees.size());
 
+    for (int next = 0;;)
     {
-        const juce::ScopedLock lock (getWidgetTreeLock());
+        const LockTurns::Hold lock (turns);
 
-        for (const auto& child : vorristProcessor.getWidgetTree())
-            children.add (child);
+        if (! lock)
+        {
+            buildRetry.startTimer (100);
+            return;
+        }
+
+        const auto tree = vorristProcessor.getWidgetTree();
+        const auto count = tree.getNumChildren();
+
+        if (next >= count)
+            break;
+
+        constexpr int childrenPerHold = 256;
+
+        for (int copied = 0; next < count && copied < childrenPerHold && ! (copied > 0 && lock.sliceUsed()); ++next, ++copied)
+            children.add (tree.getChild (next));
     }
+
+    builtTrees = children;
 
     for (const auto& child : children)
     {
@@ -101,6 +157,8 @@ void VorristPluginEditor::rebuild()
     consoleCount = 0;
     defaultFontColour = true;
     mainForm.widgetData = juce::ValueTree();
+    builtTrees.clear();
+    buildRetry.stopTimer();
 
     buildWidgets();
 
@@ -225,13 +283,43 @@ juce::ValueTree VorristPluginEditor::getValueTreeForComponent (const juce::Strin
     if (! bearsName)
         return {};
 
-    const juce::ScopedLock lock (getWidgetTreeLock());
-    return W::getValueTreeForComponent (vorristProcessor.getWidgetTree(), widgetName, false);
+    if (widgetName == "form")
+        return builtTrees.isEmpty() ? juce::ValueTree ("empty") : builtTrees.getFirst();
+
+    for (const auto& tree : builtTrees)
+        if (tree.getProperty (ids::name).toString() == widgetName)
+            return tree;
+
+    return juce::ValueTree ("empty");
 }
 
 const juce::CriticalSection& VorristPluginEditor::getWidgetTreeLock() const
 {
     return vorristProcessor.getCallbackLock();
+}
+
+void VorristPluginEditor::changeWidgetTree (std::function<void()> change)
+{
+    vorristProcessor.runUnderLock ([change = std::move (change)]
+                                   {
+                                       change();
+                                       return true;
+                                   });
+}
+
+void VorristPluginEditor::prepareDesktop()
+{
+    const auto readDisplays = [] { juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()); };
+    auto* messages = juce::MessageManager::getInstance();
+
+    // A host may load the plug-in on a thread of its own while the
+    // framework's messages run elsewhere (a Linux VST3 host before it shows
+    // an editor): the message thread reads them next, long before the host
+    // has prepared and started its audio.
+    if (messages->currentThreadHasLockedMessageManager())
+        readDisplays();
+    else
+        juce::MessageManager::callAsync (readDisplays);
 }
 
 //==============================================================================

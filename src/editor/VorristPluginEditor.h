@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,14 +55,21 @@ public:
     // viewport, its container and the form at the content size.
     void resized() override;
 
-    // The widget tree of a component of this editor, looked up by name in
-    // the processor's tree under its callback lock: "form" gives the form's
-    // tree; a name no widget bears gives an invalid tree.
+    // The widget tree of a component of this editor, looked up by name
+    // among the trees it was built from: "form" gives the form's tree; a
+    // name no widget bears gives an invalid tree.
     juce::ValueTree getValueTreeForComponent (const juce::String& widgetName);
 
-    // The guard of the widget trees that the orchestra shares: hold it while
-    // changing or walking them on the message thread.
-    const juce::CriticalSection& getWidgetTreeLock() const override;
+    // The guard of the widget trees that the orchestra shares (the
+    // processor's callback lock). The editor itself never waits for it:
+    // it changes them through changeWidgetTree.
+    const juce::CriticalSection& getWidgetTreeLock() const;
+    void changeWidgetTree (std::function<void()> change) override;
+
+    // Makes the framework's first use of the desktop (reading the displays
+    // and their scale, which can start a process) on the message thread
+    // while the plug-in loads, so that it never happens while audio plays.
+    static void prepareDesktop();
 
     //==========================================================================
     // Widget factory (VorristPluginEditorFactory.cpp).
@@ -134,11 +142,12 @@ public:
 
     // For the signal displays: a copy of the samples captured for a variable
     // ("waveform", "lissajous", "spectroscope" or "spectrogram"), empty when
-    // there are none or no orchestra is compiled; and whether new samples
-    // arrived since the last call for that variable.
+    // there are none or no orchestra is compiled; and how many times the
+    // engine drew the variable: a display whose count it saw last is behind
+    // has new samples to show.
     juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
                                                                         const juce::String& displayType) const override;
-    bool shouldUpdateSignalDisplay (const juce::String& variableName) override;
+    juce::uint64 getSignalDisplayUpdateCount (const juce::String& variableName) const override;
 
     //==========================================================================
     // Control listeners (VorristPluginEditorControls.cpp). The factory makes
@@ -356,6 +365,10 @@ public:
     static constexpr float zoomFactors[] { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f };
 
 private:
+    // Logs a picture that the editor's look-and-feel refused to draw ("path
+    // reason"), naming each widget that shows that picture.
+    void logRefusedPicture (const juce::String& pathAndReason) const;
+
     // Holds the form; passes clicks to its children and draws nothing.
     class ViewportContainer : public juce::Component
     {
@@ -378,8 +391,27 @@ private:
     // The first widget of that name other than except; null for the empty name.
     juce::Component* findWidget (const juce::String& name, const juce::Component* except = nullptr) const;
 
-    // Builds the form and every widget of the processor's widget tree.
+    // Builds the form and every widget of the processor's widget tree. The
+    // tree's children are copied a short slice of the callback lock at a
+    // time; when the lock stays busy (an orchestra stuck in a control
+    // period) nothing is built, and the build is tried again later.
     void buildWidgets();
+
+    // Tries the build again while the lock kept it from being made.
+    class BuildRetry : public juce::Timer
+    {
+    public:
+        explicit BuildRetry (VorristPluginEditor& owner) : editor (owner) {}
+
+        void timerCallback() override
+        {
+            stopTimer();
+            editor.rebuild();
+        }
+
+    private:
+        VorristPluginEditor& editor;
+    };
     void applyFormSettings (const juce::ValueTree& form);
     void applyZoom();
     void endOpenGestures();
@@ -403,6 +435,11 @@ private:
     juce::Viewport viewport;
 
     const WidgetFactory widgetFactory;
+
+    // The trees the widgets were built from, the form's first.
+    juce::Array<juce::ValueTree> builtTrees;
+    juce::String lastPresetName;
+    BuildRetry buildRetry { *this };
     juce::OwnedArray<juce::Component> components;
     juce::OwnedArray<PopupDocumentWindow> popupPlants;
 

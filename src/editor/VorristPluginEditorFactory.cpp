@@ -153,6 +153,5 @@ void VorristPluginEditor::PopupDocumentWindow::closeButtonPressed()
 {
     setVisible (false);
 
-    const juce::ScopedLock lock (editor.getWidgetTreeLock());
-    W::setNumProp (plantTree, ids::visible, 0.0f);
+    editor.changeWidgetTree ([tree = plantTree]() mutable { W::setNumProp (tree, ids::visible, 0.0f); });
 }

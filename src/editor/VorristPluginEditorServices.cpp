@@ -4,6 +4,8 @@
 
 #include "VorristPluginEditor.h"
 
+#include "LockTurns.h"
+
 #include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
 #include "VorristXYPad.h"
@@ -201,16 +203,12 @@ void VorristPluginEditor::refreshComboListBoxContents (const juce::String&)
 {
     juce::Array<juce::ValueTree> lists;
 
+    for (const auto& child : builtTrees)
     {
-        const juce::ScopedLock lock (getWidgetTreeLock());
+        const auto type = W::getStringProp (child, ids::type);
 
-        for (const auto& child : vorristProcessor.getWidgetTree())
-        {
-            const auto type = W::getStringProp (child, ids::type);
-
-            if (type == types::combobox || type == types::listbox)
-                lists.add (child);
-        }
+        if (type == types::combobox || type == types::listbox)
+            lists.add (child);
     }
 
     for (const auto& list : lists)
@@ -295,13 +293,7 @@ void VorristPluginEditor::tellHostOfChanges()
 
 juce::Array<juce::ValueTree> VorristPluginEditor::copyWidgetTrees()
 {
-    juce::Array<juce::ValueTree> trees;
-    const juce::ScopedLock lock (getWidgetTreeLock());
-
-    for (const auto& child : vorristProcessor.getWidgetTree())
-        trees.add (child);
-
-    return trees;
+    return builtTrees;
 }
 
 void VorristPluginEditor::logMessage (const juce::String& message)
@@ -394,8 +386,14 @@ juce::Result VorristPluginEditor::restorePreset (const juce::String& presetName,
 
 juce::String VorristPluginEditor::getCurrentPresetName()
 {
-    const juce::ScopedLock lock (vorristProcessor.getCallbackLock());
-    return vorristProcessor.getCurrentPresetName();
+    // While the lock is busy, the name last read.
+    auto turns = vorristProcessor.getLockTurns();
+    const LockTurns::Hold lock (turns);
+
+    if (lock)
+        lastPresetName = vorristProcessor.getCurrentPresetName();
+
+    return lastPresetName;
 }
 
 void VorristPluginEditor::setCurrentPresetName (const juce::String& name)

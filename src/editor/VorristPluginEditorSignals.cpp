@@ -8,7 +8,7 @@ juce::Array<float, juce::CriticalSection> VorristPluginEditor::getArrayForSignal
     return vorristProcessor.copySignalArray (variableName, displayType);
 }
 
-bool VorristPluginEditor::shouldUpdateSignalDisplay (const juce::String& variableName)
+juce::uint64 VorristPluginEditor::getSignalDisplayUpdateCount (const juce::String& variableName) const
 {
-    return vorristProcessor.takeSignalDisplayUpdate (variableName);
+    return vorristProcessor.getSignalDisplayUpdateCount (variableName);
 }

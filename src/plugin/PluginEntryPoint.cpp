@@ -7,6 +7,9 @@
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // Hosts load plug-ins on their message thread, before they play them.
+    VorristPluginEditor::prepareDesktop();
+
     const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     auto processor = VorristPluginProcessor::createForDocument (FileUtilities::getDocumentForBinary (binary));
     processor->setEditorFactory (&VorristPluginEditor::create);

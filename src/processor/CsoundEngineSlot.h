@@ -7,6 +7,10 @@
 #include "EngineProcessor.h"
 #include "EngineGate.h"
 
+#include <exception>
+#include <vector>
+#include <mutex>
+
 struct EngineProcessor::EngineSlot
 {
     explicit EngineSlot (EngineProcessor& owner) : processor (owner) {}
@@ -57,6 +61,22 @@ struct EngineProcessor::EngineSlot
     bool performanceFailed = false;
     bool nonFiniteReported = false;
 
+    // The last input frames the engine was given, as its input buffer holds
+    // them: a ring of historyFrames, written on the audio thread. An engine
+    // that replaces it with another control period computes its first one
+    // from them.
+    static constexpr int historyFrames = 4096;
+    std::vector<MYFLT> inputHistory;
+    int historyNext = 0;
+    int historyFilled = 0;
+
+    // When the control period changed at the swap: the output the replaced
+    // engine had still to play (in this engine's frame layout and scale),
+    // faded out under this engine's first samples.
+    std::vector<MYFLT> fadeFrames;
+    int fadeLength = 0;
+    int fadePosition = 0;
+
     // Set while the engine starts on a thread of its own: orchestra code
     // runs with the gate let go (EngineGate::runOutside).
     std::shared_ptr<EngineGate> gate;
@@ -95,4 +115,34 @@ struct EngineProcessor::ChannelPlan
     // say (Notice bits: a stop, samples replaced).
     bool ran = false;
     int notices = 0;
+};
+
+// An engine's start on a thread of its own, shared by that thread, the
+// thread that waits for it and whatever replaces it.
+struct EngineProcessor::StartJob
+{
+    EngineProcessor* processor = nullptr;
+    std::shared_ptr<EngineGate> gate = std::make_shared<EngineGate>();
+    std::unique_ptr<EngineSlot> slot;
+    std::optional<juce::ValueTree> widgetData; // present when the engine's channels are initialised
+    std::optional<ChannelPlan> plan;
+    std::exception_ptr failure;
+
+    // Signalled once the start is settled: done, replaced or given up.
+    juce::WaitableEvent settled { true };
+
+    enum class State
+    {
+        running,
+        finished, // done while the host's call waited for it
+        late,     // done after the host's call returned: its thread swaps it in
+        replaced  // given up or replaced: nothing of the processor is touched any more
+    };
+
+    // Guards the state and hostGone; never held while waiting for the build
+    // or the callback lock. Once the state is `replaced` the starting thread
+    // destroys the slot without it.
+    std::mutex mutex;
+    State state = State::running;
+    bool hostGone = false;
 };

@@ -52,11 +52,13 @@ EngineProcessor::~EngineProcessor()
 
     const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
     const juce::ScopedLock build (engineBuildLock);
+    replacePendingStart();
     retireEngine (replaceWaitingEngine (nullptr));
     resetCsound();
 
     // The engine goes while everything its callbacks reach (its slot among
     // them) still exists.
+    engineExists = false;
     csound.reset();
     runningEngine.reset();
 }
@@ -80,6 +82,12 @@ void EngineProcessor::startRequestTimer()
 
 void EngineProcessor::serviceAudioThreadRequests()
 {
+    applyDeferredWrites();
+
+    // A start that outlived the host's call set the latency.
+    if (latencyReportDue.exchange (false))
+        reportLatency();
+
     if (takeGuiUpdateRequest())
         handleAsyncUpdate();
 

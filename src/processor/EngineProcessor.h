@@ -6,11 +6,14 @@
 
 #include "CsoundMessageStore.h"
 #include "Encrypt.h"
+#include "LockTurns.h"
 #include "MidiMessageQueue.h"
 #include "OpcodeHost.h"
 #include "WidgetIdentifiers.h"
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,15 +115,39 @@ public:
     void sendHostDataToCsound();
 
     // The one route by which the editor and its widgets write channels
-    // straight into the engine, on the message thread. They hold the
+    // straight into the engine, on the message thread. They write under the
     // callback lock, so an engine that another thread replaces is never
-    // written while it goes; the wait is at most the block the audio thread
-    // is running (a try-lock would drop clicks). Nothing is written with an
-    // empty name, without an engine or, unless compiledOnly is false, while
-    // the document is not compiled. True when written. Inside the lock they
-    // only write the channel: no host call, tree change or file access.
+    // written while it goes (runUnderLock: the message thread never waits
+    // long for it; a write that finds it busy is made later, in order).
+    // Nothing is written with an empty name, without an engine or, unless
+    // compiledOnly is false, while the document is not compiled. True when
+    // written, or left for later while the document is compiled. Inside the
+    // lock they only write the channel: no host call, tree change or file
+    // access.
     bool writeWidgetChannel (const juce::String& name, double value, bool compiledOnly = true);
     bool writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly = true);
+
+    // Runs a short write (a copy into the engine or a shared tree) under the
+    // callback lock, which it only tries for a moment (LockTurns::patience):
+    // while it is busy (a long block, or an orchestra stuck in a control
+    // period) the write waits in a bounded queue, and the message thread's
+    // timers make it, in order, once the lock is free. Any thread but the
+    // audio thread may call it. Returns the write's result, or `expected`
+    // when it was left for later.
+    bool runUnderLock (std::function<bool()> write, bool expected = true);
+
+    // The callback lock's turns for a job of the editor or the message
+    // thread's timers: they only try the lock.
+    LockTurns getLockTurns();
+
+    // One try of the callback lock by the message thread's rule (it waits
+    // at most LockTurns::patience, and not at all while the lock has been
+    // busy for long); true when held, and the caller exits it.
+    bool tryCallbackLock();
+
+    // Writes of the message thread left for later at most; the oldest go
+    // first when more come, and the log says so.
+    static constexpr size_t maxDeferredWrites = 4096;
 
     // Suspends block processing, or resumes it. The LV2 wrapper hands the
     // input to the outputs while the processor is suspended: there it is
@@ -128,7 +155,8 @@ public:
     void suspendUntilCompiled (bool suspend);
 
     // Whether an engine exists, whether it compiled the document, and
-    // whether its latest control period failed; read under the callback lock.
+    // whether its latest control period failed; read without the callback
+    // lock (the swap sets them under it).
     bool hasEngine() const;
     bool isDocumentCompiled() const;
     bool hasPerformanceFailed() const;
@@ -248,8 +276,8 @@ public:
     //==========================================================================
     // Signal capture. The graph callbacks above find the processor through
     // the engine's host data: make captures a graph as a record of
-    // `signalArrays`, draw replaces the record's samples and raises its
-    // variable's update flag.
+    // `signalArrays`, draw replaces the record's samples and counts one more
+    // drawing of its variable.
 
     // The first captured graph of exactly this variable that suits the
     // display type ("waveform" and "lissajous" take plain signals, other
@@ -258,11 +286,12 @@ public:
     const SignalDisplay* getSignalArray (const juce::String& variableName, const juce::String& displayType) const;
 
     // What the editor asks for: a copy of that record's samples (empty while
-    // no orchestra is compiled), and whether samples of the variable were
-    // drawn since it last asked, which also clears the flag.
+    // no orchestra is compiled), and how many times samples of the variable
+    // were drawn (0 before the first drawing). Asking changes nothing, so
+    // every display of a variable sees every new drawing.
     juce::Array<float, juce::CriticalSection> copySignalArray (const juce::String& variableName,
                                                                const juce::String& displayType) const;
-    bool takeSignalDisplayUpdate (const juce::String& variableName);
+    juce::uint64 getSignalDisplayUpdateCount (const juce::String& variableName) const;
 
     // The on-screen keyboard's note state, which the engine's MIDI input
     // reads; the keyboard widget plays into it.
@@ -305,9 +334,15 @@ public:
     static constexpr int numTransportChannels = 8;
 
     // How long a load or prepareToPlay waits for the orchestra's header code
-    // and its first control periods. An engine that takes longer is given
-    // up and the plug-in stays silent.
+    // and its first control periods. An engine that takes longer goes on
+    // starting on its own thread while the plug-in is silent, and plays as
+    // soon as it is done; a reload, another compile or the processor's end
+    // replaces it.
     static constexpr int orchestraStartLimitSeconds = 5;
+
+    // A start still running this long is given up: its orchestra is taken
+    // to be stuck, and the plug-in stays silent until a reload compiles.
+    static constexpr int orchestraGiveUpSeconds = 120;
 
 protected:
     // State the plug-in's processor shares with this base.
@@ -368,6 +403,13 @@ protected:
 
     void stopMessageThreadWork();
 
+    // Makes the writes that runUnderLock left for later, as far as the lock
+    // lets it (message thread).
+    void applyDeferredWrites();
+
+    // What the message thread's tries of the callback lock found.
+    LockTurns::Refusals lockRefusals;
+
     // Set once a host has given its sample rate (prepareToPlay).
     std::atomic<bool> hostRateKnown { false };
 
@@ -418,6 +460,17 @@ private:
     juce::File csdFolder;
     std::unique_ptr<juce::FileLogger> fileLogger;
     std::atomic<bool> performanceFailed { false };
+    std::atomic<bool> engineExists { false };
+
+    // The message thread's writes that found the callback lock busy, and
+    // how many of them were dropped since the log last said so.
+    juce::CriticalSection deferredWritesLock;
+    std::deque<std::function<bool()>> deferredWrites;
+    int droppedDeferredWrites = 0;
+
+    // Guards csdFile and csdFolder besides the callback lock (they are
+    // written under both), so that they are read without it.
+    mutable juce::SpinLock documentPathLock;
     std::atomic<int> preferredLatency { 32 };
 
     // The key of the document's encrypted sections: the build's own unless a
@@ -429,9 +482,11 @@ private:
     int engineInputChannels = 0;
     int engineOutputChannels = 0;
 
-    // Both expect the lock of `signalArrays` to be held.
+    // Both expect the lock of `signalArrays` to be held. The count of a
+    // variable exists from its graph's set-up on, so that counting a
+    // drawing allocates nothing on the engine's thread.
     SignalDisplay* findSignalDisplayWithCaption (const juce::String& caption) const;
-    void setSignalDisplayUpdate (const juce::String& variableName, bool updated);
+    void countSignalDisplayUpdate (const juce::String& variableName, bool drawn);
 
     // The result of a lookup that finds nothing; never written.
     const SignalDisplay emptySignalDisplay;
@@ -447,9 +502,31 @@ private:
     // Starts the slot's engine and runs its first control periods (with
     // widget data) on a thread of its own, waiting at most
     // orchestraStartLimitSeconds. Returns the slot, or in place of an engine
-    // that did not finish in time a slot without one.
+    // that did not finish in time a slot without one: that start goes on,
+    // and its own thread swaps the engine in once it is done
+    // (installLateStart), unless it was replaced (replacePendingStart).
     std::unique_ptr<EngineSlot> startWithinLimit (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData,
                                                   std::optional<ChannelPlan>& plan);
+
+    // A start that outlived the host's call; under engineBuildLock.
+    struct StartJob;
+    std::shared_ptr<StartJob> pendingStart;
+
+    // Gives up a start that still runs, or drops one that finished and
+    // waits to be swapped in. Callers hold engineBuildLock.
+    void replacePendingStart();
+
+    // On the starting thread, once a start that outlived the host's call is
+    // done: swaps its engine in, unless it was replaced meanwhile.
+    static void installLateStart (const std::shared_ptr<StartJob>& job);
+
+    // The swap of installEngine: the slot's engine becomes the running one.
+    bool swapInEngine (std::unique_ptr<EngineSlot> slot, std::optional<ChannelPlan>& plan,
+                       const juce::ValueTree* widgetData);
+
+    // Set when a start that outlived the host's call changed the latency:
+    // the message thread reports it.
+    std::atomic<bool> latencyReportDue { false };
     void startAndInitialise (EngineSlot& slot, const juce::ValueTree* widgetData, std::optional<ChannelPlan>& plan);
     void reportCompileErrors (EngineSlot& slot, const juce::String& documentText);
     bool installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData);
@@ -462,6 +539,18 @@ private:
     // the callback lock.
     // Returns the sample index the new engine starts from.
     int carryOverSamples (EngineSlot& next);
+
+    // The same when the control period changes: the new engine's first
+    // period is computed at the swap from the host's latest input, and the
+    // running engine's output still to come is faded out under its first
+    // samples. Nothing when there is not input enough for that.
+    std::optional<int> bridgeControlPeriods (EngineSlot& next);
+
+    // Records input frames given to the running engine, and fades out what
+    // a replaced engine had still to play (audio thread).
+    void recordInputHistory (EngineSlot& slot, const MYFLT* frames, int count) noexcept;
+    template <typename Sample>
+    void fadeOutReplaced (EngineSlot& slot, Sample* const* outputs, int numOut, int start, int count, MYFLT scale) noexcept;
     void retireEngine (std::unique_ptr<EngineSlot> slot) noexcept;
     void configureEngine (EngineSlot& slot, const juce::String& documentText, const juce::StringArray& lines);
     void chooseControlPeriod (EngineSlot& slot, const juce::String& documentText, int sampleRate);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -343,14 +344,12 @@ void EngineProcessor::suspendUntilCompiled (bool suspend)
 
 bool EngineProcessor::hasEngine() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
-    return csound != nullptr;
+    return engineExists;
 }
 
 bool EngineProcessor::isDocumentCompiled() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
-    return csound != nullptr && csCompileResult == 0;
+    return engineExists && csCompileResult == 0;
 }
 
 bool EngineProcessor::compilesDocument() const
@@ -361,35 +360,156 @@ bool EngineProcessor::compilesDocument() const
 
 bool EngineProcessor::hasPerformanceFailed() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
     return performanceFailed;
+}
+
+LockTurns EngineProcessor::getLockTurns()
+{
+    // Whatever thread asks (the message thread, or a host's own interface
+    // thread, which is not always the framework's message thread): it only
+    // tries the lock.
+    return LockTurns::tryOnly (getCallbackLock(), &lockRefusals);
+}
+
+bool EngineProcessor::tryCallbackLock()
+{
+    return LockTurns::tryOnce (getCallbackLock(), &lockRefusals);
+}
+
+bool EngineProcessor::runUnderLock (std::function<bool()> write, bool expected)
+{
+    const auto anyWaiting = [this]
+    {
+        const juce::ScopedLock queue (deferredWritesLock);
+        return ! deferredWrites.empty();
+    };
+
+    // Writes left for later go first: the engine sees every write in order.
+    auto waiting = anyWaiting();
+
+    if (waiting)
+    {
+        applyDeferredWrites();
+        waiting = anyWaiting();
+    }
+
+    if (! waiting && tryCallbackLock())
+    {
+        const juce::ScopedLock held (getCallbackLock());
+        getCallbackLock().exit(); // the try's own hold: the scoped one lets go
+        return write();
+    }
+
+    const juce::ScopedLock queue (deferredWritesLock);
+
+    if (deferredWrites.size() >= maxDeferredWrites)
+    {
+        deferredWrites.pop_front();
+        ++droppedDeferredWrites;
+    }
+
+    deferredWrites.push_back (std::move (write));
+    return expected;
+}
+
+void EngineProcessor::applyDeferredWrites()
+{
+    int dropped = 0;
+
+    {
+        const juce::ScopedLock queue (deferredWritesLock);
+        dropped = std::exchange (droppedDeferredWrites, 0);
+
+        if (deferredWrites.empty() && dropped == 0)
+            return;
+    }
+
+    if (dropped > 0)
+        logMessage (juce::String (dropped)
+                    + " writes of the editor into the orchestra were dropped: the audio thread held the plug-in's "
+                      "lock too long");
+
+    auto turns = LockTurns::tryOnly (getCallbackLock(), &lockRefusals);
+
+    for (;;)
+    {
+        // A batch at a time, taken from the queue without the callback lock
+        // and let go after it: nothing is freed under it.
+        std::vector<std::function<bool()>> batch;
+        constexpr size_t writesPerHold = 64;
+
+        {
+            const juce::ScopedLock queue (deferredWritesLock);
+
+            while (! deferredWrites.empty() && batch.size() < writesPerHold)
+            {
+                batch.push_back (std::move (deferredWrites.front()));
+                deferredWrites.pop_front();
+            }
+        }
+
+        if (batch.empty())
+            return;
+
+        size_t made = 0;
+
+        {
+            const LockTurns::Hold hold (turns);
+
+            if (hold)
+                for (; made < batch.size() && ! (made > 0 && hold.sliceUsed()); ++made)
+                    batch[made]();
+        }
+
+        if (made < batch.size())
+        {
+            // What the lock left unmade goes back to the front, in order.
+            const juce::ScopedLock queue (deferredWritesLock);
+
+            for (auto i = batch.size(); i-- > made;)
+                deferredWrites.push_front (std::move (batch[i]));
+        }
+
+        if (made == 0)
+            return;
+    }
 }
 
 bool EngineProcessor::writeWidgetChannel (const juce::String& name, double value, bool compiledOnly)
 {
-    const juce::ScopedLock lock (getCallbackLock());
-
-    if (name.isEmpty() || csound == nullptr || (compiledOnly && csCompileResult != 0))
+    if (name.isEmpty())
         return false;
 
-    csound->SetControlChannel (name.toRawUTF8(), value);
-    return true;
+    return runUnderLock ([this, name, value, compiledOnly]
+                         {
+                             if (csound == nullptr || (compiledOnly && csCompileResult != 0))
+                                 return false;
+
+                             csound->SetControlChannel (name.toRawUTF8(), value);
+                             return true;
+                         },
+                         ! compiledOnly || csCompileResult == 0);
 }
 
 bool EngineProcessor::writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly)
 {
-    const juce::ScopedLock lock (getCallbackLock());
-
-    if (name.isEmpty() || csound == nullptr || (compiledOnly && csCompileResult != 0))
+    if (name.isEmpty())
         return false;
 
-    setStringChannel (*csound, name.toRawUTF8(), text);
-    return true;
+    return runUnderLock ([this, name, text, compiledOnly]
+                         {
+                             if (csound == nullptr || (compiledOnly && csCompileResult != 0))
+                                 return false;
+
+                             setStringChannel (*csound, name.toRawUTF8(), text);
+                             return true;
+                         },
+                         ! compiledOnly || csCompileResult == 0);
 }
 
 juce::File EngineProcessor::getDocumentFolder() const
 {
-    const juce::ScopedLock lock (getCallbackLock());
+    const juce::SpinLock::ScopedLockType lock (documentPathLock);
 
     if (csdFolder.getFullPathName().isNotEmpty())
         return csdFolder;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -131,8 +132,10 @@ bool EngineProcessor::compileAndInitialiseCsound (juce::File document, juce::Fil
 bool EngineProcessor::buildAndInstall (const juce::File& document, const juce::File& documentFolder, int sampleRate,
                                              const juce::ValueTree* widgetData)
 {
-    // An engine that waited for the host is replaced by this load's.
+    // An engine that waited for the host, or one still starting, is
+    // replaced by this load's.
     retireEngine (replaceWaitingEngine (nullptr));
+    replacePendingStart();
 
     if (! deferStartUntilPrepared || hostRateKnown)
         return installEngine (compileEngine (document, documentFolder, sampleRate), widgetData);
@@ -145,6 +148,7 @@ bool EngineProcessor::buildAndInstall (const juce::File& document, const juce::F
 
     {
         const juce::ScopedLock lock (getCallbackLock());
+        const juce::SpinLock::ScopedLockType paths (documentPathLock);
         csdFile = slot->file;
         csdFolder = slot->folder;
     }
@@ -295,6 +299,7 @@ void EngineProcessor::startEngine (EngineSlot& slot)
                           "silence where it is not a finite number");
         slot.engineOutputs = static_cast<int> (engine.GetNchnls());
         slot.engineInputs = static_cast<int> (engine.GetNchnlsInput());
+        slot.inputHistory.assign (static_cast<size_t> (EngineSlot::historyFrames * juce::jmax (0, slot.engineInputs)), 0);
         cacheTransportChannels (slot);
 
         // Errors of a compile that went through are logged with later ones.
@@ -541,37 +546,90 @@ void EngineProcessor::startAndInitialise (EngineSlot& slot, const juce::ValueTre
     }
 }
 
-namespace
+void EngineProcessor::replacePendingStart()
 {
-// An engine's start on a thread of its own, shared by that thread and the
-// thread that waits for it.
-struct StartJob
-{
-    std::shared_ptr<EngineGate> gate = std::make_shared<EngineGate>();
-    std::unique_ptr<EngineProcessor::EngineSlot> slot;
-    std::optional<juce::ValueTree> widgetData; // present when the engine's channels are initialised
-    std::optional<EngineProcessor::ChannelPlan> plan;
-    std::exception_ptr failure;
-    juce::WaitableEvent done;
+    const auto job = std::exchange (pendingStart, nullptr);
 
-    // Decided once: by the starting thread when it finishes, or by the
-    // waiting thread when it gives the start up.
-    enum State
+    if (job == nullptr)
+        return;
+
+    bool wasRunning = false;
+    juce::String document;
+
     {
-        running,
-        finished,
-        abandoned
-    };
+        const std::lock_guard<std::mutex> lock (job->mutex);
+        wasRunning = job->state == StartJob::State::running;
 
-    std::atomic<State> state { running };
+        if (wasRunning)
+            document = job->slot->file.getFullPathName();
 
-    bool decide (State outcome) noexcept
-    {
-        auto expected = running;
-        return state.compare_exchange_strong (expected, outcome);
+        job->state = StartJob::State::replaced;
     }
-};
-} // namespace
+
+    // Once no call is in flight, nothing of the engine reaches this
+    // processor any more; a start that is done goes with its thread.
+    if (wasRunning)
+    {
+        job->gate->close();
+        logMessage ("The orchestra of " + document + " had not finished its initialisation when it was replaced: it is given up");
+    }
+
+    job->settled.signal();
+}
+
+void EngineProcessor::installLateStart (const std::shared_ptr<StartJob>& job)
+{
+    // The build lock is only tried: whoever holds it may be replacing this
+    // start, and waits for nothing of this thread. Once it is held nothing
+    // replaces the start any more.
+    for (;;)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (job->mutex);
+
+            if (job->state == StartJob::State::replaced)
+                return;
+
+            if (job->processor->engineBuildLock.tryEnter())
+                break;
+        }
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    auto& processor = *job->processor;
+
+    if (processor.pendingStart == job)
+        processor.pendingStart = nullptr;
+
+    const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
+    auto slot = std::move (job->slot);
+    slot->gate.reset();
+    csoundDestroyGlobalVariable (slot->engine->GetCsound(), EngineGate::globalName);
+
+    try
+    {
+        if (job->failure != nullptr)
+            std::rethrow_exception (job->failure);
+
+        processor.logMessage ("The orchestra of " + slot->file.getFullPathName()
+                              + " has finished its initialisation and plays");
+        processor.swapInEngine (std::move (slot), job->plan, job->widgetData ? &*job->widgetData : nullptr);
+        processor.latencyReportDue = true;
+    }
+    catch (const std::exception& e)
+    {
+        processor.logMessage ("The orchestra could not be started: " + juce::String::fromUTF8 (e.what()));
+    }
+    catch (...)
+    {
+        processor.logMessage ("The orchestra could not be started");
+    }
+
+    // An engine not swapped in goes while the processor is sure to be there.
+    processor.retireEngine (std::move (slot));
+    processor.engineBuildLock.exit();
+}
 
 std::unique_ptr<EngineProcessor::EngineSlot>
     EngineProcessor::startWithinLimit (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData,
@@ -585,6 +643,7 @@ std::unique_ptr<EngineProcessor::EngineSlot>
     }
 
     auto job = std::make_shared<StartJob>();
+    job->processor = this;
     auto* const engine = slot->engine->GetCsound();
 
     if (csoundCreateGlobalVariable (engine, EngineGate::globalName, sizeof (EngineGate*)) != CSOUND_SUCCESS)
@@ -600,15 +659,17 @@ std::unique_ptr<EngineProcessor::EngineSlot>
     if (widgetData != nullptr)
         job->widgetData = *widgetData;
 
-    const auto run = [this, job]
+    const auto run = [job]
     {
+        auto& processor = *job->processor;
+
         // Counted in while it touches the processor; orchestra code runs
         // outside (EngineGate::runOutside).
         if (bool counted = job->gate->enter())
         {
             try
             {
-                startAndInitialise (*job->slot, job->widgetData ? &*job->widgetData : nullptr, job->plan);
+                processor.startAndInitialise (*job->slot, job->widgetData ? &*job->widgetData : nullptr, job->plan);
             }
             catch (const EngineGate::Closed&)
             {
@@ -623,16 +684,36 @@ std::unique_ptr<EngineProcessor::EngineSlot>
                 job->gate->leave();
         }
 
-        if (job->decide (StartJob::finished))
+        auto outcome = StartJob::State::replaced;
+
         {
-            job->done.signal();
+            const std::lock_guard<std::mutex> lock (job->mutex);
+
+            if (job->state == StartJob::State::running)
+                job->state = job->hostGone ? StartJob::State::late : StartJob::State::finished;
+
+            outcome = job->state;
+        }
+
+        // The host's call takes it from here.
+        if (outcome == StartJob::State::finished)
+        {
+            job->settled.signal();
             return;
         }
 
-        // Came back after all, long after it was given up: nothing of the
-        // processor is touched, the engine goes here.
+        if (outcome == StartJob::State::late)
+            installLateStart (job);
+
+        job->settled.signal();
+
+        // Replaced, or given up: nothing of the processor is touched, the
+        // engine goes here.
         const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
-        job->slot->ownedEngine.reset();
+
+        if (job->slot != nullptr)
+            job->slot->ownedEngine.reset();
+
         job->slot.reset();
     };
 
@@ -645,35 +726,69 @@ std::unique_ptr<EngineProcessor::EngineSlot>
         run();
     }
 
-    bool abandoned = false;
+    auto goesOn = false;
 
-    if (! job->done.wait (orchestraStartLimitSeconds * 1000))
+    if (! job->settled.wait (orchestraStartLimitSeconds * 1000))
     {
-        // Closed first: once no call is in flight, nothing of the engine
-        // reaches this processor any more.
-        job->gate->close();
-        abandoned = job->decide (StartJob::abandoned);
+        const std::lock_guard<std::mutex> lock (job->mutex);
+
+        if (job->state == StartJob::State::running)
+            goesOn = job->hostGone = true;
     }
 
-    if (abandoned)
+    if (goesOn)
     {
-        // A thread is inside the engine: it can be neither stopped nor
-        // destroyed. The engine, its slot and its thread are left to
-        // themselves; the gate keeps them away from this processor.
-        const auto& stuck = *job->slot;
-        logMessage ("The orchestra of " + stuck.file.getFullPathName() + " did not finish its initialisation within "
+        // The start goes on, and its thread swaps the engine in once it is
+        // done; meanwhile the plug-in is silent. One that has not ended
+        // long after is taken to be stuck and given up.
+        const auto& starting = *job->slot;
+        logMessage ("The orchestra of " + starting.file.getFullPathName() + " has not finished its initialisation within "
                     + juce::String (orchestraStartLimitSeconds)
-                    + " seconds: it is given up and the plug-in stays silent");
+                    + " seconds: the plug-in is silent until it does, and gives it up after "
+                    + juce::String (orchestraGiveUpSeconds) + " seconds");
 
         auto silent = std::make_unique<EngineSlot> (*this);
-        silent->file = stuck.file;
-        silent->folder = stuck.folder;
-        silent->sampleRate = stuck.sampleRate;
-        silent->hostInputs = stuck.hostInputs;
-        silent->hostOutputs = stuck.hostOutputs;
-        silent->mainOutputIsMono = stuck.mainOutputIsMono;
-        silent->preferredLatency = stuck.preferredLatency;
+        silent->file = starting.file;
+        silent->folder = starting.folder;
+        silent->sampleRate = starting.sampleRate;
+        silent->hostInputs = starting.hostInputs;
+        silent->hostOutputs = starting.hostOutputs;
+        silent->mainOutputIsMono = starting.mainOutputIsMono;
+        silent->preferredLatency = starting.preferredLatency;
         silent->started = true;
+        pendingStart = job;
+
+        try
+        {
+            std::thread ([job]
+                         {
+                             const auto giveUpAfter = (orchestraGiveUpSeconds - orchestraStartLimitSeconds) * 1000;
+
+                             if (job->settled.wait (giveUpAfter))
+                                 return;
+
+                             const std::lock_guard<std::mutex> lock (job->mutex);
+
+                             if (job->state != StartJob::State::running)
+                                 return;
+
+                             // Whoever replaces the start takes this lock first:
+                             // the processor is there while it is held.
+                             const auto document = job->slot->file.getFullPathName();
+                             job->state = StartJob::State::replaced;
+                             job->gate->close();
+                             job->processor->logMessage ("The orchestra of " + document
+                                                         + " did not finish its initialisation within "
+                                                         + juce::String (orchestraGiveUpSeconds)
+                                                         + " seconds: it is given up and the plug-in stays silent");
+                             job->settled.signal();
+                         })
+                .detach();
+        }
+        catch (const std::system_error&)
+        {
+        }
+
         return silent;
     }
 
@@ -690,17 +805,30 @@ std::unique_ptr<EngineProcessor::EngineSlot>
 
 bool EngineProcessor::installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData)
 {
+    // A start that still runs from an earlier build is replaced by this one.
+    replacePendingStart();
+
     std::optional<ChannelPlan> plan;
     slot = startWithinLimit (std::move (slot), widgetData, plan);
-    const auto compiled = slot->compileResult == 0;
+    return swapInEngine (std::move (slot), plan, widgetData);
+}
 
+bool EngineProcessor::swapInEngine (std::unique_ptr<EngineSlot> slot, std::optional<ChannelPlan>& plan,
+                                    const juce::ValueTree* widgetData)
+{
+    const auto compiled = slot->compileResult == 0;
     std::unique_ptr<EngineSlot> retired;
+
+    // Room for what the running engine has still to play, should the
+    // control period change (the running one changes only under the build
+    // lock, which the caller holds).
+    if (compiled && runningEngine != nullptr && csoundKsmps != slot->ksmps)
+        slot->fadeFrames.assign (static_cast<size_t> (csoundKsmps.load() * juce::jmax (0, slot->engineOutputs)), 0);
 
     {
         // The swap: no engine is created, compiled or destroyed here, and no
         // file is touched.
         const juce::ScopedLock lock (getCallbackLock());
-
         // The new engine goes on where the old one is.
         const auto nextSampleIndex = compiled ? carryOverSamples (*slot) : 0;
         retired = std::move (runningEngine);
@@ -713,9 +841,15 @@ bool EngineProcessor::installEngine (std::unique_ptr<EngineSlot> slot, const juc
         }
 
         csound = std::move (slot->ownedEngine);
+        engineExists = csound != nullptr;
         csoundParams = std::move (slot->params);
-        csdFile = slot->file;
-        csdFolder = slot->folder;
+
+        {
+            const juce::SpinLock::ScopedLockType paths (documentPathLock);
+            csdFile = slot->file;
+            csdFolder = slot->folder;
+        }
+
         samplingRate = slot->sampleRate;
         numCsoundOutputChannels = slot->hostOutputs;
         numCsoundInputChannels = slot->hostInputs;
@@ -798,6 +932,10 @@ int EngineProcessor::carryOverSamples (EngineSlot& next)
         || zeroDbfs <= 0.0)
         return nextKsmps;
 
+    if (nextKsmps != previousKsmps)
+        if (const auto start = bridgeControlPeriods (next); start.has_value())
+            return *start;
+
     // The input gathered for the next control period, as much as the new
     // engine's period holds, and the output still to be played behind it.
     const auto position = juce::jmin (sampleIndex, nextKsmps);
@@ -816,6 +954,72 @@ int EngineProcessor::carryOverSamples (EngineSlot& next)
                 = channel < engineOutputChannels ? csoundOutputBuffer[source * engineOutputChannels + channel] * scale : 0;
 
     return position;
+}
+
+std::optional<int> EngineProcessor::bridgeControlPeriods (EngineSlot& next)
+{
+    auto& previous = *runningEngine;
+    const auto previousKsmps = csoundKsmps.load();
+    const auto nextKsmps = next.ksmps;
+    const auto position = sampleIndex;
+
+    // The new engine's first period is computed from the input the host has
+    // just given; without that much of it, the plain carry-over.
+    if (previous.exited || position < 0 || position > previousKsmps || nextKsmps > EngineSlot::historyFrames
+        || (next.engineInputs > 0 && previous.historyFilled < nextKsmps)
+        || next.fadeFrames.size() < static_cast<size_t> (previousKsmps * next.engineOutputs))
+        return std::nullopt;
+
+    const auto scale = static_cast<MYFLT> (next.zeroDbfs / zeroDbfs);
+    const auto copyOutput = [&] (int source, int frame)
+    {
+        for (int channel = 0; channel < next.engineOutputs; ++channel)
+            next.fadeFrames[static_cast<size_t> (frame * next.engineOutputs + channel)]
+                = channel < engineOutputChannels ? csoundOutputBuffer[source * engineOutputChannels + channel] * scale : 0;
+    };
+
+    // What the running engine still plays: the rest of its output, then the
+    // start of the period it would compute from the input gathered so far
+    // (the rest of that input is not there yet: silence).
+    int fadeLength = 0;
+
+    for (int source = position; source < previousKsmps; ++source)
+        copyOutput (source, fadeLength++);
+
+    if (position > 0 && csoundInputBuffer != nullptr)
+    {
+        std::fill (csoundInputBuffer + position * engineInputChannels, csoundInputBuffer + previousKsmps * engineInputChannels,
+                   MYFLT (0));
+        int notices = 0;
+
+        if (performControlPeriod (previous, notices) == 0)
+            for (int source = 0; source < position; ++source)
+                copyOutput (source, fadeLength++);
+    }
+
+    next.fadeLength = fadeLength;
+    next.fadePosition = 0;
+
+    // The new engine's first period from the host's latest input, so that
+    // what it plays first lines up with what the host gave.
+    for (int frame = 0; frame < nextKsmps; ++frame)
+    {
+        const auto age = nextKsmps - frame;
+        const auto source = (previous.historyNext - age + EngineSlot::historyFrames) % EngineSlot::historyFrames;
+
+        for (int channel = 0; channel < next.engineInputs; ++channel)
+            next.spin[frame * next.engineInputs + channel]
+                = channel < engineInputChannels ? previous.inputHistory[static_cast<size_t> (source * engineInputChannels + channel)] * scale
+                                                : 0;
+    }
+
+    int notices = 0;
+    performControlPeriod (next, notices);
+
+    if (notices != 0)
+        pendingNotices.fetch_or (notices);
+
+    return 0;
 }
 
 void EngineProcessor::retireEngine (std::unique_ptr<EngineSlot> slot) noexcept

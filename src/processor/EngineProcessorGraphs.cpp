@@ -148,7 +148,7 @@ void EngineProcessor::makeGraphCallback (CSOUND* csound, WINDAT* graph, const ch
 
         const auto name = record->variableName;
         processor->signalArrays.add (record.release());
-        processor->setSignalDisplayUpdate (name, false);
+        processor->countSignalDisplayUpdate (name, false);
     });
 }
 
@@ -192,7 +192,7 @@ void EngineProcessor::drawGraphCallback (CSOUND* csound, WINDAT* graph)
         if (record->variableName.isNotEmpty())
         {
             const juce::ScopedLock lock (processor->signalArrays.getLock());
-            processor->setSignalDisplayUpdate (record->variableName, true);
+            processor->countSignalDisplayUpdate (record->variableName, true);
         }
     });
 }
@@ -231,25 +231,18 @@ juce::Array<float, juce::CriticalSection> EngineProcessor::copySignalArray (cons
     return getSignalArray (variableName, displayType)->points;
 }
 
-bool EngineProcessor::takeSignalDisplayUpdate (const juce::String& variableName)
+juce::uint64 EngineProcessor::getSignalDisplayUpdateCount (const juce::String& variableName) const
 {
     if (variableName.isEmpty())
-        return false;
+        return 0;
 
     const juce::ScopedLock lock (signalArrays.getLock());
 
     for (int i = 0; i < signalDisplayUpdates.size(); ++i)
-    {
         if (signalDisplayUpdates.getName (i).toString() == variableName)
-        {
-            auto* flag = signalDisplayUpdates.getVarPointerAt (i);
-            const auto updated = static_cast<bool> (*flag);
-            *flag = false;
-            return updated;
-        }
-    }
+            return static_cast<juce::uint64> (static_cast<juce::int64> (signalDisplayUpdates.getValueAt (i)));
 
-    return false;
+    return 0;
 }
 
 EngineProcessor::SignalDisplay* EngineProcessor::findSignalDisplayWithCaption (const juce::String& caption) const
@@ -261,10 +254,10 @@ EngineProcessor::SignalDisplay* EngineProcessor::findSignalDisplayWithCaption (c
     return nullptr;
 }
 
-// Looks the flag up by text, so that the engine's thread creates no
-// identifier (and takes no lock of the global string pool) once the flag
-// exists.
-void EngineProcessor::setSignalDisplayUpdate (const juce::String& variableName, bool updated)
+// Looks the count up by text, so that the engine's thread creates no
+// identifier (and takes no lock of the global string pool) once the count
+// exists. A count held in a var as a 64-bit integer is stored in place.
+void EngineProcessor::countSignalDisplayUpdate (const juce::String& variableName, bool drawn)
 {
     if (variableName.isEmpty())
         return;
@@ -273,10 +266,15 @@ void EngineProcessor::setSignalDisplayUpdate (const juce::String& variableName, 
     {
         if (signalDisplayUpdates.getName (i).toString() == variableName)
         {
-            *signalDisplayUpdates.getVarPointerAt (i) = updated;
+            if (drawn)
+            {
+                auto* count = signalDisplayUpdates.getVarPointerAt (i);
+                *count = static_cast<juce::int64> (*count) + 1;
+            }
+
             return;
         }
     }
 
-    signalDisplayUpdates.set (variableName, updated);
+    signalDisplayUpdates.set (variableName, static_cast<juce::int64> (drawn ? 1 : 0));
 }

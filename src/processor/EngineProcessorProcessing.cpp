@@ -158,6 +158,15 @@ bool EngineProcessor::prepareEngine (double sampleRate, int samplesPerBlock, con
             document = csdFile;
             documentFolder = csdFolder;
 
+            // A start that outlived an earlier call goes on only when it
+            // suits the host as it is now.
+            if (pendingStart != nullptr && pendingStart->slot != nullptr)
+            {
+                const auto& starting = *pendingStart->slot;
+                recompile = recompile || starting.sampleRate != rate || starting.hostInputs != inputs
+                            || starting.hostOutputs != outputs;
+            }
+
             // The load's engine waited for this rate: it starts now, once.
             if (waitingEngine != nullptr)
             {
@@ -316,6 +325,10 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
                          engineInputChannels, inputScale);
             readFrames (csoundOutputBuffer + sampleIndex * engineOutputChannels, engineOutputChannels, outputs, numOut,
                         start, count, outputScale);
+            recordInputHistory (*runningEngine, csoundInputBuffer + sampleIndex * engineInputChannels, count);
+
+            if (runningEngine->fadePosition < runningEngine->fadeLength)
+                fadeOutReplaced (*runningEngine, outputs, numOut, start, count, outputScale);
 
             sampleIndex += end - start;
             start = end;
@@ -331,6 +344,50 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
 
     // Host MIDI is consumed; only the engine's MIDI goes out.
     handMidiToHost (midiMessages, hostMidiBytes);
+}
+
+void EngineProcessor::recordInputHistory (EngineSlot& slot, const MYFLT* frames, int count) noexcept
+{
+    const auto channels = engineInputChannels;
+
+    if (channels <= 0 || slot.inputHistory.empty())
+        return;
+
+    for (int done = 0; done < count;)
+    {
+        const auto chunk = juce::jmin (count - done, EngineSlot::historyFrames - slot.historyNext);
+        std::memcpy (slot.inputHistory.data() + slot.historyNext * channels, frames + done * channels,
+                     sizeof (MYFLT) * static_cast<size_t> (chunk * channels));
+        slot.historyNext = (slot.historyNext + chunk) % EngineSlot::historyFrames;
+        done += chunk;
+    }
+
+    slot.historyFilled = juce::jmin (EngineSlot::historyFrames, slot.historyFilled + count);
+}
+
+template <typename Sample>
+void EngineProcessor::fadeOutReplaced (EngineSlot& slot, Sample* const* outputs, int numOut, int start, int count,
+                                       MYFLT scale) noexcept
+{
+    // A linear fade from what the replaced engine plays to what this one does.
+    const auto stride = slot.engineOutputs;
+    const auto length = slot.fadeLength;
+    const auto samples = juce::jmin (count, length - slot.fadePosition);
+
+    for (int i = 0; i < samples; ++i)
+    {
+        const auto frame = slot.fadePosition + i;
+        const auto incoming = static_cast<MYFLT> (frame + 1) / static_cast<MYFLT> (length + 1);
+
+        for (int channel = 0; channel < juce::jmin (numOut, stride); ++channel)
+        {
+            auto& sample = outputs[channel][start + i];
+            const auto leaving = toHostSample<Sample> (slot.fadeFrames[static_cast<size_t> (frame * stride + channel)], scale);
+            sample = static_cast<Sample> (incoming * sample + (1 - incoming) * leaving);
+        }
+    }
+
+    slot.fadePosition += samples;
 }
 
 void EngineProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)

@@ -65,11 +65,13 @@ std::optional<std::vector<MYFLT>> EngineProcessor::copyFunctionTable (int tableN
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         int length = -1;
+        auto turns = getLockTurns();
 
         {
-            const juce::ScopedLock lock (getCallbackLock());
+            // The message thread finds nothing while the lock is busy.
+            const LockTurns::Hold lock (turns);
 
-            if (csound == nullptr || csCompileResult != 0)
+            if (! lock || csound == nullptr || csCompileResult != 0)
                 return std::nullopt;
 
             length = csound->TableLength (tableNumber);
@@ -82,14 +84,13 @@ std::optional<std::vector<MYFLT>> EngineProcessor::copyFunctionTable (int tableN
         const MYFLT* source = nullptr;
         auto whole = true;
         int first = 0;
-        LockTurns turns (getCallbackLock());
 
         do
         {
             const auto end = length - first > tableCopySlice ? first + tableCopySlice : length;
             const LockTurns::Hold lock (turns);
 
-            if (csound == nullptr || csCompileResult != 0)
+            if (! lock || csound == nullptr || csCompileResult != 0)
                 return std::nullopt;
 
             whole = copyTableSlice (csound->GetCsound(), tableNumber, length, source, first, end, contents.data());
@@ -108,9 +109,10 @@ std::optional<std::vector<double>> EngineProcessor::getFunctionTableStatement (i
     std::vector<double> fields;
     fields.reserve (PMAX);
 
-    const juce::ScopedLock lock (getCallbackLock());
+    auto turns = getLockTurns();
+    const LockTurns::Hold lock (turns);
 
-    if (csound == nullptr || csCompileResult != 0)
+    if (! lock || csound == nullptr || csCompileResult != 0)
         return std::nullopt;
 
     auto* engine = csound->GetCsound();
@@ -223,12 +225,8 @@ std::optional<std::vector<MYFLT>> EngineProcessor::previewFunctionTable (const s
     // A statement longer than an event block holds is computed here.
     if (numFields >= PMAX)
     {
-        {
-            const juce::ScopedLock lock (getCallbackLock());
-
-            if (csound == nullptr || csCompileResult != 0)
-                return std::nullopt;
-        }
+        if (! isDocumentCompiled())
+            return std::nullopt;
 
         return generateBreakpointTable (fields);
     }
@@ -247,9 +245,10 @@ std::optional<std::vector<MYFLT>> EngineProcessor::previewFunctionTable (const s
     const auto size = static_cast<size_t> (fields[1]);
     std::vector<MYFLT> contents (size);
 
-    const juce::ScopedLock lock (getCallbackLock());
+    auto turns = getLockTurns();
+    const LockTurns::Hold lock (turns);
 
-    if (csound == nullptr || csCompileResult != 0)
+    if (! lock || csound == nullptr || csCompileResult != 0)
         return std::nullopt;
 
     auto* engine = csound->GetCsound();
@@ -269,20 +268,26 @@ std::optional<std::vector<MYFLT>> EngineProcessor::previewFunctionTable (const s
 
 bool EngineProcessor::writeFunctionTable (int tableNumber, const std::vector<MYFLT>& contents)
 {
-    const juce::ScopedLock lock (getCallbackLock());
-
-    if (csound == nullptr || csCompileResult != 0 || contents.empty())
+    if (contents.empty())
         return false;
 
-    MYFLT* table = nullptr;
+    return runUnderLock ([this, tableNumber, contents]
+                         {
+                             if (csound == nullptr || csCompileResult != 0)
+                                 return false;
 
-    if (csoundGetTable (csound->GetCsound(), &table, tableNumber) != static_cast<int> (contents.size()) || table == nullptr)
-        return false;
+                             MYFLT* table = nullptr;
 
-    // The points and the guard point, which repeats the first.
-    std::copy (contents.begin(), contents.end(), table);
-    table[contents.size()] = contents.front();
-    return true;
+                             if (csoundGetTable (csound->GetCsound(), &table, tableNumber) != static_cast<int> (contents.size())
+                                 || table == nullptr)
+                                 return false;
+
+                             // The points and the guard point, which repeats the first.
+                             std::copy (contents.begin(), contents.end(), table);
+                             table[contents.size()] = contents.front();
+                             return true;
+                         },
+                         isDocumentCompiled());
 }
 
 int EngineProcessor::getMaxStatementFields() noexcept
@@ -293,11 +298,13 @@ int EngineProcessor::getMaxStatementFields() noexcept
 
 bool EngineProcessor::sendScoreLine (const juce::String& line)
 {
-    const juce::ScopedLock lock (getCallbackLock());
+    return runUnderLock ([this, line]
+                         {
+                             if (csound == nullptr)
+                                 return false;
 
-    if (csound == nullptr)
-        return false;
-
-    csound->InputMessage (line.toRawUTF8());
-    return true;
+                             csound->InputMessage (line.toRawUTF8());
+                             return true;
+                         },
+                         hasEngine());
 }

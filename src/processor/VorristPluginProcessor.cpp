@@ -177,6 +177,7 @@ void VorristPluginProcessor::timerCallback()
 {
     runMessageThreadWork ([this]
     {
+        applyDeferredWrites();
         applyPendingParameterWrites();
 
         if (timerTicks == 0)
@@ -198,6 +199,14 @@ bool VorristPluginProcessor::reloadIfDocumentChanged()
 
     if (modified == csdLastModified)
         return false;
+
+    // An orchestra that keeps the audio thread's lock (stuck in a control
+    // period) would keep this thread waiting at the swap: the reload waits
+    // for the next check instead.
+    if (! tryCallbackLock())
+        return false;
+
+    getCallbackLock().exit();
 
     csdLastModified = modified;
     createCsound (currentCsdFile, false);

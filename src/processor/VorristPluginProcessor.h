@@ -5,9 +5,11 @@
 #include "PlantScriptThread.h"
 #include "TemporaryDocument.h"
 #include "PluginParameter.h"
+#include "WidgetTreeWriter.h"
 #include "XYPadAutomator.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -512,6 +514,14 @@ private:
     // The children of widgetTree, taken in turns of the callback lock, a
     // short slice at a time (VorristPluginProcessorSync.cpp).
     std::vector<juce::ValueTree> copyWidgetList (LockTurns& turns);
+
+    // What the message thread's sync and drain could not finish while the
+    // callback lock was busy: taken again first by their next run
+    // (message thread only).
+    std::vector<WidgetTreeWriter::Write> unwrittenSyncWrites;
+    std::vector<WidgetTreeWriter::Write> unwrittenDrainWrites;
+    std::deque<IdentifierData> untakenRecords;
+    void keepUntaken (std::deque<IdentifierData>&& records);
 
     // Writes the pending channel values of the host parameters; the caller
     // holds the callback lock.

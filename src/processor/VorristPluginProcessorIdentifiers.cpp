@@ -103,15 +103,42 @@ bool applyRecord (const juce::ValueTree& target, const IdentifierData& record, W
 }
 } // namespace
 
+void VorristPluginProcessor::keepUntaken (std::deque<IdentifierData>&& records)
+{
+    // As bounded as the queue: the oldest go first.
+    const auto excess = records.size() > WidgetIdentifiers::maxRecords ? records.size() - WidgetIdentifiers::maxRecords : 0;
+
+    if (excess > 0)
+    {
+        records.erase (records.begin(), records.begin() + static_cast<std::ptrdiff_t> (excess));
+        logMessage (juce::String (static_cast<juce::int64> (excess))
+                    + " widget updates from the orchestra were dropped: nothing applied them in time");
+    }
+
+    untakenRecords = std::move (records);
+}
+
 void VorristPluginProcessor::getIdentifierDataFromCsound()
 {
-    std::deque<IdentifierData> records;
+    // Records taken before a busy lock stopped the last drain go first.
+    auto records = std::move (untakenRecords);
+    untakenRecords.clear();
+    std::deque<IdentifierData> fresh;
     std::size_t dropped = 0;
     auto reportToHost = false;
-    LockTurns turns (getCallbackLock());
+
+    // The message thread never waits for the lock: while it is busy the
+    // records wait, in the queue or here.
+    auto turns = LockTurns::tryOnly (getCallbackLock(), &lockRefusals);
 
     {
         const LockTurns::Hold lock (turns);
+
+        if (! lock)
+        {
+            keepUntaken (std::move (records));
+            return;
+        }
 
         if (csound == nullptr)
             return;
@@ -126,9 +153,13 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
         auto& queue = **global;
         const juce::ScopedLock queueLock (queue.lock);
         dropped = queue.takeDroppedCount();
-        records.swap (queue.records);
+
+        fresh.swap (queue.records);
         reportToHost = FileUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
     }
+
+    records.insert (records.end(), std::make_move_iterator (fresh.begin()), std::make_move_iterator (fresh.end()));
+    fresh.clear();
 
     if (dropped > 0)
         logMessage (juce::String (static_cast<juce::int64> (dropped))
@@ -148,7 +179,15 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
         for (const auto& widget : copyWidgetList (turns))
             widgets.emplace (widget.getType().toString(), widget);
 
+        // Not every widget could be listed: the records wait for the next drain.
+        if (turns.wasRefused())
+        {
+            keepUntaken (std::move (records));
+            return;
+        }
+
         WidgetTreeWriter writes (turns);
+        writes.queueFirst (std::move (unwrittenDrainWrites));
 
         for (const auto& record : records)
         {
@@ -161,7 +200,8 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
                 reportedChannels.push_back (channels->getReference (0).toString());
         }
 
-        writes.flush();
+        if (! writes.flush())
+            unwrittenDrainWrites = writes.takeUnwritten();
     }
     catch (const std::exception& e)
     {
@@ -179,7 +219,7 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
     {
         const LockTurns::Hold lock (turns);
 
-        if (csound == nullptr)
+        if (! lock || csound == nullptr)
             break;
 
         for (auto i = first; i < juce::jmin (first + WidgetTreeWriter::writesPerLock, reportedChannels.size()); ++i)

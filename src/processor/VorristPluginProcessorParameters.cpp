@@ -240,7 +240,14 @@ void VorristPluginProcessor::applyPendingParameterWrites()
     if (! parameterChannelsPending.load() && ! parameterTreesPending.load())
         return;
 
-    const juce::ScopedLock lock (getCallbackLock());
+    // The message thread never waits for the lock: the values wait while it
+    // is busy.
+    auto turns = getLockTurns();
+    const LockTurns::Hold lock (turns);
+
+    if (! lock)
+        return;
+
     writePendingParameterChannels();
 
     if (! parameterTreesPending.exchange (false))

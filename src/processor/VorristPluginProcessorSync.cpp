@@ -197,16 +197,21 @@ std::vector<juce::ValueTree> VorristPluginProcessor::copyWidgetList (LockTurns& 
 {
     std::vector<juce::ValueTree> widgets;
 
-    for (int first = 0;; first += widgetsPerLock)
+    for (int next = 0;;)
     {
         const LockTurns::Hold lock (turns);
-        const auto end = juce::jmin (first + widgetsPerLock, widgetTree.getNumChildren());
 
-        if (first >= end)
+        // Busy: the caller sees the refusal and leaves its work for later.
+        if (! lock)
             return widgets;
 
-        for (auto i = first; i < end; ++i)
-            widgets.push_back (widgetTree.getChild (i));
+        const auto count = widgetTree.getNumChildren();
+
+        if (next >= count)
+            return widgets;
+
+        for (int copied = 0; next < count && copied < widgetsPerLock && ! (copied > 0 && lock.sliceUsed()); ++next, ++copied)
+            widgets.push_back (widgetTree.getChild (next));
     }
 }
 
@@ -215,31 +220,38 @@ void VorristPluginProcessor::getChannelDataFromCsound()
     std::vector<WidgetReading> readings;
     std::vector<HostReport> reports;
     auto reportToHost = false;
-    LockTurns turns (getCallbackLock());
+
+    // The message thread never waits for the lock: a busy lock ends the
+    // reading, and what was read is applied.
+    auto turns = LockTurns::tryOnly (getCallbackLock(), &lockRefusals);
 
     try
     {
-        // What the engine holds is read in short holds of the lock, so that
-        // a large document never keeps the audio thread waiting long; the
-        // count is read again every time, as a reload may change the tree.
-        for (int first = 0;; first += widgetsPerLock)
+        // What the engine holds is read in short holds of the lock (a few
+        // widgets, and never longer than a slice), so that a large document
+        // never keeps the audio thread waiting long; the count is read again
+        // every time, as a reload may change the tree.
+        for (int next = 0;;)
         {
             const LockTurns::Hold lock (turns);
+
+            if (! lock)
+                break;
 
             if (csound == nullptr)
                 return;
 
-            if (first == 0)
+            if (next == 0)
                 reportToHost = FileUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
 
-            const auto end = juce::jmin (first + widgetsPerLock, widgetTree.getNumChildren());
+            const auto count = widgetTree.getNumChildren();
 
-            if (first >= end)
+            if (next >= count)
                 break;
 
-            for (auto i = first; i < end; ++i)
+            for (int read = 0; next < count && read < widgetsPerLock && ! (read > 0 && lock.sliceUsed()); ++next, ++read)
             {
-                WidgetReading reading { widgetTree.getChild (i), {}, {}, {}, false };
+                WidgetReading reading { widgetTree.getChild (next), {}, {}, {}, false };
                 readValue (*csound, reading.widget, reportToHost, reading);
                 readIdentChannel (*csound, reading.widget, reading);
 
@@ -249,7 +261,10 @@ void VorristPluginProcessor::getChannelDataFromCsound()
         }
 
         // The trees change, and their widgets hear of it, outside the lock.
+        // Writes that a busy lock held back go first, and what it holds
+        // back now waits for the next sync.
         WidgetTreeWriter writes (turns);
+        writes.queueFirst (std::move (unwrittenSyncWrites));
 
         for (const auto& reading : readings)
         {
@@ -268,7 +283,8 @@ void VorristPluginProcessor::getChannelDataFromCsound()
                 writes.set (reading.widget, ids::update, 0);
         }
 
-        writes.flush();
+        if (! writes.flush())
+            unwrittenSyncWrites = writes.takeUnwritten();
     }
     catch (const std::exception& e)
     {

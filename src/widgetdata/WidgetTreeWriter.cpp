@@ -61,27 +61,67 @@ bool WidgetTreeWriter::writeWithoutTelling (Write& write)
     return false;
 }
 
-void WidgetTreeWriter::flush()
+void WidgetTreeWriter::queueFirst (std::vector<Write>&& writes)
+{
+    if (writes.empty())
+        return;
+
+    writes.insert (writes.end(), std::make_move_iterator (pending.begin()), std::make_move_iterator (pending.end()));
+    pending = std::move (writes);
+    writes.clear();
+}
+
+std::vector<WidgetTreeWriter::Write> WidgetTreeWriter::takeUnwritten()
+{
+    auto writes = std::move (pending);
+    pending.clear();
+    return writes;
+}
+
+bool WidgetTreeWriter::flush()
 {
     // Listeners told below may queue writes of their own on another writer,
     // never on this one while it flushes.
     auto writes = std::move (pending);
     pending.clear();
 
-    for (size_t first = 0; first < writes.size(); first += writesPerLock)
+    for (size_t first = 0; first < writes.size();)
     {
-        const auto end = std::min (first + writesPerLock, writes.size());
+        auto end = std::min (first + writesPerLock, writes.size());
         changed.clear();
 
         {
             const LockTurns::Hold held (lock);
 
+            // Busy: this write and those after it wait, in order, before
+            // any queued meanwhile.
+            if (! held)
+            {
+                std::vector<Write> rest (std::make_move_iterator (writes.begin() + static_cast<std::ptrdiff_t> (first)),
+                                         std::make_move_iterator (writes.end()));
+                queueFirst (std::move (rest));
+                return false;
+            }
+
+            // A few writes, and never longer than a slice.
             for (auto i = first; i < end; ++i)
+            {
+                if (i > first && held.sliceUsed())
+                {
+                    end = i;
+                    break;
+                }
+
                 if (writeWithoutTelling (writes[i]))
                     changed.push_back (i);
+            }
         }
 
         for (const auto i : changed)
             writes[i].tree.sendPropertyChangeMessage (writes[i].name);
+
+        first = end;
     }
+
+    return true;
 }

@@ -13,13 +13,21 @@
 // in one turn of the job's LockTurns and without telling the trees'
 // listeners, and tells each listener of every property that changed once
 // the lock is released, in the order of the writes. So widget work (repaints, table copies, rebuilds)
-// never runs while the lock is held. A property a tree does not have yet is
+// never runs while the lock is held. With turns that only try the lock (the
+// message thread's), a busy lock leaves the writes not made pending. A property a tree does not have yet is
 // added under the lock with its listeners told at once: a framework tree
 // adds nothing without telling them. Message thread only.
 class WidgetTreeWriter
 {
 public:
     static constexpr size_t writesPerLock = 64;
+
+    struct Write
+    {
+        juce::ValueTree tree;
+        juce::Identifier name;
+        juce::var value;
+    };
 
     explicit WidgetTreeWriter (LockTurns& treeLock);
 
@@ -35,16 +43,17 @@ public:
     // properties and queues every property the edit changed or added.
     void edit (juce::ValueTree tree, const std::function<void (juce::ValueTree& copy)>& editCopy);
 
-    // Writes not flushed are dropped with the writer.
-    void flush();
+    // Writes not flushed are dropped with the writer. False when a busy
+    // lock kept some from being made: they stay pending.
+    bool flush();
+
+    // Writes an earlier writer could not make, queued before any other.
+    void queueFirst (std::vector<Write>&& writes);
+
+    // The writes still pending, taken from the writer.
+    std::vector<Write> takeUnwritten();
 
 private:
-    struct Write
-    {
-        juce::ValueTree tree;
-        juce::Identifier name;
-        juce::var value;
-    };
 
     // Under the lock: true when the tree now holds another value that its
     // listeners have not heard of yet.

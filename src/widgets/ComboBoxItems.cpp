@@ -57,6 +57,8 @@ ComboBoxItems ComboBoxItems::fromTexts (const juce::var& texts)
             groups.push_back ({ text.substring (5), {} });
         else if (! groups.empty())
             groups.back().items.push_back ({ 0, text });
+        else if (text.isNotEmpty())
+            result.droppedTexts.add (text);
     }
 
     int id = 0;

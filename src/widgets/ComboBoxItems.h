@@ -28,6 +28,10 @@ struct ComboBoxItems
     // line's own items without sub-menus, of folder entries; empty otherwise.
     juce::StringArray itemTexts;
 
+    // Texts of the line that come before its first sub-menu header, and so
+    // are not listed.
+    juce::StringArray droppedTexts;
+
     // One item per line (line breaks "\n", "\r\n" or "\r"); an empty line
     // adds none but uses its id, so ids are line numbers.
     static ComboBoxItems fromLines (const juce::String& text);

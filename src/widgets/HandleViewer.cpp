@@ -34,6 +34,12 @@ HandleComponent::HandleComponent (double x, double y, int handleIndex, int kind,
 
 HandleComponent::~HandleComponent() = default;
 
+void HandleComponent::tellOfEdit()
+{
+    editPending = true;
+    sendChangeMessage();
+}
+
 double HandleComponent::getReferenceX() const
 {
     if (! isKnob())
@@ -98,7 +104,7 @@ void HandleComponent::mouseDown (const juce::MouseEvent& e)
     }
 
     message = "mouseDown";
-    sendChangeMessage();
+    tellOfEdit();
 }
 
 void HandleComponent::mouseDrag (const juce::MouseEvent& e)
@@ -158,7 +164,7 @@ void HandleComponent::mouseDrag (const juce::MouseEvent& e)
     xPosition = clampUnit (snappedX / layerWidth);
     yPosition = clampUnit (y / layer->getHeight());
     message = "mouseDrag";
-    sendChangeMessage();
+    tellOfEdit();
 }
 
 void HandleComponent::paint (juce::Graphics& g)
@@ -352,7 +358,7 @@ void HandleViewer::positionHandle (const juce::MouseEvent& e)
             handle->setTopLeftPosition (toInt (x), toInt (y - handle->getHeight() / 2.0));
             handle->xPosition = clampUnit ((x + (handle->isKnob() ? HandleComponent::knobSize / 2.0 : 0.0)) / width);
             handle->yPosition = clampUnit (y / height);
-            handle->sendChangeMessage();
+            handle->tellOfEdit();
             handled = true;
         }
     }
@@ -376,7 +382,7 @@ void HandleViewer::positionHandle (const juce::MouseEvent& e)
 
     auto* added = handles.insert (place, handle.release());
     addAndMakeVisible (*added);
-    added->sendChangeMessage();
+    added->tellOfEdit();
 }
 
 double HandleViewer::getSnapXPosition (double x) const
@@ -411,7 +417,7 @@ bool HandleViewer::removeHandle (HandleComponent* handle)
     handles.removeObject (handle, true);
 
     if (auto* first = handles.getFirst())
-        first->sendChangeMessage();
+        first->tellOfEdit();
 
     return true;
 }

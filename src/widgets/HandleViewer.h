@@ -34,10 +34,17 @@ public:
 
     static constexpr int knobSize = 15;
 
+    // Tells the view that the handle's table changed. The change message
+    // arrives later, with `message` as it is then (the pointer entering the
+    // knob just made under it rewrites it): the mark keeps the edit.
+    void tellOfEdit();
+
     int index = 0;
     int mouseDownX = 0;
     int mouseDownY = 0;
     juce::String message;
+    // An edit was made since the view last heard of this handle.
+    bool editPending = false;
     double xPosition = 0.0;
     double yPosition = 0.0;
     bool on = false;

@@ -457,6 +457,12 @@ void TableView::paintWaveform (juce::Graphics& g, double plotHeight)
     juce::Path bars;
     bars.startNewSubPath (0.0f, static_cast<float> (plotArea.getHeight() + 5));
 
+    // The fill is one shape of columns that meet edge to edge, filled once:
+    // columns filled one by one leave seams where the screen's pixels are
+    // not the view's, as in a zoomed editor.
+    juce::Path filled;
+    filled.preallocateSpace (static_cast<int> (juce::jlimit (0.0, 1.0e6, (lastVisiblePoint - firstVisiblePoint) / step + 2.0)) * 5);
+
     for (auto i = firstVisiblePoint; i <= lastVisiblePoint; i += step)
     {
         const auto newY = yOf (pointAt (i));
@@ -470,8 +476,12 @@ void TableView::paintWaveform (juce::Graphics& g, double plotHeight)
         else
         {
             if (fill && prevY != baseY)
-                g.fillRect (static_cast<float> (toPixel (x)), static_cast<float> (juce::jmin (prevY, baseY)), 1.0f,
-                            static_cast<float> (std::abs (prevY - baseY)));
+            {
+                const auto left = toPixel (x);
+                const auto right = juce::jmax (left + 1, toPixel (newX));
+                filled.addRectangle (static_cast<float> (left), static_cast<float> (juce::jmin (prevY, baseY)),
+                                     static_cast<float> (right - left), static_cast<float> (std::abs (prevY - baseY)));
+            }
 
             if (outlineThickness > 0.0f)
                 g.drawLine (static_cast<float> (x), static_cast<float> (prevY), static_cast<float> (newX),
@@ -481,6 +491,9 @@ void TableView::paintWaveform (juce::Graphics& g, double plotHeight)
         x = newX;
         prevY = newY;
     }
+
+    if (! filled.isEmpty())
+        g.fillPath (filled);
 
     bars.lineTo (static_cast<float> (x), static_cast<float> (plotArea.getHeight()));
     bars.closeSubPath();
@@ -588,7 +601,9 @@ void TableView::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (auto* handle = dynamic_cast<HandleComponent*> (source))
     {
-        message = handle->message == "mouseEnter" ? "onMouseEnter" : "updateFunctionTable";
+        const auto edited = handle->editPending;
+        handle->editPending = false;
+        message = edited || handle->message != "mouseEnter" ? "updateFunctionTable" : "onMouseEnter";
         sendChangeMessage();
     }
 }

@@ -285,6 +285,15 @@ void VorristComboBox::show (ComboBoxItems newItems)
 
     items = std::move (newItems);
     items.fill (*this);
+
+    // Said once for the widget, not at every refill of the same items.
+    if (! items.droppedTexts.isEmpty() && ! droppedItemsLogged && owner != nullptr)
+    {
+        droppedItemsLogged = true;
+        owner->logMessage ("The combo box " + getName() + " does not list the " + juce::String (items.droppedTexts.size())
+                           + " item(s) before its first sub-menu (\"" + items.droppedTexts.joinIntoString ("\", \"")
+                           + "\"): only items after a \"subM:\" header are listed");
+    }
 }
 
 //==============================================================================

@@ -93,6 +93,7 @@ private:
 
     Kind kind;
     juce::String tooltipText;
+    bool droppedItemsLogged = false;
     juce::String valueText;
     juce::String currentDirectory;
     juce::File listFolder;

@@ -9,6 +9,7 @@ namespace ids = VorristIdentifierIds;
 using W = WidgetData;
 
 constexpr float stepRotation = 50.0f;
+constexpr int valueBoxHeight = 15;
 
 juce::Colour colourOf (const juce::String& text, juce::uint8 alpha)
 {
@@ -94,9 +95,19 @@ bool VorristEncoder::isActive() const
     return W::getNumProp (widgetData, ids::active) == 1.0f;
 }
 
-juce::String VorristEncoder::valueText() const
+juce::String VorristEncoder::valueText()
 {
-    return createValueText (currentValue, 3, {}, valuePostfix);
+    // Three decimals (more for a finer increment) where the encoder is wide
+    // enough for them; else fewer, down to those of the increment, so that
+    // an encoder of whole steps shows its largest numbers whole.
+    const auto fewest = decimalsForStep (increment);
+    const auto textWith = [this] (int decimals) { return formatNumber (currentValue, decimals) + valuePostfix; };
+
+    for (auto decimals = juce::jmax (3, fewest); decimals > fewest; --decimals)
+        if (const auto text = textWith (decimals); showsWhole (valueLabel, text, getWidth(), valueBoxHeight))
+            return text;
+
+    return textWith (fewest);
 }
 
 void VorristEncoder::writeChannel()
@@ -120,9 +131,9 @@ void VorristEncoder::showValue()
     // A third of the width, centred, or as wide as the text needs within
     // the encoder.
     const auto w = getWidth();
-    valueLabel.setSize (valueLabel.getWidth(), 15);
+    valueLabel.setSize (valueLabel.getWidth(), valueBoxHeight);
     const auto width = juce::jlimit (w / 3, w, widthToShow (valueLabel, { valueLabel.getText() }));
-    valueLabel.setBounds ((w - width) / 2, getHeight() - 15, width, 15);
+    valueLabel.setBounds ((w - width) / 2, getHeight() - valueBoxHeight, width, valueBoxHeight);
 }
 
 void VorristEncoder::valueChangedByUser()

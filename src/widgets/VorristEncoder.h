@@ -15,7 +15,9 @@
 //
 // Drags pass `min` and `max` unless `minenabled` / `maxenabled` are 1; the
 // wheel and typed values always stay within them. A double click restores
-// the value the encoder was built with, limited to min..max.
+// the value the encoder was built with, limited to min..max. The value box
+// writes three decimals (more for a finer increment), fewer where the
+// encoder is too narrow for them, but never fewer than the increment has.
 class VorristEncoder : public juce::Component,
                                               public WidgetBase,
                        public juce::Label::Listener
@@ -53,7 +55,7 @@ public:
 
 private:
     bool isActive() const;
-    juce::String valueText() const;
+    juce::String valueText();
     void writeChannel();
     // The value text, in a box wide enough for it.
     void showValue();

@@ -119,6 +119,9 @@ VorristEventSequencer::VorristEventSequencer (juce::ValueTree widgetTree, Widget
     if (numColumns >= 1 && numRows >= 1)
         buildCells (cellWidth, cellHeight, stepEvery);
 
+    // The step the channel names lights from the start, also in an editor
+    // opened or rebuilt while the orchestra plays.
+    currentStep = getIntProp (widgetData, ids::value);
     setColours (widgetData);
     updateCurrentStepPosition();
     seedCell (widgetData);
@@ -317,11 +320,10 @@ void VorristEventSequencer::moveTo (int column, int row)
 //==============================================================================
 void VorristEventSequencer::updateCurrentStepPosition()
 {
-    // The cells belong to the message thread; waiting for it here could
-    // deadlock against the processor's callback lock.
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    // The cells belong to the message thread, or to a thread that holds its
+    // lock (a plug-in host builds editors so); waiting for the lock here
+    // could deadlock against the processor's callback lock.
+    if (! juce::MessageManager::existsAndIsLockedByCurrentThread())
         return;
 
     const auto highlight = colourOf (widgetData, ids::highlightcolour);
@@ -368,7 +370,9 @@ void VorristEventSequencer::paintCell (int column, int row, juce::Colour colour)
                             && cell->findColour (juce::TextEditor::backgroundColourId) == colour))
         return;
 
+    // A text editor does not repaint for a new colour by itself.
     cell->setColour (juce::TextEditor::backgroundColourId, colour);
+    cell->repaint();
 }
 
 void VorristEventSequencer::setColours (const juce::ValueTree& tree)
@@ -376,9 +380,13 @@ void VorristEventSequencer::setColours (const juce::ValueTree& tree)
     const auto background = colourOf (tree, ids::backgroundcolour);
     const auto font = colourOf (tree, ids::fontcolour);
     const auto activeCell = colourOf (tree, ids::activecellcolour);
-    const auto outline = colourOf (tree, ids::outlinecolour);
+    // Without an outline colour of its own the grid shows in a shade of its
+    // background, so that cells of one colour do not melt into one box.
+    const auto outline = tree.hasProperty (ids::outlinecolour) ? colourOf (tree, ids::outlinecolour)
+                                                               : background.contrasting (0.25f);
 
-    // The highlight goes until the next step.
+    // Every cell takes the background; updateCurrentStepPosition lights the
+    // step again.
     litStep = -1;
     shownBackground = background;
 
@@ -391,6 +399,7 @@ void VorristEventSequencer::setColours (const juce::ValueTree& tree)
             cell->setColour (juce::TextEditor::highlightColourId, activeCell);
             cell->setColour (juce::TextEditor::outlineColourId, outline);
             cell->setColour (juce::CaretComponent::caretColourId, font);
+            cell->repaint();
         }
     }
 
@@ -423,5 +432,7 @@ void VorristEventSequencer::valueTreePropertyChanged (juce::ValueTree& tree, con
         repaint();
         handleCommonUpdates (this, tree, false, property);
         setColours (tree);
+        // The step the channel names stays lit in the new colours.
+        updateCurrentStepPosition();
     }
 }

@@ -5,7 +5,9 @@
 // The "eventsequencer" widget: a grid of single-line cells in a scrolling
 // viewport, one event text per cell, with optional step numbers down the
 // left edge. `value` names the current step, a row when `orientation` is
-// "vertical" and a column otherwise; its cells show `highlightColour`.
+// "vertical" and a column otherwise; its cells show `highlightColour`, from
+// construction on and through every colour change. Cells are outlined in
+// `outlineColour`, or without one in a shade of their background.
 //
 // Every change of a cell's text, and Return, sends the text (after the
 // cell's `colPrefix`, or else `rowPrefix`, entry when the text is not blank)
@@ -39,9 +41,9 @@ public:
     // nothing.
     void setCellData (int column, int row, const juce::String& text);
 
-    // Lights the cells of currentStep, recolouring only the cells whose
-    // colour changes. Trees change on the message thread only: from any
-    // other thread this does nothing.
+    // Lights the cells of currentStep, recolouring (and repainting) only the
+    // cells whose colour changes. Trees change on the message thread only:
+    // from a thread that neither is it nor holds its lock this does nothing.
     void updateCurrentStepPosition();
 
     void setColours (const juce::ValueTree& tree);

@@ -100,7 +100,10 @@ void VorristGenTable::initialiseGenTable (juce::ValueTree widgetTree)
         const auto tokens = owner->getTableStatement (number);
         const auto gen = tokens.size() >= 5 ? tokens[4].getIntValue() : 0;
         const auto sampleView = std::abs (gen) == 1 || points.size() > largestDrawnTable;
-        tableManager.addTable (colourAt (colours, i), points.size() > largestDrawnTable ? 1 : gen, ampRange, number, this);
+        // The sound file, shown first, takes the first colour; the tables
+        // the ones after it, as a later change of the colours gives them.
+        tableManager.addTable (colourAt (colours, hasFile ? i + 1 : i), points.size() > largestDrawnTable ? 1 : gen,
+                               ampRange, number, this);
 
         if (sampleView)
         {
@@ -205,11 +208,17 @@ void VorristGenTable::rereadTables()
     for (const auto& element : elementsOf (tableNumbers))
     {
         const auto number = static_cast<int> (element);
-        points = owner->getTableFloats (number);
+        const auto read = owner->getTableFloats (number);
         auto* view = tableManager.getViewFor (number);
 
         if (view == nullptr)
             return;
+
+        // Nothing read (the engine was busy): the view keeps what it shows.
+        if (read.isEmpty())
+            continue;
+
+        points = read;
 
         if (view->getTableSize() <= largestDrawnTable && ! view->isSampleView())
         {

@@ -4,7 +4,8 @@
 #include "WidgetBase.h"
 
 // The "gentable" widget: one or more Csound function tables, or a sound
-// file (`file`, shown as table 0), in a stack of table views. Tables made
+// file (`file`, shown as table 0, in the first `tableColour`; the tables
+// then take the colours after it), in a stack of table views. Tables made
 // with GEN -2, -5 or -7 get editing handles (shown while `active` is set);
 // an edit rebuilds the table in Csound through the editor. Setting `update`
 // to 1 re-reads every table; while it stays 1 nothing else is applied.

@@ -55,9 +55,23 @@ VorristKeyboard::VorristKeyboard (juce::ValueTree widgetTree, WidgetHost* editor
     const auto firstKey = getIntProp (widgetData, ids::value);
 
     if (scrollbars == 1)
-        setLowestVisibleKey (firstKey);
+        showFromKey (juce::jlimit (0, 127, firstKey));
     else
         setAvailableRange (juce::jlimit (0, 127, firstKey), 127);
+}
+
+void VorristKeyboard::showFromKey (int key)
+{
+    // The scroll-down arrow covers the keyboard's start: the keys begin
+    // below the key asked for, by at least the arrow's width, so that the
+    // key itself is shown whole (and lit in full) beside the arrow.
+    const auto arrow = static_cast<float> (getScrollButtonWidth());
+    auto start = key;
+
+    while (start > 0 && getKeyStartPosition (key) - getKeyStartPosition (start) < arrow)
+        --start;
+
+    setLowestVisibleKey (start);
 }
 
 VorristKeyboard::~VorristKeyboard()

@@ -11,7 +11,11 @@
 // drags and the computer keys (while it has the focus) play notes on MIDI
 // channel 1 into that state, which block processing hands to the orchestra;
 // notes from the host show as pressed. MIDI is its only output: no host
-// parameter, no channel. `value` only chooses the visible keys.
+// parameter, no channel. `value` only chooses the visible keys: with scroll
+// buttons it is the first key shown whole, right of the scroll-down arrow.
+// A key under the mouse shows `mouseOverKeyColour`, also while the mouse
+// holds it down; keys held otherwise (the host's notes, the computer keys)
+// show `keyDownColour`.
 //
 // `kind`, `keyWidth` and the colours follow every tree change (after the
 // first change the keys are `keyWidth` wide, also when `keyWidthScale` sized
@@ -68,6 +72,7 @@ public:
 
 private:
     void applyOrientation();
+    void showFromKey (int key);
     float outlineBlackWidth() const noexcept;
     float outlineBlackLength() const noexcept;
 

@@ -13,11 +13,6 @@ juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& prop
 {
     return juce::Colour::fromString (W::getStringProp (tree, property));
 }
-
-int truncated (double value)
-{
-    return FileUtilities::truncateToInt (value);
-}
 } // namespace
 
 void VorristMeter::Overlay::paint (juce::Graphics& g)
@@ -79,12 +74,20 @@ void VorristMeter::setValue (const juce::ValueTree& tree)
     const auto width = static_cast<double> (getWidth());
     const auto height = static_cast<double> (getHeight());
 
-    if (isVertical)
-        overlay.setBounds (truncated (t), truncated (t), truncated (width - 2.0 * t),
-                           truncated ((1.0 - level) * height - 2.0 * t));
-    else
-        overlay.setBounds (truncated (t + level * width), truncated (t), truncated (width - level * width - 2.0 * t),
-                           truncated (height - 2.0 * t));
+    // The overlay reaches out to whole pixels over the inner area's edges
+    // (t to the size less t), so that no sliver of the gradient shows beside
+    // it at the empty end; only the edge at the level is rounded toward the
+    // lit side.
+    const auto inner = juce::Rectangle<double>::leftTopRightBottom (t, t, width - t, height - t);
+    const auto outward = [] (double edge) { return FileUtilities::truncateToInt (std::ceil (edge)); };
+    const auto inward = [] (double edge) { return FileUtilities::truncateToInt (std::floor (edge)); };
+
+    const auto left = isVertical ? inward (inner.getX()) : inward (t + level * width);
+    const auto top = inward (inner.getY());
+    const auto right = outward (inner.getRight());
+    const auto bottom = isVertical ? outward ((1.0 - level) * height - t) : outward (inner.getBottom());
+
+    overlay.setBounds (left, top, juce::jmax (0, right - left), juce::jmax (0, bottom - top));
 }
 
 void VorristMeter::paint (juce::Graphics& g)

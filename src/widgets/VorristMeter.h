@@ -8,7 +8,10 @@
 // `overlayColour`; under a fully transparent overlay that part shows the
 // frame's colour instead of the gradient. The level grows from the left, or
 // from the bottom when `orientation` is exactly "vertical". Values below 0
-// and NaN show an empty meter, values above 1 a full one.
+// and NaN show an empty meter, values above 1 a full one. The overlay
+// reaches the frame on whole pixels, so no gradient shows beyond the level.
+// A horizontal gradient runs from the left edge; a vertical one from the
+// top-left corner to the bottom-right, so its first colour is at the top.
 //
 // The gradient is built once, for the size and colours at construction.
 // A new `overlayColour` shows at the overlay's next repaint. The meter only

@@ -1,5 +1,7 @@
 #include "VorristNumberSlider.h"
 
+#include <cmath>
+
 
 namespace
 {
@@ -65,6 +67,7 @@ VorristNumberSlider::VorristNumberSlider (juce::ValueTree widgetTree, WidgetHost
       alignment (W::getStringProp (widgetTree, ids::align))
 {
     setName (W::getStringProp (widgetData, ids::name));
+    writeNumbersWithoutNegativeZero (slider);
     initialiseCommonAttributes (this, widgetData);
     slider.toFront (true);
 
@@ -105,8 +108,37 @@ VorristNumberSlider::~VorristNumberSlider()
 
 int VorristNumberSlider::readFontSize() const
 {
+    // The text box is the whole bar, inside a border of one pixel.
+    const auto bar = static_cast<float> (slider.getHeight());
+    const auto fitting = juce::jmax (1.0f, bar - 2.0f);
     const auto size = W::getNumProp (widgetData, ids::fontsize);
-    return static_cast<int> (size != -1.0f ? size : W::getNumProp (widgetData, ids::height) - 10.0f);
+    // By default 10 less than the bar, but not below 12 where the bar has
+    // room for that.
+    const auto wanted = size != -1.0f ? size : juce::jmax (bar - 10.0f, juce::jmin (12.0f, fitting));
+
+    if (! std::isfinite (wanted))
+        return static_cast<int> (fitting);
+
+    return static_cast<int> (juce::jlimit (1.0f, fitting, wanted));
+}
+
+void VorristNumberSlider::applyFontSize()
+{
+    if (const auto size = readFontSize(); size != lookAndFeel.fontSize)
+    {
+        lookAndFeel.fontSize = size;
+        slider.sendLookAndFeelChange();
+    }
+}
+
+juce::Colour VorristNumberSlider::readableOn (juce::Colour wanted, juce::Colour bar)
+{
+    // A transparent bar shows what lies behind it: nothing to compare with.
+    if (bar.getAlpha() < 128 || wanted.getAlpha() < 128
+        || std::abs (wanted.getPerceivedBrightness() - bar.getPerceivedBrightness()) >= 0.25f)
+        return wanted;
+
+    return bar.getPerceivedBrightness() >= 0.5f ? juce::Colours::black : juce::Colours::white;
 }
 
 // The highlight takes the background the previous colours left.
@@ -117,7 +149,7 @@ void VorristNumberSlider::applyColours()
     slider.setColour (juce::Slider::thumbColourId, colour);
     slider.setColour (juce::Slider::textBoxHighlightColourId,
                       slider.findColour (juce::Slider::textBoxBackgroundColourId));
-    slider.setColour (juce::Slider::textBoxTextColourId, colourOf (widgetData, ids::fontcolour));
+    slider.setColour (juce::Slider::textBoxTextColourId, readableOn (colourOf (widgetData, ids::fontcolour), colour));
     slider.setColour (juce::Slider::textBoxBackgroundColourId, colour);
     slider.setColour (juce::Slider::textBoxOutlineColourId, colourOf (widgetData, ids::outlinecolour));
 }
@@ -130,6 +162,7 @@ void VorristNumberSlider::resized()
     if (captionText.isEmpty())
     {
         slider.setBounds (0, 0, w, h);
+        applyFontSize();
         return;
     }
 
@@ -153,6 +186,8 @@ void VorristNumberSlider::resized()
         caption.setBounds (w / 2, 0, w / 2, h);
         slider.setBounds (0, 0, w / 2, h);
     }
+
+    applyFontSize();
 }
 
 void VorristNumberSlider::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)

@@ -25,6 +25,13 @@ public:
 // name; the editor listens to it and moves the host parameter. The value
 // from the tree, at construction as later, reaches the slider silently, so
 // opening the editor never reports a value to the host.
+//
+// The number is written in `fontColour`, the caption in `textColour`. The
+// number's font is `fontSize` high, or by default the bar's height less 10
+// (at least 12 where the bar has room for it), and never higher than fits
+// in the bar. A number whose colour is too
+// close to the bar's to read is written in black or white, whichever stands
+// out.
 class VorristNumberSlider : public juce::Component,
                                                         public WidgetBase
 {
@@ -39,9 +46,16 @@ public:
     juce::Label& getCaption() noexcept { return caption; }
     const SliderLookAndFeel& getSliderLookAndFeel() const noexcept { return lookAndFeel; }
 
+    // The number's colour on a bar of that colour: the wanted one, unless
+    // the two are too alike in brightness to read.
+    static juce::Colour readableOn (juce::Colour wanted, juce::Colour bar);
+
 private:
     void applyColours();
+    // The number's font height for the bar's present height.
     int readFontSize() const;
+    // Rebuilds the text box when the font height changed.
+    void applyFontSize();
 
     SliderLookAndFeel lookAndFeel;
     juce::Slider slider;

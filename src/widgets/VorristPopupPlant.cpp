@@ -30,7 +30,6 @@ void hide (WidgetHost* editor, juce::ValueTree widgetTree)
         return;
     }
 
-    const juce::ScopedLock lock (editor->getWidgetTreeLock());
-    WidgetData::setNumProp (widgetTree, VorristIdentifierIds::visible, 0.0f);
+    editor->changeWidgetTree ([widgetTree]() mutable { WidgetData::setNumProp (widgetTree, VorristIdentifierIds::visible, 0.0f); });
 }
 } // namespace VorristPopupPlant

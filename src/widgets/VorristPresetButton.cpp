@@ -100,8 +100,11 @@ VorristPresetButton::DirAndExt VorristPresetButton::readSection (const juce::Ide
     // The tree keeps the expanded folder (the array is the tree's own).
     if (owner != nullptr)
     {
-        const juce::ScopedLock treeLock (owner->getWidgetTreeLock());
-        elements->set (0, expanded);
+        owner->changeWidgetTree ([list, expanded]
+                                 {
+                                     if (auto* shared = list.getArray(); shared != nullptr && ! shared->isEmpty())
+                                         shared->set (0, expanded);
+                                 });
     }
     else
     {

@@ -67,12 +67,11 @@ VorristPort::VorristPort (juce::ValueTree widgetTree, WidgetHost* editor)
 VorristLight::VorristLight (juce::ValueTree widgetTree, WidgetHost* editor)
     : WidgetBase (widgetTree, editor)
 {
-    colour = juce::Colour::fromString (W::getStringProp (widgetData, ids::colour));
-
-    // A lamp built while its tree already holds a value (the orchestra set
-    // it before the editor opened) shows that value, not the full colour.
-    if (widgetData.hasProperty (ids::value))
-        colour = colour.withAlpha (alphaForValue (W::getNumProp (widgetData, ids::value)));
+    // The lamp shows the value its tree holds (the orchestra may have set it
+    // before the editor opened); without one it is off, as its channel
+    // holds 0, until the orchestra lights it.
+    colour = juce::Colour::fromString (W::getStringProp (widgetData, ids::colour))
+                 .withAlpha (alphaForValue (W::getNumProp (widgetData, ids::value)));
 
     initialiseCommonAttributes (this, widgetData);
 }

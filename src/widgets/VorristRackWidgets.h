@@ -43,7 +43,8 @@ public:
 };
 
 // A lamp: a black disc with a disc of `colour` one pixel inside it. The
-// colour is taken once, when the lamp is built; `value` sets its alpha.
+// colour is taken once, when the lamp is built; `value` sets its alpha, from
+// construction on (a lamp without a value is off).
 class VorristLight : public juce::Component,
                                           public WidgetBase
 {

@@ -45,9 +45,9 @@ double VorristSignalDisplay::EditorSource::getSampleRate()
     return rate > 0.0 ? rate : SignalDisplaySource::getSampleRate();
 }
 
-bool VorristSignalDisplay::EditorSource::shouldUpdateSignalDisplay (const juce::String& variableName)
+juce::uint64 VorristSignalDisplay::EditorSource::getSignalDisplayUpdateCount (const juce::String& variableName)
 {
-    return editor != nullptr && editor->shouldUpdateSignalDisplay (variableName);
+    return editor != nullptr ? editor->getSignalDisplayUpdateCount (variableName) : 0;
 }
 
 juce::Array<float, juce::CriticalSection> VorristSignalDisplay::EditorSource::getArrayForSignalDisplay (
@@ -144,8 +144,17 @@ void VorristSignalDisplay::timerCallback()
 {
     const auto variableName = firstText (W::getProperty (widgetData, ids::signalvariable));
 
-    if (signalSource == nullptr || ! signalSource->shouldUpdateSignalDisplay (variableName))
+    if (signalSource == nullptr)
         return;
+
+    // A drawing this display has not shown yet, of the variable it shows now.
+    const auto updates = signalSource->getSignalDisplayUpdateCount (variableName);
+
+    if (updates == 0 || (updates == seenUpdates && variableName == seenVariable))
+        return;
+
+    seenUpdates = updates;
+    seenVariable = variableName;
 
     const auto type = W::getStringProp (widgetData, ids::displaytype);
 
@@ -166,6 +175,7 @@ void VorristSignalDisplay::timerCallback()
                 labelSpectrumSpan();
 
             freshData = true;
+            samplesShown = true;
         }
     }
     else
@@ -181,7 +191,7 @@ void VorristSignalDisplay::timerCallback()
             vectorSize = signalValues.size();
 
             if (vectorSize > 0)
-                freshData = true;
+                freshData = samplesShown = true;
         }
     }
 
@@ -198,10 +208,21 @@ float VorristSignalDisplay::spectrogramShare (float v, float largest)
     return juce::jlimit (0.0f, 1.0f, share);
 }
 
+int VorristSignalDisplay::getSpectrogramRows() const
+{
+    const auto scale = static_cast<double> (getApproximateScaleFactorForComponent (this));
+    const auto rows = static_cast<double> (getHeight()) * (std::isfinite (scale) && scale > 0.0 ? scale : 1.0);
+    return static_cast<int> (juce::jlimit (1.0, static_cast<double> (maxSpectrogramRows), std::round (rows)));
+}
+
 void VorristSignalDisplay::advanceSpectrogram()
 {
     constexpr int width = spectrogramWidth;
-    constexpr int height = spectrogramHeight;
+    const auto height = getSpectrogramRows();
+
+    // A new size or zoom keeps the columns drawn so far, stretched to it.
+    if (spectrogramImage.getHeight() != height)
+        spectrogramImage = spectrogramImage.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
 
     spectrogramImage.moveImageSection (0, 0, 1, 0, width - 2, height);
 
@@ -232,9 +253,10 @@ void VorristSignalDisplay::advanceSpectrogram()
             if (const auto v = valueAt (signalValues, bin); std::isfinite (v) && ! (v <= strongest))
                 strongest = v;
 
+        // Row 0, the lowest bins, at the bottom.
         const auto share = spectrogramShare (strongest, largest);
         g.setColour (juce::Colour::fromHSV (share, 1.0f, share, 1.0f));
-        g.fillRect (width - 2, height - k, 2, 1);
+        g.fillRect (width - 2, height - 1 - k, 2, 1);
     }
 }
 
@@ -248,7 +270,7 @@ std::vector<juce::Line<float>> VorristSignalDisplay::getTraceLines() const
 {
     std::vector<juce::Line<float>> lines;
 
-    if (! freshData || isSpectrogram)
+    if (! samplesShown || isSpectrogram)
         return lines;
 
     const auto height = static_cast<double> (traceHeight());
@@ -312,13 +334,11 @@ void VorristSignalDisplay::paint (juce::Graphics& g)
 {
     g.fillAll (backgroundColour);
 
-    if (freshData)
+    if (samplesShown)
     {
         if (isSpectrogram)
         {
-            g.drawImageTransformed (spectrogramImage,
-                                    juce::AffineTransform::scale (static_cast<float> (getWidth()) / spectrogramWidth,
-                                                                  static_cast<float> (getHeight()) / spectrogramHeight));
+            g.drawImage (spectrogramImage, getLocalBounds().toFloat());
         }
         else
         {
@@ -443,6 +463,8 @@ void VorristSignalDisplay::applyDisplayType (const juce::String& type)
 {
     displayTypeName = type;
     isSpectrogram = type == "spectrogram";
+    // Samples of the old type are not drawn as the new one.
+    samplesShown = false;
 
     const auto showButtons = [this] (bool shown)
     {
@@ -482,7 +504,13 @@ void VorristSignalDisplay::valueTreePropertyChanged (juce::ValueTree&, const juc
         skew = newSkew;
 
     if (const auto variables = W::getProperty (widgetData, ids::signalvariable); variables != signalVariables)
+    {
+        // The last samples of another variable are not shown as this one's.
+        if (! signalVariables.isVoid())
+            samplesShown = false;
+
         signalVariables = variables;
+    }
 
     if (identifier == lineUpdateRate || identifier == typeUpdateRate)
         rateProperty = identifier;

@@ -13,9 +13,10 @@ class SignalDisplaySource
 public:
     virtual ~SignalDisplaySource() = default;
 
-    // Whether the engine drew new samples of the variable since the last
-    // question (which clears that mark).
-    virtual bool shouldUpdateSignalDisplay (const juce::String& variableName) = 0;
+    // How many times the engine drew samples of the variable (0 before the
+    // first drawing). Asking changes nothing: every display of a variable
+    // compares it with the count it saw last.
+    virtual juce::uint64 getSignalDisplayUpdateCount (const juce::String& variableName) = 0;
 
     // A copy of the samples captured for the variable that suit the display
     // type; empty when there are none.
@@ -30,8 +31,12 @@ public:
 // graph display (`display`, `dispfft`), drawn as a "waveform", a
 // "spectroscope" outline, a scrolling "spectrogram" or a "lissajous" figure
 // of two signals. A timer asks at the widget's update rate whether the
-// variable has fresh samples, swaps a copy of them in and repaints; without
-// fresh samples nothing is repainted, and each paint draws the trace once.
+// engine drew the variable since the display last looked, swaps a copy of
+// the samples in and repaints; without fresh samples nothing is repainted.
+// Every paint draws the last samples received (a repaint the window system
+// asks for shows the trace, not a blank display) until a new display type or
+// variable clears them. Several displays of one variable each show every
+// drawing.
 // Two round zoom buttons stretch the drawing up to 20 times its width, a
 // scroll bar moves along it, and a frequency ruler labels spectra. The
 // widget sends nothing to Csound. Message thread only.
@@ -65,9 +70,9 @@ public:
     // Takes samples from the source in place of the editor (tests).
     void setSignalSource (SignalDisplaySource& source) noexcept { signalSource = &source; }
 
-    // The lines of the current trace, in the order drawn: empty unless fresh
-    // samples wait to be drawn, or for "spectrogram" (a picture) and other
-    // type words. "waveform" and "lissajous" join each point to the next;
+    // The lines of the current trace, in the order drawn: empty until
+    // samples arrive, or for "spectrogram" (a picture) and other type
+    // words. "waveform" and "lissajous" join each point to the next;
     // "spectroscope" gives one vertical step for every second value.
     std::vector<juce::Line<float>> getTraceLines() const;
 
@@ -81,9 +86,17 @@ public:
     int getVectorSize() const noexcept { return vectorSize; }
     int getScrollOffset() const noexcept { return scrollOffset; }
     bool isScrollbarShown() const noexcept { return scrollbarShown; }
+    // Samples arrived that no paint has drawn yet.
     bool hasFreshData() const noexcept { return freshData; }
+    // Samples to draw: the last ones received for this type and variable.
+    bool hasSamples() const noexcept { return samplesShown; }
     float getSkew() const noexcept { return skew; }
+    // The spectrogram's picture: spectrogramWidth columns, and one row for
+    // each pixel row the display covers on the screen (its height times the
+    // scale it is drawn at), so that each row shows the strongest bin it
+    // covers however short the display is.
     const juce::Image& getSpectrogramImage() const noexcept { return spectrogramImage; }
+    int getSpectrogramRows() const;
     const FrequencyRangeDisplayComponent& getFrequencyRuler() const noexcept { return frequencyRuler; }
     const juce::ScrollBar& getScrollBar() const noexcept { return scrollbar; }
     RoundButton& getZoomInButton() noexcept { return zoomInButton; }
@@ -91,7 +104,8 @@ public:
 
     static constexpr int maxZoomLevel = 20;
     static constexpr int spectrogramWidth = 512;
-    static constexpr int spectrogramHeight = 300;
+    // Taller displays share rows among pixels (the picture stays within 8 MB).
+    static constexpr int maxSpectrogramRows = 4096;
     static constexpr int defaultUpdateRate = 100;
 
 private:
@@ -100,7 +114,7 @@ private:
     {
     public:
         explicit EditorSource (WidgetHost* editorToAsk) : editor (editorToAsk) {}
-        bool shouldUpdateSignalDisplay (const juce::String& variableName) override;
+        juce::uint64 getSignalDisplayUpdateCount (const juce::String& variableName) override;
         juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
                                                                             const juce::String& displayType) override;
         double getSampleRate() override;
@@ -150,8 +164,9 @@ private:
     juce::ScrollBar scrollbar { false };
     bool scrollbarShown = false;
     bool freshData = false;
+    bool samplesShown = false;
     int appliedUpdateRate = 200;
-    juce::Image spectrogramImage { juce::Image::ARGB, spectrogramWidth, spectrogramHeight, true };
+    juce::Image spectrogramImage { juce::Image::ARGB, spectrogramWidth, 1, true };
     FrequencyRangeDisplayComponent frequencyRuler;
     float skew = 1.0f;
     bool hasZoomButtons = false;
@@ -161,6 +176,9 @@ private:
     juce::Identifier rateProperty;
     EditorSource editorSource;
     SignalDisplaySource* signalSource = nullptr;
+    // The drawing count the display last showed, and of which variable.
+    juce::uint64 seenUpdates = 0;
+    juce::String seenVariable;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristSignalDisplay)
 };

@@ -153,6 +153,7 @@ VorristSlider::VorristSlider (juce::ValueTree widgetTree, WidgetHost* editor)
     addAndMakeVisible (slider);
     addAndMakeVisible (thumb);
     slider.setName (name);
+    writeNumbersWithoutNegativeZero (slider);
 
     auto& sliderProperties = slider.getProperties();
     sliderProperties.set ("trackerthickness", W::getNumProp (widgetData, ids::trackerthickness));

@@ -3,6 +3,8 @@
 #include "FileUtilities.h"
 #include "XYPadAutomator.h"
 
+#include <cmath>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -80,6 +82,22 @@ std::pair<juce::String, juce::String> readPair (const juce::ValueTree& tree, con
     return pair;
 }
 
+// The decimals that still tell a hundredth of a range apart: 2 for a range
+// 1 wide, 0 from 100 on, at most 3 (also for an empty range, whose one value
+// is shown as it is).
+int decimalsForRange (float minimum, float maximum)
+{
+    const auto width = std::abs (static_cast<double> (maximum) - static_cast<double> (minimum));
+
+    if (! std::isfinite (width) || width <= 0.0)
+        return 3;
+
+    return juce::jlimit (0, 3, 2 - static_cast<int> (std::floor (std::log10 (width))));
+}
+
+// The value labels' font heights, tried in this order.
+constexpr float valueFontHeights[] { 12.0f, 11.0f, 10.0f, 9.0f };
+
 // A hidden slider's range: one that is empty or reversed becomes minimum to
 // minimum + 1, as the host parameter's does.
 void setSliderRange (juce::Slider& slider, float minimum, float maximum)
@@ -136,6 +154,7 @@ VorristXYPad::VorristXYPad (juce::ValueTree widgetTree, WidgetHost* editor)
     {
         label->setColour (juce::Label::textColourId, fontColour);
         label->setJustificationType (juce::Justification::centred);
+        label->setBorderSize ({ 0, 2, 0, 2 });
         label->setFont (juce::Font (12.0f, juce::Font::bold));
         // A press on the value strip moves the ball like one on the pad.
         label->setInterceptsMouseClicks (false, false);
@@ -198,10 +217,27 @@ void VorristXYPad::setValues (float x, float internalY)
     showValueTexts (x, reportedY);
 }
 
+juce::String VorristXYPad::xText (float value, const ValueFormat& format) const
+{
+    return xPrefix + formatNumber (value, format.xDecimals) + xPostfix;
+}
+
+juce::String VorristXYPad::yText (float value, const ValueFormat& format) const
+{
+    return yPrefix + formatNumber (value, format.yDecimals) + yPostfix;
+}
+
 void VorristXYPad::showValueTexts (float x, float reportedY)
 {
-    xLabel.setText (createValueText (x, 3, xPrefix, xPostfix), juce::dontSendNotification);
-    yLabel.setText (createValueText (reportedY, 3, yPrefix, yPostfix), juce::dontSendNotification);
+    shownValues = { x, reportedY };
+    xLabel.setText (xText (x, valueFormat), juce::dontSendNotification);
+    yLabel.setText (yText (reportedY, valueFormat), juce::dontSendNotification);
+
+    // A value wider than the ends of its range were (a value beyond the
+    // range) lays the labels out again.
+    for (auto* label : { &xLabel, &yLabel })
+        if (label->getWidth() > 0 && widthToShow (*label, { label->getText() }) > label->getWidth())
+            return placeCaptionAndLabels();
 }
 
 void VorristXYPad::stopAutomation()
@@ -336,35 +372,123 @@ void VorristXYPad::parentHierarchyChanged()
 void VorristXYPad::placeCaptionAndLabels()
 {
     const auto width = getWidth();
-    const auto labelTop = FileUtilities::truncateToInt (padArea.getHeight() + 10.0f);
-    xLabel.setBounds (0, labelTop, width / 2, 20);
-    yLabel.setBounds (FileUtilities::truncateToInt (width * 0.5), labelTop, width / 2, 20);
+    const auto height = getHeight();
+
+    // The labels' row under the area; where the pad is too short for it,
+    // the strip the area leaves at the bottom.
+    auto labelTop = FileUtilities::truncateToInt (padArea.getHeight() + 10.0f);
+    auto labelHeight = 20;
+
+    if (labelTop + labelHeight > height)
+    {
+        const auto stripTop = juce::jlimit (0, height, FileUtilities::truncateToInt (std::ceil (padArea.getBottom())));
+        labelHeight = juce::jlimit (0, 20, height - stripTop);
+        labelTop = stripTop + (height - stripTop - labelHeight) / 2;
+    }
 
     const auto text = currentText.replace ("\\n", "\n");
     const auto font = captionFont();
     const auto textWidth = font.getStringWidthFloat (text);
     const auto textHeight = font.getHeight();
-    const auto height = static_cast<float> (getHeight());
     captionArea = text.isEmpty() ? juce::Rectangle<int>()
                                  : juce::Rectangle<int> (FileUtilities::truncateToInt (static_cast<float> (width) - textWidth - 10.0f),
-                                                         FileUtilities::truncateToInt (height - (textHeight + 3.0f)),
+                                                         FileUtilities::truncateToInt (static_cast<float> (height) - (textHeight + 3.0f)),
                                                          FileUtilities::truncateToInt (textWidth),
                                                          FileUtilities::truncateToInt (textHeight));
 
-    if (captionArea.isEmpty() || ! captionArea.getVerticalRange().intersects (yLabel.getBounds().getVerticalRange()))
-        return;
+    const auto captionInTheWay = ! captionArea.isEmpty()
+                                 && captionArea.getVerticalRange().intersects ({ labelTop, labelTop + labelHeight });
+    const auto border = xLabel.getBorderSize();
+    const auto tallest = static_cast<float> (juce::jmax (1, labelHeight - border.getTopAndBottom()));
 
-    // On a narrow pad the y value, centred, would run under the caption:
-    // the two values then share the width left of it.
-    const auto needed = widthToShow (yLabel, { createValueText (yMinimum, 3, yPrefix, yPostfix),
-                                               createValueText (yMaximum, 3, yPrefix, yPostfix), yLabel.getText() });
+    const auto needed = [&border] (const juce::StringArray& texts, float fontHeight)
+    {
+        const juce::Font valueFont (fontHeight, juce::Font::bold);
+        auto widest = 0.0f;
 
-    if (yLabel.getBounds().getCentreX() + needed / 2 <= captionArea.getX())
-        return;
+        for (const auto& valueText : texts)
+            widest = juce::jmax (widest, valueFont.getStringWidthFloat (valueText));
 
-    const auto strip = juce::jmax (0, captionArea.getX() - 4);
-    xLabel.setBounds (0, labelTop, strip / 2, 20);
-    yLabel.setBounds (strip / 2, labelTop, strip - strip / 2, 20);
+        return static_cast<int> (std::ceil (widest)) + border.getLeftAndRight();
+    };
+
+    struct Placement
+    {
+        int xWidth = 0;
+        int yLeft = 0;
+        int yWidth = 0;
+    };
+
+    // The two values in halves of the width, the y value centred in its
+    // half and clear of a caption kept beside it; or sharing the width left
+    // of the caption.
+    const auto half = width / 2;
+    const auto place = [&] (const ValueFormat& format, bool keepCaption) -> std::optional<Placement>
+    {
+        const auto xNeeded = needed ({ xText (xMinimum, format), xText (xMaximum, format), xText (shownValues.x, format) },
+                                     format.fontHeight);
+        const auto yNeeded = needed ({ yText (yMinimum, format), yText (yMaximum, format), yText (shownValues.y, format) },
+                                     format.fontHeight);
+        const auto clearOfCaption = ! keepCaption || ! captionInTheWay
+                                    || half + (width - half) / 2 + (yNeeded + 1) / 2 <= captionArea.getX();
+
+        if (xNeeded <= half && yNeeded <= width - half && clearOfCaption)
+            return Placement { half, half, width - half };
+
+        const auto strip = keepCaption && captionInTheWay ? juce::jmax (0, captionArea.getX() - 4) : 0;
+
+        if (strip > 0 && xNeeded <= strip / 2 && yNeeded <= strip - strip / 2)
+            return Placement { strip / 2, strip / 2, strip - strip / 2 };
+
+        return std::nullopt;
+    };
+
+    // Fewer decimals first, as few as each range needs; then a smaller
+    // font; last the caption gives up its room.
+    const auto fewestX = decimalsForRange (xMinimum, xMaximum);
+    const auto fewestY = decimalsForRange (yMinimum, yMaximum);
+    std::optional<Placement> placement;
+
+    for (const auto keepCaption : { true, false })
+    {
+        for (const auto fontHeight : valueFontHeights)
+        {
+            for (int decimals = 3; decimals >= 0 && ! placement.has_value(); --decimals)
+            {
+                const ValueFormat format { juce::jmax (decimals, fewestX), juce::jmax (decimals, fewestY),
+                                           juce::jmin (fontHeight, tallest) };
+
+                if ((placement = place (format, keepCaption)))
+                    valueFormat = format;
+            }
+        }
+
+        if (placement.has_value())
+        {
+            if (! keepCaption)
+                captionArea = {};
+
+            break;
+        }
+    }
+
+    // A pad too small for any of these: the smallest form, squeezed by the
+    // labels as far as they go, and no caption.
+    if (! placement.has_value())
+    {
+        valueFormat = { fewestX, fewestY, juce::jmin (valueFontHeights[std::size (valueFontHeights) - 1], tallest) };
+        placement = Placement { half, half, width - half };
+        captionArea = {};
+    }
+
+    for (auto* label : { &xLabel, &yLabel })
+        label->setFont (juce::Font (valueFormat.fontHeight, juce::Font::bold));
+
+    xLabel.setBounds (0, labelTop, placement->xWidth, labelHeight);
+    yLabel.setBounds (placement->yLeft, labelTop, placement->yWidth, labelHeight);
+    xLabel.setText (xText (shownValues.x, valueFormat), juce::dontSendNotification);
+    yLabel.setText (yText (shownValues.y, valueFormat), juce::dontSendNotification);
+    repaint();
 }
 
 juce::Font VorristXYPad::captionFont() const

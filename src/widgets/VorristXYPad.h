@@ -74,8 +74,14 @@ public:
     juce::Slider& getYSlider() noexcept { return ySlider; }
     juce::Label& getXLabel() noexcept { return xLabel; }
     juce::Label& getYLabel() noexcept { return yLabel; }
-    // Where the caption is drawn; empty without a caption.
+    // Where the caption is drawn; empty without a caption, or when the
+    // values need its room.
     juce::Rectangle<int> getCaptionArea() const noexcept { return captionArea; }
+
+    // How the values are written: decimals of x and y, and the font height.
+    int getXDecimals() const noexcept { return valueFormat.xDecimals; }
+    int getYDecimals() const noexcept { return valueFormat.yDecimals; }
+    float getValueFontHeight() const noexcept { return valueFormat.fontHeight; }
 
 private:
     void readColours();
@@ -85,10 +91,22 @@ private:
     juce::Point<float> getLimitedCornerForReported (float x, float reportedY) const;
     float toReported (float internalY) const noexcept { return yMaximum - internalY + yMinimum; }
     // Puts the caption in the bottom right corner and the value labels under
-    // the area, clear of the caption.
+    // the area, where the values can be read whole: with three decimals in
+    // a 12-point font where they fit, else with fewer decimals (as few as
+    // the range needs), then a smaller font, and last without the caption.
     void placeCaptionAndLabels();
     void showValueTexts (float x, float reportedY);
     juce::Font captionFont() const;
+
+    struct ValueFormat
+    {
+        int xDecimals = 3;
+        int yDecimals = 3;
+        float fontHeight = 12.0f;
+    };
+
+    juce::String xText (float value, const ValueFormat& format) const;
+    juce::String yText (float value, const ValueFormat& format) const;
 
     juce::Colour fontColour;
     juce::Colour textColour;
@@ -116,6 +134,9 @@ private:
     juce::String xPostfix;
     juce::String yPrefix;
     juce::String yPostfix;
+    ValueFormat valueFormat;
+    // The values the labels show (x and reported y).
+    juce::Point<float> shownValues;
     XYBall ball;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristXYPad)

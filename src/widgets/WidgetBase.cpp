@@ -209,9 +209,12 @@ void WidgetBase::setLimitedBounds (juce::Component& component, juce::Rectangle<i
 {
     const auto limited = limitBounds (bounds);
 
-    if (limited != bounds && owner != nullptr)
+    if (limited != bounds && owner != nullptr && loggedBounds != bounds)
+    {
+        loggedBounds = bounds;
         owner->logMessage ("The widget " + W::getStringProp (tree, ids::name) + " is placed at " + bounds.toString()
                            + ", beyond the editor's limits; placed at " + limited.toString() + " instead");
+    }
 
     component.setBounds (limited);
 }
@@ -231,8 +234,7 @@ void WidgetBase::writeTreeProperty (juce::ValueTree tree, const juce::Identifier
 {
     if (owner != nullptr)
     {
-        const juce::ScopedLock treeLock (owner->getWidgetTreeLock());
-        W::setProperty (tree, identifier, newValue);
+        owner->changeWidgetTree ([tree, identifier, newValue]() mutable { W::setProperty (tree, identifier, newValue); });
     }
     else
     {
@@ -264,6 +266,19 @@ juce::String WidgetBase::getCurrentPopupText (juce::ValueTree tree)
     return popupText;
 }
 
+namespace
+{
+// A written number that shows only zeros loses its minus sign: "-0.00" is
+// the float noise of a value that is zero for the reader.
+juce::String withoutNegativeZero (const juce::String& text)
+{
+    if (text.startsWithChar ('-') && ! text.containsAnyOf ("123456789") && text.containsChar ('0'))
+        return text.substring (1);
+
+    return text;
+}
+} // namespace
+
 juce::String WidgetBase::createValueText (double number, int decimalPlaces, const juce::String& prefix,
                                                  const juce::String& postfix)
 {
@@ -274,7 +289,41 @@ juce::String WidgetBase::createValueText (double number, int decimalPlaces, cons
         stream << std::fixed << std::setprecision (decimalPlaces);
 
     stream << number;
-    return prefix + juce::String (stream.str()) + postfix;
+    return prefix + withoutNegativeZero (juce::String (stream.str())) + postfix;
+}
+
+juce::String WidgetBase::formatNumber (double value, int decimalPlaces)
+{
+    std::ostringstream stream;
+    stream.imbue (std::locale::classic());
+    stream << std::fixed << std::setprecision (juce::jlimit (0, 15, decimalPlaces)) << value;
+    return withoutNegativeZero (juce::String (stream.str()));
+}
+
+void WidgetBase::writeNumbersWithoutNegativeZero (juce::Slider& slider)
+{
+    slider.textFromValueFunction = [&slider] (double value)
+    { return formatNumber (value, slider.getNumDecimalPlacesToDisplay()); };
+}
+
+int WidgetBase::decimalsForStep (double step, int maximum)
+{
+    step = std::abs (step);
+
+    if (! std::isfinite (step) || step <= 0.0)
+        return 0;
+
+    // The fewest decimals that write the step, not as 0, within a millionth
+    // of itself.
+    for (int decimals = 0; decimals < maximum; ++decimals)
+    {
+        const auto scaled = step * std::pow (10.0, decimals);
+
+        if (std::round (scaled) >= 1.0 && std::abs (std::round (scaled) - scaled) <= 1.0e-6 * scaled)
+            return decimals;
+    }
+
+    return juce::jmax (0, maximum);
 }
 
 int WidgetBase::widthToShow (juce::Label& label, const juce::StringArray& texts)
@@ -287,6 +336,28 @@ int WidgetBase::widthToShow (juce::Label& label, const juce::StringArray& texts)
         widest = juce::jmax (widest, font.getStringWidthFloat (text));
 
     return static_cast<int> (std::ceil (widest)) + border.getLeftAndRight();
+}
+
+bool WidgetBase::showsWhole (juce::Label& label, const juce::String& text, int width, int height)
+{
+    auto& look = label.getLookAndFeel();
+    const auto font = look.getLabelFont (label);
+    const auto area = look.getLabelBorderSize (label).subtractedFrom (juce::Rectangle<int> (width, height)).toFloat();
+
+    if (area.isEmpty())
+        return text.isEmpty();
+
+    // As the look-and-feels draw a label's text.
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          label.getJustificationType(), juce::jmax (1, static_cast<int> (area.getHeight() / font.getHeight())),
+                          label.getMinimumHorizontalScale());
+    juce::String drawn;
+
+    for (const auto& glyph : glyphs)
+        drawn << juce::String::charToString (glyph.getCharacter());
+
+    return drawn == text;
 }
 
 juce::String WidgetBase::createPopupBubbleText (double number, int decimalPlaces, const juce::String& channelName,

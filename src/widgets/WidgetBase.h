@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 #include "WidgetData.h"
 #include "WidgetHost.h"
 
@@ -51,14 +53,33 @@ public:
 
     // prefix + value + postfix. The value has exactly decimalPlaces decimals
     // when that is above 0; otherwise six significant digits, as a standard
-    // output stream writes it (0.5, 3, 1e+06).
+    // output stream writes it (0.5, 3, 1e+06). A value that rounds to zero
+    // shows no minus sign.
     static juce::String createValueText (double value, int decimalPlaces, const juce::String& prefix,
                                          const juce::String& postfix);
+
+    // The value with exactly decimalPlaces decimals (none at 0), as a number
+    // box shows it: "-0.004" at two decimals is "0.00", never "-0.00".
+    static juce::String formatNumber (double value, int decimalPlaces);
+
+    // Has the slider write its numbers with formatNumber at the decimals it
+    // shows (from its interval), so that a value a float step leaves just
+    // below zero reads 0.00, not -0.00.
+    static void writeNumbersWithoutNegativeZero (juce::Slider& slider);
+
+    // The decimals a step of this size needs (1 → 0, 0.01 → 2, 0.25 → 2),
+    // at most maximum; 0 for a step of 0 or one that is not a number.
+    static int decimalsForStep (double step, int maximum = 7);
 
     // The width a label needs to show each of the texts whole: the widest
     // in the font its look-and-feel gives it at its present height, plus
     // its borders.
     static int widthToShow (juce::Label& label, const juce::StringArray& texts);
+
+    // Whether the label, of that size, would draw the text whole: squeezed
+    // as far as the label lets the framework squeeze it, but without an
+    // ellipsis.
+    static bool showsWhole (juce::Label& label, const juce::String& text, int width, int height);
 
     // A value bubble's text: popupText when set (its "\n" escapes become line
     // breaks, kept so in the field), else the value with prefix and postfix
@@ -135,9 +156,14 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE (WidgetBase)
 
+    // The bounds beyond the limits last logged.
+    std::optional<juce::Rectangle<int>> loggedBounds;
+
     void applyBoundsChange (juce::Component& component, juce::ValueTree tree, const juce::Identifier& identifier);
 
-    // Sets the component's bounds, limited; a change is logged, naming the widget.
+    // Sets the component's bounds, limited; a change is logged, naming the
+    // widget, once for each bounds asked for (every tree change re-applies
+    // the tree's bounds).
     void setLimitedBounds (juce::Component& component, juce::Rectangle<int> bounds, const juce::ValueTree& tree);
     void bringToFront (juce::Component& component, juce::ValueTree tree);
 

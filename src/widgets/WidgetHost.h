@@ -90,10 +90,12 @@ public:
     //==========================================================================
     // The widget trees and the log.
 
-    // The guard of the widget trees the orchestra shares.
-    virtual const juce::CriticalSection& getWidgetTreeLock() const = 0;
+    // Changes a widget tree that the orchestra shares, under its guard (the
+    // processor's callback lock): at once, or, while the orchestra holds the
+    // guard, later and in order. The change copies values, nothing more.
+    virtual void changeWidgetTree (std::function<void()> change) = 0;
 
-    // The processor's widget trees, copied under that guard.
+    // The widget trees of the widgets this editor built.
     virtual juce::Array<juce::ValueTree> copyWidgetTrees() = 0;
 
     // A line in the instance's log.
@@ -174,7 +176,7 @@ public:
 
     virtual juce::Array<float, juce::CriticalSection> getArrayForSignalDisplay (const juce::String& variableName,
                                                                                 const juce::String& displayType) const = 0;
-    virtual bool shouldUpdateSignalDisplay (const juce::String& variableName) = 0;
+    virtual juce::uint64 getSignalDisplayUpdateCount (const juce::String& variableName) const = 0;
 
     // The rate the engine was compiled at, and the processor's rate.
     virtual double getEngineSampleRate() const = 0;

@@ -1,0 +1,218 @@
+// An orchestra whose control period never ends keeps the audio thread, and
+// with it the processor's callback lock, for good: the message thread never
+// waits for that lock, so the host's interface and the plug-in's editor go on.
+
+#include "EditorTestHelpers.h"
+#include "EngineTestHelpers.h"
+#include "ProcessorInspection.h"
+#include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// Once "go" is 1, a k-rate loop that ends only when the test sets "free".
+const juce::String orchestra = "ksmps = 32\nnchnls = 2\n0dbfs = 1\n"
+                               "instr 1\n"
+                               "  aL, aR ins\n"
+                               "  outs aL, aR\n"
+                               "  kGo chnget \"go\"\n"
+                               "  if kGo == 1 then\n"
+                               "    kFree chnget \"free\"\n"
+                               "    while kFree == 0 do\n"
+                               "      kFree chnget \"free\"\n"
+                               "    od\n"
+                               "  endif\n"
+                               "endin\n";
+
+const juce::String widgets = "form size(300, 200) guiMode(\"both\")\n"
+                             "button bounds(10, 10, 80, 30) channel(\"note\") text(\"Note\")\n"
+                             "hslider bounds(10, 50, 200, 20) channel(\"depth\") range(0, 1, 0.5)\n"
+                             "gentable bounds(10, 80, 200, 100) tableNumber(1)";
+
+// A channel written around the processor: the engine guards each channel
+// with a lock of its own, which the stuck control period takes too.
+void setChannel (VorristPluginProcessor& processor, const char* name, double value)
+{
+    processor.inspect().engine()->SetControlChannel (name, value);
+}
+
+// Blocks as a host runs them: under the callback lock, a moment apart.
+struct AudioThread
+{
+    explicit AudioThread (VorristPluginProcessor& p)
+        : processor (p), thread ([this] { run(); })
+    {
+    }
+
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (running)
+        {
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                ++started;
+                processor.processBlock (buffer, midi);
+                ++finished;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
+    // Inside a block that has not ended, holding the lock.
+    bool isInsideBlock() const { return started.load() == finished.load() + 1; }
+
+    VorristPluginProcessor& processor;
+    std::atomic<bool> running { true };
+    std::atomic<int> started { 0 };
+    std::atomic<int> finished { 0 };
+    std::thread thread;
+};
+
+struct CountingTimer : juce::Timer
+{
+    void timerCallback() override { ++callbacks; }
+    int callbacks = 0;
+};
+
+double secondsTaken (const std::function<void()>& call)
+{
+    const auto start = Clock::now();
+    call();
+    return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+void runMessageLoop (double seconds)
+{
+    const auto end = Clock::now() + std::chrono::duration<double> (seconds);
+
+    while (Clock::now() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+}
+
+bool waitFor (const std::function<bool()>& condition, double seconds = 10.0)
+{
+    const auto end = Clock::now() + std::chrono::duration<double> (seconds);
+
+    while (! condition())
+    {
+        if (Clock::now() > end)
+            return false;
+
+        runMessageLoop (0.01);
+    }
+
+    return true;
+}
+} // namespace
+
+TEST (StuckOrchestra, TheMessageThreadAndTheEditorGoOnWhileAControlPeriodNeverEnds)
+{
+    EngineTest::ScratchFolder folder;
+    const auto document = folder.write ("Stuck.csd", EngineTest::makeDocument (widgets, "gi1 ftgen 1, 0, 1024, 10, 1\n" + orchestra, "i1 0 z"));
+    auto processor = VorristPluginProcessor::createForDocument (document);
+    processor->setEditorFactory (&VorristPluginEditor::create);
+    processor->setRateAndBufferSizeDetails (44100.0, 256);
+    processor->prepareToPlay (44100.0, 256);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
+
+    std::unique_ptr<VorristPluginEditor> editor (dynamic_cast<VorristPluginEditor*> (processor->createEditor()));
+    ASSERT_NE (editor, nullptr);
+    editor->setVisible (true);
+    const auto builtWidgets = editor->getWidgets().size();
+    ASSERT_GE (builtWidgets, 3);
+
+    AudioThread audio (*processor);
+    ASSERT_TRUE (waitFor ([&audio] { return audio.finished.load() > 10; }));
+
+    // From here on the audio thread stays inside a block.
+    setChannel (*processor, "go", 1.0);
+    ASSERT_TRUE (waitFor ([&] { return audio.isInsideBlock() && ! processor->getCallbackLock().tryEnter(); }));
+    const auto blocksBefore = audio.started.load();
+
+    // Should the message thread wait for the lock after all, the test fails
+    // rather than hangs: the loop is let go after a while.
+    std::atomic<bool> checksDone { false };
+    std::thread watchdog ([&]
+                          {
+                              const auto end = Clock::now() + std::chrono::seconds (30);
+
+                              while (! checksDone && Clock::now() < end)
+                                  std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+                              setChannel (*processor, "free", 1.0);
+                          });
+
+    // What the message thread does while the orchestra runs: none of it
+    // waits for the lock.
+    constexpr double bound = 2.0;
+    CountingTimer timer;
+    timer.startTimer (20);
+
+    EXPECT_LT (secondsTaken ([&] { processor->handleAsyncUpdate(); }), bound);
+    EXPECT_LT (secondsTaken ([&] { processor->getIdentifierDataFromCsound(); }), bound);
+    EXPECT_LT (secondsTaken ([&] { processor->serviceAudioThreadRequests(); }), bound);
+    EXPECT_LT (secondsTaken ([&] { juce::ignoreUnused (editor->getTableFloats (1)); }), bound);
+    EXPECT_LT (secondsTaken ([&] { juce::ignoreUnused (editor->getTableStatement (1)); }), bound);
+    EXPECT_LT (secondsTaken ([&] { juce::ignoreUnused (editor->getCurrentPresetName()); }), bound);
+
+    // Widgets write channels and trees: the writes wait, in order.
+    EXPECT_LT (secondsTaken ([&] { editor->writeChannel ("note", 1.0); }), bound);
+    EXPECT_LT (secondsTaken ([&] { editor->writeChannel ("note", 2.0); }), bound);
+    EXPECT_LT (secondsTaken ([&] { editor->writeStringChannel ("text", "written while stuck"); }), bound);
+    EXPECT_LT (secondsTaken ([&] { editor->changeWidgetTree ([tree = editor->getValueTreeForComponent ("form")]() mutable
+                                                             { tree.setProperty ("stuckMark", 1, nullptr); }); }),
+               bound);
+
+    // A click on the form reaches the editor's mouse listener.
+    EXPECT_LT (secondsTaken ([&] { editor->mouseDown (EditorTest::makeMouseEvent (*editor, { 250.0f, 20.0f })); }), bound);
+
+    // The host closes the editor and opens it again: the new one builds its
+    // widgets once the lock is free.
+    EXPECT_LT (secondsTaken ([&] { editor.reset(); }), bound);
+    EXPECT_LT (secondsTaken ([&] { editor.reset (dynamic_cast<VorristPluginEditor*> (processor->createEditor())); }), bound);
+    ASSERT_NE (editor, nullptr);
+    editor->setVisible (true);
+
+    // The message loop runs the plug-in's timers and the test's own.
+    EXPECT_LT (secondsTaken ([] { runMessageLoop (1.0); }), bound + 1.0);
+    EXPECT_GE (timer.callbacks, 10);
+
+    // All of it ran beside the stuck block.
+    EXPECT_TRUE (audio.isInsideBlock());
+    EXPECT_EQ (audio.started.load(), blocksBefore);
+    EXPECT_FALSE (processor->getCallbackLock().tryEnter());
+
+    checksDone = true;
+    watchdog.join();
+
+    // Once the loop ends the writes reach the orchestra and its trees, in
+    // order, and the editor opened meanwhile builds its widgets.
+    ASSERT_TRUE (waitFor ([&] { return audio.finished.load() > blocksBefore + 5; }));
+    ASSERT_TRUE (waitFor ([&] { return editor->getWidgets().size() == builtWidgets; }));
+    ASSERT_TRUE (waitFor ([&] { return EngineTest::getString (*processor, "text") == "written while stuck"; }));
+    EXPECT_EQ (EngineTest::getControl (*processor, "note"), 2.0);
+    EXPECT_EQ (EngineTest::getControl (*processor, "MOUSE_DOWN_LEFT"), 1.0);
+    EXPECT_TRUE (static_cast<bool> (editor->getValueTreeForComponent ("form").getProperty ("stuckMark")));
+    EXPECT_EQ (editor->getTableFloats (1).size(), 1024);
+
+    timer.stopTimer();
+    editor.reset();
+}
