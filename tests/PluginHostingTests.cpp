@@ -838,10 +838,11 @@ bool waitFor (const std::function<bool()>& condition, int milliseconds)
 }
 } // namespace
 
-// A string combo box chosen with real clicks and keys in the hosted editor,
-// while the host's audio thread plays: the orchestra plays the item chosen,
-// and the box keeps showing it.
-TEST (PluginHosting, BothFormatsKeepAStringChoiceMadeInTheEditor)
+// A string combo box chosen with real clicks in the hosted editor, while
+// the host's audio thread plays: the orchestra plays the item chosen, and
+// the box keeps showing it. Real input moves the X server's one pointer,
+// which decides where other tests' keys go: CTest runs this suite alone.
+TEST (PluginHostingRealInput, BothFormatsKeepAStringChoiceMadeInTheEditor)
 {
     TestSupport::ignoreXErrors();
 
