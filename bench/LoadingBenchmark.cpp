@@ -145,6 +145,27 @@ juce::String linesOf (const char* kind, int count)
     return lines.toString();
 }
 
+// A preset combo box and a preset list box on one preset file.
+juce::String presetBoxes()
+{
+    return "combobox bounds(10, 10, 100, 20) channel(\"preset\") fileType(\"Presets.snaps\")\n"
+           "listbox bounds(10, 40, 100, 200) channel(\"presets\") fileType(\"Presets.snaps\")\n"
+           "hslider bounds(10, 250, 200, 20) channel(\"gain\") range(0, 1, 0.5)\n";
+}
+
+// A preset file of that many presets, as the store writes them.
+void writePresets (const juce::File& folder, int count)
+{
+    juce::MemoryOutputStream text;
+    text << "{";
+
+    for (int i = 0; i < count; ++i)
+        text << (i == 0 ? "" : ",") << "\r\n    \"Preset " << i + 1 << "\": {\r\n        \"gain\": 0.5\r\n    }";
+
+    text << "\r\n}";
+    folder.getChildFile ("Presets.snaps").replaceWithText (text.toString());
+}
+
 // A string combo box listing a folder of that many files.
 juce::String comboBoxOnFolder()
 {
@@ -306,6 +327,9 @@ int main (int argc, char** argv)
         { "20,000 sliders", 20000, [] { return linesOf ("hslider", 20000); } },
         { "100,000-file combo + editor", 100000, comboBoxOnFolder,
           [] (const juce::File& into) { writeFiles (into, 100000); }, true },
+        { "1,000 presets + editor", 0, presetBoxes, [] (const juce::File& into) { writePresets (into, 1000); }, true },
+        { "60,000 presets + editor", 0, presetBoxes, [] (const juce::File& into) { writePresets (into, 60000); }, true },
+        { "228,000 presets + editor", 0, presetBoxes, [] (const juce::File& into) { writePresets (into, 228000); }, true },
     };
 
     std::printf ("Document loading: time of one first load, best of %d (CPU time of the loading thread,\n"

@@ -8,8 +8,10 @@
 #include "ScreenCapture.h"
 #include "TestSupport.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -703,6 +705,277 @@ TEST (PluginHosting, BothFormatsPlayARestoredStateAndTellTheHost)
         ASSERT_NE (openedDepth, nullptr);
         EXPECT_NEAR (openedDepth->getValue(), 0.3f, 1.0e-4f) << "what the host shows";
         EXPECT_NEAR (outputPeak (*opened, 10, 5), 0.3f, 1.0e-4f) << "and still plays";
+    }
+}
+
+namespace
+{
+// The example's widgets (so that the LV2 bundle's description names their
+// parameters), a string combo box and a list box of texts that start on
+// their third items, and an orchestra that plays what it reads: output
+// sample k of every control period carries value k (the depth, then the
+// item numbers of the two text lists, 0 for a text that is none of them).
+juce::String valuesDocument()
+{
+    const auto example = juce::File (VORRIST_EXAMPLE_DOCUMENT).loadFileAsString();
+    return example.upToFirstOccurrenceOf ("</Vorrist>", false, false)
+           + "combobox bounds(10, 150, 80, 20) channel(\"scmb\") channelType(\"string\") text(\"alpha\", \"beta\", \"gamma\") "
+             "value(\"gamma\")\n"
+             "listbox bounds(100, 150, 80, 30) channel(\"slb\") channelType(\"string\") text(\"s1\", \"s2\", \"s3\") "
+             "value(\"s3\")\n"
+             "</Vorrist>\n<CsoundSynthesizer>\n<CsInstruments>\nksmps = 32\nnchnls = 2\nnchnls_i = 4\n0dbfs = 1\n"
+             "instr 1\n"
+             "kDepth chnget \"depth\"\n"
+             "SBox chnget \"scmb\"\n"
+             "kA strcmpk SBox, \"alpha\"\nkB strcmpk SBox, \"beta\"\nkC strcmpk SBox, \"gamma\"\n"
+             "kBox = (kA == 0 ? 1 : 0) + (kB == 0 ? 2 : 0) + (kC == 0 ? 3 : 0)\n"
+             "SList chnget \"slb\"\n"
+             "kL1 strcmpk SList, \"s1\"\nkL2 strcmpk SList, \"s2\"\nkL3 strcmpk SList, \"s3\"\n"
+             "kList = (kL1 == 0 ? 1 : 0) + (kL2 == 0 ? 2 : 0) + (kL3 == 0 ? 3 : 0)\n"
+             "aOut = 0\nvaset kDepth, 0, aOut\nvaset kBox, 1, aOut\nvaset kList, 2, aOut\n"
+             "outs aOut, aOut\nendin\n</CsInstruments>\n<CsScore>\ni1 0 z\n</CsScore>\n</CsoundSynthesizer>\n";
+}
+
+// What the orchestra reads after the host has prepared and run the plug-in
+// for a few blocks: depth, the string box's item and the list's item.
+std::array<float, 3> playedValues (juce::AudioPluginInstance& plugin)
+{
+    plugin.prepareToPlay (sampleRate, blockSize);
+    const auto numChannels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+    for (int block = 0; block < 6; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+    }
+
+    plugin.releaseResources();
+    return { buffer.getSample (0, blockSize - 32), buffer.getSample (0, blockSize - 31), buffer.getSample (0, blockSize - 30) };
+}
+} // namespace
+
+// A host that sets a plug-in up and saves the project before it ever plays
+// keeps what was set: the depth the host gave, and the texts the lists
+// chose. The project opened again plays them and shows them.
+TEST (PluginHosting, BothFormatsSaveWhatWasSetBeforeTheyPlayed)
+{
+    for (const auto& built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+    {
+        SCOPED_TRACE (built.getFileName());
+        const BundleCopy copy (built, built.getFileName());
+        const auto documentFile = built.getFileExtension() == ".vst3" ? copy.bundle.getChildFile ("Contents/Ducker.csd")
+                                                                       : copy.bundle.getChildFile ("Ducker.csd");
+        ASSERT_TRUE (documentFile.replaceWithText (valuesDocument()));
+
+        // An LV2 host hands parameter changes to the plug-in as events of
+        // its next run: before the first, the plug-in has not heard of them
+        // (and the host keeps them itself). A VST3 host sets them at once.
+        const auto isVst3 = built.getFileExtension() == ".vst3";
+        const auto depthSet = isVst3 ? 0.3f : 0.8f;
+
+        auto saved = instantiateCopy (copy.bundle);
+        ASSERT_NE (saved, nullptr);
+        auto* depth = findParameter (*saved, "depth");
+        ASSERT_NE (depth, nullptr);
+
+        if (isVst3)
+            depth->setValueNotifyingHost (depthSet);
+
+        juce::MemoryBlock state;
+        saved->getStateInformation (state);
+        const auto text = findStateText (state);
+        EXPECT_TRUE (text.contains ("depth=\"" + juce::String (depthSet))) << text;
+        EXPECT_TRUE (text.contains ("scmb=\"gamma\"")) << text;
+        EXPECT_TRUE (text.contains ("slb=\"s3\"")) << text;
+
+        // Opened, and saved again before it plays.
+        auto opened = instantiateCopy (copy.bundle);
+        ASSERT_NE (opened, nullptr);
+        opened->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        juce::MemoryBlock again;
+        opened->getStateInformation (again);
+        EXPECT_EQ (findStateText (again), text);
+
+        auto reopened = instantiateCopy (copy.bundle);
+        ASSERT_NE (reopened, nullptr);
+        reopened->setStateInformation (again.getData(), static_cast<int> (again.getSize()));
+        const auto played = playedValues (*reopened);
+        EXPECT_NEAR (played[0], depthSet, 1.0e-4f) << "the depth the orchestra reads";
+        EXPECT_EQ (played[1], 3.0f) << "the string combo box's item";
+        EXPECT_EQ (played[2], 3.0f) << "the list's item";
+
+        auto* reopenedDepth = findParameter (*reopened, "depth");
+        ASSERT_NE (reopenedDepth, nullptr);
+        EXPECT_NEAR (reopenedDepth->getValue(), depthSet, 1.0e-4f) << "what the host shows";
+
+        // The VST3 host reaches the string box's parameter: it shows the
+        // restored item (the LV2 bundle's description lists only the
+        // example's parameters).
+        if (isVst3)
+            if (auto* box = findParameter (*reopened, "scmb"))
+                EXPECT_EQ (box->getText (box->getValue(), 100), "3.000");
+    }
+}
+
+namespace
+{
+// Runs the message loop until the condition holds, at most that long.
+bool waitFor (const std::function<bool()>& condition, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        TestSupport::runMessageLoop (50);
+    }
+
+    return true;
+}
+} // namespace
+
+// A string combo box chosen with real clicks in the hosted editor, while
+// the host's audio thread plays: the orchestra plays the item chosen, and
+// the box keeps showing it. Real input moves the X server's one pointer,
+// which decides where other tests' keys go: CTest runs this suite alone.
+TEST (PluginHostingRealInput, BothFormatsKeepAStringChoiceMadeInTheEditor)
+{
+    TestSupport::ignoreXErrors();
+
+    for (const auto& built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+    {
+        SCOPED_TRACE (built.getFileName());
+        const BundleCopy copy (built, built.getFileExtension() == ".vst3" ? "Contents/Ducker.csd" : "Ducker.csd",
+                               stringBoxDocument);
+        auto plugin = instantiateCopy (copy.bundle);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        // The host's audio thread, and the level of its last block.
+        std::atomic<bool> playing { true };
+        std::atomic<float> level { 0.0f };
+        std::thread audio ([&]
+                           {
+                               const auto numChannels = juce::jmax (plugin->getTotalNumInputChannels(),
+                                                                    plugin->getTotalNumOutputChannels());
+                               juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+                               while (playing)
+                               {
+                                   buffer.clear();
+                                   juce::MidiBuffer midi;
+                                   plugin->processBlock (buffer, midi);
+                                   level = buffer.getMagnitude (0, 0, blockSize);
+                                   juce::Thread::sleep (5);
+                               }
+                           });
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::Component window;
+        // Away from the corner where other tests that share the display
+        // show their windows: the clicks are real ones.
+        window.setBounds (700, 560, editor->getWidth(), editor->getHeight());
+        window.addAndMakeVisible (*editor);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        EXPECT_TRUE (waitFor ([&] { return std::abs (level.load() - 0.2f) < 1.0e-5f; }, 20000))
+            << "beta, as the document gives it, not " << level.load();
+        TestSupport::runMessageLoop (500);
+
+        // A click on the form, as a user's first click goes to the window;
+        // a click on the box opens its menu below it, on the item shown; a
+        // click on the next row chooses it. Each step is waited for, as
+        // long as a slow (sanitized) build needs.
+        const auto box = editor->getScreenPosition() + juce::Point<int> (60, 20);
+        const juce::Rectangle<int> belowTheBox (box.x - 40, box.y + 14, 80, 40);
+        const auto before = ScreenCapture::grabArea (belowTheBox);
+        ASSERT_TRUE (ScreenCapture::click (box + juce::Point<int> (0, 30)));
+        TestSupport::runMessageLoop (500);
+
+        const auto menuShown = [&]
+        {
+            const auto now = ScreenCapture::grabArea (belowTheBox);
+            return now.isValid() && before.isValid()
+                   && ! DrawingTest::near (now.getPixelAt (40, 20), before.getPixelAt (40, 20));
+        };
+
+        // The menu highlights the item shown (beta) in the box's colours; the
+        // next row down is gamma.
+        const juce::Rectangle<int> menuArea (box.x - 40, box.y + 12, 80, 100);
+        int highlightTop = -1, highlightBottom = -1;
+
+        const auto findHighlight = [&]
+        {
+            const auto menu = ScreenCapture::grabArea (menuArea);
+            highlightTop = highlightBottom = -1;
+
+            for (int y = 0; menu.isValid() && y < menu.getHeight(); ++y)
+            {
+                if (menu.getPixelAt (40, y).getBrightness() < 0.2f)
+                {
+                    highlightTop = highlightTop < 0 ? y : highlightTop;
+                    highlightBottom = y;
+                }
+                else if (highlightTop >= 0)
+                {
+                    break;
+                }
+            }
+
+            return highlightBottom > highlightTop;
+        };
+
+        const auto playsGamma = [&] { return std::abs (level.load() - 0.3f) < 1.0e-5f; };
+
+        // A user tries again when a click went astray (a menu that had not
+        // yet taken clicks on a loaded machine); a choice that does not stay
+        // fails every time.
+        auto chosen = false;
+
+        for (int attempt = 0; attempt < 3 && ! chosen; ++attempt)
+        {
+            auto opened = false;
+
+            for (int click = 0; click < 3 && ! opened; ++click)
+            {
+                ASSERT_TRUE (ScreenCapture::click (box));
+                opened = waitFor (menuShown, 10000) && waitFor (findHighlight, 10000);
+            }
+
+            ASSERT_TRUE (opened) << "the box's menu opens";
+            TestSupport::runMessageLoop (500);
+            ASSERT_TRUE (findHighlight());
+            const auto rowHeight = highlightBottom - highlightTop + 1;
+            ASSERT_TRUE (ScreenCapture::click ({ menuArea.getX() + 40, menuArea.getY() + highlightBottom + rowHeight / 2 + 1 }));
+            chosen = waitFor (playsGamma, 10000);
+
+            // A menu still open is closed before the next try.
+            if (! chosen && menuShown())
+            {
+                ScreenCapture::pressKey (0xff1b);
+                waitFor ([&] { return ! menuShown(); }, 5000);
+            }
+        }
+
+        EXPECT_TRUE (chosen) << "the orchestra plays gamma, not " << level.load();
+        const auto shown = ScreenCapture::grabArea (editor->getScreenBounds());
+        DrawingTest::keepSnapshot (shown, "hosted-string-box-" + built.getFileExtension().substring (1));
+
+        // Later blocks keep it.
+        TestSupport::runMessageLoop (2000);
+        EXPECT_NEAR (level.load(), 0.3f, 1.0e-5f) << "and keeps playing it";
+
+        playing = false;
+        audio.join();
+        window.removeChildComponent (editor.get());
+        editor.reset();
+        window.removeFromDesktop();
+        plugin->releaseResources();
     }
 }
 

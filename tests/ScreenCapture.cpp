@@ -110,6 +110,23 @@ juce::Image grab (const X11& x11, Display* display, juce::Rectangle<int> area)
 }
 } // namespace
 
+juce::Image ScreenCapture::grabArea (juce::Rectangle<int> area)
+{
+    const X11 x11;
+
+    if (! x11.loaded() || area.isEmpty())
+        return {};
+
+    auto* display = x11.openDisplay (nullptr);
+
+    if (display == nullptr)
+        return {};
+
+    auto result = grab (x11, display, area);
+    x11.closeDisplay (display);
+    return result;
+}
+
 juce::Image ScreenCapture::grabShown (juce::Component& component, int timeoutMilliseconds)
 {
     const X11 x11;
@@ -155,4 +172,84 @@ juce::Image ScreenCapture::grabShown (juce::Component& component, int timeoutMil
 
     x11.closeDisplay (display);
     return result;
+}
+
+namespace
+{
+// The test extension's calls on a display of their own; each input is
+// flushed to the server at once.
+struct FakeInput
+{
+    using OpenDisplay = Display* (*) (const char*);
+    using CloseDisplay = int (*) (Display*);
+    using Flush = int (*) (Display*);
+    using KeysymToKeycode = KeyCode (*) (Display*, KeySym);
+    using FakeMotion = int (*) (Display*, int, int, int, unsigned long);
+    using FakeButton = int (*) (Display*, unsigned int, int, unsigned long);
+    using FakeKey = int (*) (Display*, unsigned int, int, unsigned long);
+
+    FakeInput()
+    {
+        auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY);
+        auto* xtest = ::dlopen ("libXtst.so.6", RTLD_LAZY);
+
+        if (x11 == nullptr || xtest == nullptr)
+            return;
+
+        openDisplay = reinterpret_cast<OpenDisplay> (::dlsym (x11, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<CloseDisplay> (::dlsym (x11, "XCloseDisplay"));
+        flush = reinterpret_cast<Flush> (::dlsym (x11, "XFlush"));
+        keysymToKeycode = reinterpret_cast<KeysymToKeycode> (::dlsym (x11, "XKeysymToKeycode"));
+        motion = reinterpret_cast<FakeMotion> (::dlsym (xtest, "XTestFakeMotionEvent"));
+        button = reinterpret_cast<FakeButton> (::dlsym (xtest, "XTestFakeButtonEvent"));
+        key = reinterpret_cast<FakeKey> (::dlsym (xtest, "XTestFakeKeyEvent"));
+
+        if (openDisplay != nullptr && closeDisplay != nullptr && flush != nullptr && keysymToKeycode != nullptr
+            && motion != nullptr && button != nullptr && key != nullptr)
+            display = openDisplay (nullptr);
+    }
+
+    ~FakeInput()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+    }
+
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    Flush flush = nullptr;
+    KeysymToKeycode keysymToKeycode = nullptr;
+    FakeMotion motion = nullptr;
+    FakeButton button = nullptr;
+    FakeKey key = nullptr;
+    Display* display = nullptr;
+};
+} // namespace
+
+bool ScreenCapture::click (juce::Point<int> screenPosition)
+{
+    FakeInput input;
+
+    if (input.display == nullptr)
+        return false;
+
+    input.motion (input.display, -1, screenPosition.x, screenPosition.y, 0);
+    input.button (input.display, 1, True, 20);
+    input.button (input.display, 1, False, 60);
+    input.flush (input.display);
+    return true;
+}
+
+bool ScreenCapture::pressKey (unsigned long keySymbol)
+{
+    FakeInput input;
+
+    if (input.display == nullptr)
+        return false;
+
+    const auto code = input.keysymToKeycode (input.display, keySymbol);
+    input.key (input.display, code, True, 0);
+    input.key (input.display, code, False, 20);
+    input.flush (input.display);
+    return true;
 }

@@ -7,6 +7,18 @@
 
 namespace ScreenCapture
 {
+// The pixels of an area of the default screen, opaque; a null image when
+// there is no display or X cannot be loaded.
+juce::Image grabArea (juce::Rectangle<int> area);
+
+// Real input, as the X server gives it to whichever window it goes to (a
+// hosted plug-in's editor too): a left click at a point of the screen, and a
+// key (an X key symbol, such as 0xff54 for Down and 0xff0d for Return)
+// pressed and released. False when X or its test extension cannot be
+// loaded.
+bool click (juce::Point<int> screenPosition);
+bool pressKey (unsigned long keySymbol);
+
 // The pixels of a component as its window shows them on the default screen,
 // opaque; a null image when there is no display, X cannot be loaded or the
 // component is not on the desktop. Other tests share the

@@ -383,6 +383,10 @@ bool VorristPluginEditor::isGestureOpen (const juce::String& parameterId) const
 
 void VorristPluginEditor::endOpenGestures()
 {
+    // A change left open (a drag the editor did not see end) ends here.
+    for (auto& [parameterId, binding] : controlBindings)
+        binding->endAll();
+
     // Copied out first: ending a gesture removes its id from the list.
     const auto open = openGestures;
 

@@ -4,6 +4,8 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -263,6 +265,7 @@ public:
     bool writeChannel (const juce::String& channel, double value) override;
     bool writeStringChannel (const juce::String& channel, const juce::String& text) override;
     void showParameterValue (const juce::String& parameterId, float widgetValue) override;
+    ControlBinding& bindControl (const juce::String& parameterId) override;
     void tellHostOfChanges() override;
     juce::Array<juce::ValueTree> copyWidgetTrees() override;
     void logMessage (const juce::String& message) override;
@@ -289,6 +292,7 @@ public:
     void refreshFileLists() override;
 
     bool isDocumentCompiled() const override;
+    bool compilesDocument() const override;
     double getEngineSampleRate() const override;
     double getHostSampleRate() const override;
     void openConsoleOutput() override;
@@ -422,8 +426,6 @@ private:
     // telling the host when the widget is automatable.
     static void setHostParameter (PluginParameter& wrapper, float widgetValue);
 
-    // setHostParameter inside one change.
-    void changeHostParameter (PluginParameter& wrapper, float widgetValue);
     juce::HostedAudioProcessorParameter* findHostParameter (const juce::String& parameterId) const;
 
     // Declared first of the members that show pictures: it outlives them.
@@ -451,6 +453,35 @@ private:
     int consoleCount = 0;
     bool showScrollbars = false;
     juce::StringArray openGestures;
+    juce::StringArray reportedPresetFiles;
+
+    // One binding per parameter id a control asked for (VorristPluginEditorControls.cpp).
+    class EditorControlBinding : public ControlBinding
+    {
+    public:
+        EditorControlBinding (VorristPluginEditor& owner, PluginParameter* parameterWrapper)
+            : editor (owner), wrapper (parameterWrapper)
+        {
+        }
+
+        bool isBound() const override { return wrapper != nullptr; }
+        void beginChange() override;
+        void endChange() override;
+        void setValue (float widgetValue, bool withinRange = true) override;
+        void showValue (float widgetValue) override;
+
+        // Ends an open change whatever its depth (the editor goes).
+        void endAll();
+
+        PluginParameter* getWrapper() const noexcept { return wrapper; }
+
+    private:
+        VorristPluginEditor& editor;
+        PluginParameter* const wrapper;
+        int depth = 0;
+    };
+
+    std::map<juce::String, std::unique_ptr<EditorControlBinding>> controlBindings;
     juce::NamedValueSet radioGroups;
     juce::Typeface::Ptr fontFileTypeface;
     juce::File fontFileTypefaceSource;

@@ -19,18 +19,6 @@ bool isTwoValue (const juce::Slider& slider)
     return style == juce::Slider::TwoValueHorizontal || style == juce::Slider::TwoValueVertical;
 }
 
-// The wrappers of a range slider's minimum and maximum that exist.
-juce::Array<PluginParameter*> findRangeWrappers (const VorristPluginProcessor& processor, const juce::String& name)
-{
-    juce::Array<PluginParameter*> wrappers;
-
-    for (const auto* suffix : { "_min", "_max" })
-        if (auto* wrapper = processor.findVorristParameter (name + suffix))
-            wrappers.add (wrapper);
-
-    return wrappers;
-}
-
 // The widget's `text` entries: the elements of a list, or a single text.
 juce::StringArray getTextEntries (const juce::ValueTree& widgetTree)
 {
@@ -93,19 +81,71 @@ void VorristPluginEditor::setHostParameter (PluginParameter& wrapper, float widg
         parameter->sendValueChangedMessageToListeners (normalised);
 }
 
-void VorristPluginEditor::changeHostParameter (PluginParameter& wrapper, float widgetValue)
+//==============================================================================
+WidgetHost::ControlBinding& VorristPluginEditor::bindControl (const juce::String& parameterId)
 {
-    beginParameterChange (wrapper);
-    setHostParameter (wrapper, widgetValue);
-    endParameterChange (wrapper);
+    auto& binding = controlBindings[parameterId];
+
+    if (binding == nullptr)
+        binding = std::make_unique<EditorControlBinding> (*this, vorristProcessor.findVorristParameter (parameterId));
+
+    return *binding;
+}
+
+void VorristPluginEditor::EditorControlBinding::beginChange()
+{
+    if (wrapper != nullptr && depth++ == 0)
+        editor.beginParameterChange (*wrapper);
+}
+
+void VorristPluginEditor::EditorControlBinding::endChange()
+{
+    if (wrapper != nullptr && depth > 0 && --depth == 0)
+        editor.endParameterChange (*wrapper);
+}
+
+void VorristPluginEditor::EditorControlBinding::endAll()
+{
+    if (wrapper != nullptr && depth > 0)
+    {
+        depth = 0;
+        editor.endParameterChange (*wrapper);
+    }
+}
+
+void VorristPluginEditor::EditorControlBinding::setValue (float widgetValue, bool withinRange)
+{
+    if (wrapper == nullptr)
+        return;
+
+    if (withinRange || wrapper->hostParameter->limit (widgetValue) == widgetValue)
+    {
+        setHostParameter (*wrapper, widgetValue);
+        return;
+    }
+
+    wrapper->hostParameter->setValueBeyondRange (widgetValue);
+
+    if (wrapper->tellsHost())
+        wrapper->hostParameter->sendValueChangedMessageToListeners (wrapper->hostParameter->getValue());
+}
+
+void VorristPluginEditor::EditorControlBinding::showValue (float widgetValue)
+{
+    if (wrapper == nullptr)
+        return;
+
+    wrapper->hostParameter->holdEngineValue (widgetValue);
+
+    if (wrapper->tellsHost())
+        wrapper->hostParameter->sendValueChangedMessageToListeners (wrapper->hostParameter->getValue());
 }
 
 //==============================================================================
 void VorristPluginEditor::toggleButtonState (juce::Button* button, bool on)
 {
     // Buttons and check boxes have the range 0 to 1.
-    if (auto* wrapper = vorristProcessor.findVorristParameter (button->getName()))
-        changeHostParameter (*wrapper, on ? 1.0f : 0.0f);
+    bindControl (button->getName()).change (on ? 1.0f : 0.0f);
 }
 
 void VorristPluginEditor::buttonStateChanged (juce::Button* button)
@@ -144,33 +184,27 @@ void VorristPluginEditor::buttonClicked (juce::Button* button)
         const auto text = W::getProperty (widgetTree, ids::text);
         const auto numTexts = text.isArray() ? text.size() : 0;
         const auto next = value < numTexts - 1 ? value + 1 : 0;
-
-        if (auto* wrapper = vorristProcessor.findVorristParameter (button->getName()))
-            changeHostParameter (*wrapper, static_cast<float> (next));
+        bindControl (button->getName()).change (static_cast<float> (next));
     }
 }
 
 void VorristPluginEditor::comboBoxChanged (juce::ComboBox* comboBox)
 {
     const auto widgetTree = getValueTreeForComponent (comboBox->getName());
-    auto* wrapper = vorristProcessor.findVorristParameter (comboBox->getName());
-
-    if (wrapper == nullptr)
-        return;
-
     const auto index = comboBox->getSelectedItemIndex();
+
+    // A box that shows no item has chosen none.
+    if (index < 0)
+        return;
 
     if (W::getStringProp (widgetTree, ids::mode) != "resize")
     {
         const auto range = WidgetBase::getIntProp (widgetTree, ids::comborange);
-        changeHostParameter (*wrapper, static_cast<float> (index < range ? index + 1 : range));
+        bindControl (comboBox->getName()).change (static_cast<float> (index < range ? index + 1 : range));
         return;
     }
 
     // The zoom combo box changes the editor's scale, no host parameter.
-    if (index < 0)
-        return;
-
     changeWidgetTree ([tree = widgetTree, index]() mutable { W::setNumProp (tree, ids::value, static_cast<float> (index + 1)); });
 
     vorristProcessor.setCurrentZoomId (comboBox->getSelectedId());
@@ -184,17 +218,12 @@ void VorristPluginEditor::sliderValueChanged (juce::Slider* slider)
 
     if (! isTwoValue (*slider))
     {
-        if (auto* wrapper = vorristProcessor.findVorristParameter (name))
-            setHostParameter (*wrapper, static_cast<float> (slider->getValue()));
-
+        bindControl (name).setValue (static_cast<float> (slider->getValue()));
         return;
     }
 
-    if (auto* minimum = vorristProcessor.findVorristParameter (name + "_min"))
-        setHostParameter (*minimum, static_cast<float> (slider->getMinValue()));
-
-    if (auto* maximum = vorristProcessor.findVorristParameter (name + "_max"))
-        setHostParameter (*maximum, static_cast<float> (slider->getMaxValue()));
+    bindControl (name + "_min").setValue (static_cast<float> (slider->getMinValue()));
+    bindControl (name + "_max").setValue (static_cast<float> (slider->getMaxValue()));
 }
 
 void VorristPluginEditor::sliderDragStarted (juce::Slider* slider)
@@ -203,22 +232,18 @@ void VorristPluginEditor::sliderDragStarted (juce::Slider* slider)
 
     if (isTwoValue (*slider))
     {
-        for (auto* wrapper : findRangeWrappers (vorristProcessor, name))
-            beginParameterChange (*wrapper);
-
+        bindControl (name + "_min").beginChange();
+        bindControl (name + "_max").beginChange();
         return;
     }
 
-    auto* wrapper = vorristProcessor.findVorristParameter (name);
-
-    if (wrapper == nullptr)
-        return;
+    auto& binding = static_cast<EditorControlBinding&> (bindControl (name));
 
     // Under Live the previous drag's gesture is still open: it ends here.
-    if (hostIsAbletonLive && wrapper->isChanging)
-        endParameterChange (*wrapper);
+    if (hostIsAbletonLive)
+        binding.endAll();
 
-    beginParameterChange (*wrapper);
+    binding.beginChange();
 }
 
 void VorristPluginEditor::sliderDragEnded (juce::Slider* slider)
@@ -229,14 +254,11 @@ void VorristPluginEditor::sliderDragEnded (juce::Slider* slider)
 
     if (isTwoValue (*slider))
     {
-        for (auto* wrapper : findRangeWrappers (vorristProcessor, name))
-            endParameterChange (*wrapper);
-
+        bindControl (name + "_min").endChange();
+        bindControl (name + "_max").endChange();
         return;
     }
 
-    auto* wrapper = vorristProcessor.findVorristParameter (name);
-
-    if (wrapper != nullptr && ! hostIsAbletonLive)
-        endParameterChange (*wrapper);
+    if (! hostIsAbletonLive)
+        bindControl (name).endChange();
 }

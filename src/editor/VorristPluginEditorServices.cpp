@@ -364,7 +364,18 @@ PictureStore& VorristPluginEditor::getPictureStore()
 //==============================================================================
 std::optional<juce::StringArray> VorristPluginEditor::readPresetNames (const juce::File& file, juce::String& problem)
 {
-    return VorristPluginProcessor::readPresetNames (file, problem);
+    int total = 0;
+    auto names = VorristPluginProcessor::readPresetNames (file, problem, &total);
+
+    // A list shows the first ones; the log says so once per file.
+    if (names.has_value() && total > names->size() && ! reportedPresetFiles.contains (file.getFullPathName()))
+    {
+        reportedPresetFiles.add (file.getFullPathName());
+        logMessage ("The preset file " + file.getFullPathName() + " holds " + juce::String (total)
+                    + " presets; preset lists show the first " + juce::String (names->size()));
+    }
+
+    return names;
 }
 
 juce::Result VorristPluginEditor::addPreset (const juce::String& presetName, const juce::String& presetFilePath,
@@ -401,6 +412,11 @@ void VorristPluginEditor::refreshFileLists()
 }
 
 //==============================================================================
+bool VorristPluginEditor::compilesDocument() const
+{
+    return vorristProcessor.compilesDocument();
+}
+
 bool VorristPluginEditor::isDocumentCompiled() const
 {
     return vorristProcessor.isDocumentCompiled();

@@ -1,7 +1,7 @@
 #include "VorristWidgetTreeOpcodes.h"
 
-#include "PluginParameter.h"
 #include "WidgetData.h"
+#include "WidgetValueSlots.h"
 #include "VorristWidgetTreeAccess.h"
 
 #include <optional>
@@ -125,9 +125,7 @@ int CreateVorristWidget::createWidget()
             tree.appendChild (widget, nullptr);
     }
 
-    static const ControlWidgetStrings controlTypes;
-
-    if (controlTypes.contains (WidgetData::getStringProp (widget, ids::type)))
+    if (WidgetValueSlots::isControlType (WidgetData::getStringProp (widget, ids::type)))
         if (auto* const value = findNumberChannel (csound, channel.toRawUTF8(), readNumber))
             storeChannelValue (value, WidgetData::getNumProp (widget, ids::value));
 

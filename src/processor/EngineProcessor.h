@@ -162,6 +162,10 @@ public:
     bool isDocumentCompiled() const;
     bool hasPerformanceFailed() const;
 
+    // Whether the document compiled: it plays, or it waits for the host's
+    // first prepareToPlay to start.
+    bool compilesDocument() const;
+
     // The folder of the document this instance loads, copied under the
     // callback lock; before the first compile the folder of the document it
     // was made for. Relative file names of this instance resolve here, never
@@ -427,6 +431,12 @@ public:
     // Defined in CsoundEngineSlot.h, for the processor's own source files.
     struct EngineSlot;
     struct ChannelPlan;
+
+protected:
+    // Gives a channel plan the values the host parameters hold where they
+    // are ahead of the widget trees; the base has none. Called at the end of
+    // planning, on the thread that plans, without the callback lock.
+    virtual void adjustChannelPlan (ChannelPlan&) {}
 
 private:
     class RequestTimer;

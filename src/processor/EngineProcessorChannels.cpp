@@ -6,6 +6,7 @@
 
 #include "FileUtilities.h"
 #include "WidgetData.h"
+#include "WidgetValueSlots.h"
 
 #include <sys/stat.h>
 
@@ -142,28 +143,20 @@ EngineProcessor::ChannelPlan EngineProcessor::planChannels (const juce::ValueTre
 
         if (getText (widget, ids::channeltype) != "string")
         {
-            if (type == types::xypad)
+            // Every value the widget carries, as its value slots name them.
+            if (type != types::cvoutput && type != types::cvinput)
             {
-                addNumber (getText (widget, ids::xchannel), WidgetData::getNumProp (widget, ids::valuex));
-                addNumber (getText (widget, ids::ychannel), WidgetData::getNumProp (widget, ids::valuey));
-            }
-            else if (type == types::hrange || type == types::vrange)
-            {
-                const auto channels = WidgetData::getProperty (widget, ids::channel);
-
-                if (const auto* names = channels.getArray(); names != nullptr && names->size() == 2)
+                for (const auto& slot : WidgetValueSlots::describe (widget))
                 {
-                    addNumber (names->getReference (0).toString(), WidgetData::getNumProp (widget, ids::minvalue));
-                    addNumber (names->getReference (1).toString(), WidgetData::getNumProp (widget, ids::maxvalue));
-                }
-            }
-            else if (type != types::cvoutput && type != types::cvinput)
-            {
-                const auto value = WidgetData::getNumProp (widget, ids::value);
-                addNumber (getText (widget, ids::channel), value);
+                    if (! slot.inChannel)
+                        continue;
 
-                if (type == types::rslider || type == types::vslider || type == types::hslider)
-                    plan.sliderDefaults.emplace_back (widget, value);
+                    const auto value = WidgetData::getNumProp (widget, slot.isPairPart() ? slot.property : ids::value);
+                    addNumber (slot.channel, value);
+
+                    if (type == types::rslider || type == types::vslider || type == types::hslider)
+                        plan.sliderDefaults.emplace_back (widget, value);
+                }
             }
         }
         else
@@ -278,6 +271,8 @@ EngineProcessor::ChannelPlan EngineProcessor::planChannels (const juce::ValueTre
     // asked inside a block.
     plan.transport = getLastBlockTransport();
 
+    adjustChannelPlan (plan);
+
     if (plan.extraPeriods > maxPreCycles)
     {
         logMessage ("preCycles(" + juce::String (plan.extraPeriods) + ") is more than " + juce::String (maxPreCycles)
@@ -355,6 +350,12 @@ bool EngineProcessor::hasEngine() const
 bool EngineProcessor::isDocumentCompiled() const
 {
     return engineExists && csCompileResult == 0;
+}
+
+bool EngineProcessor::compilesDocument() const
+{
+    const juce::ScopedLock lock (getCallbackLock());
+    return (csound != nullptr && csCompileResult == 0) || hasWaitingEngine();
 }
 
 bool EngineProcessor::hasPerformanceFailed() const

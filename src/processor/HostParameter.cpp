@@ -29,6 +29,8 @@ HostParameter::HostParameter (VorristPluginProcessor& owner,
       postfix (textPostfix),
       currentValue (widgetValue)
 {
+    slot.channel = channelName;
+    slot.property = ids::value;
 }
 
 float HostParameter::getValue() const
@@ -41,12 +43,26 @@ void HostParameter::setValue (float normalised)
     setWidgetValue (range.convertFrom0to1 (normalised));
 }
 
+float HostParameter::limit (float widgetValue) const
+{
+    if (! std::isfinite (widgetValue))
+        widgetValue = range.start;
+
+    widgetValue = juce::jlimit (range.start, range.end, widgetValue);
+    return isCombo ? std::nearbyint (widgetValue) : widgetValue;
+}
+
 void HostParameter::setWidgetValue (float widgetValue)
 {
-    widgetValue = juce::jlimit (range.start, range.end, widgetValue);
+    widgetValue = limit (widgetValue);
+    currentValue.store (widgetValue);
+    processor.setVorristParameter (*this, widgetValue);
+}
 
-    if (isCombo)
-        widgetValue = std::nearbyint (widgetValue);
+void HostParameter::setValueBeyondRange (float widgetValue)
+{
+    if (! std::isfinite (widgetValue))
+        return;
 
     currentValue.store (widgetValue);
     processor.setVorristParameter (*this, widgetValue);
@@ -96,24 +112,6 @@ juce::String HostParameter::getChoice (float widgetValue) const
 }
 
 //==============================================================================
-namespace
-{
-// The property of a widget's tree that holds the value of its channel.
-juce::Identifier valueProperty (const juce::ValueTree& tree, const juce::String& channel)
-{
-    const auto type = WidgetData::getStringProp (tree, ids::type);
-    const auto isFirstChannel = channel == WidgetData::getStringProp (tree, ids::channel);
-
-    if (type == types::xypad)
-        return isFirstChannel ? ids::valuex : ids::valuey;
-
-    if (type == types::hrange || type == types::vrange)
-        return isFirstChannel ? ids::minvalue : ids::maxvalue;
-
-    return ids::value;
-}
-} // namespace
-
 void HostParameter::writeValueToTree (float widgetValue)
 {
     if (hasChoices)
@@ -124,7 +122,7 @@ void HostParameter::writeValueToTree (float widgetValue)
         return;
     }
 
-    WidgetData::setNumProp (widgetTree, valueProperty (widgetTree, channel), widgetValue);
+    WidgetData::setNumProp (widgetTree, slot.property, widgetValue);
 }
 
 std::optional<float> HostParameter::readValueFromTree (const juce::ValueTree& tree) const
@@ -132,10 +130,8 @@ std::optional<float> HostParameter::readValueFromTree (const juce::ValueTree& tr
     if (hasChoices || ! tree.isValid())
         return std::nullopt;
 
-    const auto property = valueProperty (tree, channel);
-
-    if (! tree.hasProperty (property))
+    if (! tree.hasProperty (slot.property))
         return std::nullopt;
 
-    return WidgetData::getNumProp (tree, property);
+    return WidgetData::getNumProp (tree, slot.property);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "WidgetValueSlots.h"
+
 #include <atomic>
 #include <optional>
 
@@ -39,9 +41,27 @@ public:
     float getValue() const override;
     void setValue (float normalised) override;
 
+    // An item number (a combo box's, a text list's) steps through its items:
+    // hosts show and automate it in whole steps.
+    bool isDiscrete() const override { return isCombo || hasChoices; }
+
+    int getNumSteps() const override
+    {
+        return isDiscrete() ? juce::roundToInt (range.end - range.start) + 1 : juce::AudioProcessor::getDefaultNumParameterSteps();
+    }
+
     // What setValue does with a value in the widget's own units, clamped to
     // the range, without the rounding of a trip through 0..1.
     void setWidgetValue (float widgetValue);
+
+    // The same for a value that a control may take past the range (an
+    // encoder's drag): the channel gets it as it is; the host sees the
+    // range's end.
+    void setValueBeyondRange (float widgetValue);
+
+    // A value in the widget's units as setWidgetValue takes it: within the
+    // range, and a whole number for an item.
+    float limit (float widgetValue) const;
 
     // The value as "prefix" + fixed notation with three decimals + "postfix";
     // with a maximumLength too short for the affixes, the number alone.
@@ -89,9 +109,14 @@ public:
     PendingValue pendingTreeValue;
     PendingValue pendingChannelValue;
 
-    // Writes the value into the property of widgetTree that shows this
-    // parameter's channel: `valueX`/`valueY` of an XY pad, `minValue`/
-    // `maxValue` of a range slider, `value` otherwise. The caller holds the
+    // The widget's value slot this parameter carries. Set once, before the
+    // parameter is published.
+    void setSlot (const WidgetValueSlot& valueSlot) { slot = valueSlot; }
+    const WidgetValueSlot& getSlot() const noexcept { return slot; }
+
+    // Writes the value into the slot's property of widgetTree (`valueX`/
+    // `valueY` of an XY pad, `minValue`/`maxValue` of a range slider,
+    // `value` otherwise); a text list's chosen text. The caller holds the
     // processor's callback lock.
     void writeValueToTree (float widgetValue);
 
@@ -127,6 +152,7 @@ private:
     const juce::String postfix;
 
     std::atomic<float> currentValue;
+    WidgetValueSlot slot;
     bool hasChoices = false;
     juce::StringArray choices;
 

@@ -5,13 +5,6 @@
 #include <cmath>
 #include <exception>
 
-ControlWidgetStrings::ControlWidgetStrings()
-    : juce::StringArray ({ "hslider", "eventsequencer", "hslider2", "hslider3", "rslider", "vslider", "vslider2",
-                           "hrange", "vrange", "vslider3", "optionbutton", "combobox", "checkbox", "encoder", "xypad",
-                           "button", "nslider" })
-{
-}
-
 namespace
 {
 // A range the framework can map 0..1 onto without dividing by zero or taking

@@ -7,14 +7,6 @@
 
 class VorristPluginProcessor;
 
-// The control widget types that get host parameters. Only membership
-// matters (exact, case-sensitive).
-class ControlWidgetStrings : public juce::StringArray
-{
-public:
-    ControlWidgetStrings();
-};
-
 // The host parameter wrapper of one control widget value, owned by the
 // processor's `vorristParameters`. It holds one host parameter, which it owns
 // until addVorristParameter hands it to the processor (`ownedByProcessor`):
@@ -63,6 +55,11 @@ public:
     // Set while a change through this wrapper is in progress (by the editor
     // and the GUI sync, on the message thread).
     std::atomic<bool> isChanging { false };
+
+    // Whether the user is changing the value right now: a change is in
+    // progress that is not a gesture this wrapper's own report left open.
+    // Message thread.
+    bool isChangedByUser() const noexcept { return isChanging.load() && ! gestureLeftOpen; }
 
     HostParameter* hostParameter = nullptr;
     bool ownedByProcessor = false;

@@ -148,9 +148,15 @@ void VorristPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlo
 
     auto tree = getWidgetTreeForEngine();
 
+    // Values the host or the editor set before the orchestra ran are the
+    // parameters' until the timer gives them to the trees: the orchestra
+    // starts from them.
+    planFromParameters = true;
+
     if (! prepareEngine (sampleRate, samplesPerBlock, &tree))
         initAllCsoundChannels (tree);
 
+    planFromParameters = false;
     setParameterChannelValues (parameterChannels);
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -229,6 +230,7 @@ public:
     void setVorristParameter (HostParameter& parameter, float value);
 
     // The first wrapper whose parameterId is exactly the given text, or null.
+    // Wrappers live as long as the processor: a caller may keep the pointer.
     PluginParameter* findVorristParameter (const juce::String& parameterId) const;
 
     // Applies the values host parameters left pending (channels, and widget
@@ -295,7 +297,11 @@ public:
     // missing, a folder or empty, and nothing with the reason in problem when
     // it cannot be read or holds no table of presets (an array, a number,
     // text that is not JSON).
-    static std::optional<juce::StringArray> readPresetNames (const juce::File& file, juce::String& problem);
+    // At most maxListedPresets names are read; total, when given, gets how
+    // many presets the file holds.
+    static std::optional<juce::StringArray> readPresetNames (const juce::File& file, juce::String& problem,
+                                                             int* total = nullptr);
+    static constexpr int maxListedPresets = 10000;
 
     // Sets the current preset name under the callback lock: the state may be
     // saved on another thread.
@@ -330,12 +336,13 @@ public:
     void collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values);
 
     // One value read back from a state or a preset file: its text, and its
-    // number when it reads as one.
+    // number when it reads as one; isText when it was stored as a text.
     struct StoredValue
     {
         juce::String channel;
         juce::String text;
         std::optional<float> number;
+        bool isText = true;
     };
 
     // A host parameter value that applying stored values leaves to set.
@@ -371,6 +378,19 @@ public:
     // Sets every wrapper with the write's parameterId, each inside its own
     // gesture. Call it without holding the callback lock.
     void writeParameters (const std::vector<ParameterWrite>& writes);
+
+    // A number value slot's value as the control has it now: the channel
+    // while the orchestra runs, else the host parameter that carries it,
+    // else the widget tree. The caller holds the callback lock.
+    float readSlotNumber (const juce::ValueTree& widget, const WidgetValueSlot& slot);
+
+    // A text list's chosen text as the control has it now: its string
+    // channel while the orchestra runs, else its parameter's item, else the
+    // widget tree's `value`. The caller holds the callback lock.
+    juce::String readSlotText (const juce::ValueTree& widget, const WidgetValueSlot& slot);
+
+    // The wrapper that carries a widget's value slot; null for none.
+    PluginParameter* findSlotParameter (const juce::ValueTree& widget, const WidgetValueSlot& slot) const;
 
     //==========================================================================
     // XY pad automation (VorristPluginProcessorXYAutomation.cpp). Message
@@ -469,6 +489,13 @@ private:
     int screenWidth = 0;
     int screenHeight = 0;
     juce::OwnedArray<PluginParameter> vorristParameters;
+    std::unordered_map<juce::String, PluginParameter*> parametersById; // the first of each parameterId
+
+    // Set while prepareToPlay starts or re-initialises the orchestra: its
+    // channel plan takes the host parameters' values, which may be ahead of
+    // the widget trees (set before the orchestra ran).
+    std::atomic<bool> planFromParameters { false };
+    void adjustChannelPlan (ChannelPlan& plan) override;
     std::unordered_set<juce::String> hostParameterIds; // of the parameters given to the host
 
     // Under Ableton Live the identifier drain and single-value sliders leave

@@ -3,9 +3,11 @@
 
 #include "VorristPluginProcessor.h"
 
+#include "CsoundEngineSlot.h"
 #include "EngineStringChannel.h"
 #include "TextListItems.h"
 #include "WidgetData.h"
+#include "WidgetValueSlots.h"
 
 namespace
 {
@@ -34,109 +36,72 @@ void VorristPluginProcessor::createVorristParameters()
     if (! vorristParameters.isEmpty())
         return;
 
-    const ControlWidgetStrings controlTypes;
-
     for (int i = 0; i < widgetTree.getNumChildren(); ++i)
     {
         const auto widget = widgetTree.getChild (i);
         const auto type = W::getStringProp (widget, ids::type);
-
-        if (! controlTypes.contains (type))
-            continue;
-
         const auto automatable = W::getNumProp (widget, ids::automatable) != 0.0f;
-        auto prefix = W::getStringProp (widget, ids::valueprefix);
-        auto postfix = W::getStringProp (widget, ids::valuepostfix);
         const auto name = widget.getProperty (ids::name).toString();
-        const auto channel = W::getStringProp (widget, ids::channel);
-        const auto number = [&widget] (const juce::Identifier& property) { return W::getNumProp (widget, property); };
+        const auto hasAffixes = ! (type.contains ("button") || type.contains ("checkbox"));
 
-        const auto make = [&] (const juce::String& channelName, const juce::String& suffix, float min, float max,
-                               float value, float increment, float skew, const juce::String& valuePrefix,
-                               const juce::String& valuePostfix, bool isCombo)
+        // Both values of a pair are made before the first is added.
+        std::vector<std::unique_ptr<PluginParameter>> made;
+
+        for (const auto& slot : WidgetValueSlots::describe (widget))
         {
-            return std::make_unique<PluginParameter> (this, widget, channelName, name + suffix, min, max, value,
-                                                             increment, skew, automatable, valuePrefix, valuePostfix,
-                                                             isCombo);
-        };
-
-        if (type == types::xypad || type.contains ("range"))
-        {
-            const auto channels = W::getProperty (widget, ids::channel);
-
-            if (! channels.isArray() || channels.size() < 2)
+            if (! slot.hasParameter)
                 continue;
 
-            const auto first = channels[0].toString();
-            const auto second = channels[1].toString();
-            std::unique_ptr<PluginParameter> low, high;
+            // An XY pad's texts are its own per value; other widgets have one.
+            const auto affix = [&] (const juce::Identifier& property)
+            {
+                if (! hasAffixes || slot.kind == WidgetValueSlot::Kind::itemText || slot.kind == WidgetValueSlot::Kind::item
+                    || slot.kind == WidgetValueSlot::Kind::presetName)
+                    return juce::String();
 
-            // Both start at the values the widget shows.
-            if (type == types::xypad)
-            {
-                low = make (first, "_x", number (ids::minx), number (ids::maxx), number (ids::valuex),
-                            number (ids::increment), 1.0f, getElement (widget, ids::valueprefix, 0),
-                            getElement (widget, ids::valuepostfix, 0), false);
-                high = make (second, "_y", number (ids::miny), number (ids::maxy), number (ids::valuey),
-                             number (ids::increment), 1.0f, getElement (widget, ids::valueprefix, 1),
-                             getElement (widget, ids::valuepostfix, 1), false);
-            }
-            else
-            {
-                low = make (first, "_min", number (ids::min), number (ids::max), number (ids::minvalue),
-                            number (ids::increment), number (ids::sliderskew), prefix, postfix, false);
-                high = make (second, "_max", number (ids::min), number (ids::max), number (ids::maxvalue),
-                             number (ids::increment), number (ids::sliderskew), prefix, postfix, false);
-            }
+                return type == types::xypad ? getElement (widget, property, slot.pairIndex)
+                                            : W::getStringProp (widget, property);
+            };
 
-            addVorristParameter (std::move (low));
-            addVorristParameter (std::move (high));
-        }
-        else if ((type == types::combobox || type == types::optionbutton) && channel.isNotEmpty())
-        {
-            if (W::getStringProp (widget, ids::channeltype) == "string")
+            auto minimum = slot.minimum;
+            auto maximum = slot.maximum;
+            auto value = W::getNumProp (widget, slot.property);
+            juce::StringArray choices;
+            // A preset box's channel is a string channel too: its parameter
+            // has no items and writes nothing there.
+            const auto isTextList = slot.kind == WidgetValueSlot::Kind::itemText
+                                    || slot.kind == WidgetValueSlot::Kind::presetName;
+
+            if (isTextList || (slot.kind == WidgetValueSlot::Kind::item && type == types::listbox))
             {
-                // Its value is an item number; the item's text is what the
-                // channel gets. A preset box has no items to choose: its
+                // Its value is an item number; a text list's channel gets
+                // the item's text. A preset box has no items to choose: its
                 // parameter leaves the channel to the preset name.
-                const auto items = TextListItems::isTextList (widget) ? TextListItems::read (widget, *this)
-                                                                       : TextListItems();
-                const auto chosen = items.choose (W::getStringProp (widget, ids::value));
-                auto wrapper = make (channel, {}, number (ids::min), static_cast<float> (juce::jmax (1, items.size())),
-                                     static_cast<float> (chosen + 1), 1.0f, 1.0f, {}, {}, false);
-                wrapper->hostParameter->setChoices (items.sent);
-                addVorristParameter (std::move (wrapper));
-            }
-            else
-            {
-                addVorristParameter (make (channel, {}, number (ids::min), number (ids::comborange),
-                                           number (ids::value), 1.0f, 1.0f, {}, {}, true));
-            }
-        }
-        else if (type == types::encoder && channel.isNotEmpty())
-        {
-            // The encoder steps from wherever it stands, so the host moves it
-            // freely over its range (0 to 1 when it has none) and starts at
-            // its value.
-            const auto hasRange = number (ids::max) > number (ids::min);
-            addVorristParameter (make (channel, {}, hasRange ? number (ids::min) : 0.0f,
-                                       hasRange ? number (ids::max) : 1.0f, number (ids::value), 0.0f, 1.0f, prefix,
-                                       postfix, false));
-        }
-        else if (type.contains ("slider") && channel.isNotEmpty())
-        {
-            addVorristParameter (make (channel, {}, number (ids::min), number (ids::max), number (ids::value),
-                                       number (ids::increment), number (ids::sliderskew), prefix, postfix, false));
-        }
-        else
-        {
-            if (type.contains ("button") || type.contains ("checkbox"))
-                prefix = postfix = {};
+                const auto items = slot.kind == WidgetValueSlot::Kind::presetName ? TextListItems()
+                                                                                    : TextListItems::read (widget, *this);
+                maximum = static_cast<float> (juce::jmax (1, items.size()));
+                choices = items.sent;
 
-            if (channel.isNotEmpty())
-                addVorristParameter (make (channel, {}, 0.0f, 1.0f, number (ids::value), 1.0f, 1.0f, prefix, postfix,
-                                           false));
+                if (isTextList)
+                    value = static_cast<float> (items.choose (W::getStringProp (widget, ids::value)) + 1);
+            }
+
+            // A list box is no control of the host's: its wrapper only
+            // carries its value.
+            auto wrapper = std::make_unique<PluginParameter> (
+                this, widget, slot.channel, name + slot.suffix, minimum, maximum, value, slot.increment, slot.skew,
+                automatable && slot.isControlType, affix (ids::valueprefix), affix (ids::valuepostfix),
+                slot.kind == WidgetValueSlot::Kind::item);
+
+            if (isTextList)
+                wrapper->hostParameter->setChoices (choices);
+
+            wrapper->hostParameter->setSlot (slot);
+            made.push_back (std::move (wrapper));
         }
+
+        for (auto& wrapper : made)
+            addVorristParameter (std::move (wrapper));
     }
 }
 
@@ -155,29 +120,69 @@ void VorristPluginProcessor::addVorristParameter (std::unique_ptr<PluginParamete
         addParameter (wrapper->ownedHostParameter.release());
     }
 
+    parametersById.emplace (wrapper->parameterId, wrapper.get());
     vorristParameters.add (wrapper.release());
 }
 
 PluginParameter* VorristPluginProcessor::findVorristParameter (const juce::String& parameterId) const
 {
-    for (auto* wrapper : vorristParameters)
-        if (wrapper->parameterId == parameterId)
-            return wrapper;
+    const auto found = parametersById.find (parameterId);
+    return found != parametersById.end() ? found->second : nullptr;
+}
 
-    return nullptr;
+void VorristPluginProcessor::adjustChannelPlan (ChannelPlan& plan)
+{
+    if (! planFromParameters.load() || vorristParameters.isEmpty())
+        return;
+
+    std::unordered_map<juce::String, std::vector<size_t>> writesByChannel;
+
+    for (size_t i = 0; i < plan.writes.size(); ++i)
+        writesByChannel[plan.writes[i].name].push_back (i);
+
+    // Later wrappers win, as later widgets on one channel do.
+    for (const auto* wrapper : vorristParameters)
+    {
+        const auto& parameter = *wrapper->hostParameter;
+        const auto found = writesByChannel.find (parameter.channel);
+
+        if (found == writesByChannel.end())
+            continue;
+
+        const auto value = parameter.getCurrentValue();
+
+        for (const auto index : found->second)
+        {
+            auto& write = plan.writes[index];
+
+            if (parameter.sendsText())
+            {
+                if (const auto text = parameter.getChoice (value); text.isNotEmpty() && write.isText)
+                    write.text = text;
+            }
+            else if (! write.isText)
+            {
+                write.number = value;
+            }
+        }
+    }
 }
 
 //==============================================================================
 void VorristPluginProcessor::setVorristParameter (HostParameter& parameter, float value)
 {
-    if (guiUpdateMode == 0)
+    // Never waits: a busy lock leaves the value for the next block or tick.
+    const juce::ScopedTryLock lock (getCallbackLock());
+
+    // In "queue" mode the widget's tree takes the value; in the other modes
+    // the GUI sync carries the channel into it, and while no orchestra runs
+    // (before the host first prepares it, or with a document that does not
+    // compile) there is no sync: the tree takes it then too.
+    if (guiUpdateMode == 0 || (lock.isLocked() && (csound == nullptr || csCompileResult != 0)))
     {
         parameter.pendingTreeValue.post (value);
         parameterTreesPending.store (true);
     }
-
-    // Never waits: a busy lock leaves the value for the next block or tick.
-    const juce::ScopedTryLock lock (getCallbackLock());
 
     if (! lock.isLocked())
     {

@@ -7,9 +7,11 @@
 #include "VorristJson.h"
 #include "FileUtilities.h"
 #include "WidgetData.h"
+#include "WidgetValueSlots.h"
 #include "WholeFile.h"
 
 #include <iterator>
+#include <unordered_set>
 
 namespace
 {
@@ -101,7 +103,7 @@ std::string writePresetText (const OrderedJson& table)
 // value.
 StoredValue readEntry (const std::string& key, const OrderedJson& value)
 {
-    StoredValue stored { fromBytes (key), {}, std::nullopt };
+    StoredValue stored { fromBytes (key), {}, std::nullopt, value.is_string() };
 
     if (value.is_string())
         stored.text = fromBytes (value.get<std::string>());
@@ -129,27 +131,50 @@ juce::StringArray VorristPluginProcessor::getPresetNames (const juce::File& file
     return names;
 }
 
-std::optional<juce::StringArray> VorristPluginProcessor::readPresetNames (const juce::File& file, juce::String& problem)
+std::optional<juce::StringArray> VorristPluginProcessor::readPresetNames (const juce::File& file, juce::String& problem,
+                                                                          int* total)
 {
     if (! file.existsAsFile())
         return std::nullopt;
 
-    PresetFile read;
+    juce::String reason;
+    const auto bytes = BoundedFile::readBytes (file, BoundedFile::textCap, reason);
 
-    if (const auto result = readPresetFile (file, read); result.failed())
+    if (! bytes.has_value())
     {
-        problem = result.getErrorMessage();
+        problem = "The preset file cannot be read: " + reason;
         return std::nullopt;
     }
 
-    if (! read.hadText)
+    const std::string text (static_cast<const char*> (bytes->getData()), bytes->getSize());
+
+    if (juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())).trim().isEmpty())
         return std::nullopt;
 
-    juce::StringArray names;
+    // Only the names are read, and only as many as a list shows: a file of
+    // many presets opens as fast as one of a few.
+    const auto keys = VorristJson::readTopLevelKeys (text, static_cast<size_t> (maxListedPresets));
 
-    if (read.table.is_object())
-        for (const auto& preset : read.table.items())
-            names.add (fromBytes (preset.key()));
+    if (! keys.valid)
+    {
+        problem = "The preset file " + file.getFullPathName() + " is not valid JSON";
+        return std::nullopt;
+    }
+
+    if (! keys.isObject && ! keys.isNull)
+    {
+        problem = "The preset file " + file.getFullPathName() + " does not hold a table of presets";
+        return std::nullopt;
+    }
+
+    juce::StringArray names;
+    names.ensureStorageAllocated (static_cast<int> (keys.keys.size()));
+
+    for (const auto& key : keys.keys)
+        names.add (fromBytes (key));
+
+    if (total != nullptr)
+        *total = static_cast<int> (keys.total);
 
     return names;
 }
@@ -173,9 +198,31 @@ juce::Result VorristPluginProcessor::addPluginPreset (juce::String presetName, c
 
     const auto write = [&] (const OrderedJson& table)
     {
+        // Never a file the plug-in would refuse to read: one too large
+        // indented is written compactly, and one too large even so is not
+        // written at all.
+        auto text = writePresetText (table);
+
+        if (static_cast<juce::int64> (text.size()) > BoundedFile::textCap)
+        {
+            text = VorristJson::compact (table);
+
+            if (static_cast<juce::int64> (text.size()) > BoundedFile::textCap)
+            {
+                result = juce::Result::fail ("The preset file " + file.getFullPathName() + " was not written: it would hold "
+                                             + juce::String (static_cast<juce::int64> (text.size()))
+                                             + " bytes, more than the " + juce::String (BoundedFile::textCap)
+                                             + " a preset file may have");
+                return;
+            }
+
+            logMessage ("The preset file " + file.getFullPathName() + " is written without indentation: indented it "
+                        "would be larger than the " + juce::String (BoundedFile::textCap) + " bytes a preset file may have");
+        }
+
         juce::String reason;
 
-        if (! WholeFile::write (file.getFullPathName().toStdString(), writePresetText (table), reason))
+        if (! WholeFile::write (file.getFullPathName().toStdString(), text, reason))
             result = juce::Result::fail ("The preset file was not written: " + reason);
     };
 
@@ -209,11 +256,39 @@ juce::Result VorristPluginProcessor::addPluginPreset (juce::String presetName, c
         else
         {
             std::vector<WidgetValue> values;
+            std::unordered_set<std::string> documentChannels;
 
             {
                 const juce::ScopedLock lock (getCallbackLock());
                 currentPresetName = presetName;
                 collectWidgetValues (WidgetValueUse::preset, values);
+
+                for (const auto& widget : widgetTree)
+                    for (const auto& slot : WidgetValueSlots::describe (widget))
+                        documentChannels.insert (toBytes (slot.channel));
+            }
+
+            // A preset stored again keeps its place and the places of its
+            // values. What it held for a channel of this document that gives
+            // no value now (a file button without a file) goes; values of
+            // channels this document does not know stay.
+            if (read.table.is_object() && read.table.contains (key))
+            {
+                std::unordered_set<std::string> written;
+
+                for (const auto& value : values)
+                    written.insert (toBytes (value.channel));
+
+                auto& preset = read.table[key];
+
+                for (auto entry = preset.begin(); entry != preset.end();)
+                {
+                    if (documentChannels.count (entry.key()) != 0 && written.count (entry.key()) == 0
+                        && entry.key() != "PluginResizerCombBox")
+                        entry = preset.erase (entry);
+                    else
+                        ++entry;
+                }
             }
 
             for (const auto& value : values)

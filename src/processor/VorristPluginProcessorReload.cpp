@@ -5,45 +5,28 @@
 
 #include "LockTurns.h"
 #include "WidgetData.h"
+#include "WidgetValueSlots.h"
 
 #include <map>
 
 namespace
 {
 namespace ids = VorristIdentifierIds;
-namespace types = VorristWidgetTypes;
 using W = WidgetData;
 
 // The tree of every parameterId the control widgets of root give, the first
 // widget winning as findVorristParameter's first match does.
 std::map<juce::String, juce::ValueTree> getTreesByParameterId (const juce::ValueTree& root)
 {
-    const ControlWidgetStrings controlTypes;
     std::map<juce::String, juce::ValueTree> trees;
 
     for (const auto& widget : root)
     {
-        const auto type = W::getStringProp (widget, ids::type);
-
-        if (! controlTypes.contains (type))
-            continue;
-
         const auto name = widget.getProperty (ids::name).toString();
 
-        if (type == types::xypad)
-        {
-            trees.emplace (name + "_x", widget);
-            trees.emplace (name + "_y", widget);
-        }
-        else if (type.contains ("range"))
-        {
-            trees.emplace (name + "_min", widget);
-            trees.emplace (name + "_max", widget);
-        }
-        else
-        {
-            trees.emplace (name, widget);
-        }
+        for (const auto& slot : WidgetValueSlots::describe (widget))
+            if (slot.hasParameter)
+                trees.emplace (name + slot.suffix, widget);
     }
 
     return trees;

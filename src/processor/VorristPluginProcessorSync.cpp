@@ -68,6 +68,7 @@ struct HostReport
 {
     juce::String channel;
     float value;
+    bool tellHost;
 };
 
 // The widgets the sync reads under one hold of the callback lock.
@@ -111,7 +112,7 @@ void readValue (Csound& csound, const juce::ValueTree& widget, bool reportToHost
 
         // A host parameter has no place for a value that is not a number.
         if (reportToHost && std::isfinite (*value))
-            reading.report = HostReport { channels[0], *value };
+            reading.report = HostReport { channels[0], *value, reportToHost };
 
         return;
     }
@@ -290,9 +291,18 @@ void VorristPluginProcessor::getChannelDataFromCsound()
         logMessage ("The widget update from the orchestra failed: " + juce::String::fromUTF8 (e.what()));
     }
 
-    // The host hears of the changes once the trees hold them.
+    // The host hears of the changes once the trees hold them. A value the
+    // user is changing right now is the user's own: the editor's gesture
+    // tells the host of it, and no second one is opened.
     for (const auto& report : reports)
+    {
         for (auto* wrapper : vorristParameters)
-            if (wrapper->hostParameter->channel == report.channel)
+        {
+            if (wrapper->hostParameter->channel != report.channel || wrapper->hostParameter->sendsText())
+                continue;
+
+            if (report.tellHost && ! wrapper->isChangedByUser())
                 wrapper->reportEngineValue (report.value);
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include "VorristJson.h"
 #include "FileUtilities.h"
 #include "WidgetData.h"
+#include "WidgetValueSlots.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -26,17 +27,6 @@ const juce::String presetComboChannel { "PRESET_COMBOBOX" };
 int truncated (const juce::ValueTree& widget, const juce::Identifier& property)
 {
     return FileUtilities::truncateToInt (W::getNumProp (widget, property));
-}
-
-// The widget's second channel name; empty when it has none.
-juce::String getSecondChannel (const juce::ValueTree& widget)
-{
-    const auto channels = W::getProperty (widget, ids::channel);
-
-    if (const auto* names = channels.getArray(); names != nullptr && names->size() >= 2)
-        return names->getReference (1).toString();
-
-    return {};
 }
 
 bool isListWidget (const juce::String& type)
@@ -107,28 +97,58 @@ private:
 };
 } // namespace
 
+PluginParameter* VorristPluginProcessor::findSlotParameter (const juce::ValueTree& widget, const WidgetValueSlot& slot) const
+{
+    if (! slot.hasParameter)
+        return nullptr;
+
+    auto* wrapper = findVorristParameter (widget.getProperty (ids::name).toString() + slot.suffix);
+
+    // Only the wrapper bound to this very widget carries its value.
+    return wrapper != nullptr && wrapper->hostParameter->widgetTree == widget ? wrapper : nullptr;
+}
+
+float VorristPluginProcessor::readSlotNumber (const juce::ValueTree& widget, const WidgetValueSlot& slot)
+{
+    // While the orchestra runs, what it reads is the value; channels the
+    // host left pending have been written by the caller.
+    if (csound != nullptr && csCompileResult == 0 && slot.inChannel && ! W::getProperty (widget, slot.property).isString()
+        && W::getStringProp (widget, ids::channeltype) != "string")
+    {
+        int error = 0;
+        const auto value = csound->GetControlChannel (slot.channel.toRawUTF8(), &error);
+
+        if (error == CSOUND_SUCCESS)
+            return static_cast<float> (value);
+    }
+
+    if (const auto* wrapper = findSlotParameter (widget, slot); wrapper != nullptr && ! wrapper->hostParameter->sendsText())
+        return wrapper->hostParameter->getCurrentValue();
+
+    return W::getNumProp (widget, slot.property);
+}
+
+juce::String VorristPluginProcessor::readSlotText (const juce::ValueTree& widget, const WidgetValueSlot& slot)
+{
+    if (csound != nullptr && csCompileResult == 0)
+        if (const auto bytes = EngineStringChannel::read (csound->GetCsound(), slot.channel.toRawUTF8()))
+            return fromBytes (*bytes);
+
+    // Before the orchestra runs, the item its parameter chose.
+    if (const auto* wrapper = findSlotParameter (widget, slot); wrapper != nullptr && wrapper->hostParameter->sendsText())
+        if (const auto text = wrapper->hostParameter->getChoice (wrapper->hostParameter->getCurrentValue());
+            text.isNotEmpty())
+            return text;
+
+    return W::getStringProp (widget, slot.property);
+}
+
 void VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values)
 {
-    // What the host set reaches the widgets only with the next timer tick
-    // or GUI sync: a save right after automation must not miss it.
+    // What the host set reaches the channels and the trees only with the
+    // next block or timer tick: a save right after automation must not miss
+    // it.
     applyPendingParameterWrites();
-    const auto syncsChannels = guiUpdateMode != 0 && csound != nullptr && csCompileResult == 0;
-
-    const auto numberOf = [&] (const juce::ValueTree& widget, const juce::Identifier& property,
-                               const juce::String& channel)
-    {
-        if (syncsChannels && channel.isNotEmpty() && ! W::getProperty (widget, property).isString()
-            && W::getStringProp (widget, ids::channeltype) != "string")
-        {
-            int error = 0;
-            const auto value = csound->GetControlChannel (channel.toRawUTF8(), &error);
-
-            if (error == CSOUND_SUCCESS)
-                return static_cast<float> (value);
-        }
-
-        return W::getNumProp (widget, property);
-    };
 
     const auto forPreset = use == WidgetValueUse::preset;
     const auto documentFolder = currentCsdFile.getParentDirectory();
@@ -146,9 +166,11 @@ void VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vecto
 
         const auto type = W::getStringProp (widget, ids::type);
         const auto fileType = W::getStringProp (widget, ids::filetype);
+        const auto slots = WidgetValueSlots::describe (widget);
 
         if (type == types::texteditor)
         {
+            // The whole text, however long: the channel and the state keep it.
             list.put (channel, W::getStringProp (widget, ids::text));
         }
         else if (forPreset && channel == presetComboChannel)
@@ -164,13 +186,10 @@ void VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vecto
             if (! ignored && truncated (widget, ids::ignorelastdir) == 0 && file.length() >= 3)
                 list.put (channel, resolvePath (documentFolder, file));
         }
-        else if (type.contains ("range") || type == types::xypad)
+        else if (! slots.empty() && slots.front().isPairPart())
         {
-            const auto isPad = type == types::xypad;
-            const auto second = getSecondChannel (widget);
-            const auto first = second.isNotEmpty() ? channel : juce::String();
-            list.putNumber (channel, numberOf (widget, isPad ? ids::valuex : ids::minvalue, first));
-            list.putNumber (second, numberOf (widget, isPad ? ids::valuey : ids::maxvalue, second));
+            for (const auto& slot : slots)
+                list.putNumber (slot.channel, readSlotNumber (widget, slot));
         }
         else if (fileType.contains ("snaps") && (type == types::combobox || (! forPreset && type == types::listbox)))
         {
@@ -184,19 +203,13 @@ void VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vecto
         {
             list.put (channel, W::getProperty (widget, ids::value).toString());
         }
-        else if (isStringChannelWidget (widget, type))
+        else if (isStringChannelWidget (widget, type) && ! slots.empty())
         {
-            juce::String text;
-
-            if (csound != nullptr)
-                if (const auto bytes = EngineStringChannel::read (csound->GetCsound(), channel.toRawUTF8()))
-                    text = fromBytes (*bytes);
-
-            list.put (channel, text);
+            list.put (channel, readSlotText (widget, slots.front()));
         }
-        else
+        else if (! slots.empty())
         {
-            list.putNumber (channel, numberOf (widget, ids::value, channel));
+            list.putNumber (channel, readSlotNumber (widget, slots.front()));
         }
     }
 }
@@ -257,6 +270,16 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
         return std::optional<float>();
     };
 
+    // A stored number brought into the range of the slot (and to an item),
+    // as the parameter that carries it takes it.
+    const auto inRange = [&] (const juce::ValueTree& widget, const WidgetValueSlot& slot, float number)
+    {
+        if (const auto* wrapper = findSlotParameter (widget, slot); wrapper != nullptr && ! wrapper->hostParameter->sendsText())
+            return wrapper->hostParameter->limit (number);
+
+        return slot.bringIntoRange (number).value_or (number);
+    };
+
     const auto apply = [&] (juce::ValueTree widget, size_t index)
     {
         const auto& stored = values[index];
@@ -264,6 +287,7 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
         const auto name = widget.getProperty (ids::name).toString();
         const auto channel = W::getStringProp (widget, ids::channel);
         const auto fileType = W::getStringProp (widget, ids::filetype);
+        const auto slots = WidgetValueSlots::describe (widget);
 
         if (channel == zoomChannel)
         {
@@ -295,6 +319,10 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
         else if (isStringChannelWidget (widget, type))
         {
             // The selection only: the items stay as the document gives them.
+            if (! stored.isText && TextListItems::isTextList (widget))
+                logMessage (source + " gives the number " + stored.text + " for \"" + channel
+                            + "\", which chooses one of its texts: it needs the text of an item");
+
             W::setProperty (widget, ids::value, stored.text);
 
             if (TextListItems::isTextList (widget))
@@ -303,35 +331,60 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
         else if (type == types::filebutton)
         {
             if (truncated (widget, ids::ignorelastdir) == 0)
-                W::setProperty (widget, ids::file, resolvePath (documentFolder, stored.text.replaceCharacter ('\\', '/')));
-        }
-        else if (type == types::hrange || type == types::vrange || type == types::xypad)
-        {
-            const auto isPad = type == types::xypad;
-
-            const auto applyPart = [&] (const StoredValue* value, const juce::Identifier& property, const char* suffix)
             {
-                if (value == nullptr)
-                    return;
+                W::setProperty (widget, ids::file, resolvePath (documentFolder, stored.text.replaceCharacter ('\\', '/')));
 
-                if (const auto number = numberOf (*value))
-                {
-                    W::setNumProp (widget, property, *number);
-                    writes.push_back ({ name + suffix, *number });
-                }
-            };
+                // Its string channel gets the path, as a choice in its dialog sends it.
+                const auto mode = W::getStringProp (widget, ids::mode);
 
-            applyPart (&stored, isPad ? ids::valuex : ids::minvalue, isPad ? "_x" : "_min");
-            applyPart (findSecond (index, getSecondChannel (widget)), isPad ? ids::valuey : ids::maxvalue,
-                       isPad ? "_y" : "_max");
+                if (W::getStringProp (widget, ids::channeltype) == "string"
+                    && (mode == "file" || mode == "save" || mode == "directory"))
+                    choices.push_back ({ widget.createCopy(), name, channel });
+            }
+        }
+        else if (! slots.empty() && slots.front().isPairPart())
+        {
+            // Both values within the range.
+            const StoredValue* parts[] = { &stored, slots.size() > 1 ? findSecond (index, slots[1].channel) : nullptr };
+            std::optional<float> numbers[2];
+
+            for (size_t part = 0; part < slots.size() && part < 2; ++part)
+                if (parts[part] != nullptr)
+                    if (const auto number = numberOf (*parts[part]))
+                        numbers[part] = inRange (widget, slots[part], *number);
+
+            // A preset's range slider has its low value not above its high
+            // one. A state gives back what the host's two parameters held,
+            // which the host sets one by one.
+            if (forPreset && numbers[0].has_value() && slots.front().kind == WidgetValueSlot::Kind::number
+                && W::getStringProp (widget, ids::type) != types::xypad)
+            {
+                const auto high = numbers[1].has_value() ? *numbers[1] : W::getNumProp (widget, slots.size() > 1 ? slots[1].property : ids::maxvalue);
+
+                if (slots.size() > 1 && *numbers[0] > high)
+                    numbers[0] = high;
+            }
+
+            for (size_t part = 0; part < slots.size() && part < 2; ++part)
+            {
+                if (! numbers[part].has_value())
+                    continue;
+
+                W::setNumProp (widget, slots[part].property, *numbers[part]);
+
+                if (slots[part].hasParameter)
+                    writes.push_back ({ name + slots[part].suffix, *numbers[part] });
+            }
         }
         else if (const auto number = numberOf (stored))
         {
+            const auto value = slots.empty() ? *number : inRange (widget, slots.front(), *number);
+
             if (fileType != "preset" && fileType != "*.snaps"
                 && W::getStringProp (widget, ids::channeltype) != "string")
-                W::setNumProp (widget, ids::value, *number);
+                W::setNumProp (widget, ids::value, value);
 
-            writes.push_back ({ name, *number });
+            writes.push_back ({ name, value });
         }
     };
 
@@ -365,8 +418,13 @@ void VorristPluginProcessor::applyTextChoices (const std::vector<TextChoice>& ch
     {
         if (! TextListItems::isTextList (choice.widget))
         {
+            // A text editor's text, or a file button's path.
             if (writeChannels)
-                writeWidgetStringChannel (choice.channel, W::getStringProp (choice.widget, ids::text));
+                writeWidgetStringChannel (choice.channel,
+                                          W::getStringProp (choice.widget, W::getStringProp (choice.widget, ids::type)
+                                                                                     == types::filebutton
+                                                                                 ? ids::file
+                                                                                 : ids::text));
 
             continue;
         }
@@ -377,10 +435,11 @@ void VorristPluginProcessor::applyTextChoices (const std::vector<TextChoice>& ch
         if (writeChannels)
             writeWidgetStringChannel (choice.channel, items.chosenText (value));
 
-        // The host shows the selection; the channel already holds its text.
+        // The host hears of the selection, inside a gesture; the channel
+        // holds its text (or gets it with the others after a restore).
         if (const auto item = items.choose (value); item >= 0)
             for (auto* wrapper : vorristParameters)
                 if (wrapper->parameterId == choice.parameterId && wrapper->hostParameter->sendsText())
-                    wrapper->hostParameter->holdEngineValue (static_cast<float> (item + 1));
+                    wrapper->reportEngineValue (static_cast<float> (item + 1));
     }
 }

@@ -395,6 +395,16 @@ void VorristComboBox::setReapplyAction()
     }
 }
 
+void VorristComboBox::showPopup()
+{
+    // The menu's item for the preset shown runs the recall: choosing it
+    // changes no selection, so no change message would.
+    if (kind == Kind::preset)
+        setReapplyAction();
+
+    juce::ComboBox::showPopup();
+}
+
 void VorristComboBox::comboBoxChanged (juce::ComboBox*)
 {
     if (kind == Kind::preset)
@@ -404,7 +414,13 @@ void VorristComboBox::comboBoxChanged (juce::ComboBox*)
     }
     else if (kind == Kind::string)
     {
-        setTreeValue (getSelectedValueText());
+        const auto text = getSelectedValueText();
+        setTreeValue (text);
+
+        // The channel has the text; the host hears of the item's number.
+        if (owner != nullptr)
+            if (const auto item = getTextList().find (text); item >= 0)
+                owner->bindControl (getName()).report (static_cast<float> (item + 1));
     }
 }
 

@@ -55,6 +55,9 @@ public:
 
     void showCurrentPreset() override;
 
+    // A preset box recalls the preset it shows when that is chosen again.
+    void showPopup() override;
+
     Kind getKind() const noexcept { return kind; }
     // Whether the editor is to hear the box's choices.
     bool isHeardByEditor() const noexcept { return kind == Kind::zoom || kind == Kind::numeric; }

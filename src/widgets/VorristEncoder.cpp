@@ -112,7 +112,15 @@ juce::String VorristEncoder::valueText()
 
 void VorristEncoder::writeChannel()
 {
-    if (owner != nullptr)
+    // Nothing is written while the orchestra does not compile.
+    if (owner == nullptr || ! owner->compilesDocument())
+        return;
+
+    // The value goes where the host's own changes go (its drags may pass
+    // the range); an encoder without a parameter writes its channel.
+    if (auto& binding = owner->bindControl (getName()); binding.isBound())
+        binding.change (currentValue, false);
+    else
         owner->writeChannel (channel, static_cast<double> (currentValue));
 }
 
@@ -154,12 +162,27 @@ void VorristEncoder::mouseDown (const juce::MouseEvent& e)
 {
     lastDragOffset = 0;
 
+    // One gesture from the press to the release.
+    if (owner != nullptr && isActive() && ! changeOpen)
+    {
+        changeOpen = true;
+        owner->bindControl (getName()).beginChange();
+    }
+
     if (e.getNumberOfClicks() >= 2 && isActive())
     {
         rotation = 0.0f;
         currentValue = resetValue;
         valueChangedByUser();
     }
+}
+
+void VorristEncoder::mouseUp (const juce::MouseEvent&)
+{
+    if (owner != nullptr && changeOpen)
+        owner->bindControl (getName()).endChange();
+
+    changeOpen = false;
 }
 
 void VorristEncoder::mouseDrag (const juce::MouseEvent& e)

@@ -9,9 +9,9 @@
 // dial whose indicator turns a fixed angle per step shows that it is being
 // worked. An editable value label takes typed values, a caption shows
 // `text`, and a bubble shows the value while the encoder is worked. Every
-// user change goes straight into the widget's channel (only when the
-// document compiled); the editor does not listen to the encoder, and a
-// `value` from the tree only updates the display.
+// user change sets the host parameter that carries its value, one gesture
+// from a press to its release; a `value` from the tree only updates the
+// display.
 //
 // Drags pass `min` and `max` unless `minenabled` / `maxenabled` are 1; the
 // wheel and typed values always stay within them. A double click restores
@@ -30,6 +30,7 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -73,6 +74,7 @@ private:
     float maximum = 0.0f;
     float minimum = 0.0f;
     int lastDragOffset = 0;
+    bool changeOpen = false;
     int valueBoxMode = 0;
     int bubblePlaces = 0;
     juce::String bodyColour;

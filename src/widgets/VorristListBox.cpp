@@ -254,6 +254,18 @@ void VorristListBox::clicked (int row)
                               ? folderFiles.getReference (row).getFullPathName()
                               : items[row];
         writeTreeProperty (widgetData, ids::value, text);
+
+        // The channel has the text; the parameter that carries the value
+        // takes the item's number.
+        if (owner != nullptr)
+            if (const auto item = getTextList().find (text); item >= 0)
+                owner->bindControl (getName()).report (static_cast<float> (item + 1));
+    }
+    else if (owner != nullptr && owner->bindControl (getName()).isBound())
+    {
+        // The number goes where the host's own changes go: the parameter
+        // writes the channel, and the state and presets read it there.
+        owner->bindControl (getName()).change (static_cast<float> (row + 1));
     }
     else
     {

@@ -31,6 +31,51 @@ public:
     // without a change gesture; nothing when no such parameter exists.
     virtual void showParameterValue (const juce::String& parameterId, float widgetValue) = 0;
 
+    // One control's way to the parameter that carries its value, found once
+    // and kept by the editor for its life. A user's change goes through it:
+    // it opens the host's gesture (when the widget is automatable), sets the
+    // parameter through the call the host itself uses (which writes the
+    // channel and the widget's tree) and closes the gesture. A control
+    // whose value no parameter carries is not bound: its calls do nothing.
+    class ControlBinding
+    {
+    public:
+        virtual ~ControlBinding() = default;
+
+        virtual bool isBound() const = 0;
+
+        // A drag or press: changes inside it share one gesture. Nested
+        // begins count; the last end closes it.
+        virtual void beginChange() = 0;
+        virtual void endChange() = 0;
+
+        // Sets the value in the widget's units. With withinRange false a
+        // value past the parameter's range reaches the channel as it is
+        // (an encoder's drag); the host sees the range's end.
+        virtual void setValue (float widgetValue, bool withinRange = true) = 0;
+
+        // Tells the host of a value the widget has already sent to its
+        // channel (a text list's item number), without writing it again.
+        virtual void showValue (float widgetValue) = 0;
+
+        // setValue inside a gesture of its own, unless one is open.
+        void change (float widgetValue, bool withinRange = true)
+        {
+            beginChange();
+            setValue (widgetValue, withinRange);
+            endChange();
+        }
+
+        void report (float widgetValue)
+        {
+            beginChange();
+            showValue (widgetValue);
+            endChange();
+        }
+    };
+
+    virtual ControlBinding& bindControl (const juce::String& parameterId) = 0;
+
     // The drag of a slider a widget draws itself (a film-strip thumb):
     // what the editor does for a drag of the slider's own thumb.
     virtual void sliderDragStarted (juce::Slider* slider) = 0;
@@ -127,6 +172,10 @@ public:
     };
 
     virtual bool isDocumentCompiled() const = 0;
+
+    // The same, counting a compiled document whose orchestra waits for the
+    // host's first prepareToPlay.
+    virtual bool compilesDocument() const = 0;
     virtual std::optional<juce::Array<float>> updatefTableData (const FunctionTableEdit& edit) = 0;
     virtual juce::Array<float, juce::CriticalSection> getTableFloats (int tableNumber) = 0;
     virtual juce::StringArray getTableStatement (int tableNumber) = 0;

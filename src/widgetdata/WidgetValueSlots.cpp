@@ -1,0 +1,195 @@
+#include "WidgetValueSlots.h"
+
+#include "WidgetData.h"
+
+#include <cmath>
+
+namespace
+{
+namespace ids = VorristIdentifierIds;
+namespace types = VorristWidgetTypes;
+using W = WidgetData;
+using Slot = WidgetValueSlot;
+using Kind = WidgetValueSlot::Kind;
+
+Slot makeSlot (const juce::String& channel, const juce::Identifier& property, Kind kind)
+{
+    Slot slot;
+    slot.channel = channel;
+    slot.property = property;
+    slot.kind = kind;
+    return slot;
+}
+
+void setRange (Slot& slot, float minimum, float maximum, float increment, float skew)
+{
+    slot.minimum = minimum;
+    slot.maximum = maximum;
+    slot.increment = increment;
+    slot.skew = skew;
+}
+} // namespace
+
+bool WidgetValueSlots::isControlType (const juce::String& type)
+{
+    static const juce::StringArray controlTypes { "hslider", "eventsequencer", "hslider2", "hslider3", "rslider",
+                                                  "vslider", "vslider2", "hrange", "vrange", "vslider3",
+                                                  "optionbutton", "combobox", "checkbox", "encoder", "xypad",
+                                                  "button", "nslider" };
+    return controlTypes.contains (type);
+}
+
+bool WidgetValueSlots::isPresetList (const juce::ValueTree& widget)
+{
+    const auto type = W::getStringProp (widget, ids::type);
+    const auto fileType = W::getStringProp (widget, ids::filetype);
+    return (type == types::combobox || type == types::listbox) && (fileType.contains ("snaps") || fileType == "preset");
+}
+
+std::vector<WidgetValueSlot> WidgetValueSlots::describe (const juce::ValueTree& widget)
+{
+    std::vector<Slot> slots;
+    const auto type = W::getStringProp (widget, ids::type);
+    const auto channel = W::getStringProp (widget, ids::channel);
+    const auto number = [&widget] (const juce::Identifier& property) { return W::getNumProp (widget, property); };
+    const auto isControl = isControlType (type);
+
+    if (type == types::xypad || type.contains ("range"))
+    {
+        const auto isPad = type == types::xypad;
+        const auto* names = W::getProperty (widget, ids::channel).getArray();
+
+        if (names == nullptr || names->size() < 2)
+        {
+            // One channel carries the first value alone, and no parameter.
+            if (channel.isNotEmpty())
+            {
+                slots.push_back (makeSlot (channel, isPad ? ids::valuex : ids::minvalue, Kind::other));
+                slots.back().inChannel = false;
+            }
+
+            return slots;
+        }
+
+        for (int part = 0; part < 2; ++part)
+        {
+            auto slot = makeSlot (names->getReference (part).toString(),
+                                  isPad ? (part == 0 ? ids::valuex : ids::valuey)
+                                        : (part == 0 ? ids::minvalue : ids::maxvalue),
+                                  Kind::number);
+            slot.suffix = isPad ? (part == 0 ? "_x" : "_y") : (part == 0 ? "_min" : "_max");
+            slot.pairIndex = part;
+            slot.isControlType = isControl;
+            slot.hasParameter = isControl;
+
+            if (isPad)
+                setRange (slot, number (part == 0 ? ids::minx : ids::miny), number (part == 0 ? ids::maxx : ids::maxy),
+                          number (ids::increment), 1.0f);
+            else
+                setRange (slot, number (ids::min), number (ids::max), number (ids::increment), number (ids::sliderskew));
+
+            if (slot.channel.isNotEmpty())
+                slots.push_back (slot);
+        }
+
+        return slots;
+    }
+
+    if (channel.isEmpty())
+        return slots;
+
+    const auto isList = type == types::combobox || type == types::listbox || type == types::optionbutton;
+    const auto sendsText = W::getStringProp (widget, ids::channeltype) == "string";
+
+    if (type == types::texteditor)
+    {
+        slots.push_back (makeSlot (channel, ids::text, Kind::text));
+    }
+    else if (type == types::filebutton)
+    {
+        slots.push_back (W::getStringProp (widget, ids::filetype).contains ("snaps")
+                             ? makeSlot (channel, ids::value, Kind::other)
+                             : makeSlot (channel, ids::file, Kind::path));
+    }
+    else if (type == types::presetbutton)
+    {
+        slots.push_back (makeSlot (channel, ids::value, Kind::presetName));
+    }
+    else if (isList)
+    {
+        // Every list has a wrapper: the host sees those of combo boxes and
+        // option buttons; list boxes' wrappers only carry their values.
+        auto slot = makeSlot (channel, ids::value, Kind::item);
+
+        if (isPresetList (widget))
+            slot.kind = Kind::presetName;
+        else if (sendsText && type != types::optionbutton)
+            slot.kind = Kind::itemText;
+
+        slot.hasParameter = true;
+
+        // A preset box sends the name of the preset it recalls: no value of
+        // the host's chooses one, and its wrapper is the host's to none.
+        slot.isControlType = isControl && slot.kind != Kind::presetName;
+
+        // A list box's rows count from 1; its items are counted when they
+        // are listed.
+        if (type == types::listbox)
+            setRange (slot, 1.0f, 1.0f, 1.0f, 1.0f);
+        else if (slot.kind == Kind::itemText)
+            setRange (slot, number (ids::min), juce::jmax (1.0f, number (ids::min)), 1.0f, 1.0f);
+        else
+            setRange (slot, number (ids::min), number (ids::comborange), 1.0f, 1.0f);
+
+        slots.push_back (slot);
+    }
+    else if (type == types::encoder)
+    {
+        // The encoder steps from wherever it stands: its parameter moves
+        // freely over its range (0 to 1 when it has none).
+        auto slot = makeSlot (channel, ids::value, Kind::number);
+        const auto hasRange = number (ids::max) > number (ids::min);
+        setRange (slot, hasRange ? number (ids::min) : 0.0f, hasRange ? number (ids::max) : 1.0f, 0.0f, 1.0f);
+        slot.hasParameter = slot.isControlType = true;
+        slots.push_back (slot);
+    }
+    else if (isControl && type.contains ("slider"))
+    {
+        auto slot = makeSlot (channel, ids::value, Kind::number);
+        setRange (slot, number (ids::min), number (ids::max), number (ids::increment), number (ids::sliderskew));
+        slot.hasParameter = slot.isControlType = true;
+        slots.push_back (slot);
+    }
+    else if (isControl)
+    {
+        // Buttons, check boxes and the event sequencer: 0 to 1.
+        auto slot = makeSlot (channel, ids::value, Kind::number);
+        setRange (slot, 0.0f, 1.0f, 1.0f, 1.0f);
+        slot.hasParameter = slot.isControlType = true;
+        slots.push_back (slot);
+    }
+    else
+    {
+        slots.push_back (makeSlot (channel, ids::value, Kind::other));
+    }
+
+    return slots;
+}
+
+std::optional<float> WidgetValueSlot::bringIntoRange (float value) const
+{
+    if (! std::isfinite (value) || ! isNumber())
+        return std::nullopt;
+
+    if (kind == Kind::other)
+        return value;
+
+    // A range that is empty reaches one step above its minimum, as the
+    // parameter's does.
+    const auto top = maximum > minimum ? maximum : minimum + 1.0f;
+
+    if (kind == Kind::item)
+        return juce::jlimit (std::round (minimum), std::floor (top), std::nearbyint (value));
+
+    return juce::jlimit (minimum, top, value);
+}

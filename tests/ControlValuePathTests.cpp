@@ -1,0 +1,716 @@
+// One path for a control's value: whatever moves it (the host, the editor,
+// the orchestra, a preset, a restored state), before or after the host first
+// prepares the plug-in, in either GUI mode, the orchestra reads it, the host
+// parameter shows it and the next saved state gives it back.
+
+#include <gtest/gtest.h>
+
+#include "BoundedFile.h"
+#include "EditorTestHelpers.h"
+#include "EngineTestHelpers.h"
+#include "HostRecorder.h"
+#include "LoadingTestHelpers.h"
+#include "ProcessorInspection.h"
+#include "TestSupport.h"
+#include "VorristButton.h"
+#include "VorristCheckbox.h"
+#include "VorristComboBox.h"
+#include "VorristEncoder.h"
+#include "VorristListBox.h"
+#include "VorristNumberSlider.h"
+#include "VorristPluginEditor.h"
+#include "VorristPluginProcessor.h"
+#include "VorristRangeSlider.h"
+#include "VorristSlider.h"
+#include "VorristTextEditor.h"
+#include "VorristJson.h"
+#include "VorristXYPad.h"
+
+#include <functional>
+
+namespace
+{
+using TestSupport::LogCapture;
+using TestSupport::ScratchFolder;
+namespace ids = VorristIdentifierIds;
+using W = WidgetData;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+enum class Source
+{
+    host,
+    editor,
+    orchestra,
+    preset,
+    state
+};
+
+const char* nameOf (Source source)
+{
+    switch (source)
+    {
+        case Source::host: return "host";
+        case Source::editor: return "editor";
+        case Source::orchestra: return "orchestra";
+        case Source::preset: return "preset";
+        case Source::state: return "state";
+    }
+
+    return "";
+}
+
+// One widget kind of the table: its line, the channels that carry its
+// value, the value every source gives it and how each source gives it.
+struct Kind
+{
+    const char* what;
+    const char* line;
+    juce::StringArray channels;
+
+    // The target value per channel: a number, or a text.
+    std::vector<juce::var> target;
+
+    // What the host parameters read afterwards (by suffix): none for a kind
+    // the host does not see.
+    std::vector<std::pair<const char*, float>> parameters;
+
+    // The sources that can move this kind.
+    std::vector<Source> sources;
+
+    // What the editor does to it.
+    std::function<void (VorristPluginEditor&, const juce::String& widgetName)> edit;
+};
+
+// Drags an encoder up by steps, one gesture from press to release.
+void dragEncoder (VorristEncoder& encoder, int steps)
+{
+    const juce::Point<float> start { 20.0f, 30.0f };
+    encoder.mouseDown (EditorTest::makeDragEvent (encoder, start, start, 1));
+
+    for (int step = 1; step <= steps; ++step)
+        encoder.mouseDrag (EditorTest::makeDragEvent (encoder, start.translated (0.0f, -static_cast<float> (step)), start, 1));
+
+    encoder.mouseUp (EditorTest::makeDragEvent (encoder, start.translated (0.0f, -static_cast<float> (steps)), start, 1));
+}
+
+// A slider moved as a drag moves it: its listeners hear the drag begin, the
+// values and the end.
+void dragSlider (juce::Slider& slider, VorristPluginEditor& editor, double value)
+{
+    editor.sliderDragStarted (&slider);
+    slider.setValue (value, juce::sendNotificationSync);
+    editor.sliderDragEnded (&slider);
+}
+
+template <typename Widget>
+Widget& widgetOf (VorristPluginEditor& editor, const juce::String& name)
+{
+    auto* widget = EditorTest::findWidgetOf<Widget> (editor, name);
+
+    if (widget == nullptr)
+        throw std::runtime_error (("no widget " + name).toStdString());
+
+    return *widget;
+}
+
+std::vector<Kind> makeKinds (const juce::File& soundFile)
+{
+    const auto all = std::vector<Source> { Source::host, Source::editor, Source::orchestra, Source::preset, Source::state };
+    const auto hostless = std::vector<Source> { Source::editor, Source::orchestra, Source::preset, Source::state };
+
+    return {
+        { "rslider", "rslider bounds(0, 0, 60, 60) channel(\"rs\") range(0, 1, 0.8, 1, 0.01)", { "rs" }, { 0.3 },
+          { { "", 0.3f } }, all,
+          [] (VorristPluginEditor& e, const juce::String& n) { dragSlider (widgetOf<VorristSlider> (e, n).getSlider(), e, 0.3); } },
+        { "hslider", "hslider bounds(0, 70, 200, 30) channel(\"hs\") range(0, 10, 2, 1, 1)", { "hs" }, { 7.0 },
+          { { "", 7.0f } }, all,
+          [] (VorristPluginEditor& e, const juce::String& n) { dragSlider (widgetOf<VorristSlider> (e, n).getSlider(), e, 7.0); } },
+        { "nslider", "nslider bounds(0, 110, 60, 30) channel(\"ns\") range(0, 100, 5, 1, 1)", { "ns" }, { 42.0 },
+          { { "", 42.0f } }, all,
+          [] (VorristPluginEditor& e, const juce::String& n)
+          { dragSlider (widgetOf<VorristNumberSlider> (e, n).getSlider(), e, 42.0); } },
+        { "encoder", "encoder bounds(0, 150, 60, 60) channel(\"enc\") range(0, 20, 5, 1, 1)", { "enc" }, { 10.0 },
+          { { "", 10.0f } }, all,
+          [] (VorristPluginEditor& e, const juce::String& n) { dragEncoder (widgetOf<VorristEncoder> (e, n), 5); } },
+        { "checkbox", "checkbox bounds(0, 220, 60, 20) channel(\"cb\") value(0)", { "cb" }, { 1.0 }, { { "", 1.0f } }, all,
+          [] (VorristPluginEditor& e, const juce::String& n)
+          {
+              auto& box = widgetOf<VorristCheckbox> (e, n);
+              box.setToggleState (true, juce::dontSendNotification);
+              e.buttonClicked (&box);
+          } },
+        { "button", "button bounds(0, 250, 60, 20) channel(\"bt\") latched(1) value(0)", { "bt" }, { 1.0 },
+          { { "", 1.0f } }, all,
+          [] (VorristPluginEditor& e, const juce::String& n)
+          {
+              auto& button = widgetOf<VorristButton> (e, n);
+              button.setToggleState (true, juce::dontSendNotification);
+              e.buttonClicked (&button);
+          } },
+        { "combo box of numbers", "combobox bounds(100, 0, 80, 20) channel(\"cmb\") text(\"one\", \"two\", \"three\") value(1)",
+          { "cmb" }, { 3.0 }, { { "", 3.0f } }, all,
+          [] (VorristPluginEditor& e, const juce::String& n)
+          { widgetOf<VorristComboBox> (e, n).setSelectedItemIndex (2, juce::sendNotificationSync); } },
+        { "string combo box",
+          "combobox bounds(100, 30, 80, 20) channel(\"scmb\") channelType(\"string\") text(\"alpha\", \"beta\", \"gamma\") "
+          "value(\"alpha\")",
+          { "scmb" }, { "gamma" }, { { "", 3.0f } }, all,
+          [] (VorristPluginEditor& e, const juce::String& n)
+          { widgetOf<VorristComboBox> (e, n).setSelectedItemIndex (2, juce::sendNotificationSync); } },
+        { "list box of numbers", "listbox bounds(200, 0, 80, 80) channel(\"lb\") text(\"r1\", \"r2\", \"r3\") value(1)", { "lb" },
+          { 3.0 }, {}, hostless,
+          [] (VorristPluginEditor& e, const juce::String& n)
+          {
+              auto& list = widgetOf<VorristListBox> (e, n);
+              list.listBoxItemClicked (2, EditorTest::makeMouseEvent (list, { 5.0f, 45.0f }));
+          } },
+        { "list box of texts",
+          "listbox bounds(200, 90, 80, 80) channel(\"slb\") channelType(\"string\") text(\"s1\", \"s2\", \"s3\") value(\"s1\")",
+          { "slb" }, { "s3" }, {}, hostless,
+          [] (VorristPluginEditor& e, const juce::String& n)
+          {
+              auto& list = widgetOf<VorristListBox> (e, n);
+              list.listBoxItemClicked (2, EditorTest::makeMouseEvent (list, { 5.0f, 45.0f }));
+          } },
+        { "text editor", "texteditor bounds(300, 0, 100, 20) channel(\"te\") text(\"hello\")", { "te" }, { "changed text" },
+          {}, { Source::editor, Source::preset, Source::state },
+          [] (VorristPluginEditor& e, const juce::String& n)
+          {
+              auto& editor = widgetOf<VorristTextEditor> (e, n);
+              editor.getField().setText ("changed text", false);
+              editor.sendTextToCsound();
+          } },
+        { "XY pad", "xypad bounds(300, 30, 100, 100) channel(\"px\", \"py\") rangeX(0, 1, 0.5) rangeY(0, 1, 0.5)",
+          { "px", "py" }, { 0.25, 0.75 }, { { "_x", 0.25f }, { "_y", 0.75f } }, all,
+          [] (VorristPluginEditor& e, const juce::String& n)
+          {
+              auto& pad = widgetOf<VorristXYPad> (e, n);
+              dragSlider (pad.getXSlider(), e, 0.25);
+              dragSlider (pad.getYSlider(), e, 0.75);
+          } },
+        { "range slider", "hrange bounds(300, 140, 200, 30) channel(\"lo\", \"hi\") range(0, 1, 0.2:0.8, 1, 0.01)",
+          { "lo", "hi" }, { 0.3, 0.6 }, { { "_min", 0.3f }, { "_max", 0.6f } }, all,
+          [] (VorristPluginEditor& e, const juce::String& n)
+          {
+              auto& slider = widgetOf<VorristRangeSlider> (e, n).getSlider();
+              e.sliderDragStarted (&slider);
+              slider.setMinAndMaxValues (0.3, 0.6, juce::sendNotificationSync);
+              e.sliderDragEnded (&slider);
+          } },
+        { "file button", "filebutton bounds(300, 180, 80, 20) channel(\"fb\") mode(\"file\")", { "fb" },
+          { soundFile.getFullPathName() }, {}, { Source::preset, Source::state }, {} },
+    };
+}
+
+// The document: every kind, and an orchestra that reads every channel at
+// k-rate into a channel of its own ("seen_" and the name), so that what
+// the orchestra reads is what these channels hold.
+juce::String makeDocument (const std::vector<Kind>& kinds, const juce::String& mode)
+{
+    juce::String widgets = "form caption(\"Values\") size(520, 240) guiMode(\"" + mode + "\")\n";
+    juce::String orchestra = "ksmps = 32\nnchnls = 2\n0dbfs = 1\nchnset 1, \"CSOUND_GESTURES\"\ninstr 1\n";
+
+    for (const auto& kind : kinds)
+    {
+        widgets << kind.line << "\n";
+
+        for (int i = 0; i < kind.channels.size(); ++i)
+        {
+            const auto& channel = kind.channels[i];
+
+            if (kind.target[static_cast<size_t> (i)].isString())
+                orchestra << "S" << channel << " chnget \"" << channel << "\"\nchnset S" << channel << ", \"seen_"
+                          << channel << "\"\n";
+            else
+                orchestra << "k" << channel << " chnget \"" << channel << "\"\nchnset k" << channel << ", \"seen_"
+                          << channel << "\"\n";
+        }
+    }
+
+    orchestra << "endin\n";
+    return EngineTest::makeDocument (widgets, orchestra, "i 1 0 z");
+}
+
+// An instance as a plug-in wrapper makes it: loaded, not yet prepared.
+std::unique_ptr<VorristPluginProcessor> makeInstance (const juce::File& document)
+{
+    auto processor = VorristPluginProcessor::createForDocument (document);
+    processor->setEditorFactory (&VorristPluginEditor::create);
+    return processor;
+}
+
+void prepare (VorristPluginProcessor& processor)
+{
+    processor.prepareToPlay (sampleRate, blockSize);
+    EngineTest::runSilentBlocks (processor, 4, blockSize);
+}
+
+// Blocks, the timer's tick and the GUI sync, as a host and the message
+// thread run them.
+void settle (VorristPluginProcessor& processor)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        EngineTest::runSilentBlocks (processor, 4, blockSize);
+        processor.timerCallback();
+        processor.getChannelDataFromCsound();
+    }
+
+    EngineTest::runSilentBlocks (processor, 4, blockSize);
+}
+
+juce::String widgetName (VorristPluginProcessor& processor, const juce::String& channel)
+{
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    return W::getValueTreeForComponent (processor.getWidgetTree(), channel, true).getProperty (ids::name).toString();
+}
+
+// Gives every kind its target from the source.
+void apply (Source source, VorristPluginProcessor& processor, const std::vector<Kind>& kinds, const ScratchFolder& folder)
+{
+    const auto applies = [source] (const Kind& kind)
+    { return std::find (kind.sources.begin(), kind.sources.end(), source) != kind.sources.end(); };
+
+    switch (source)
+    {
+        case Source::host:
+            for (const auto& kind : kinds)
+            {
+                if (! applies (kind))
+                    continue;
+
+                const auto name = widgetName (processor, kind.channels[0]);
+
+                for (const auto& [suffix, value] : kind.parameters)
+                {
+                    auto& parameter = *processor.findVorristParameter (name + suffix)->hostParameter;
+                    parameter.setValue (parameter.convertTo0to1 (value));
+                }
+            }
+            break;
+
+        case Source::editor:
+        {
+            EditorTest::dispatchPendingMessages();
+            auto editor = std::make_unique<VorristPluginEditor> (processor);
+
+            for (const auto& kind : kinds)
+                if (applies (kind))
+                    kind.edit (*editor, widgetName (processor, kind.channels[0]));
+
+            editor.reset();
+            break;
+        }
+
+        case Source::orchestra:
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+            auto* engine = processor.inspect().engine();
+
+            for (const auto& kind : kinds)
+            {
+                if (! applies (kind))
+                    continue;
+
+                for (int i = 0; i < kind.channels.size(); ++i)
+                {
+                    const auto& value = kind.target[static_cast<size_t> (i)];
+
+                    if (value.isString())
+                        csoundSetStringChannel (engine->GetCsound(), kind.channels[i].toRawUTF8(),
+                                                const_cast<char*> (value.toString().toRawUTF8()));
+                    else
+                        engine->SetControlChannel (kind.channels[i].toRawUTF8(), static_cast<double> (value));
+                }
+            }
+            break;
+        }
+
+        case Source::preset:
+        {
+            juce::String entries;
+
+            for (const auto& kind : kinds)
+                if (applies (kind))
+                    for (int i = 0; i < kind.channels.size(); ++i)
+                        entries << (entries.isEmpty() ? "" : ", ") << juce::JSON::toString (kind.channels[i]) << ": "
+                                << juce::JSON::toString (kind.target[static_cast<size_t> (i)]);
+
+            const auto file = folder.write ("Values.snaps", "{\"P\": {" + entries + "}}");
+            EXPECT_TRUE (processor.restorePluginPreset ("P", file.getFullPathName()).wasOk());
+            break;
+        }
+
+        case Source::state:
+        {
+            juce::XmlElement element ("VORRIST_PRESETS");
+
+            for (const auto& kind : kinds)
+                if (applies (kind))
+                    for (int i = 0; i < kind.channels.size(); ++i)
+                        element.setAttribute (kind.channels[i], kind.target[static_cast<size_t> (i)].toString());
+
+            juce::MemoryBlock blob;
+            juce::AudioProcessor::copyXmlToBinary (element, blob);
+            processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+            break;
+        }
+    }
+}
+
+// What the orchestra reads, what the host parameters read.
+void expectValues (VorristPluginProcessor& processor, const std::vector<Kind>& kinds, Source source,
+                   const juce::String& row, bool checkParameters, bool restored = false)
+{
+    for (const auto& kind : kinds)
+    {
+        if (std::find (kind.sources.begin(), kind.sources.end(), source) == kind.sources.end())
+            continue;
+
+        for (int i = 0; i < kind.channels.size(); ++i)
+        {
+            const auto seen = "seen_" + kind.channels[i];
+            const auto& target = kind.target[static_cast<size_t> (i)];
+
+            if (target.isString())
+                EXPECT_EQ (EngineTest::getString (processor, seen.toRawUTF8()), target.toString())
+                    << row << ": the orchestra reads " << kind.what;
+            else
+                EXPECT_NEAR (EngineTest::getControl (processor, seen.toRawUTF8()), static_cast<double> (target), 1.0e-4)
+                    << row << ": the orchestra reads " << kind.what;
+        }
+
+        // The orchestra's own channel writes reach the host for controls of
+        // one number (with "CSOUND_GESTURES" 1); pairs and texts it sets
+        // reach the widgets, and the host through vorristSetValue.
+        const auto single = kind.channels.size() == 1 && ! kind.target.front().isString();
+
+        if (! checkParameters || (source == Source::orchestra && ! single && ! restored))
+            continue;
+
+        const auto name = widgetName (processor, kind.channels[0]);
+
+        for (const auto& [suffix, value] : kind.parameters)
+        {
+            const auto* wrapper = processor.findVorristParameter (name + suffix);
+            ASSERT_NE (wrapper, nullptr) << name << suffix;
+            auto& parameter = *wrapper->hostParameter;
+            EXPECT_NEAR (parameter.convertFrom0to1 (parameter.getValue()), value, 1.0e-4f)
+                << row << ": the host parameter of " << kind.what << suffix;
+        }
+    }
+}
+} // namespace
+
+TEST (ControlValuePath, EverySourceReachesTheOrchestraTheHostAndTheNextState)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    const auto sound = folder.write ("sound.wav", "RIFF");
+    const auto kinds = makeKinds (sound);
+
+    for (const auto* mode : { "polling", "queue" })
+    {
+        const auto document = folder.write ("Values.csd", makeDocument (kinds, mode));
+
+        for (const auto beforePrepare : { true, false })
+        {
+            for (const auto source : { Source::host, Source::editor, Source::orchestra, Source::preset, Source::state })
+            {
+                // Nothing of the orchestra runs before the host prepares it.
+                if (source == Source::orchestra && beforePrepare)
+                    continue;
+
+                const auto row = juce::String (mode) + ", " + nameOf (source) + (beforePrepare ? ", before" : ", after")
+                                 + " the first prepareToPlay";
+                SCOPED_TRACE (row);
+
+                auto instance = makeInstance (document);
+
+                if (! beforePrepare)
+                    prepare (*instance);
+
+                apply (source, *instance, kinds, folder);
+
+                // The state a host saves right away, before it plays (or
+                // before the next block).
+                juce::MemoryBlock state;
+                instance->getStateInformation (state);
+
+                if (beforePrepare)
+                    prepare (*instance);
+
+                settle (*instance);
+
+                // In "queue" mode the orchestra's channel writes reach no
+                // widget and no host parameter (it uses vorristSetValue
+                // there); everything else shows in the host's parameters.
+                const auto hostSees = ! (source == Source::orchestra && juce::String (mode) == "queue");
+                expectValues (*instance, kinds, source, row, hostSees);
+
+                // A project opened again: a new instance restores the state
+                // before the host prepares it.
+                auto opened = makeInstance (document);
+                opened->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                prepare (*opened);
+                settle (*opened);
+                expectValues (*opened, kinds, source, row + ", the saved state restored", true, true);
+
+                // Saved again before it plays, the state still holds them.
+                auto reopened = makeInstance (document);
+                juce::MemoryBlock again;
+                auto restoredOnly = makeInstance (document);
+                restoredOnly->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                restoredOnly->getStateInformation (again);
+                reopened->setStateInformation (again.getData(), static_cast<int> (again.getSize()));
+                prepare (*reopened);
+                settle (*reopened);
+                expectValues (*reopened, kinds, source, row + ", restored and saved again before playing", true, true);
+            }
+        }
+    }
+}
+
+//==============================================================================
+namespace
+{
+// The popup menu a click on the box opens, once the click's messages ran.
+juce::Component* openMenuOf (juce::ComboBox& box)
+{
+    box.showPopup();
+    EditorTest::dispatchPendingMessages();
+    return juce::Component::getCurrentlyModalComponent();
+}
+
+juce::String presetOf (const juce::File& file, const std::string& name)
+{
+    const auto table = VorristJson::parseOrdered (file.loadFileAsString().toStdString());
+    return table.is_object() && table.contains (name) ? juce::String (VorristJson::compact (table[name])) : juce::String();
+}
+} // namespace
+
+TEST (ControlValuePath, PresetFaults)
+{
+    {
+        SCOPED_TRACE ("the preset the box shows, chosen from its menu, is recalled");
+        EditorTest::LoadedDocument loaded ("form size(300, 200)\n"
+                                           "combobox bounds(10, 10, 100, 20) channel(\"p\") fileType(\"Test.snaps\")\n"
+                                           "rslider bounds(10, 40, 60, 60) channel(\"knob\") range(0, 1, 0.5)");
+        loaded.folder.write ("Test.snaps", R"({"Low": {"knob": 0.2}, "High": {"knob": 0.7}})");
+        loaded.processor->createCsound (loaded.document, false);
+        const EditorTest::ClosesMenus closes;
+        auto editor = loaded.openStandardEditor();
+        auto* box = EditorTest::findWidgetOf<VorristComboBox> (*editor, widgetName (*loaded.processor, "p"));
+        ASSERT_NE (box, nullptr);
+        ASSERT_EQ (box->getText(), "Low");
+
+        // Never chosen yet: the box shows the first preset, not recalled.
+        EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.5f);
+        auto* menu = openMenuOf (*box);
+        ASSERT_NE (menu, nullptr);
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        EditorTest::dispatchPendingMessages();
+        EXPECT_NEAR (loaded.getControl ("knob"), 0.2, 1.0e-6);
+        EXPECT_FLOAT_EQ (W::getNumProp (loaded.findWidget ("knob"), ids::value), 0.2f);
+    }
+
+    {
+        SCOPED_TRACE ("a preset stored again drops what the document no longer gives, and keeps other channels");
+        ScratchFolder folder;
+        LogCapture quiet;
+        folder.write ("kick.wav", "RIFF");
+        auto processor = LoadingTest::loadWidgets (folder, "filebutton channel(\"fb\") mode(\"file\") file(\"kick.wav\")\n"
+                                                           "rslider channel(\"gain\") range(0, 1, 0.5)");
+        const auto file = folder.write ("Test.snaps", R"({"P": {"elsewhere": 1.0}})");
+        ASSERT_TRUE (processor->addPluginPreset ("P", file.getFullPathName(), false).wasOk());
+        EXPECT_TRUE (presetOf (file, "P").contains ("kick.wav")) << presetOf (file, "P");
+
+        {
+            const juce::ScopedLock lock (processor->getCallbackLock());
+            W::setProperty (W::getValueTreeForComponent (processor->getWidgetTree(), "fb", true), ids::file, "");
+        }
+
+        ASSERT_TRUE (processor->addPluginPreset ("P", file.getFullPathName(), false).wasOk());
+        EXPECT_EQ (presetOf (file, "P"), "{\"elsewhere\":1.0,\"gain\":0.5}");
+    }
+
+    {
+        SCOPED_TRACE ("numbers for lists: an item of the range, and a number for a text list is logged");
+        ScratchFolder folder;
+        LogCapture log;
+        auto processor = LoadingTest::loadWidgets (
+            folder, "combobox channel(\"cmb\") text(\"one\", \"two\", \"three\") value(1)\n"
+                    "combobox channel(\"scmb\") channelType(\"string\") text(\"alpha\", \"beta\", \"gamma\") value(\"beta\")\n"
+                    "listbox channel(\"lb\") text(\"r1\", \"r2\", \"r3\") value(1)");
+        const auto file = folder.write ("Test.snaps", R"({"P": {"cmb": 99, "scmb": 3, "lb": -4}})");
+        ASSERT_TRUE (processor->restorePluginPreset ("P", file.getFullPathName()).wasOk());
+
+        EXPECT_EQ (EngineTest::getControl (*processor, "cmb"), 3.0);
+        EXPECT_FLOAT_EQ (W::getNumProp (W::getValueTreeForComponent (processor->getWidgetTree(), "cmb", true), ids::value), 3.0f);
+        EXPECT_EQ (EngineTest::getControl (*processor, "lb"), 1.0);
+        EXPECT_EQ (EngineTest::getString (*processor, "scmb"), "alpha");
+        EXPECT_TRUE (log.text().contains ("\"scmb\"")) << log.text();
+    }
+
+    {
+        SCOPED_TRACE ("a store that would pass the read cap");
+        ScratchFolder folder;
+        LogCapture log;
+        auto processor = LoadingTest::loadWidgets (folder, "rslider channel(\"gain\") range(0, 1, 0.5)");
+        const auto cap = static_cast<size_t> (BoundedFile::textCap);
+
+        // One large preset and many small ones, near the cap when compact:
+        // indented, it would pass it.
+        const auto makeFile = [&] (size_t room)
+        {
+            std::string small;
+
+            for (int i = 0; i < 400; ++i)
+                small += ",\"p" + std::to_string (i) + "\":{\"a\":1.0}";
+
+            const auto head = std::string ("{\"big\":{\"text\":\"");
+            const auto tail = std::string ("\"}") + small + "}";
+            return head + std::string (cap - room - head.size() - tail.size(), 'x') + tail;
+        };
+
+        // Room for the new preset: written compactly, and readable.
+        const auto roomy = folder.folder.getChildFile ("Roomy.snaps");
+        ASSERT_TRUE (roomy.replaceWithText (makeFile (200)));
+        ASSERT_TRUE (processor->addPluginPreset ("New", roomy.getFullPathName(), false).wasOk()) << log.text();
+        EXPECT_LE (roomy.getSize(), BoundedFile::textCap);
+        juce::String problem;
+        const auto names = VorristPluginProcessor::readPresetNames (roomy, problem);
+        ASSERT_TRUE (names.has_value()) << problem;
+        EXPECT_EQ (names->size(), 402);
+        EXPECT_EQ (names->strings.getLast(), "New");
+
+        // No room: refused, logged, the file as it was.
+        const auto full = folder.folder.getChildFile ("Full.snaps");
+        const auto text = makeFile (5);
+        ASSERT_TRUE (full.replaceWithText (text));
+        EXPECT_TRUE (processor->addPluginPreset ("New", full.getFullPathName(), false).failed());
+        EXPECT_TRUE (full.loadFileAsString().toStdString() == text);
+        EXPECT_TRUE (log.text().contains ("was not written")) << log.text();
+    }
+}
+
+TEST (ControlValuePath, RestoredAndRecalledValuesAreBroughtIntoRange)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    const auto document = folder.write (
+        "Range.csd",
+        EngineTest::makeDocument ("form size(300, 200)\n"
+                                  "rslider channel(\"rs\") range(0, 1, 0.5)\n"
+                                  "combobox channel(\"cmb\") text(\"one\", \"two\", \"three\") value(1)\n"
+                                  "combobox channel(\"cmb2\") text(\"one\", \"two\", \"three\") value(1)\n"
+                                  "hrange channel(\"lo\", \"hi\") range(0, 1, 0.2:0.8)",
+                                  "ksmps = 32\nnchnls = 2\n0dbfs = 1\ninstr 1\nendin", "i 1 0 z"));
+
+    for (const auto source : { Source::state, Source::preset })
+    {
+        // What each stored value becomes: within the range, an item. A
+        // preset's range slider has its low end not above its high end; a
+        // state gives back what the host's two parameters held.
+        const auto forPreset = source == Source::preset;
+        const std::vector<std::tuple<const char*, const char*, double>> values = {
+            { "rs", "5", 1.0 }, { "cmb", "99", 3.0 }, { "cmb2", "2.6", 3.0 }, { "lo", "0.9", forPreset ? 0.2 : 0.9 },
+            { "hi", "0.2", 0.2 },
+        };
+
+        for (const auto beforePrepare : { true, false })
+        {
+            SCOPED_TRACE (juce::String (nameOf (source)) + (beforePrepare ? ", before" : ", after")
+                          + " the first prepareToPlay");
+            auto instance = makeInstance (document);
+
+            if (! beforePrepare)
+                prepare (*instance);
+
+            if (source == Source::state)
+            {
+                juce::XmlElement element ("VORRIST_PRESETS");
+
+                for (const auto& [channel, stored, expected] : values)
+                    element.setAttribute (channel, stored);
+
+                juce::MemoryBlock blob;
+                juce::AudioProcessor::copyXmlToBinary (element, blob);
+                instance->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+            }
+            else
+            {
+                juce::String entries;
+
+                for (const auto& [channel, stored, expected] : values)
+                    entries << (entries.isEmpty() ? "" : ", ") << "\"" << channel << "\": " << stored;
+
+                const auto file = folder.write ("Range.snaps", "{\"P\": {" + entries + "}}");
+                EXPECT_TRUE (instance->restorePluginPreset ("P", file.getFullPathName()).wasOk());
+            }
+
+            if (beforePrepare)
+                prepare (*instance);
+
+            settle (*instance);
+
+            for (const auto& [channel, stored, expected] : values)
+            {
+                EXPECT_NEAR (EngineTest::getControl (*instance, channel), expected, 1.0e-6) << channel << " = " << stored;
+
+                const auto first = juce::String (channel) == "hi" ? juce::String ("lo") : juce::String (channel);
+                const auto widget = W::getValueTreeForComponent (instance->getWidgetTree(), first, true);
+                const auto suffix = juce::String (channel) == "lo" ? "_min" : juce::String (channel) == "hi" ? "_max" : "";
+                const auto* wrapper = instance->findVorristParameter (widget.getProperty (ids::name).toString() + suffix);
+                ASSERT_NE (wrapper, nullptr);
+                EXPECT_NEAR (wrapper->hostParameter->getCurrentValue(), expected, 1.0e-6) << channel << " = " << stored;
+            }
+        }
+    }
+}
+
+TEST (ControlValuePath, TheHostHearsEachUsersChangeInOneGesture)
+{
+    EditorTest::LoadedDocument loaded (
+        "form size(300, 200)\n"
+        "encoder bounds(10, 10, 60, 60) channel(\"enc\") range(0, 20, 5, 1, 1)\n"
+        "combobox bounds(80, 10, 100, 20) channel(\"scmb\") channelType(\"string\") text(\"alpha\", \"beta\", \"gamma\") "
+        "value(\"alpha\")\n"
+        "rslider bounds(10, 80, 60, 60) channel(\"gain\") range(0, 1, 0.5)",
+        "chnset 1, \"CSOUND_GESTURES\"\ninstr 1\nendin");
+    const auto name = [&] (const char* channel) { return widgetName (*loaded.processor, channel); };
+    HostTest::HostRecorder encoderHost (*loaded.processor, name ("enc"));
+    HostTest::HostRecorder boxHost (*loaded.processor, name ("scmb"));
+    HostTest::HostRecorder gainHost (*loaded.processor, name ("gain"));
+    auto editor = loaded.openStandardEditor();
+
+    // An encoder dragged by five steps: one gesture, five values.
+    dragEncoder (widgetOf<VorristEncoder> (*editor, name ("enc")), 5);
+    EXPECT_EQ (encoderHost.events.joinIntoString (", "),
+               "begin, value 0.300, value 0.350, value 0.400, value 0.450, value 0.500, end");
+    EXPECT_EQ (loaded.getControl ("enc"), 10.0);
+
+    // A text chosen in a string combo box: its item's number.
+    widgetOf<VorristComboBox> (*editor, name ("scmb")).setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (boxHost.events.joinIntoString (", "), "begin, value 1.000, end");
+    EXPECT_EQ (loaded.getString ("scmb"), "gamma");
+
+    // A recalled preset that chooses another text: the host hears that too.
+    boxHost.events.clear();
+    const auto file = loaded.folder.write ("Test.snaps", R"({"P": {"scmb": "beta"}})");
+    ASSERT_TRUE (loaded.processor->restorePluginPreset ("P", file.getFullPathName()).wasOk());
+    EXPECT_EQ (boxHost.events.joinIntoString (", "), "begin, value 0.667, end");
+    EXPECT_EQ (loaded.getString ("scmb"), "beta");
+
+    // A knob the user drags while the orchestra asks for its changes to be
+    // reported: the user's own value comes back from the GUI sync without a
+    // second gesture.
+    auto& knob = widgetOf<VorristSlider> (*editor, name ("gain")).getSlider();
+    editor->sliderDragStarted (&knob);
+    knob.setValue (0.7, juce::sendNotificationSync);
+    loaded.processor->getChannelDataFromCsound();
+    editor->sliderDragEnded (&knob);
+    EXPECT_EQ (gainHost.events.joinIntoString (", "), "begin, value 0.700, end");
+}
