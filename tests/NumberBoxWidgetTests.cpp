@@ -252,6 +252,8 @@ TEST (NumberBoxWidget, TheNumberFitsItsBarAndStandsOut)
             << "cut at the bottom";
 
         if (box->getCaption().isVisible() && box->getCaption().getHeight() > 0)
+        {
             EXPECT_EQ (box->getCaption().findColour (juce::Label::textColourId), juce::Colours::black);
+        }
     }
 }

@@ -814,8 +814,12 @@ TEST (PluginHosting, BothFormatsSaveWhatWasSetBeforeTheyPlayed)
         // restored item (the LV2 bundle's description lists only the
         // example's parameters).
         if (isVst3)
+        {
             if (auto* box = findParameter (*reopened, "scmb"))
+            {
                 EXPECT_EQ (box->getText (box->getValue(), 100), "3.000");
+            }
+        }
     }
 }
 

@@ -383,8 +383,12 @@ TEST (SignalDisplayWidget, ShortSpectrogramsKeepEveryPeak)
         }
 
         for (int y = 0; y < rows; ++y)
+        {
             if (litRows.count (y) == 0)
+            {
                 EXPECT_LT (screen.getPixelAt (x, y).getBrightness(), 0.05f) << "row " << y;
+            }
+        }
 
         editor.removeChildComponent (shown.display.get());
     }

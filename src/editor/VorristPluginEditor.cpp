@@ -65,10 +65,11 @@ void VorristPluginEditor::logRefusedPicture (const juce::String& pathAndReason) 
     // the look-and-feel draws (the widget or a part of it).
     std::function<bool (const juce::Component&)> showsPicture = [&] (const juce::Component& component)
     {
-        const auto& properties = component.getProperties();
+        const auto& componentProperties = component.getProperties();
 
-        for (int i = 0; i < properties.size(); ++i)
-            if (const auto path = properties.getValueAt (i).toString(); path.isNotEmpty() && pathAndReason.startsWith (path + " "))
+        for (int i = 0; i < componentProperties.size(); ++i)
+            if (const auto path = componentProperties.getValueAt (i).toString();
+                path.isNotEmpty() && pathAndReason.startsWith (path + " "))
                 return true;
 
         for (const auto* child : component.getChildren())

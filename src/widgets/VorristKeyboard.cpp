@@ -52,12 +52,12 @@ VorristKeyboard::VorristKeyboard (juce::ValueTree widgetTree, WidgetHost* editor
     setMouseClickGrabsKeyboardFocus (true);
     updateColours (widgetData);
 
-    const auto firstKey = getIntProp (widgetData, ids::value);
+    const auto shownFirst = getIntProp (widgetData, ids::value);
 
     if (scrollbars == 1)
-        showFromKey (juce::jlimit (0, 127, firstKey));
+        showFromKey (juce::jlimit (0, 127, shownFirst));
     else
-        setAvailableRange (juce::jlimit (0, 127, firstKey), 127);
+        setAvailableRange (juce::jlimit (0, 127, shownFirst), 127);
 }
 
 void VorristKeyboard::showFromKey (int key)

@@ -217,14 +217,14 @@ void VorristXYPad::setValues (float x, float internalY)
     showValueTexts (x, reportedY);
 }
 
-juce::String VorristXYPad::xText (float value, const ValueFormat& format) const
+juce::String VorristXYPad::xText (float shown, const ValueFormat& format) const
 {
-    return xPrefix + formatNumber (value, format.xDecimals) + xPostfix;
+    return xPrefix + formatNumber (shown, format.xDecimals) + xPostfix;
 }
 
-juce::String VorristXYPad::yText (float value, const ValueFormat& format) const
+juce::String VorristXYPad::yText (float shown, const ValueFormat& format) const
 {
-    return yPrefix + formatNumber (value, format.yDecimals) + yPostfix;
+    return yPrefix + formatNumber (shown, format.yDecimals) + yPostfix;
 }
 
 void VorristXYPad::showValueTexts (float x, float reportedY)

@@ -105,8 +105,8 @@ private:
         float fontHeight = 12.0f;
     };
 
-    juce::String xText (float value, const ValueFormat& format) const;
-    juce::String yText (float value, const ValueFormat& format) const;
+    juce::String xText (float shown, const ValueFormat& format) const;
+    juce::String yText (float shown, const ValueFormat& format) const;
 
     juce::Colour fontColour;
     juce::Colour textColour;
