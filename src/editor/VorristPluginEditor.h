@@ -300,7 +300,7 @@ public:
     juce::String getConsoleText() override;
 
     void enableXYAutomator (const juce::String& name, bool enable, juce::Line<float> line) override;
-    void detachXYPad (VorristXYPad& pad) override;
+    void detachXYPad (juce::ChangeListener& pad) override;
 
     int getZoomId() const override;
     juce::String getFormStyle() const override { return formStyle; }

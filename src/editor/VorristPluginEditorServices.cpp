@@ -8,7 +8,6 @@
 
 #include "VorristPluginProcessor.h"
 #include "WidgetFiles.h"
-#include "VorristXYPad.h"
 
 namespace
 {
@@ -453,7 +452,7 @@ void VorristPluginEditor::enableXYAutomator (const juce::String& name, bool enab
     vorristProcessor.enableXYAutomator (name, enable, line);
 }
 
-void VorristPluginEditor::detachXYPad (VorristXYPad& pad)
+void VorristPluginEditor::detachXYPad (juce::ChangeListener& pad)
 {
     vorristProcessor.detachXYPad (pad);
 }

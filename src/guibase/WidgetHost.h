@@ -9,7 +9,6 @@
 #include "WidgetFiles.h"
 
 class PictureStore;
-class VorristXYPad;
 
 // What a widget may ask of the editor that built it, and through it of the
 // processor. Widgets hold a host, never the editor or the processor, and
@@ -198,9 +197,10 @@ public:
     virtual juce::String getConsoleText() = 0;
 
     //==========================================================================
-    // XY pads: the processor's automator of a pad's name.
+    // XY pads: the processor's automator of a pad's name. A pad listens to
+    // its automator; detaching stops that before the pad goes.
     virtual void enableXYAutomator (const juce::String& name, bool enable, juce::Line<float> line) = 0;
-    virtual void detachXYPad (VorristXYPad& pad) = 0;
+    virtual void detachXYPad (juce::ChangeListener& pad) = 0;
 
     //==========================================================================
     // The form and the editor's window.
