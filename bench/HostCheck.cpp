@@ -5,7 +5,8 @@
 //
 // Usage: vorrist_host_check memory BUNDLE
 //          resident memory before loading, after loading and preparing the
-//          bundle's own document, and with its editor open
+//          bundle's own document, and with its editor open (a VST3 bundle,
+//          or an LV2 bundle, which is found by its URI in its folder)
 //        vorrist_host_check open BUNDLE DOCUMENT
 //          opens the editor four times while audio runs; the longest wait
 //          of a block for the plug-in's lock and the longest block
@@ -71,10 +72,17 @@ double residentMegabytes()
            / 1024.0;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> load (juce::VST3PluginFormat& format, const juce::File& bundle)
+std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::File& bundle)
 {
     juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+
+    // An LV2 host finds a bundle by the plug-in's URI, in the bundle's folder.
+    if (dynamic_cast<juce::LV2PluginFormat*> (&format) != nullptr)
+        for (const auto& uri : format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()),
+                                                             false, false))
+            format.findAllTypesForFile (descriptions, uri);
+    else
+        format.findAllTypesForFile (descriptions, bundle.getFullPathName());
 
     if (descriptions.isEmpty())
         return {};
@@ -163,7 +171,7 @@ struct Window
     juce::AudioProcessorEditor* editor;
 };
 
-int checkMemory (juce::VST3PluginFormat& format, const juce::File& bundle)
+int checkMemory (juce::AudioPluginFormat& format, const juce::File& bundle)
 {
     const auto before = residentMegabytes();
     auto plugin = load (format, bundle);
@@ -306,7 +314,8 @@ int main (int argc, char** argv)
 
     const juce::String mode (argv[1]);
     const juce::File bundle (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
-    juce::VST3PluginFormat format;
+    juce::VST3PluginFormat vst3;
+    juce::LV2PluginFormat lv2;
     const juce::TemporaryFile scratch;
     const auto folder = scratch.getFile();
     folder.createDirectory();
@@ -318,11 +327,11 @@ int main (int argc, char** argv)
     int result = 2;
 
     if (mode == "memory")
-        result = checkMemory (format, target);
+        result = checkMemory (target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3, target);
     else if (mode == "open")
-        result = checkOpening (format, target);
+        result = checkOpening (vst3, target);
     else if (mode == "stuck")
-        result = checkStuck (format, target);
+        result = checkStuck (vst3, target);
 
     folder.deleteRecursively();
     return result;
