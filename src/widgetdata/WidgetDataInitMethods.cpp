@@ -9,6 +9,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
+namespace types = VorristWidgetTypes;
 using namespace VorristWidgetDefaults;
 
 // `type` copies `name`, which then gets the line number appended.
@@ -363,7 +364,7 @@ void WidgetData::setKeyboardProperties (juce::ValueTree tree, int lineNumber, bo
     static const DefaultSet keyboard = keyboardDefaults (false);
     static const DefaultSet keyboardDisplay = keyboardDefaults (true);
 
-    apply (display ? keyboardDisplay : keyboard, tree, lineNumber, display ? "keyboarddisplay" : "keyboard");
+    apply (display ? keyboardDisplay : keyboard, tree, lineNumber, display ? types::keyboarddisplay : types::keyboard);
 }
 
 //==============================================================================
@@ -464,7 +465,7 @@ void WidgetData::setMeterProperties (juce::ValueTree tree, int lineNumber, bool 
     static const DefaultSet horizontalMeter = meterDefaults (false);
     static const DefaultSet verticalMeter = meterDefaults (true);
 
-    apply (vertical ? verticalMeter : horizontalMeter, tree, lineNumber, vertical ? "vmeter" : "hmeter");
+    apply (vertical ? verticalMeter : horizontalMeter, tree, lineNumber, vertical ? types::vmeter : types::hmeter);
 }
 
 void WidgetData::setSignalDisplayProperties (juce::ValueTree tree, int lineNumber)
