@@ -37,7 +37,7 @@ namespace VorristLineParsing
     using Handler = void (*) (const Item&);
 
     //==========================================================================
-    // Argument terms.
+    // Argument terms and conversions (LineParsingTerms.cpp).
 
     // Piece `index` of the list, or the empty string beyond its end.
     juce::String piece (const juce::StringArray& arguments, int index);
@@ -92,6 +92,9 @@ namespace VorristLineParsing
     // An array's elements, or a single value as a list of one; void gives none.
     juce::Array<juce::var> asList (const juce::var& value);
 
+    //==========================================================================
+    // Reports (WidgetDataLog.cpp).
+
     // The parser's only report of input it had to cut: to the thread's log
     // sink (WidgetData::ScopedLogSink) or the framework's logger.
     void logMessage (const juce::String& message);
@@ -108,6 +111,9 @@ namespace VorristLineParsing
         QuietLog (const QuietLog&) = delete;
         QuietLog& operator= (const QuietLog&) = delete;
     };
+
+    //==========================================================================
+    // Cutting a line (WidgetData.cpp).
 
     // Where the line's comment starts: its first ";" outside double quotes, or
     // -1 without one. A line holding "svgElement" or "populate" has no comment
@@ -132,15 +138,16 @@ namespace VorristLineParsing
     //==========================================================================
     // Rules by widget type, shared with the code writer.
 
-    // Words that may start a widget line.
+    // Words that may start a widget line (WidgetData.cpp).
     bool isTypeWord (const juce::String& word);
 
     // Check boxes and buttons: "colour" names their on colour, and imgFile
-    // chooses among their on, off and over images.
+    // chooses among their on, off and over images (WidgetDataColourMethods.cpp).
     bool isTwoStateType (const juce::String& type);
 
     // The image property an imgFile item writes on a widget of the type,
-    // chosen by the item's first argument; nullptr for types without images.
+    // chosen by the item's first argument; nullptr for types without images
+    // (WidgetDataFileMethods.cpp).
     const juce::Identifier* imagePropertyFor (const juce::String& type, const juce::String& kind);
 
     //==========================================================================

@@ -76,9 +76,10 @@ public:
     // names and channels. Nothing is cleared and nothing is reported.
     static void setWidgetState (juce::ValueTree tree, juce::String line, int lineNumber);
 
-    // Default sets the entry applies itself. "Line-number name": the tree's
-    // current `name` text followed by the line number; "type-number channel":
-    // the `type` text followed by the line number, stored as a plain string.
+    // Default sets the entry applies itself (tables in
+    // WidgetDataInlineDefaults.cpp). "Line-number name": the tree's current
+    // `name` text followed by the line number; "type-number channel": the
+    // `type` text followed by the line number, stored as a plain string.
     static void setConsoleProperties (juce::ValueTree tree, int lineNumber);
     static void setFormProperties (juce::ValueTree tree, int lineNumber);
     static void setTextBoxProperties (juce::ValueTree tree, int lineNumber);
@@ -163,7 +164,8 @@ public:
     static constexpr int maxColourListIndex = 255;
 
     //==========================================================================
-    // Per-type defaults: each writes the full default set of one widget type.
+    // Per-type defaults: each writes the full default set of one widget type,
+    // a table of ordered writes (WidgetDataInitMethods.cpp).
     static void setHSliderProperties (juce::ValueTree tree, int lineNumber);
     static void setVSliderProperties (juce::ValueTree tree, int lineNumber);
     static void setRSliderProperties (juce::ValueTree tree, int lineNumber);
@@ -193,7 +195,8 @@ public:
     static void setEventSequencerProperties (juce::ValueTree tree, int lineNumber);
 
     //==========================================================================
-    // Code writer: widget trees back to widget lines.
+    // Code writer: widget trees back to widget lines (the line writer in
+    // WidgetDataLineWriter.cpp, the emitters in WidgetDataTextMethods.cpp).
     //
     // "Defaults" below: the tree setWidgetState builds from the widget's type
     // word, one space and lineSuffix, with the tree's own lineNumber (-99 when

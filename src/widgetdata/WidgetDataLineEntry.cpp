@@ -1,4 +1,4 @@
-#include "WidgetData.h"
+#include "VorristWidgetDefaults.h"
 
 namespace
 {
@@ -9,45 +9,22 @@ using W = WidgetData;
 // The properties every widget tree starts with, in this order.
 void setCommonDefaults (juce::ValueTree tree, int lineNumber)
 {
-    W::setProperty (tree, ids::scalex, 1);
-    W::setProperty (tree, ids::scaley, 1);
-    W::setProperty (tree, ids::resize, 0);
-    W::setProperty (tree, ids::presetignore, 0);
-    W::setProperty (tree, ids::guimode, ids::polling.toString());
-    W::setProperty (tree, ids::automation, 0);
-    W::setProperty (tree, ids::active, 1);
-    W::setProperty (tree, ids::isparent, 0);
-    W::setProperty (tree, ids::automatable, 0);
-    W::setProperty (tree, ids::parentdir, "");
-    W::setProperty (tree, ids::manufacturer, "VorristAudio");
-    W::setProperty (tree, ids::imgdebug, 0);
-    W::setProperty (tree, ids::allowboundsupdate, 0);
-    W::setProperty (tree, ids::identchannelmessage, "");
-    W::setProperty (tree, ids::popuptext, "");
-    W::setProperty (tree, ids::alpha, 1);
-    W::setProperty (tree, ids::visible, 1);
-    W::setProperty (tree, ids::rotate, 0.0);
-    W::setProperty (tree, ids::pivotx, 0.0);
-    W::setProperty (tree, ids::movebehind, "");
-    W::setProperty (tree, ids::pivoty, 0.0);
-    W::setProperty (tree, ids::linenumber, lineNumber);
-    W::setProperty (tree, ids::decimalplaces, 0);
-    W::setProperty (tree, ids::update, 0);
-    W::setProperty (tree, ids::arraysize, 0);
-    W::setProperty (tree, ids::plant, "");
-    W::setProperty (tree, ids::basechannel, "");
-    W::setProperty (tree, ids::typeface, "");
-    W::setProperty (tree, ids::mouseinteraction, 1);
-    W::setProperty (tree, ids::surrogatelinenumber, -99);
-    W::setProperty (tree, ids::valueprefix, "");
-    W::setProperty (tree, ids::valuepostfix, "");
-    W::setProperty (tree, ids::filmstripimage, "");
-    W::setProperty (tree, ids::filmstripframes, 31);
-    W::setProperty (tree, ids::filmStripRemoveFrom1, 0);
-    W::setProperty (tree, ids::filmStripRemoveFrom2, 0);
-    W::setProperty (tree, ids::opcodedir, "");
-    W::setProperty (tree, ids::opcode6dir64, "");
-    W::setProperty (tree, ids::openGL, 0);
+    static const VorristWidgetDefaults::DefaultSet defaults {
+        { ids::scalex, 1 }, { ids::scaley, 1 }, { ids::resize, 0 }, { ids::presetignore, 0 },
+        { ids::guimode, ids::polling.toString() }, { ids::automation, 0 }, { ids::active, 1 }, { ids::isparent, 0 },
+        { ids::automatable, 0 }, { ids::parentdir, "" }, { ids::manufacturer, "VorristAudio" }, { ids::imgdebug, 0 },
+        { ids::allowboundsupdate, 0 }, { ids::identchannelmessage, "" }, { ids::popuptext, "" }, { ids::alpha, 1 },
+        { ids::visible, 1 }, { ids::rotate, 0.0 }, { ids::pivotx, 0.0 }, { ids::movebehind, "" }, { ids::pivoty, 0.0 },
+        VorristWidgetDefaults::lineNumberIn (ids::linenumber),
+        { ids::decimalplaces, 0 }, { ids::update, 0 }, { ids::arraysize, 0 }, { ids::plant, "" }, { ids::basechannel, "" },
+        { ids::typeface, "" }, { ids::mouseinteraction, 1 }, { ids::surrogatelinenumber, -99 },
+        { ids::valueprefix, "" }, { ids::valuepostfix, "" },
+        { ids::filmstripimage, "" }, { ids::filmstripframes, 31 }, { ids::filmStripRemoveFrom1, 0 },
+        { ids::filmStripRemoveFrom2, 0 },
+        { ids::opcodedir, "" }, { ids::opcode6dir64, "" }, { ids::openGL, 0 },
+    };
+
+    VorristWidgetDefaults::apply (defaults, tree, lineNumber);
 }
 
 // Applies the defaults of the type word; false when the word has none.
