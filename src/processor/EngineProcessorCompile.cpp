@@ -4,6 +4,7 @@
 #include "CsoundEngineSlot.h"
 
 #include "BoundedFile.h"
+#include "DocumentLoader.h"
 #include "OpcodeTable.h"
 #include "FileUtilities.h"
 #include "WidgetData.h"
@@ -45,7 +46,7 @@ FormSettings scanFormLines (const juce::StringArray& lines)
 
     for (const auto& line : lines)
     {
-        const auto scratch = FileUtilities::readFormLine (line);
+        const auto scratch = DocumentLoader::readFormLine (line);
 
         if (! scratch.isValid())
             continue;

@@ -85,14 +85,11 @@ public:
     juce::int64& csdLastModified() noexcept { return processor.csdLastModified; }
     bool autoUpdateEnabled() const noexcept { return processor.autoUpdateEnabled; }
     int& timerTicks() noexcept { return processor.timerTicks; }
-    int& lineNumberOffset() noexcept { return processor.lineNumberOffset; }
-    int& screenWidth() noexcept { return processor.screenWidth; }
-    int& screenHeight() noexcept { return processor.screenHeight; }
-    const MacroTable& macroText() const noexcept { return processor.macroText; }
-    const juce::var& macroNames() const noexcept { return processor.macroNames; }
-    const juce::var& macroStrings() const noexcept { return processor.macroStrings; }
-    const MacroExpansion& macroExpansion() const noexcept { return processor.macroExpansion; }
-    juce::Array<PlantImportStruct>& importedPlants() noexcept { return processor.importedPlants; }
+    DocumentLoader& documentLoader() noexcept { return processor.documentLoader; }
+    int& lineNumberOffset() noexcept { return processor.documentLoader.lineNumberOffset; }
+    int& screenWidth() noexcept { return processor.documentLoader.screenWidth; }
+    int& screenHeight() noexcept { return processor.documentLoader.screenHeight; }
+    juce::Array<PlantImportStruct>& importedPlants() noexcept { return processor.documentLoader.importedPlants; }
     const TemporaryDocument& temporaryDocument() const noexcept { return processor.temporaryDocument; }
     std::function<void (const juce::String&)>& scriptErrorHandler() noexcept { return processor.scriptErrorHandler; }
 
