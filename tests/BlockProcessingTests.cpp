@@ -54,7 +54,7 @@ struct BareProcessor : EngineProcessor
 {
     BareProcessor() : EngineProcessor (juce::File(), BusesProperties()) { slot.live = true; }
 
-    EngineSlot slot { *this };
+    EngineSlot slot { *this, {} };
 };
 
 // Stereo in, mono main out.

@@ -78,7 +78,7 @@ TEST (EngineLifetimes, ReloadsWhileASinePassesThroughLeaveNoGapAndNoStep)
 
     ASSERT_EQ (reloads, 20);
 
-    const auto latency = processor->inspect().csoundKsmps().load();
+    const auto latency = processor->inspect().csoundKsmps();
     int zeroRuns = 0, steps = 0, mismatches = 0;
     std::optional<size_t> firstFault;
 
@@ -141,7 +141,7 @@ TEST (EngineLifetimes, ReloadsThatChangeTheControlPeriodLeaveNoGapAndNoStep)
             ASSERT_TRUE (document.replaceWithText (documentWith (ksmps)));
             processor->createCsound (document, false);
             ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
-            ASSERT_EQ (processor->inspect().csoundKsmps().load(), ksmps);
+            ASSERT_EQ (processor->inspect().csoundKsmps(), ksmps);
             swaps.push_back (output.size());
         }
 

@@ -287,7 +287,7 @@ const std::vector<Fixture>& fixtures()
         { Rows::widgetsAndMacrosByTheThousand, "widget arrays beyond the document's total",
           [] (const ScratchFolder& s) { return writeDocument (s, numberedLines ("hslider channel(\"a", "\") widgetArray(\"a\", 1024)", 20)); },
           "widgets in all", true,
-          [] (const VorristPluginProcessor& p) { EXPECT_EQ (countWidgets (p), 20 + VorristPluginProcessor::maxWidgetArrayElements); } },
+          [] (const VorristPluginProcessor& p) { EXPECT_EQ (countWidgets (p), 20 + DocumentLoader::maxWidgetArrayElements); } },
         { Rows::scriptsThatGrow, "script that doubles a string",
           [] (const ScratchFolder& s)
           {
@@ -350,7 +350,7 @@ void loadEachRowOf (Rows group)
             // The scripts here end only on the memory watch; a sanitizer's build
             // runs them too slowly to reach it within the usual time limit.
             if (TestSupport::underSanitizer)
-                processor->scriptTimeLimit = juce::RelativeTime::minutes (5.0);
+                processor->inspect().documentLoader().scriptTimeLimit = juce::RelativeTime::minutes (5.0);
             processor->createCsound (document, true);
 
             if (fixture.logged.isNotEmpty())

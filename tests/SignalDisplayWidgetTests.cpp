@@ -727,8 +727,8 @@ TEST (SignalDisplayEditor, SpectraOfTheRunningOrchestra)
         RunningDisplay running (textFor ("spectroscope"));
         ASSERT_EQ (running.processor->inspect().compileResult(), 0) << log.text();
         ASSERT_NE (running.display, nullptr);
-        ASSERT_GT (running.processor->inspect().samplingRate().load(), 0);
-        EXPECT_EQ (running.display->getFrequencyRuler().maxFrequency, running.processor->inspect().samplingRate().load() / 2);
+        ASSERT_GT (running.processor->inspect().samplingRate(), 0);
+        EXPECT_EQ (running.display->getFrequencyRuler().maxFrequency, running.processor->inspect().samplingRate() / 2);
 
         running.play (4);
         const auto picture = running.snapshot();

@@ -1,7 +1,6 @@
 #include "FileUtilities.h"
 
 #include "BoundedFile.h"
-#include "WidgetData.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -264,20 +263,6 @@ juce::File FileUtilities::getDocumentForBinary (const juce::File& binary)
         return folder.getChildFile (getPluginName (binary) + ".csd");
 
     return folder.getParentDirectory().getChildFile (binary.getFileNameWithoutExtension() + ".csd");
-}
-
-juce::ValueTree FileUtilities::readFormLine (const juce::String& line)
-{
-    if (! line.contains (VorristWidgetTypes::form))
-        return {};
-
-    juce::ValueTree tree ("temp");
-    WidgetData::setWidgetState (tree, line, 0);
-
-    if (WidgetData::getStringProp (tree, VorristIdentifierIds::type) != VorristWidgetTypes::form)
-        return {};
-
-    return tree;
 }
 
 juce::String FileUtilities::getPluginName (const juce::File& binary)

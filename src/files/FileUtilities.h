@@ -129,11 +129,6 @@ public:
     static juce::File locatePresetFile (const juce::String& fileType, const juce::File& document, PresetFileUser user,
                                         const UserFolders& folders = UserFolders::forCurrentUser());
 
-    // The widget tree of a form line, read as every widget line is read; an
-    // invalid tree for any other line. A form line holds its type word as
-    // written, so lines without it are passed over unparsed.
-    static juce::ValueTree readFormLine (const juce::String& line);
-
     // The plug-in's name for a binary: the binary's name without extension,
     // and without the "lib" in front for a binary inside an LV2 bundle.
     static juce::String getPluginName (const juce::File& binary);

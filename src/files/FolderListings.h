@@ -35,6 +35,25 @@ public:
 
     static constexpr size_t maxKept = 64;
 
+    // The most entries a listing holds: a menu or list of more is of no
+    // use, and building it takes the editor long.
+    static constexpr int maxListedItems = 10000;
+
+    // The most entries of one folder read for a listing, matching or not.
+    static constexpr int maxReadEntries = 1000000;
+
+    // The direct entries of a folder, files and folders alike, hidden ones
+    // too, whose names match one of the wildcard patterns (separated by ";"
+    // or ","; blanks around them ignored; "*" when there are none), ignoring
+    // case; sorted by full path ignoring case. The folder's names are read
+    // (nothing is looked up about each entry) only until maxListedItems
+    // entries match, or maxReadEntries have been read: `full` or `readLimit`
+    // then tells that more may follow, and the entries listed are those the
+    // folder gave first, in no set order before sorting. Empty for a missing
+    // folder.
+    static juce::Array<juce::File> read (const juce::File& folder, const juce::String& patterns,
+                                         bool* full = nullptr, bool* readLimit = nullptr);
+
     // The listing of a folder for those patterns; a kept one when reuse is
     // true and the folder has not changed in this generation.
     Listing list (const juce::File& folder, const juce::String& patterns, bool reuse);

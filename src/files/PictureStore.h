@@ -2,7 +2,7 @@
 
 #include "PictureDecoder.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <vector>
 

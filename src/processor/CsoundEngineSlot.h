@@ -1,49 +1,72 @@
 #pragma once
 
-// What belongs to one engine instance besides the engine object itself, for
-// the processor's own source files. A new instance is built in a slot of its
-// own off the callback lock; the running one's slot is swapped in with it.
+// What belongs to one engine instance, for the processor's own source files.
+// A new instance is built in a slot of its own off the callback lock, and
+// swapped in for the running one under it.
 
 #include "EngineProcessor.h"
 #include "EngineGate.h"
 
+#include <atomic>
 #include <exception>
-#include <vector>
 #include <mutex>
+#include <vector>
 
-struct EngineProcessor::EngineSlot
+// What an engine is built for: the document handed to Csound, its folder
+// (where relative names resolve), the host's sample rate and the host's
+// channel counts it is compiled with (one each way when the host's main
+// output is mono). A silent stand-in for an engine that is still starting
+// is built for the same.
+struct EngineProcessor::EngineSetup
 {
-    explicit EngineSlot (EngineProcessor& owner) : processor (owner) {}
+    juce::File csdFile;
+    juce::File csdFolder;
+    int samplingRate = 44100;
+    int numCsoundInputChannels = 0;
+    int numCsoundOutputChannels = 0;
+};
+
+// One engine instance and everything that belongs to it. The running one is
+// the processor's runningEngine: its fields are the processor's engine state,
+// each read from there, and a reload swaps in a new slot whole.
+struct EngineProcessor::EngineSlot : EngineSetup
+{
+    EngineSlot (EngineProcessor& owner, EngineSetup setup) : EngineSetup (std::move (setup)), processor (owner) {}
 
     EngineProcessor& processor;
 
-    // The slot's engine, for its whole life. The slot owns it while it is
-    // built and after it is swapped out; while it runs, `csound` does.
-    Csound* engine = nullptr;
-    std::unique_ptr<Csound> ownedEngine;
-    std::unique_ptr<CSOUND_PARAMS> params;
-
-    juce::File file;
-    juce::File folder;
+    // The slot's engine, for the slot's whole life, and its parameter record.
+    std::unique_ptr<Csound> csound;
+    std::unique_ptr<CSOUND_PARAMS> csoundParams;
 
     // Compiled engines start once (startEngine): the orchestra's header code
     // and the score's first events run then. Until then the slot keeps the
     // document's text for its encrypted sections.
     bool started = false;
     juce::String documentText;
-    int sampleRate = 0;
-    int compileResult = -1;
-    int ksmps = 0;
-    MYFLT* spin = nullptr;
-    MYFLT* spout = nullptr;
-    double zeroDbfs = 1.0;
-    int engineInputs = 0;
-    int engineOutputs = 0;
-    int hostInputs = 0;
-    int hostOutputs = 0;
-    bool mainOutputIsMono = false;
-    int preferredLatency = 32;
+
+    // 0 once the document compiled and the engine started.
+    std::atomic<int> csCompileResult { -1 };
+
+    // The latency setting (samples; 0 for one control period, -1 for none):
+    // a new engine takes the running one's, its form may change it.
+    std::atomic<int> preferredLatency { 32 };
+
+    // What the engine gives once it started: its control period, its sample
+    // buffers with their channel counts (the strides of their frames) and its
+    // 0dBFS level.
+    int csoundKsmps = 0;
+    MYFLT* csoundInputBuffer = nullptr;
+    MYFLT* csoundOutputBuffer = nullptr;
+    int engineInputChannels = 0;
+    int engineOutputChannels = 0;
+    double zeroDbfs = 0.0;
     MYFLT* transportChannels[numTransportChannels] {};
+
+    // Block processing: the position inside the control period, and the
+    // control periods since the last GUI update request (audio thread).
+    int sampleIndex = 0;
+    int guiCycles = 0;
 
     // Set under the callback lock when the engine becomes the running one.
     // Until then its callbacks touch nothing the running engine uses: it
@@ -56,9 +79,10 @@ struct EngineProcessor::EngineSlot
     bool decipheredCodeCompiled = false;
     bool withholdingQuotedStatement = false;
 
-    // The engine took its exit path: it never performs again.
+    // The engine took its exit path: it never performs again. Its latest
+    // control period failed (read on other threads).
     bool exited = false;
-    bool performanceFailed = false;
+    std::atomic<bool> performanceFailed { false };
     bool nonFiniteReported = false;
 
     // The last input frames the engine was given, as its input buffer holds

@@ -19,12 +19,13 @@ private:
 };
 
 EngineProcessor::EngineProcessor (const juce::File& document, const BusesProperties& buses)
-    : juce::AudioProcessor (buses),
-      csdFile (document)
+    : juce::AudioProcessor (buses)
 {
     hostInfo.resetToDefault();
-    numCsoundOutputChannels = getTotalNumOutputChannels();
-    numCsoundInputChannels = getTotalNumInputChannels();
+
+    // No engine yet: the document it was made for, and the buses' channels.
+    runningEngine = std::make_unique<EngineSlot> (
+        *this, EngineSetup { document, {}, 44100, getTotalNumInputChannels(), getTotalNumOutputChannels() });
 
     // Engine MIDI waits here until the host takes it; its storage is
     // allocated once, so that the audio thread never has to.
@@ -57,10 +58,16 @@ EngineProcessor::~EngineProcessor()
     resetCsound();
 
     // The engine goes while everything its callbacks reach (its slot among
-    // them) still exists.
-    engineExists = false;
-    csound.reset();
-    runningEngine.reset();
+    // them) still exists; an engine-less slot takes its place.
+    auto last = std::make_unique<EngineSlot> (*this, static_cast<const EngineSetup&> (*runningEngine));
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        const juce::SpinLock::ScopedLockType swap (runningEngineLock);
+        std::swap (runningEngine, last);
+    }
+
+    retireEngine (std::move (last));
 }
 
 void EngineProcessor::stopMessageThreadWork()

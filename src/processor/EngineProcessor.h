@@ -307,7 +307,7 @@ public:
     const juce::OwnedArray<MatrixEventSequencer>& getMatrixEventSequencers() const noexcept { return matrixEventSequencers; }
 
     // The sample rate the running engine was compiled at.
-    int getEngineSampleRate() const noexcept { return samplingRate.load(); }
+    int getEngineSampleRate() const;
 
     // takeCsoundMessages, also kept as the console's last text.
     juce::String takeConsoleText()
@@ -356,8 +356,6 @@ protected:
     // callback lock.
     std::atomic<int> guiUpdateMode { 1 };
     int guiRefreshRate = 128;
-    std::atomic<int> csCompileResult { -1 };
-    std::unique_ptr<Csound> csound;
 
     // Objects the engine's global variables point at. The processor owns them
     // for its whole life, so a recompile never leaves a dangling pointer:
@@ -371,7 +369,7 @@ protected:
     // thread without the callback lock, beside the running engine on the
     // audio thread. Opcodes reach them under the callback lock (which the
     // audio thread already holds) or a lock of the object's own, and act on
-    // the engine they are called with, never on `csound`.
+    // the engine they are called with, never on the running one.
     std::string orchestraStateData;
     juce::ValueTree engineWidgetTree;
     WidgetIdentifiers identifierUpdates;
@@ -429,8 +427,38 @@ protected:
 
 public:
     // Defined in CsoundEngineSlot.h, for the processor's own source files.
+    struct EngineSetup;
     struct EngineSlot;
     struct ChannelPlan;
+
+protected:
+    // The running engine: the engine instance and all that belongs to it
+    // (the compile result, the document, rate and channels it was built for,
+    // its buffers, control period and latency setting ...), each kept there
+    // only. There is always one: before the first build, one without an
+    // engine for the processor's document. A build swaps another in under
+    // the callback lock and runningEngineLock; the audio thread and whoever
+    // holds the callback lock or engineBuildLock read it as it is, other
+    // threads through readRunningEngine.
+    std::unique_ptr<EngineSlot> runningEngine;
+
+    // Reads the running engine on a thread that holds neither the callback
+    // lock nor engineBuildLock: the slot stays while `read` runs, which takes
+    // copies and returns at once.
+    template <typename Read>
+    auto readRunningEngine (Read&& read) const
+    {
+        const juce::SpinLock::ScopedLockType lock (runningEngineLock);
+        return read (*runningEngine);
+    }
+
+    // The running engine, and the same only when it compiled the document;
+    // null otherwise. The caller holds the callback lock or engineBuildLock.
+    Csound* getRunningCsound() const noexcept;
+    Csound* getCompiledCsound() const noexcept;
+
+    // Whether the running engine compiled the document; any thread.
+    bool compileSucceeded() const;
 
 protected:
     // Gives a channel plan the values the host parameters hold where they
@@ -449,24 +477,10 @@ private:
     juce::OwnedArray<MatrixEventSequencer> matrixEventSequencers;
     juce::OwnedArray<SignalDisplay, juce::CriticalSection> signalArrays;
     juce::MidiBuffer midiOutputBuffer;
-    int guiCycles = 0;
     MidiMessageQueue midiBuffer { midiQueueCapacity };
     juce::String csoundOutput;
-    std::unique_ptr<CSOUND_PARAMS> csoundParams;
-    int numCsoundOutputChannels = 0;
-    int numCsoundInputChannels = 0;
     juce::NamedValueSet signalDisplayUpdates;
-    double zeroDbfs = 0.0;
-    MYFLT* csoundInputBuffer = nullptr;
-    MYFLT* csoundOutputBuffer = nullptr;
-    std::atomic<int> samplingRate { 44100 };
-    int sampleIndex = 0;
-    std::atomic<int> csoundKsmps { 0 };
-    juce::File csdFile;
-    juce::File csdFolder;
     std::unique_ptr<juce::FileLogger> fileLogger;
-    std::atomic<bool> performanceFailed { false };
-    std::atomic<bool> engineExists { false };
 
     // The message thread's writes that found the callback lock busy, and
     // how many of them were dropped since the log last said so.
@@ -474,19 +488,14 @@ private:
     std::deque<std::function<bool()>> deferredWrites;
     int droppedDeferredWrites = 0;
 
-    // Guards csdFile and csdFolder besides the callback lock (they are
-    // written under both), so that they are read without it.
-    mutable juce::SpinLock documentPathLock;
-    std::atomic<int> preferredLatency { 32 };
+    // Guards the runningEngine pointer besides the callback lock (it is
+    // swapped under both), so that other threads read the running engine
+    // without waiting for a block.
+    mutable juce::SpinLock runningEngineLock;
 
     // The key of the document's encrypted sections: the build's own unless a
     // test gives another before compiling.
     juce::MemoryBlock encryptionKey { Encrypt::getBuiltInKey() };
-
-    // Channel counts of the running engine: the interleave strides of its
-    // input and output buffers.
-    int engineInputChannels = 0;
-    int engineOutputChannels = 0;
 
     // Both expect the lock of `signalArrays` to be held. The count of a
     // variable exists from its graph's set-up on, so that counting a
@@ -596,9 +605,6 @@ private:
     static void messageCallback (CSOUND* csound, int attributes, const char* format, va_list args);
     void storeEngineMessage (EngineSlot* slot, int attributes, const char* text, int length) noexcept;
 
-    // The running engine's state besides `csound`; swapped with it.
-    std::unique_ptr<EngineSlot> runningEngine;
-
     // A compiled engine that waits for the host's sample rate before it
     // starts (deferStartUntilPrepared); under engineBuildLock.
     std::unique_ptr<EngineSlot> waitingEngine;
@@ -606,6 +612,11 @@ private:
 
     // Puts slot in waitingEngine's place; returns the one that waited.
     std::unique_ptr<EngineSlot> replaceWaitingEngine (std::unique_ptr<EngineSlot> slot);
+
+    // What the document this instance loads was built for: the waiting
+    // engine's, else the running one's. The caller holds runningEngineLock
+    // or engineBuildLock.
+    const EngineSetup& getLoadedSetup() const noexcept;
 
     // Serialises engine builds (reloads, recompiles in prepareToPlay). Never
     // taken on the audio thread, and always before the callback lock.

@@ -78,26 +78,27 @@ void EngineProcessor::initAllCsoundChannels (juce::ValueTree tree)
 
     logMessage ("initAllCsoundChannels (ValueTree vorristData) ...");
 
-    if (csound == nullptr || runningEngine == nullptr)
+    auto& running = *runningEngine;
+
+    if (running.csound == nullptr)
     {
         logMessage ("csound not initialized");
         return;
     }
 
-    if (csCompileResult != 0)
+    if (running.csCompileResult != 0)
     {
         logMessage ("csound not compiled");
         return;
     }
 
     // Read before the lock is taken: files, the user database and the clock.
-    auto plan = planChannels (tree, runningEngine->folder, runningEngine->ksmps, true);
+    auto plan = planChannels (tree, running.csdFolder, running.csoundKsmps, true);
 
     {
         // The engine runs control periods: block processing waits for them.
         const juce::ScopedLock lock (getCallbackLock());
-        writeChannels (*runningEngine, plan);
-        performanceFailed = runningEngine->performanceFailed;
+        writeChannels (running, plan);
         commitChannels (plan, tree);
     }
 
@@ -285,7 +286,7 @@ EngineProcessor::ChannelPlan EngineProcessor::planChannels (const juce::ValueTre
 
 void EngineProcessor::writeChannels (EngineSlot& slot, ChannelPlan& plan)
 {
-    auto& engine = *slot.engine;
+    auto& engine = *slot.csound;
 
     for (const auto& write : plan.writes)
     {
@@ -313,7 +314,7 @@ void EngineProcessor::commitChannels (const ChannelPlan& plan, const juce::Value
         return;
 
     if (plan.formLatency.has_value())
-        preferredLatency = *plan.formLatency;
+        runningEngine->preferredLatency = *plan.formLatency;
 
     if (firstChannelInit)
         for (const auto& [widget, value] : plan.sliderDefaults)
@@ -344,23 +345,29 @@ void EngineProcessor::suspendUntilCompiled (bool suspend)
 
 bool EngineProcessor::hasEngine() const
 {
-    return engineExists;
+    return readRunningEngine ([] (const EngineSlot& running) { return running.csound != nullptr; });
 }
 
 bool EngineProcessor::isDocumentCompiled() const
 {
-    return engineExists && csCompileResult == 0;
+    return readRunningEngine ([] (const EngineSlot& running)
+                              { return running.csound != nullptr && running.csCompileResult == 0; });
 }
 
 bool EngineProcessor::compilesDocument() const
 {
     const juce::ScopedLock lock (getCallbackLock());
-    return (csound != nullptr && csCompileResult == 0) || hasWaitingEngine();
+    return (runningEngine->csound != nullptr && runningEngine->csCompileResult == 0) || hasWaitingEngine();
 }
 
 bool EngineProcessor::hasPerformanceFailed() const
 {
-    return performanceFailed;
+    return readRunningEngine ([] (const EngineSlot& running) { return running.performanceFailed.load(); });
+}
+
+int EngineProcessor::getEngineSampleRate() const
+{
+    return readRunningEngine ([] (const EngineSlot& running) { return running.samplingRate; });
 }
 
 LockTurns EngineProcessor::getLockTurns()
@@ -482,13 +489,15 @@ bool EngineProcessor::writeWidgetChannel (const juce::String& name, double value
 
     return runUnderLock ([this, name, value, compiledOnly]
                          {
-                             if (csound == nullptr || (compiledOnly && csCompileResult != 0))
+                             auto& running = *runningEngine;
+
+                             if (running.csound == nullptr || (compiledOnly && running.csCompileResult != 0))
                                  return false;
 
-                             csound->SetControlChannel (name.toRawUTF8(), value);
+                             running.csound->SetControlChannel (name.toRawUTF8(), value);
                              return true;
                          },
-                         ! compiledOnly || csCompileResult == 0);
+                         ! compiledOnly || compileSucceeded());
 }
 
 bool EngineProcessor::writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly)
@@ -498,21 +507,39 @@ bool EngineProcessor::writeWidgetStringChannel (const juce::String& name, const 
 
     return runUnderLock ([this, name, text, compiledOnly]
                          {
-                             if (csound == nullptr || (compiledOnly && csCompileResult != 0))
+                             auto& running = *runningEngine;
+
+                             if (running.csound == nullptr || (compiledOnly && running.csCompileResult != 0))
                                  return false;
 
-                             setStringChannel (*csound, name.toRawUTF8(), text);
+                             setStringChannel (*running.csound, name.toRawUTF8(), text);
                              return true;
                          },
-                         ! compiledOnly || csCompileResult == 0);
+                         ! compiledOnly || compileSucceeded());
+}
+
+Csound* EngineProcessor::getRunningCsound() const noexcept
+{
+    return runningEngine->csound.get();
+}
+
+Csound* EngineProcessor::getCompiledCsound() const noexcept
+{
+    return runningEngine->csCompileResult == 0 ? runningEngine->csound.get() : nullptr;
+}
+
+bool EngineProcessor::compileSucceeded() const
+{
+    return readRunningEngine ([] (const EngineSlot& running) { return running.csCompileResult == 0; });
 }
 
 juce::File EngineProcessor::getDocumentFolder() const
 {
-    const juce::SpinLock::ScopedLockType lock (documentPathLock);
+    const juce::SpinLock::ScopedLockType lock (runningEngineLock);
+    const auto& loaded = getLoadedSetup();
 
-    if (csdFolder.getFullPathName().isNotEmpty())
-        return csdFolder;
+    if (loaded.csdFolder.getFullPathName().isNotEmpty())
+        return loaded.csdFolder;
 
-    return csdFile.getFullPathName().isNotEmpty() ? csdFile.getParentDirectory() : juce::File();
+    return loaded.csdFile.getFullPathName().isNotEmpty() ? loaded.csdFile.getParentDirectory() : juce::File();
 }

@@ -4,6 +4,7 @@
 #include "CsoundEngineSlot.h"
 
 #include "BoundedFile.h"
+#include "DocumentLoader.h"
 #include "OpcodeTable.h"
 #include "FileUtilities.h"
 #include "WidgetData.h"
@@ -45,7 +46,7 @@ FormSettings scanFormLines (const juce::StringArray& lines)
 
     for (const auto& line : lines)
     {
-        const auto scratch = FileUtilities::readFormLine (line);
+        const auto scratch = DocumentLoader::readFormLine (line);
 
         if (! scratch.isValid())
             continue;
@@ -144,15 +145,7 @@ bool EngineProcessor::buildAndInstall (const juce::File& document, const juce::F
     // it again at another. Nothing of it has run, so a discarded one leaves
     // nothing behind.
     auto slot = compileEngine (document, documentFolder, sampleRate);
-    const auto compiled = slot->compileResult == 0;
-
-    {
-        const juce::ScopedLock lock (getCallbackLock());
-        const juce::SpinLock::ScopedLockType paths (documentPathLock);
-        csdFile = slot->file;
-        csdFolder = slot->folder;
-    }
-
+    const auto compiled = slot->csCompileResult == 0;
     replaceWaitingEngine (std::move (slot));
     suspendUntilCompiled (! compiled);
     return compiled;
@@ -160,9 +153,19 @@ bool EngineProcessor::buildAndInstall (const juce::File& document, const juce::F
 
 std::unique_ptr<EngineProcessor::EngineSlot> EngineProcessor::replaceWaitingEngine (std::unique_ptr<EngineSlot> slot)
 {
-    std::swap (waitingEngine, slot);
+    {
+        // Its document is the one this instance loads (getLoadedSetup).
+        const juce::SpinLock::ScopedLockType lock (runningEngineLock);
+        std::swap (waitingEngine, slot);
+    }
+
     engineWaiting = waitingEngine != nullptr;
     return slot;
+}
+
+const EngineProcessor::EngineSetup& EngineProcessor::getLoadedSetup() const noexcept
+{
+    return waitingEngine != nullptr ? *waitingEngine : *runningEngine;
 }
 
 bool EngineProcessor::hasWaitingEngine() const
@@ -182,10 +185,7 @@ std::unique_ptr<EngineProcessor::EngineSlot> EngineProcessor::compileEngine (con
     if (readError.isNotEmpty())
         logMessage ("Could not compile the document: " + readError);
 
-    auto slot = std::make_unique<EngineSlot> (*this);
-    slot->file = document;
-    slot->folder = documentFolder;
-    slot->sampleRate = sampleRate;
+    std::unique_ptr<EngineSlot> slot;
 
     // A tree that the engines no longer share goes after the lock.
     juce::ValueTree previousTree;
@@ -194,24 +194,27 @@ std::unique_ptr<EngineProcessor::EngineSlot> EngineProcessor::compileEngine (con
         // What the host and the last load decided, and the widget tree the
         // new engine's header code may read.
         const juce::ScopedLock lock (getCallbackLock());
-        slot->mainOutputIsMono = mainOutputIsMono;
-        slot->hostOutputs = getTotalNumOutputChannels();
-        slot->hostInputs = getTotalNumInputChannels();
-        slot->preferredLatency = preferredLatency;
+        const auto mono = mainOutputIsMono;
+        slot = std::make_unique<EngineSlot> (*this, EngineSetup { document, documentFolder, sampleRate,
+                                                                  mono ? 1 : getTotalNumInputChannels(),
+                                                                  mono ? 1 : getTotalNumOutputChannels() });
+        slot->preferredLatency = runningEngine->preferredLatency.load();
         previousTree = std::exchange (engineWidgetTree, getWidgetTreeForEngine());
 
         // Widget updates the running orchestra queued, or would queue until
         // it is replaced, are not applied to the new one's widgets: from now
         // on its setters find a queue that takes none.
-        if (csound != nullptr)
-            if (auto** queue = static_cast<WidgetIdentifiers**> (csound->QueryGlobalVariable (identifierQueueVariable)))
+        auto* const running = runningEngine->csound.get();
+
+        if (running != nullptr)
+            if (auto** queue = static_cast<WidgetIdentifiers**> (running->QueryGlobalVariable (identifierQueueVariable)))
                 *queue = &retiredIdentifierUpdates;
 
         // Nor do its widget opcodes reach the new tree: they keep the one
         // they had, and the new tree is read without the lock until the swap.
-        if (csound != nullptr)
+        if (running != nullptr)
         {
-            if (auto** handle = static_cast<juce::ValueTree**> (csound->QueryGlobalVariable (widgetTreeVariable));
+            if (auto** handle = static_cast<juce::ValueTree**> (running->QueryGlobalVariable (widgetTreeVariable));
                 handle != nullptr && *handle != &retiredWidgetTree)
             {
                 *handle = &retiredWidgetTree;
@@ -239,8 +242,7 @@ std::unique_ptr<EngineProcessor::EngineSlot> EngineProcessor::compileEngine (con
     static const auto initialised = csoundInitialize (CSOUNDINIT_NO_SIGNAL_HANDLER | CSOUNDINIT_NO_ATEXIT);
     juce::ignoreUnused (initialised);
 
-    slot->ownedEngine = std::make_unique<Csound>();
-    slot->engine = slot->ownedEngine.get();
+    slot->csound = std::make_unique<Csound>();
     {
         // The lines are let go before the engine reads its own copy.
         const auto lines = juce::StringArray::fromLines (documentText);
@@ -256,12 +258,12 @@ std::unique_ptr<EngineProcessor::EngineSlot> EngineProcessor::compileEngine (con
         const auto path = document.getFullPathName();
         const char* arguments[] = { "csound", "-+rtmidi=NULL", path.toRawUTF8(), nullptr };
         slot->collectingErrors = true;
-        slot->compileResult = slot->engine->CompileArgs (3, arguments);
+        slot->csCompileResult = slot->csound->CompileArgs (3, arguments);
         slot->collectingErrors = false;
     }
 
     // Started by installEngine, within the start limit.
-    if (slot->compileResult == 0)
+    if (slot->csCompileResult == 0)
         slot->documentText = documentText;
     else
     {
@@ -273,22 +275,22 @@ std::unique_ptr<EngineProcessor::EngineSlot> EngineProcessor::compileEngine (con
 
 void EngineProcessor::startEngine (EngineSlot& slot)
 {
-    jassert (slot.compileResult == 0 && ! slot.started);
-    auto& engine = *slot.engine;
+    jassert (slot.csCompileResult == 0 && ! slot.started);
+    auto& engine = *slot.csound;
     const auto documentText = std::move (slot.documentText);
     slot.documentText = {};
     slot.started = true;
 
     // The orchestra's header code and the score's first events run from here.
     slot.collectingErrors = true;
-    slot.compileResult = EngineGate::runOutside (slot.gate.get(), [&engine] { return engine.Start(); });
+    slot.csCompileResult = EngineGate::runOutside (slot.gate.get(), [&engine] { return engine.Start(); });
     slot.collectingErrors = false;
 
-    if (slot.compileResult == 0)
+    if (slot.csCompileResult == 0)
     {
-        slot.ksmps = engine.GetKsmps();
-        slot.spout = engine.GetSpout();
-        slot.spin = engine.GetSpin();
+        slot.csoundKsmps = engine.GetKsmps();
+        slot.csoundOutputBuffer = engine.GetSpout();
+        slot.csoundInputBuffer = engine.GetSpin();
         slot.zeroDbfs = engine.Get0dBFS();
 
         // The output is divided by it: what leaves the plug-in is filtered
@@ -297,9 +299,9 @@ void EngineProcessor::startEngine (EngineSlot& slot)
             logMessage ("0dbfs is " + juce::String (slot.zeroDbfs)
                         + ": the orchestra's samples cannot be scaled to the host's; its output is replaced by "
                           "silence where it is not a finite number");
-        slot.engineOutputs = static_cast<int> (engine.GetNchnls());
-        slot.engineInputs = static_cast<int> (engine.GetNchnlsInput());
-        slot.inputHistory.assign (static_cast<size_t> (EngineSlot::historyFrames * juce::jmax (0, slot.engineInputs)), 0);
+        slot.engineOutputChannels = static_cast<int> (engine.GetNchnls());
+        slot.engineInputChannels = static_cast<int> (engine.GetNchnlsInput());
+        slot.inputHistory.assign (static_cast<size_t> (EngineSlot::historyFrames * juce::jmax (0, slot.engineInputChannels)), 0);
         cacheTransportChannels (slot);
 
         // Errors of a compile that went through are logged with later ones.
@@ -319,8 +321,8 @@ void EngineProcessor::reportCompileErrors (EngineSlot& slot, const juce::String&
 {
     if (documentText.isNotEmpty())
     {
-        juce::String message ("Csound could not compile " + slot.file.getFullPathName() + " (error "
-                              + juce::String (slot.compileResult) + ")");
+        juce::String message ("Csound could not compile " + slot.csdFile.getFullPathName() + " (error "
+                              + juce::String (slot.csCompileResult.load()) + ")");
         juce::StringArray errorLines;
         errorLines.addLines (slot.compileErrors);
         errorLines.trim();
@@ -351,7 +353,7 @@ void EngineProcessor::configureEngine (EngineSlot& slot, const juce::String& doc
     else if (slot.preferredLatency == -1)
         slot.preferredLatency = 0;
 
-    auto& csoundObject = *slot.engine;
+    auto& csoundObject = *slot.csound;
     auto* engine = csoundObject.GetCsound();
 
     // The engine's callbacks find the processor as its host data, and this
@@ -373,9 +375,9 @@ void EngineProcessor::configureEngine (EngineSlot& slot, const juce::String& doc
     csoundSetExternalMidiOutOpenCallback (engine, openMidiOutputDevice);
     csoundSetExternalMidiWriteCallback (engine, writeMidiData);
 
-    slot.params = std::make_unique<CSOUND_PARAMS>();
-    *slot.params = {};
-    slot.params->displays = 0;
+    slot.csoundParams = std::make_unique<CSOUND_PARAMS>();
+    *slot.csoundParams = {};
+    slot.csoundParams->displays = 0;
 
     csoundSetIsGraphable (engine, 1);
     csoundSetMakeGraphCallback (engine, makeGraphCallback);
@@ -390,9 +392,9 @@ void EngineProcessor::configureEngine (EngineSlot& slot, const juce::String& doc
     // Relative file names resolve in this instance's own document folder,
     // whatever folder another instance or the host made current: sound files
     // read (SSDIR) and written (SFDIR), analysis files and includes.
-    if (slot.folder.getFullPathName().isNotEmpty())
+    if (slot.csdFolder.getFullPathName().isNotEmpty())
         for (const auto* variable : { "SSDIR", "SFDIR", "SADIR", "INCDIR" })
-            setOption (csoundObject, "--env:" + juce::String (variable) + "=" + slot.folder.getFullPathName());
+            setOption (csoundObject, "--env:" + juce::String (variable) + "=" + slot.csdFolder.getFullPathName());
 
     if (form.opcodeDir.isNotEmpty())
         loadOpcodeDirectory (slot, form.opcodeDir);
@@ -400,35 +402,27 @@ void EngineProcessor::configureEngine (EngineSlot& slot, const juce::String& doc
     for (const auto& option : getMacroOptions (lines))
         setOption (csoundObject, option);
 
-    auto numOutputs = slot.hostOutputs;
-    auto numInputs = slot.hostInputs;
+    slot.csoundParams->nchnls_override = slot.numCsoundOutputChannels;
+    slot.csoundParams->nchnls_i_override = slot.numCsoundInputChannels;
 
-    if (slot.mainOutputIsMono)
-        numOutputs = numInputs = 1;
-
-    slot.hostOutputs = numOutputs;
-    slot.hostInputs = numInputs;
-    slot.params->nchnls_override = numOutputs;
-    slot.params->nchnls_i_override = numInputs;
-
-    chooseControlPeriod (slot, documentText, slot.sampleRate);
+    chooseControlPeriod (slot, documentText, slot.samplingRate);
 
     // The engine always runs at the host's rate: at any other rate pitch and
     // tempo would be wrong without a word. Said once the rate is the host's.
     pendingRateNotice = {};
 
     if (const auto headerRate = FileUtilities::getHeaderText (documentText, "sr");
-        headerRate.isNotEmpty() && FileUtilities::getHeaderInfo (documentText, "sr") != slot.sampleRate)
+        headerRate.isNotEmpty() && FileUtilities::getHeaderInfo (documentText, "sr") != slot.samplingRate)
     {
         pendingRateNotice = "The orchestra asks for sr = " + headerRate + "; compiling at the host's rate, "
-                            + juce::String (slot.sampleRate);
+                            + juce::String (slot.samplingRate);
 
         if (hostRateKnown)
             sayRateNotice();
     }
 
-    slot.params->sample_rate_override = static_cast<MYFLT> (juce::jmax (0, slot.sampleRate));
-    csoundObject.SetParams (slot.params.get());
+    slot.csoundParams->sample_rate_override = static_cast<MYFLT> (juce::jmax (0, slot.samplingRate));
+    csoundObject.SetParams (slot.csoundParams.get());
 
     // The shared objects are published before the orchestra's header code
     // runs, so that identifier reads at i-time already see them.
@@ -448,7 +442,7 @@ void EngineProcessor::chooseControlPeriod (EngineSlot& slot, const juce::String&
 {
     if (slot.preferredLatency == -1)
     {
-        slot.params->ksmps_override = 1;
+        slot.csoundParams->ksmps_override = 1;
         return;
     }
 
@@ -464,13 +458,13 @@ void EngineProcessor::chooseControlPeriod (EngineSlot& slot, const juce::String&
         // as near as a whole number of samples allows.
         if (kr <= 0.0 || ! std::isfinite (kr))
         {
-            slot.params->ksmps_override = defaultKsmps;
+            slot.csoundParams->ksmps_override = defaultKsmps;
             return;
         }
 
         const auto exact = rate / kr;
         const auto chosen = static_cast<int> (juce::jlimit (1.0, static_cast<double> (maxKsmps), std::round (exact)));
-        slot.params->ksmps_override = chosen;
+        slot.csoundParams->ksmps_override = chosen;
 
         if (std::abs (exact - chosen) > 1.0e-9)
             logMessage ("kr = " + krText + " is not a whole number of samples at the host's rate, "
@@ -482,7 +476,7 @@ void EngineProcessor::chooseControlPeriod (EngineSlot& slot, const juce::String&
 
     if (ksmps > maxKsmps)
     {
-        slot.params->ksmps_override = maxKsmps;
+        slot.csoundParams->ksmps_override = maxKsmps;
         logMessage ("ksmps = " + ksmpsText + " is more than " + juce::String (maxKsmps) + " samples; running with ksmps = "
                     + juce::String (maxKsmps));
     }
@@ -498,35 +492,32 @@ void EngineProcessor::chooseControlPeriod (EngineSlot& slot, const juce::String&
             logMessage ("kr = " + krText + " and ksmps = " + ksmpsText + " disagree at sr = "
                         + (headerRate > 0.0 ? srText : juce::String (sampleRate)) + "; running with ksmps = " + ksmpsText);
 
-        slot.params->ksmps_override = ksmps;
+        slot.csoundParams->ksmps_override = ksmps;
     }
 }
 
 void EngineProcessor::resetCsound()
 {
     const juce::ScopedLock lock (getCallbackLock());
+    auto& running = *runningEngine;
 
-    if (csound == nullptr)
+    if (running.csound == nullptr)
         return;
 
     // The variables only point at objects the processor owns; nothing to free.
     for (const auto* name : { stateDataVariable, identifierQueueVariable, widgetTreeVariable, OpcodeHost::globalName })
-        if (csound->QueryGlobalVariable (name) != nullptr)
-            csound->DestroyGlobalVariable (name);
+        if (running.csound->QueryGlobalVariable (name) != nullptr)
+            running.csound->DestroyGlobalVariable (name);
 
-    csoundParams.reset();
-
-    if (runningEngine != nullptr)
-    {
-        runningEngine->decipheredCodeCompiled = false;
-        runningEngine->withholdingQuotedStatement = false;
-    }
+    running.csoundParams.reset();
+    running.decipheredCodeCompiled = false;
+    running.withholdingQuotedStatement = false;
 }
 
 void EngineProcessor::startAndInitialise (EngineSlot& slot, const juce::ValueTree* widgetData,
                                                 std::optional<ChannelPlan>& plan)
 {
-    if (slot.compileResult == 0 && ! slot.started)
+    if (slot.csCompileResult == 0 && ! slot.started)
         startEngine (slot);
 
     if (widgetData != nullptr)
@@ -534,9 +525,9 @@ void EngineProcessor::startAndInitialise (EngineSlot& slot, const juce::ValueTre
         // The new engine's first run, before anyone hears it.
         logMessage ("initAllCsoundChannels (ValueTree vorristData) ...");
 
-        if (slot.compileResult == 0)
+        if (slot.csCompileResult == 0)
         {
-            plan = planChannels (*widgetData, slot.folder, slot.ksmps, isTreeShared (*widgetData));
+            plan = planChannels (*widgetData, slot.csdFolder, slot.csoundKsmps, isTreeShared (*widgetData));
             writeChannels (slot, *plan);
         }
         else
@@ -561,7 +552,7 @@ void EngineProcessor::replacePendingStart()
         wasRunning = job->state == StartJob::State::running;
 
         if (wasRunning)
-            document = job->slot->file.getFullPathName();
+            document = job->slot->csdFile.getFullPathName();
 
         job->state = StartJob::State::replaced;
     }
@@ -605,14 +596,14 @@ void EngineProcessor::installLateStart (const std::shared_ptr<StartJob>& job)
     const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
     auto slot = std::move (job->slot);
     slot->gate.reset();
-    csoundDestroyGlobalVariable (slot->engine->GetCsound(), EngineGate::globalName);
+    csoundDestroyGlobalVariable (slot->csound->GetCsound(), EngineGate::globalName);
 
     try
     {
         if (job->failure != nullptr)
             std::rethrow_exception (job->failure);
 
-        processor.logMessage ("The orchestra of " + slot->file.getFullPathName()
+        processor.logMessage ("The orchestra of " + slot->csdFile.getFullPathName()
                               + " has finished its initialisation and plays");
         processor.swapInEngine (std::move (slot), job->plan, job->widgetData ? &*job->widgetData : nullptr);
         processor.latencyReportDue = true;
@@ -636,7 +627,7 @@ std::unique_ptr<EngineProcessor::EngineSlot>
                                              std::optional<ChannelPlan>& plan)
 {
     // Without an engine to start no orchestra code runs.
-    if (slot->compileResult != 0 || slot->started)
+    if (slot->csCompileResult != 0 || slot->started)
     {
         startAndInitialise (*slot, widgetData, plan);
         return slot;
@@ -644,7 +635,7 @@ std::unique_ptr<EngineProcessor::EngineSlot>
 
     auto job = std::make_shared<StartJob>();
     job->processor = this;
-    auto* const engine = slot->engine->GetCsound();
+    auto* const engine = slot->csound->GetCsound();
 
     if (csoundCreateGlobalVariable (engine, EngineGate::globalName, sizeof (EngineGate*)) != CSOUND_SUCCESS)
     {
@@ -712,7 +703,7 @@ std::unique_ptr<EngineProcessor::EngineSlot>
         const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
 
         if (job->slot != nullptr)
-            job->slot->ownedEngine.reset();
+            job->slot->csound.reset();
 
         job->slot.reset();
     };
@@ -742,19 +733,14 @@ std::unique_ptr<EngineProcessor::EngineSlot>
         // done; meanwhile the plug-in is silent. One that has not ended
         // long after is taken to be stuck and given up.
         const auto& starting = *job->slot;
-        logMessage ("The orchestra of " + starting.file.getFullPathName() + " has not finished its initialisation within "
+        logMessage ("The orchestra of " + starting.csdFile.getFullPathName() + " has not finished its initialisation within "
                     + juce::String (orchestraStartLimitSeconds)
                     + " seconds: the plug-in is silent until it does, and gives it up after "
                     + juce::String (orchestraGiveUpSeconds) + " seconds");
 
-        auto silent = std::make_unique<EngineSlot> (*this);
-        silent->file = starting.file;
-        silent->folder = starting.folder;
-        silent->sampleRate = starting.sampleRate;
-        silent->hostInputs = starting.hostInputs;
-        silent->hostOutputs = starting.hostOutputs;
-        silent->mainOutputIsMono = starting.mainOutputIsMono;
-        silent->preferredLatency = starting.preferredLatency;
+        // Silent meanwhile: no engine, built for what the starting one is.
+        auto silent = std::make_unique<EngineSlot> (*this, starting);
+        silent->preferredLatency = starting.preferredLatency.load();
         silent->started = true;
         pendingStart = job;
 
@@ -774,7 +760,7 @@ std::unique_ptr<EngineProcessor::EngineSlot>
 
                              // Whoever replaces the start takes this lock first:
                              // the processor is there while it is held.
-                             const auto document = job->slot->file.getFullPathName();
+                             const auto document = job->slot->csdFile.getFullPathName();
                              job->state = StartJob::State::replaced;
                              job->gate->close();
                              job->processor->logMessage ("The orchestra of " + document
@@ -816,79 +802,49 @@ bool EngineProcessor::installEngine (std::unique_ptr<EngineSlot> slot, const juc
 bool EngineProcessor::swapInEngine (std::unique_ptr<EngineSlot> slot, std::optional<ChannelPlan>& plan,
                                     const juce::ValueTree* widgetData)
 {
-    const auto compiled = slot->compileResult == 0;
-    std::unique_ptr<EngineSlot> retired;
+    const auto compiled = slot->csCompileResult == 0;
 
     // Room for what the running engine has still to play, should the
     // control period change (the running one changes only under the build
     // lock, which the caller holds).
-    if (compiled && runningEngine != nullptr && csoundKsmps != slot->ksmps)
-        slot->fadeFrames.assign (static_cast<size_t> (csoundKsmps.load() * juce::jmax (0, slot->engineOutputs)), 0);
+    if (const auto& running = *runningEngine;
+        compiled && running.csound != nullptr && running.csoundKsmps != slot->csoundKsmps)
+        slot->fadeFrames.assign (static_cast<size_t> (running.csoundKsmps * juce::jmax (0, slot->engineOutputChannels)), 0);
 
     {
         // The swap: no engine is created, compiled or destroyed here, and no
         // file is touched.
         const juce::ScopedLock lock (getCallbackLock());
+
         // The new engine goes on where the old one is.
-        const auto nextSampleIndex = compiled ? carryOverSamples (*slot) : 0;
-        retired = std::move (runningEngine);
-
-        if (retired != nullptr)
-        {
-            retired->live = false;
-            retired->ownedEngine = std::move (csound);
-            retired->params = std::move (csoundParams);
-        }
-
-        csound = std::move (slot->ownedEngine);
-        engineExists = csound != nullptr;
-        csoundParams = std::move (slot->params);
-
-        {
-            const juce::SpinLock::ScopedLockType paths (documentPathLock);
-            csdFile = slot->file;
-            csdFolder = slot->folder;
-        }
-
-        samplingRate = slot->sampleRate;
-        numCsoundOutputChannels = slot->hostOutputs;
-        numCsoundInputChannels = slot->hostInputs;
-        preferredLatency = slot->preferredLatency;
-        csCompileResult = slot->compileResult;
+        if (compiled)
+            slot->sampleIndex = carryOverSamples (*slot);
 
         // Nothing of the previous engine may be used any more.
-        csoundInputBuffer = csoundOutputBuffer = nullptr;
-        engineInputChannels = engineOutputChannels = 0;
         midiBuffer.clear();
         midiOutputBuffer.clear();
         midiOutputSpare.clear();
         blockTransport = TransportState::unread;
 
+        // What the first control periods sent waits for the first block.
         if (compiled)
-        {
-            csoundKsmps = slot->ksmps;
-            csoundOutputBuffer = slot->spout;
-            csoundInputBuffer = slot->spin;
-            zeroDbfs = slot->zeroDbfs;
-            sampleIndex = nextSampleIndex;
-            engineOutputChannels = slot->engineOutputs;
-            engineInputChannels = slot->engineInputs;
-            performanceFailed = slot->performanceFailed;
-            guiCycles = 0;
-
-            // What the first control periods sent waits for the first block.
             midiOutputBuffer.data.addArray (slot->midiOut.data);
-        }
 
         slot->midiOut.clear();
-        slot->live = true;
-        runningEngine = std::move (slot);
+
+        {
+            const juce::SpinLock::ScopedLockType swap (runningEngineLock);
+            std::swap (runningEngine, slot);
+        }
+
+        slot->live = false;
+        runningEngine->live = true;
 
         if (plan.has_value())
             commitChannels (*plan, *widgetData);
     }
 
-    retireEngine (std::move (retired));
+    retireEngine (std::move (slot));
 
     // No engine reaches the tree the retired one had.
     retiredWidgetTree = {};
@@ -912,24 +868,28 @@ bool EngineProcessor::isTreeShared (const juce::ValueTree& tree) const
         return true;
 
     const juce::ScopedLock lock (getCallbackLock());
+    auto* const running = runningEngine->csound.get();
 
-    if (csound == nullptr)
+    if (running == nullptr)
         return false;
 
-    const auto* const handle = static_cast<juce::ValueTree* const*> (csound->QueryGlobalVariable (widgetTreeVariable));
+    const auto* const handle = static_cast<juce::ValueTree* const*> (running->QueryGlobalVariable (widgetTreeVariable));
     return handle != nullptr && *handle != nullptr && **handle == tree;
 }
 
 int EngineProcessor::carryOverSamples (EngineSlot& next)
 {
-    const auto previousKsmps = csoundKsmps.load();
-    const auto nextKsmps = next.ksmps;
+    const auto& running = *runningEngine;
+    const auto previousKsmps = running.csoundKsmps;
+    const auto nextKsmps = next.csoundKsmps;
+    const auto sampleIndex = running.sampleIndex;
 
     // Nothing plays: the new engine's first control period comes with the
     // host's next samples.
-    if (runningEngine == nullptr || csCompileResult != 0 || performanceFailed || csoundInputBuffer == nullptr
-        || csoundOutputBuffer == nullptr || next.spin == nullptr || next.spout == nullptr || previousKsmps <= 0
-        || zeroDbfs <= 0.0)
+    if (running.csound == nullptr || running.csCompileResult != 0 || running.performanceFailed
+        || running.csoundInputBuffer == nullptr || running.csoundOutputBuffer == nullptr
+        || next.csoundInputBuffer == nullptr || next.csoundOutputBuffer == nullptr || previousKsmps <= 0
+        || running.zeroDbfs <= 0.0)
         return nextKsmps;
 
     if (nextKsmps != previousKsmps)
@@ -939,19 +899,20 @@ int EngineProcessor::carryOverSamples (EngineSlot& next)
     // The input gathered for the next control period, as much as the new
     // engine's period holds, and the output still to be played behind it.
     const auto position = juce::jmin (sampleIndex, nextKsmps);
-    const auto scale = static_cast<MYFLT> (next.zeroDbfs / zeroDbfs);
+    const auto scale = static_cast<MYFLT> (next.zeroDbfs / running.zeroDbfs);
+    const auto inputs = running.engineInputChannels;
+    const auto outputs = running.engineOutputChannels;
 
     for (int frame = 0; frame < position; ++frame)
-        for (int channel = 0; channel < next.engineInputs; ++channel)
-            next.spin[frame * next.engineInputs + channel]
-                = channel < engineInputChannels
-                      ? csoundInputBuffer[(sampleIndex - position + frame) * engineInputChannels + channel] * scale
-                      : 0;
+        for (int channel = 0; channel < next.engineInputChannels; ++channel)
+            next.csoundInputBuffer[frame * next.engineInputChannels + channel]
+                = channel < inputs ? running.csoundInputBuffer[(sampleIndex - position + frame) * inputs + channel] * scale
+                                   : 0;
 
     for (int frame = position, source = sampleIndex; frame < nextKsmps && source < previousKsmps; ++frame, ++source)
-        for (int channel = 0; channel < next.engineOutputs; ++channel)
-            next.spout[frame * next.engineOutputs + channel]
-                = channel < engineOutputChannels ? csoundOutputBuffer[source * engineOutputChannels + channel] * scale : 0;
+        for (int channel = 0; channel < next.engineOutputChannels; ++channel)
+            next.csoundOutputBuffer[frame * next.engineOutputChannels + channel]
+                = channel < outputs ? running.csoundOutputBuffer[source * outputs + channel] * scale : 0;
 
     return position;
 }
@@ -959,23 +920,25 @@ int EngineProcessor::carryOverSamples (EngineSlot& next)
 std::optional<int> EngineProcessor::bridgeControlPeriods (EngineSlot& next)
 {
     auto& previous = *runningEngine;
-    const auto previousKsmps = csoundKsmps.load();
-    const auto nextKsmps = next.ksmps;
-    const auto position = sampleIndex;
+    const auto previousKsmps = previous.csoundKsmps;
+    const auto nextKsmps = next.csoundKsmps;
+    const auto position = previous.sampleIndex;
+    const auto inputs = previous.engineInputChannels;
+    const auto outputs = previous.engineOutputChannels;
 
     // The new engine's first period is computed from the input the host has
     // just given; without that much of it, the plain carry-over.
     if (previous.exited || position < 0 || position > previousKsmps || nextKsmps > EngineSlot::historyFrames
-        || (next.engineInputs > 0 && previous.historyFilled < nextKsmps)
-        || next.fadeFrames.size() < static_cast<size_t> (previousKsmps * next.engineOutputs))
+        || (next.engineInputChannels > 0 && previous.historyFilled < nextKsmps)
+        || next.fadeFrames.size() < static_cast<size_t> (previousKsmps * next.engineOutputChannels))
         return std::nullopt;
 
-    const auto scale = static_cast<MYFLT> (next.zeroDbfs / zeroDbfs);
+    const auto scale = static_cast<MYFLT> (next.zeroDbfs / previous.zeroDbfs);
     const auto copyOutput = [&] (int source, int frame)
     {
-        for (int channel = 0; channel < next.engineOutputs; ++channel)
-            next.fadeFrames[static_cast<size_t> (frame * next.engineOutputs + channel)]
-                = channel < engineOutputChannels ? csoundOutputBuffer[source * engineOutputChannels + channel] * scale : 0;
+        for (int channel = 0; channel < next.engineOutputChannels; ++channel)
+            next.fadeFrames[static_cast<size_t> (frame * next.engineOutputChannels + channel)]
+                = channel < outputs ? previous.csoundOutputBuffer[source * outputs + channel] * scale : 0;
     };
 
     // What the running engine still plays: the rest of its output, then the
@@ -986,9 +949,9 @@ std::optional<int> EngineProcessor::bridgeControlPeriods (EngineSlot& next)
     for (int source = position; source < previousKsmps; ++source)
         copyOutput (source, fadeLength++);
 
-    if (position > 0 && csoundInputBuffer != nullptr)
+    if (position > 0 && previous.csoundInputBuffer != nullptr)
     {
-        std::fill (csoundInputBuffer + position * engineInputChannels, csoundInputBuffer + previousKsmps * engineInputChannels,
+        std::fill (previous.csoundInputBuffer + position * inputs, previous.csoundInputBuffer + previousKsmps * inputs,
                    MYFLT (0));
         int notices = 0;
 
@@ -1007,10 +970,9 @@ std::optional<int> EngineProcessor::bridgeControlPeriods (EngineSlot& next)
         const auto age = nextKsmps - frame;
         const auto source = (previous.historyNext - age + EngineSlot::historyFrames) % EngineSlot::historyFrames;
 
-        for (int channel = 0; channel < next.engineInputs; ++channel)
-            next.spin[frame * next.engineInputs + channel]
-                = channel < engineInputChannels ? previous.inputHistory[static_cast<size_t> (source * engineInputChannels + channel)] * scale
-                                                : 0;
+        for (int channel = 0; channel < next.engineInputChannels; ++channel)
+            next.csoundInputBuffer[frame * next.engineInputChannels + channel]
+                = channel < inputs ? previous.inputHistory[static_cast<size_t> (source * inputs + channel)] * scale : 0;
     }
 
     int notices = 0;
@@ -1030,8 +992,7 @@ void EngineProcessor::retireEngine (std::unique_ptr<EngineSlot> slot) noexcept
     // The engine goes first: its callbacks still find the slot while it is
     // destroyed. Csound changes the destroying thread's floating-point mode.
     const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
-    slot->ownedEngine.reset();
-    slot->engine = nullptr;
+    slot->csound.reset();
     slot.reset();
 }
 
@@ -1042,7 +1003,7 @@ juce::ValueTree EngineProcessor::getWidgetTreeForEngine()
 
 void EngineProcessor::publishGlobalVariables (EngineSlot& slot)
 {
-    auto& engine = *slot.engine;
+    auto& engine = *slot.csound;
 
     const auto publish = [this, &engine] (const char* name, void* object)
     {
@@ -1066,9 +1027,9 @@ void EngineProcessor::loadOpcodeDirectory (EngineSlot& slot, const juce::String&
 {
     // Plug-in libraries are native code: only a folder inside the document's
     // own folder is loaded, and only into this instance.
-    const auto requested = slot.folder.getChildFile (opcodeDir);
+    const auto requested = slot.csdFolder.getChildFile (opcodeDir);
     const auto folderPath = canonicalFolderPath (requested);
-    const auto documentFolderPath = canonicalFolderPath (slot.folder);
+    const auto documentFolderPath = canonicalFolderPath (slot.csdFolder);
 
     if (folderPath.isEmpty())
     {
@@ -1083,7 +1044,7 @@ void EngineProcessor::loadOpcodeDirectory (EngineSlot& slot, const juce::String&
         return;
     }
 
-    if (slot.engine->LoadPlugins (folderPath.toRawUTF8()) != 0)
+    if (slot.csound->LoadPlugins (folderPath.toRawUTF8()) != 0)
         logMessage ("Csound could not load the opcodes in " + folderPath);
 }
 

@@ -224,7 +224,7 @@ const EngineProcessor::SignalDisplay* EngineProcessor::getSignalArray (const juc
 juce::Array<float, juce::CriticalSection> EngineProcessor::copySignalArray (const juce::String& variableName,
                                                                                   const juce::String& displayType) const
 {
-    if (csCompileResult != 0)
+    if (! compileSucceeded())
         return {};
 
     // The copy takes the samples' own lock.

@@ -144,37 +144,38 @@ bool EngineProcessor::prepareEngine (double sampleRate, int samplesPerBlock, con
 
         {
             const juce::ScopedLock lock (getCallbackLock());
+            const auto& running = *runningEngine;
 
-            if (csound != nullptr)
-                csound->SetControlChannel ("HOST_BUFFER_SIZE", samplesPerBlock);
+            if (running.csound != nullptr)
+                running.csound->SetControlChannel ("HOST_BUFFER_SIZE", samplesPerBlock);
 
             const auto* mainOutput = getBus (false, 0);
             mainOutputIsMono = mainOutput != nullptr && mainOutput->getCurrentLayout() == juce::AudioChannelSet::mono();
 
             const auto inputs = mainOutputIsMono ? 1 : getTotalNumInputChannels();
             const auto outputs = mainOutputIsMono ? 1 : getTotalNumOutputChannels();
-            recompile = csound != nullptr
-                        && (samplingRate != rate || numCsoundInputChannels != inputs || numCsoundOutputChannels != outputs);
-            document = csdFile;
-            documentFolder = csdFolder;
+            const auto fits = [&] (const EngineSetup& setup)
+            {
+                return setup.samplingRate == rate && setup.numCsoundInputChannels == inputs
+                       && setup.numCsoundOutputChannels == outputs;
+            };
+
+            recompile = running.csound != nullptr && ! fits (running);
+            document = running.csdFile;
+            documentFolder = running.csdFolder;
 
             // A start that outlived an earlier call goes on only when it
             // suits the host as it is now.
             if (pendingStart != nullptr && pendingStart->slot != nullptr)
-            {
-                const auto& starting = *pendingStart->slot;
-                recompile = recompile || starting.sampleRate != rate || starting.hostInputs != inputs
-                            || starting.hostOutputs != outputs;
-            }
+                recompile = recompile || ! fits (*pendingStart->slot);
 
             // The load's engine waited for this rate: it starts now, once.
             if (waitingEngine != nullptr)
             {
                 recompile = true;
-                waitingFits = waitingEngine->sampleRate == rate && waitingEngine->hostInputs == inputs
-                              && waitingEngine->hostOutputs == outputs;
-                document = waitingEngine->file;
-                documentFolder = waitingEngine->folder;
+                waitingFits = fits (*waitingEngine);
+                document = waitingEngine->csdFile;
+                documentFolder = waitingEngine->csdFolder;
             }
         }
 
@@ -222,18 +223,21 @@ bool EngineProcessor::prepareEngine (double sampleRate, int samplesPerBlock, con
 
 void EngineProcessor::setPreferredLatency (int samples)
 {
-    preferredLatency = samples;
+    readRunningEngine ([samples] (EngineSlot& running) { running.preferredLatency = samples; });
     reportLatency();
 }
 
 void EngineProcessor::reportLatency()
 {
-    int latency = preferredLatency;
+    auto latency = readRunningEngine ([] (const EngineSlot& running)
+                                      {
+                                          const auto setting = running.preferredLatency.load();
 
-    if (latency == -1)
-        latency = 0;
-    else if (latency == 0)
-        latency = csCompileResult == 0 ? csoundKsmps.load() : 0;
+                                          if (setting == 0)
+                                              return running.csCompileResult == 0 ? running.csoundKsmps : 0;
+
+                                          return setting == -1 ? 0 : setting;
+                                      });
 
     // A changed latency is reported to the host at once: never under a lock.
     setLatencySamples (juce::jmax (0, latency));
@@ -247,7 +251,8 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
     const auto hostInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const auto hostOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const auto hostMidiBytes = midiMessages.data.size();
-    const auto midiInputOpen = runningEngine != nullptr && runningEngine->midiInputOpen;
+    auto& engine = *runningEngine;
+    const auto midiInputOpen = engine.midiInputOpen;
 
     if (getTotalNumInputChannels() == 0)
         buffer.clear();
@@ -266,10 +271,10 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
             keyboardBridge->showHostNote (event.data, event.numBytes);
     }
 
-    const auto ksmps = csoundKsmps.load (std::memory_order_relaxed);
+    const auto ksmps = engine.csoundKsmps;
 
-    if (csCompileResult.load (std::memory_order_relaxed) != 0 || performanceFailed.load (std::memory_order_relaxed)
-        || runningEngine == nullptr)
+    if (engine.csCompileResult.load (std::memory_order_relaxed) != 0
+        || engine.performanceFailed.load (std::memory_order_relaxed) || engine.csound == nullptr)
     {
         // No orchestra is running: silence on every output.
         for (int channel = 0; channel < hostOutputs; ++channel)
@@ -277,10 +282,11 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
     }
     else
     {
-        const auto numIn = juce::jmin (numCsoundInputChannels, hostInputs, engineInputChannels);
-        const auto numOut = juce::jmin (numCsoundOutputChannels, hostOutputs, engineOutputChannels);
-        const auto inputScale = static_cast<MYFLT> (zeroDbfs);
-        const auto outputScale = static_cast<MYFLT> (1.0 / zeroDbfs);
+        const auto numIn = juce::jmin (engine.numCsoundInputChannels, hostInputs, engine.engineInputChannels);
+        const auto numOut = juce::jmin (engine.numCsoundOutputChannels, hostOutputs, engine.engineOutputChannels);
+        const auto inputScale = static_cast<MYFLT> (engine.zeroDbfs);
+        const auto outputScale = static_cast<MYFLT> (1.0 / engine.zeroDbfs);
+        auto& sampleIndex = engine.sampleIndex;
         const auto* const* inputs = buffer.getArrayOfReadPointers();
         auto* const* outputs = buffer.getArrayOfWritePointers();
         auto midiEvent = midiMessages.findNextSamplePosition (0);
@@ -295,7 +301,7 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
                     // The score ended, the orchestra exited or the engine
                     // failed: silence from here on, until the next
                     // successful compile.
-                    performanceFailed = true;
+                    engine.performanceFailed = true;
 
                     for (int channel = 0; channel < numOut; ++channel)
                         buffer.clear (channel, start, numSamples - start);
@@ -321,14 +327,14 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
             // engine channels the host does not have get silence. Audio out
             // comes from the previous control period.
             const auto count = end - start;
-            writeFrames (inputs, numIn, start, count, csoundInputBuffer + sampleIndex * engineInputChannels,
-                         engineInputChannels, inputScale);
-            readFrames (csoundOutputBuffer + sampleIndex * engineOutputChannels, engineOutputChannels, outputs, numOut,
-                        start, count, outputScale);
-            recordInputHistory (*runningEngine, csoundInputBuffer + sampleIndex * engineInputChannels, count);
+            writeFrames (inputs, numIn, start, count, engine.csoundInputBuffer + sampleIndex * engine.engineInputChannels,
+                         engine.engineInputChannels, inputScale);
+            readFrames (engine.csoundOutputBuffer + sampleIndex * engine.engineOutputChannels, engine.engineOutputChannels,
+                        outputs, numOut, start, count, outputScale);
+            recordInputHistory (engine, engine.csoundInputBuffer + sampleIndex * engine.engineInputChannels, count);
 
-            if (runningEngine->fadePosition < runningEngine->fadeLength)
-                fadeOutReplaced (*runningEngine, outputs, numOut, start, count, outputScale);
+            if (engine.fadePosition < engine.fadeLength)
+                fadeOutReplaced (engine, outputs, numOut, start, count, outputScale);
 
             sampleIndex += end - start;
             start = end;
@@ -348,7 +354,7 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
 
 void EngineProcessor::recordInputHistory (EngineSlot& slot, const MYFLT* frames, int count) noexcept
 {
-    const auto channels = engineInputChannels;
+    const auto channels = slot.engineInputChannels;
 
     if (channels <= 0 || slot.inputHistory.empty())
         return;
@@ -370,7 +376,7 @@ void EngineProcessor::fadeOutReplaced (EngineSlot& slot, Sample* const* outputs,
                                        MYFLT scale) noexcept
 {
     // A linear fade from what the replaced engine plays to what this one does.
-    const auto stride = slot.engineOutputs;
+    const auto stride = slot.engineOutputChannels;
     const auto length = slot.fadeLength;
     const auto samples = juce::jmin (count, length - slot.fadePosition);
 
@@ -440,8 +446,9 @@ void EngineProcessor::handMidiToHost (juce::MidiBuffer& midiMessages, int bytesT
 
 int EngineProcessor::runControlPeriod()
 {
+    auto& engine = *runningEngine;
     int notices = 0;
-    const auto result = performControlPeriod (*runningEngine, notices);
+    const auto result = performControlPeriod (engine, notices);
 
     if (notices != 0)
         pendingNotices.fetch_or (notices);
@@ -451,16 +458,16 @@ int EngineProcessor::runControlPeriod()
 
     if (guiUpdateMode != 0)
     {
-        if (guiCycles > guiRefreshRate)
+        if (engine.guiCycles > guiRefreshRate)
         {
             // Picked up by a message-thread timer: the audio thread posts no
             // message (posting allocates and locks).
-            guiCycles = 0;
+            engine.guiCycles = 0;
             guiUpdateRequested.store (true, std::memory_order_release);
         }
         else
         {
-            ++guiCycles;
+            ++engine.guiCycles;
         }
     }
 
@@ -473,7 +480,7 @@ int EngineProcessor::performControlPeriod (EngineSlot& slot, int& notices)
     if (slot.exited)
         return -1;
 
-    auto* const engine = slot.engine->GetCsound();
+    auto* const engine = slot.csound->GetCsound();
     const auto result = EngineGate::runOutside (slot.gate.get(), [engine] { return CsoundEngineCalls::performKsmps (engine); });
 
     if (result.exited)
@@ -507,8 +514,8 @@ bool EngineProcessor::replaceNonFiniteOutput (EngineSlot& slot) noexcept
     // Infinities and NaNs (an orchestra dividing by zero) would reach the
     // host and can silence a whole mix bus. Found with integer tests on the
     // exponent bits, which vectorise; replaced only when there are any.
-    auto* frames = slot.spout;
-    const auto count = slot.ksmps * slot.engineOutputs;
+    auto* frames = slot.csoundOutputBuffer;
+    const auto count = slot.csoundKsmps * slot.engineOutputChannels;
     constexpr std::uint64_t exponentBits = 0x7ff0000000000000ull;
     std::uint64_t found = 0;
 

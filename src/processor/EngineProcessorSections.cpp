@@ -16,7 +16,7 @@ void dropMessage (CSOUND*, int, const char*, va_list) {}
 // errors quote the code, which must not reach the console in clear.
 void EngineProcessor::compileEncryptedSections (EngineSlot& slot, const juce::String& documentText)
 {
-    const auto documentName = slot.file.getFileName();
+    const auto documentName = slot.csdFile.getFileName();
     juce::String orcError, scoError;
     const auto orchestra = Encrypt::decodeText (documentText, "orc", encryptionKey, orcError, documentName);
     const auto score = Encrypt::decodeText (documentText, "sco", encryptionKey, scoError, documentName);
@@ -28,7 +28,7 @@ void EngineProcessor::compileEncryptedSections (EngineSlot& slot, const juce::St
     if (orchestra.isEmpty() && score.isEmpty())
         return;
 
-    auto* engine = slot.engine->GetCsound();
+    auto* engine = slot.csound->GetCsound();
     csoundSetMessageCallback (engine, dropMessage);
 
     // The orchestra's global code runs here and may take the exit path.
@@ -49,7 +49,7 @@ void EngineProcessor::compileEncryptedSections (EngineSlot& slot, const juce::St
     {
         // Nothing more runs on this engine: the document counts as not compiled.
         slot.exited = true;
-        slot.compileResult = orcResult.exited ? orcResult.value : scoResult.value;
+        slot.csCompileResult = orcResult.exited ? orcResult.value : scoResult.value;
         logMessage ("The encrypted sections of " + documentName + " stopped the orchestra while they were compiled");
         return;
     }

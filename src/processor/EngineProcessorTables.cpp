@@ -71,10 +71,12 @@ std::optional<std::vector<MYFLT>> EngineProcessor::copyFunctionTable (int tableN
             // The message thread finds nothing while the lock is busy.
             const LockTurns::Hold lock (turns);
 
-            if (! lock || csound == nullptr || csCompileResult != 0)
+            auto* const engine = getCompiledCsound();
+
+            if (! lock || engine == nullptr)
                 return std::nullopt;
 
-            length = csound->TableLength (tableNumber);
+            length = engine->TableLength (tableNumber);
         }
 
         if (length < 0)
@@ -90,10 +92,12 @@ std::optional<std::vector<MYFLT>> EngineProcessor::copyFunctionTable (int tableN
             const auto end = length - first > tableCopySlice ? first + tableCopySlice : length;
             const LockTurns::Hold lock (turns);
 
-            if (! lock || csound == nullptr || csCompileResult != 0)
+            auto* const engine = getCompiledCsound();
+
+            if (! lock || engine == nullptr)
                 return std::nullopt;
 
-            whole = copyTableSlice (csound->GetCsound(), tableNumber, length, source, first, end, contents.data());
+            whole = copyTableSlice (engine->GetCsound(), tableNumber, length, source, first, end, contents.data());
             first = end;
         } while (whole && first < length);
 
@@ -112,10 +116,12 @@ std::optional<std::vector<double>> EngineProcessor::getFunctionTableStatement (i
     auto turns = getLockTurns();
     const LockTurns::Hold lock (turns);
 
-    if (! lock || csound == nullptr || csCompileResult != 0)
+    auto* const running = getCompiledCsound();
+
+    if (! lock || running == nullptr)
         return std::nullopt;
 
-    auto* engine = csound->GetCsound();
+    auto* engine = running->GetCsound();
     MYFLT* arguments = nullptr;
     const auto count = csoundGetTableArgs (engine, &arguments, tableNumber);
 
@@ -248,10 +254,12 @@ std::optional<std::vector<MYFLT>> EngineProcessor::previewFunctionTable (const s
     auto turns = getLockTurns();
     const LockTurns::Hold lock (turns);
 
-    if (! lock || csound == nullptr || csCompileResult != 0)
+    auto* const running = getCompiledCsound();
+
+    if (! lock || running == nullptr)
         return std::nullopt;
 
-    auto* engine = csound->GetCsound();
+    auto* engine = running->GetCsound();
     FUNC* table = nullptr;
 
     if (engine->hfgens (engine, &table, event.get(), 1) != 0 || table == nullptr)
@@ -273,12 +281,14 @@ bool EngineProcessor::writeFunctionTable (int tableNumber, const std::vector<MYF
 
     return runUnderLock ([this, tableNumber, contents]
                          {
-                             if (csound == nullptr || csCompileResult != 0)
+                             auto* const engine = getCompiledCsound();
+
+                             if (engine == nullptr)
                                  return false;
 
                              MYFLT* table = nullptr;
 
-                             if (csoundGetTable (csound->GetCsound(), &table, tableNumber) != static_cast<int> (contents.size())
+                             if (csoundGetTable (engine->GetCsound(), &table, tableNumber) != static_cast<int> (contents.size())
                                  || table == nullptr)
                                  return false;
 
@@ -300,10 +310,12 @@ bool EngineProcessor::sendScoreLine (const juce::String& line)
 {
     return runUnderLock ([this, line]
                          {
-                             if (csound == nullptr)
+                             auto* const engine = getRunningCsound();
+
+                             if (engine == nullptr)
                                  return false;
 
-                             csound->InputMessage (line.toRawUTF8());
+                             engine->InputMessage (line.toRawUTF8());
                              return true;
                          },
                          hasEngine());

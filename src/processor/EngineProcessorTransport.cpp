@@ -24,7 +24,7 @@ void storeChannelValue (MYFLT* channel, MYFLT value) noexcept
 
 void EngineProcessor::sendHostDataToCsound()
 {
-    if (runningEngine == nullptr)
+    if (runningEngine->csound == nullptr)
         return;
 
     // The host's position describes the start of the current block: it is
@@ -134,7 +134,7 @@ void EngineProcessor::storeTransportValues (EngineSlot& slot, const MYFLT (&valu
         if (slot.transportChannels[i] != nullptr)
             storeChannelValue (slot.transportChannels[i], values[i]);
         else
-            slot.engine->SetControlChannel (transportChannelNames[i]->toRawUTF8(), values[i]);
+            slot.csound->SetControlChannel (transportChannelNames[i]->toRawUTF8(), values[i]);
     }
 }
 
@@ -146,7 +146,7 @@ void EngineProcessor::cacheTransportChannels (EngineSlot& slot)
     {
         MYFLT* channel = nullptr;
 
-        if (csoundGetChannelPtr (slot.engine->GetCsound(), &channel, transportChannelNames[i]->toRawUTF8(),
+        if (csoundGetChannelPtr (slot.csound->GetCsound(), &channel, transportChannelNames[i]->toRawUTF8(),
                                  CSOUND_CONTROL_CHANNEL | CSOUND_INPUT_CHANNEL) != CSOUND_SUCCESS)
             channel = nullptr;
 

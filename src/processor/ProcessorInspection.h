@@ -1,47 +1,78 @@
 #pragma once
 
+#include "CsoundEngineSlot.h"
 #include "VorristPluginProcessor.h"
 
 // What tests and diagnostics see of a processor's private state: reads, and
 // the few settings a test makes before or between the processor's own calls
-// (a GUI mode, a host, a handler, a stored text). Nothing here takes a lock:
-// a caller reads what the processor reads under its callback lock under that
-// lock too.
+// (a GUI mode, a host, a handler, a stored text). Nothing here takes the
+// callback lock: a caller reads what the processor reads under it under that
+// lock too. The running engine's values are read as other threads read them
+// (readRunningEngine).
 class EngineProcessor::Inspection
 {
+private:
+    EngineProcessor& processor;
+
+    // Reads the running engine as other threads do (readRunningEngine).
+    template <typename Read>
+    auto running (Read&& read) const
+    {
+        return processor.readRunningEngine (std::forward<Read> (read));
+    }
+
 public:
     explicit Inspection (EngineProcessor& processorToInspect) noexcept : processor (processorToInspect) {}
 
     // The running engine and its compile: 0 when the document compiled.
-    Csound* engine() const noexcept { return processor.csound.get(); }
-    int compileResult() const noexcept { return processor.csCompileResult; }
+    Csound* engine() const { return running ([] (const EngineSlot& slot) { return slot.csound.get(); }); }
+    int compileResult() const { return running ([] (const EngineSlot& slot) { return slot.csCompileResult.load(); }); }
 
     // Stand-ins for a compile: a result without one, or no engine at all.
-    void setCompileResult (int result) noexcept { processor.csCompileResult = result; }
-    void removeEngine() noexcept { processor.csound.reset(); }
+    void setCompileResult (int result)
+    {
+        running ([result] (EngineSlot& slot) { slot.csCompileResult = result; });
+    }
+
+    void removeEngine() { processor.runningEngine->csound.reset(); }
 
     // Engine settings the document and the host gave.
-    const std::atomic<int>& samplingRate() const noexcept { return processor.samplingRate; }
-    const std::atomic<int>& csoundKsmps() const noexcept { return processor.csoundKsmps; }
-    const std::atomic<int>& preferredLatency() const noexcept { return processor.preferredLatency; }
-    int numCsoundInputChannels() const noexcept { return processor.numCsoundInputChannels; }
-    int numCsoundOutputChannels() const noexcept { return processor.numCsoundOutputChannels; }
-    int engineInputChannels() const noexcept { return processor.engineInputChannels; }
-    int engineOutputChannels() const noexcept { return processor.engineOutputChannels; }
+    int samplingRate() const { return running ([] (const EngineSlot& slot) { return slot.samplingRate; }); }
+    int csoundKsmps() const { return running ([] (const EngineSlot& slot) { return slot.csoundKsmps; }); }
+    int preferredLatency() const { return running ([] (const EngineSlot& slot) { return slot.preferredLatency.load(); }); }
+    int numCsoundInputChannels() const { return running ([] (const EngineSlot& slot) { return slot.numCsoundInputChannels; }); }
+    int numCsoundOutputChannels() const { return running ([] (const EngineSlot& slot) { return slot.numCsoundOutputChannels; }); }
+    int engineInputChannels() const { return running ([] (const EngineSlot& slot) { return slot.engineInputChannels; }); }
+    int engineOutputChannels() const { return running ([] (const EngineSlot& slot) { return slot.engineOutputChannels; }); }
     int guiRefreshRate() const noexcept { return processor.guiRefreshRate; }
     int& preCycleCount() noexcept { return processor.preCycleCount; }
     std::atomic<int>& guiUpdateMode() noexcept { return processor.guiUpdateMode; }
     juce::MemoryBlock& encryptionKey() noexcept { return processor.encryptionKey; }
-    const juce::File& csdFile() const noexcept { return processor.csdFile; }
-    const juce::File& csdFolder() const noexcept { return processor.csdFolder; }
+
+    // The document this instance loads and its folder (a waiting engine's).
+    juce::File csdFile() const
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.runningEngineLock);
+        return processor.getLoadedSetup().csdFile;
+    }
+
+    juce::File csdFolder() const
+    {
+        const juce::SpinLock::ScopedLockType lock (processor.runningEngineLock);
+        return processor.getLoadedSetup().csdFolder;
+    }
 
     // Block processing: where the control period stands, the engine's
     // output buffer, the transport and MIDI waiting either way.
-    int sampleIndex() const noexcept { return processor.sampleIndex; }
-    const MYFLT* csoundOutputBuffer() const noexcept { return processor.csoundOutputBuffer; }
+    int sampleIndex() const { return running ([] (const EngineSlot& slot) { return slot.sampleIndex; }); }
+    const MYFLT* csoundOutputBuffer() const
+    {
+        return running ([] (const EngineSlot& slot) -> const MYFLT* { return slot.csoundOutputBuffer; });
+    }
+
     const juce::AudioPlayHead::CurrentPositionInfo& hostInfo() const noexcept { return processor.hostInfo; }
     bool firstChannelInit() const noexcept { return processor.firstChannelInit; }
-    std::atomic<bool>& performanceFailed() noexcept { return processor.performanceFailed; }
+    std::atomic<bool>& performanceFailed() noexcept { return processor.runningEngine->performanceFailed; }
     MidiMessageQueue& midiBuffer() noexcept { return processor.midiBuffer; }
     const juce::MidiBuffer& midiOutputBuffer() const noexcept { return processor.midiOutputBuffer; }
 
@@ -60,9 +91,6 @@ public:
     int eventMatrixCount() const noexcept { return processor.matrixEventSequencers.size(); }
 
     const juce::FileLogger* fileLogger() const noexcept { return processor.fileLogger.get(); }
-
-private:
-    EngineProcessor& processor;
 };
 
 inline EngineProcessor::Inspection EngineProcessor::inspect() noexcept { return Inspection (*this); }
@@ -85,14 +113,11 @@ public:
     juce::int64& csdLastModified() noexcept { return processor.csdLastModified; }
     bool autoUpdateEnabled() const noexcept { return processor.autoUpdateEnabled; }
     int& timerTicks() noexcept { return processor.timerTicks; }
-    int& lineNumberOffset() noexcept { return processor.lineNumberOffset; }
-    int& screenWidth() noexcept { return processor.screenWidth; }
-    int& screenHeight() noexcept { return processor.screenHeight; }
-    const MacroTable& macroText() const noexcept { return processor.macroText; }
-    const juce::var& macroNames() const noexcept { return processor.macroNames; }
-    const juce::var& macroStrings() const noexcept { return processor.macroStrings; }
-    const MacroExpansion& macroExpansion() const noexcept { return processor.macroExpansion; }
-    juce::Array<PlantImportStruct>& importedPlants() noexcept { return processor.importedPlants; }
+    DocumentLoader& documentLoader() noexcept { return processor.documentLoader; }
+    int& lineNumberOffset() noexcept { return processor.documentLoader.lineNumberOffset; }
+    int& screenWidth() noexcept { return processor.documentLoader.screenWidth; }
+    int& screenHeight() noexcept { return processor.documentLoader.screenHeight; }
+    juce::Array<PlantImportStruct>& importedPlants() noexcept { return processor.documentLoader.importedPlants; }
     const TemporaryDocument& temporaryDocument() const noexcept { return processor.temporaryDocument; }
     std::function<void (const juce::String&)>& scriptErrorHandler() noexcept { return processor.scriptErrorHandler; }
 

@@ -56,9 +56,15 @@ juce::String getLv2BundleHeader (const juce::File& document)
 
 VorristPluginProcessor::VorristPluginProcessor (const juce::File& document, const BusesProperties& buses)
     : EngineProcessor (document, buses),
-      currentCsdFile (document)
+      currentCsdFile (document),
+      documentLoader ([this] (const juce::String& message) { logMessage (message); })
 {
     identifierQueue = &identifierUpdates;
+    documentLoader.scriptErrorHandler = [this] (const juce::String& message)
+    {
+        if (scriptErrorHandler)
+            scriptErrorHandler (message);
+    };
 
     // Only "polling" mode leaves the queue without a drain. The opcodes ask
     // on the thread that runs their engine.
@@ -113,7 +119,8 @@ juce::AudioProcessor::BusesProperties VorristPluginProcessor::getBusesForDocumen
     return buses;
 }
 
-std::unique_ptr<VorristPluginProcessor> VorristPluginProcessor::createForDocument (const juce::File& document)
+std::unique_ptr<VorristPluginProcessor> VorristPluginProcessor::createForDocument (
+    const juce::File& document, const std::function<void (VorristPluginProcessor&)>& connect)
 {
     const auto found = document.getFullPathName().isNotEmpty() && document.existsAsFile();
 
@@ -128,6 +135,9 @@ std::unique_ptr<VorristPluginProcessor> VorristPluginProcessor::createForDocumen
     if (! found)
         processor->logMessage ("Could not find .csd file " + document.getFullPathName()
                                + ", please make sure it's in the correct folder");
+
+    if (connect)
+        connect (*processor);
 
     // Hosts give their rate before they play: the orchestra starts then.
     processor->deferStartUntilPrepared = true;
@@ -170,6 +180,11 @@ juce::AudioProcessorEditor* VorristPluginProcessor::createEditor()
 bool VorristPluginProcessor::hasEditor() const { return editorFactory != nullptr; }
 
 void VorristPluginProcessor::setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
+
+void VorristPluginProcessor::setScriptErrorHandler (std::function<void (const juce::String& message)> handler)
+{
+    scriptErrorHandler = std::move (handler);
+}
 
 juce::ChangeBroadcaster& VorristPluginProcessor::getReloadBroadcaster() { return reloadBroadcaster; }
 

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "DocumentLoader.h"
 #include "EngineProcessor.h"
-#include "MacroTable.h"
-#include "PlantScriptThread.h"
 #include "TemporaryDocument.h"
 #include "PluginParameter.h"
 #include "WidgetTreeWriter.h"
@@ -22,15 +21,6 @@
 class LockTurns;
 class WidgetIdentifiers;
 
-// One imported plant: its namespace and name, its Csound code and its widget lines.
-struct PlantImportStruct
-{
-    juce::String plantNamespace;
-    juce::String plantName;
-    juce::String csoundCode;
-    juce::StringArray widgetLines;
-};
-
 // The plug-in's processor: a Csound host that also owns the widget trees of
 // its document, the host parameters and the document-loading state.
 class VorristPluginProcessor : public EngineProcessor,
@@ -41,10 +31,13 @@ public:
     ~VorristPluginProcessor() override;
 
     // What the plug-in's entry point does for one document: declares the
-    // buses from its header, builds the processor, loads the document and
-    // starts the timer. A missing document is logged; the processor is then
-    // built with one stereo bus each way and stays silent.
-    static std::unique_ptr<VorristPluginProcessor> createForDocument (const juce::File& document);
+    // buses from its header, builds the processor, hands it to `connect`
+    // (the GUI side installs its editor factory and script-error alert
+    // there), loads the document and starts the timer. A missing document is
+    // logged; the processor is then built with one stereo bus each way and
+    // stays silent.
+    static std::unique_ptr<VorristPluginProcessor> createForDocument (
+        const juce::File& document, const std::function<void (VorristPluginProcessor&)>& connect = {});
 
     // One stereo bus per two channels of the header's `nchnls` (2 when absent)
     // and `nchnls_i` (the output count when absent or 0).
@@ -110,19 +103,25 @@ public:
     // engine it is open.
     void rebindAfterReload();
 
-    // Loads the document: widget trees, compile, channel values and, on the
-    // first load, the host parameters. Every load starts from a clean
-    // per-load state; a load that does not compile suspends processing.
+    // Loads the document: the loader reads it (DocumentLoader), then the
+    // widget trees are put in place, the orchestra compiled and its channels
+    // set and, on the first load, the host parameters made. Every load
+    // starts from a clean per-load state; a load that does not compile
+    // suspends processing.
     void createCsound (const juce::File& document, bool firstLoad);
 
-    // Replaces widgetTree with a tree built from the document's lines, binds
-    // every host parameter wrapper to the new tree of its widget (by
-    // parameterId; a wrapper whose widget is gone keeps no tree, and that is
-    // logged) and takes the form settings the processor keeps (GUI mode,
-    // refresh, pre-cycles, automatic update, typeface, log file). The new
-    // tree is built and matched before the callback lock is taken; under it
-    // only the trees are exchanged.
+    // Reads the widget section of currentCsdFile's lines with the loader and
+    // puts it in place (useWidgetSection).
     void parseCsdFile (const juce::StringArray& lines);
+
+    // Replaces widgetTree with the section's tree, binds every host
+    // parameter wrapper to the new tree of its widget (by parameterId; a
+    // wrapper whose widget is gone keeps no tree, and that is logged) and
+    // takes the form settings the processor keeps (GUI mode, refresh,
+    // pre-cycles, automatic update, typeface, log file). Text editors get
+    // their files' text and preset boxes their preset before the callback
+    // lock is taken; under it only the trees are exchanged.
+    void useWidgetSection (DocumentLoader::WidgetSection section);
 
     // The trees that the wrappers take from a widget tree no other thread
     // reaches yet, in wrapper order, the parameterIds without a widget, and
@@ -145,71 +144,9 @@ public:
     // Call it once the new tree is in place, without the callback lock.
     void reportBoundValues (const ParameterBinding& binding);
 
-    // Collects the #define macros of all lines, and the screen-size macros,
-    // into macroText, macroNames and macroStrings. Macros of earlier calls
-    // are forgotten.
-    void getMacros (const juce::StringArray& lines);
-
-    // Replaces the whole macro references of one widget line in place and
-    // removes references to macros that do not exist. What the expansions
-    // after one getMacros add in all is bounded (macroExpansion): past that
-    // bound no further line is expanded, and that is logged. A reference
-    // longer than maxMacroReferenceLength is no reference.
-    void expandMacroText (juce::String& line);
-
-    // How much the expansions after one getMacros may still add: the larger
-    // of minimum and factor times the size of the lines getMacros read.
-    struct MacroExpansion
-    {
-        static constexpr juce::int64 minimum = 16 * 1024 * 1024;
-        static constexpr juce::int64 factor = 64;
-
-        juce::int64 limit = minimum;
-        juce::int64 left = limit;
-        bool stopped = false;
-    };
-
-    static constexpr size_t maxMacroReferenceLength = 256;
-
-    // Plant import (VorristPluginProcessorPlants.cpp). addImportFiles reads
-    // the files that form lines import, resolved in the folder of
-    // currentCsdFile: plant files become importedPlants (their Csound code
-    // goes below "<CsInstruments>"), other files are inserted as lines after
-    // the form line. Each file is read at most once per call, at most
-    // maxImportDepth plain files deep; names that leave the document's
-    // folder are refused. Ends with insertPlantCode. True when a form line
-    // names import files, whether or not they could be read.
-    bool addImportFiles (juce::StringArray& lines);
-
-    // Puts the widget lines of the matching plants in front of every plant
-    // instance of the widget section, fitted into the instance's bounds,
-    // with the instance's first channel in front of their channels.
-    void insertPlantCode (juce::StringArray& lines);
-
-    // Runs a plant's script for at most scriptTimeLimit (and within
-    // PlantScriptThread's memory bound and scriptStackGuardDepth of stack)
-    // and appends what it hands to Vorrist.print to the plant's widget
-    // lines, also when the script fails; a failure is logged and shown with
-    // scriptErrorHandler.
-    void generateVorristCodeFromJS (PlantImportStruct& plant, const juce::String& script);
-
-    // The native object "Vorrist" that plant scripts see.
-    class VorristJavaClass;
-
-    static constexpr int maxImportDepth = 16;
-
-    // The most distinct warnings about widget lines that one load logs.
-    static constexpr int maxLineWarnings = 1000;
-
-    // The most widgets that the widget arrays of one document add in all.
-    static constexpr int maxWidgetArrayElements = 16384;
-    static constexpr int maxScriptLines = 4096;
-    juce::RelativeTime scriptTimeLimit = juce::RelativeTime::seconds (5.0);
-    size_t scriptStackGuardDepth = PlantScriptThread::guardDepth;
-
-    // The default scriptErrorHandler: drawn with the active editor's
-    // look-and-feel when called on the message thread while one is open.
-    void postScriptErrorAlert (const juce::String& message);
+    // Who is told of a failed plant script besides the log: the GUI side
+    // installs its alert (nobody without a GUI).
+    void setScriptErrorHandler (std::function<void (const juce::String& message)> handler);
 
     //==========================================================================
     // Host parameters (VorristPluginProcessorParameters.cpp).
@@ -458,11 +395,9 @@ public:
     Inspection inspect() noexcept;
 
 private:
-    // How a failed plant script's message reaches the user. The default
-    // posts an alert window to the message thread (ScriptErrorAlert) and
-    // returns at once, so no loading thread waits for the user.
-    std::function<void (const juce::String& message)> scriptErrorHandler { [this] (const juce::String& message)
-                                                                           { postScriptErrorAlert (message); } };
+    // How a failed plant script's message reaches the user; called on the
+    // loading thread, so it must not wait for the user.
+    std::function<void (const juce::String& message)> scriptErrorHandler;
 
     juce::ValueTree widgetTree { "WidgetData" };
     WidgetIdentifiers* identifierQueue = nullptr;
@@ -473,21 +408,16 @@ private:
     // The editor that is open, set and cleared by the editor itself (message
     // thread only); null while none is.
     juce::AudioProcessorEditor* openEditor = nullptr;
-    juce::StringArray scriptWidgetLines;
-    juce::Array<PlantImportStruct> importedPlants;
     juce::int64 csdLastModified = 0;
     int currentZoomId = -1;
     juce::String currentPresetName;
     juce::File currentCsdFile;
-    int lineNumberOffset = 0;
-    MacroTable macroText;
-    juce::var macroNames;
-    juce::var macroStrings;
-    MacroExpansion macroExpansion;
+
+    // The loader, with the state of the latest load: its macros, plants and
+    // line offset, the screen size of its form.
+    DocumentLoader documentLoader;
     juce::OwnedArray<XYPadAutomator> xyAutomators;
     std::atomic<int> hostSampleRate { 44100 };
-    int screenWidth = 0;
-    int screenHeight = 0;
     juce::OwnedArray<PluginParameter> vorristParameters;
     std::unordered_map<juce::String, PluginParameter*> parametersById; // the first of each parameterId
 

@@ -140,6 +140,8 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
             return;
         }
 
+        auto* const csound = getRunningCsound();
+
         if (csound == nullptr)
             return;
 
@@ -219,7 +221,9 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
     {
         const LockTurns::Hold lock (turns);
 
-        if (! lock || csound == nullptr)
+        auto* const csound = lock ? getRunningCsound() : nullptr;
+
+        if (csound == nullptr)
             break;
 
         for (auto i = first; i < juce::jmin (first + WidgetTreeWriter::writesPerLock, reportedChannels.size()); ++i)

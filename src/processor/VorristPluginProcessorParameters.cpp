@@ -178,7 +178,7 @@ void VorristPluginProcessor::setVorristParameter (HostParameter& parameter, floa
     // the GUI sync carries the channel into it, and while no orchestra runs
     // (before the host first prepares it, or with a document that does not
     // compile) there is no sync: the tree takes it then too.
-    if (guiUpdateMode == 0 || (lock.isLocked() && (csound == nullptr || csCompileResult != 0)))
+    if (guiUpdateMode == 0 || (lock.isLocked() && getCompiledCsound() == nullptr))
     {
         parameter.pendingTreeValue.post (value);
         parameterTreesPending.store (true);
@@ -192,7 +192,7 @@ void VorristPluginProcessor::setVorristParameter (HostParameter& parameter, floa
     }
 
     // Before the orchestra starts, the value waits for its first block.
-    if (csound == nullptr)
+    if (getRunningCsound() == nullptr)
     {
         parameter.pendingChannelValue.post (value);
         parameterChannelsPending.store (true);
@@ -207,6 +207,8 @@ void VorristPluginProcessor::setVorristParameter (HostParameter& parameter, floa
 
 void VorristPluginProcessor::writeParameterChannel (const HostParameter& parameter, float value)
 {
+    auto* const csound = getRunningCsound();
+
     if (csound == nullptr)
         return;
 
@@ -223,7 +225,7 @@ void VorristPluginProcessor::writeParameterChannel (const HostParameter& paramet
 
 void VorristPluginProcessor::writePendingParameterChannels()
 {
-    if (csound == nullptr || ! parameterChannelsPending.exchange (false))
+    if (getRunningCsound() == nullptr || ! parameterChannelsPending.exchange (false))
         return;
 
     for (auto* wrapper : vorristParameters)
@@ -266,8 +268,9 @@ std::vector<std::pair<juce::String, juce::var>> VorristPluginProcessor::getParam
 {
     std::vector<std::pair<juce::String, juce::var>> values;
     const juce::ScopedLock lock (getCallbackLock());
+    auto* const csound = getCompiledCsound();
 
-    if (csound == nullptr || csCompileResult != 0)
+    if (csound == nullptr)
         return values;
 
     writePendingParameterChannels();
@@ -299,8 +302,9 @@ std::vector<std::pair<juce::String, juce::var>> VorristPluginProcessor::getParam
 void VorristPluginProcessor::setParameterChannelValues (const std::vector<std::pair<juce::String, juce::var>>& values)
 {
     const juce::ScopedLock lock (getCallbackLock());
+    auto* const csound = getCompiledCsound();
 
-    if (csound == nullptr || csCompileResult != 0)
+    if (csound == nullptr)
         return;
 
     for (const auto& [channel, value] : values)

@@ -124,7 +124,7 @@ std::unique_ptr<juce::XmlElement> VorristPluginProcessor::savePluginState()
     {
         const juce::ScopedLock lock (getCallbackLock());
 
-        if ((csound != nullptr || engineWaits) && ! orchestraStateData.empty())
+        if ((getRunningCsound() != nullptr || engineWaits) && ! orchestraStateData.empty())
             element->setAttribute (stateJsonAttribute, juce::String::fromUTF8 (orchestraStateData.data(),
                                                                                static_cast<int> (orchestraStateData.size())));
 
@@ -192,7 +192,7 @@ void VorristPluginProcessor::setParametersFromXml (const juce::XmlElement* eleme
     {
         const juce::ScopedLock lock (getCallbackLock());
 
-        if (json.has_value() && (csound != nullptr || engineWaits))
+        if (json.has_value() && (getRunningCsound() != nullptr || engineWaits))
             orchestraStateData = json->toStdString();
 
         applyWidgetValues (WidgetValueUse::state, values, writes, choices);

@@ -238,6 +238,8 @@ void VorristPluginProcessor::getChannelDataFromCsound()
             if (! lock)
                 break;
 
+            auto* const csound = getRunningCsound();
+
             if (csound == nullptr)
                 return;
 

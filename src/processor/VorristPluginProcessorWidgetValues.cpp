@@ -112,7 +112,9 @@ float VorristPluginProcessor::readSlotNumber (const juce::ValueTree& widget, con
 {
     // While the orchestra runs, what it reads is the value; channels the
     // host left pending have been written by the caller.
-    if (csound != nullptr && csCompileResult == 0 && slot.inChannel && ! W::getProperty (widget, slot.property).isString()
+    auto* const csound = getCompiledCsound();
+
+    if (csound != nullptr && slot.inChannel && ! W::getProperty (widget, slot.property).isString()
         && W::getStringProp (widget, ids::channeltype) != "string")
     {
         int error = 0;
@@ -130,7 +132,7 @@ float VorristPluginProcessor::readSlotNumber (const juce::ValueTree& widget, con
 
 juce::String VorristPluginProcessor::readSlotText (const juce::ValueTree& widget, const WidgetValueSlot& slot)
 {
-    if (csound != nullptr && csCompileResult == 0)
+    if (auto* const csound = getCompiledCsound())
         if (const auto bytes = EngineStringChannel::read (csound->GetCsound(), slot.channel.toRawUTF8()))
             return fromBytes (*bytes);
 

@@ -9,8 +9,6 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -203,91 +201,7 @@ juce::File WidgetFiles::resolveFolder (const juce::String& folderText, const juc
 juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const juce::String& patterns, bool* full,
                                                  bool* readLimit)
 {
-    juce::StringArray wildcards;
-    wildcards.addTokens (patterns, ";,", {});
-    wildcards.trim();
-    wildcards.removeEmptyStrings();
-
-    if (wildcards.isEmpty())
-        wildcards.add ("*");
-
-    for (auto* flag : { full, readLimit })
-        if (flag != nullptr)
-            *flag = false;
-
-    juce::Array<juce::File> entries;
-    auto path = folder.getFullPathName();
-
-    if (path.isEmpty())
-        return entries;
-
-    // Names only, as the folder gives them: no entry is looked up, and the
-    // reading stops once the list is full.
-    auto* const directory = ::opendir (path.toRawUTF8());
-
-    if (directory == nullptr)
-        return entries;
-
-    struct Entry
-    {
-        juce::String name;
-        juce::File file;
-    };
-
-    if (! path.endsWithChar ('/'))
-        path << '/';
-
-    std::vector<Entry> found;
-    int read = 0;
-
-    while (const auto* entry = ::readdir (directory))
-    {
-        if (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0)
-            continue;
-
-        if (++read > maxReadEntries)
-        {
-            if (readLimit != nullptr)
-                *readLimit = true;
-
-            break;
-        }
-
-        const auto name = juce::String::fromUTF8 (entry->d_name);
-
-        if (! std::any_of (wildcards.begin(), wildcards.end(), [&] (const juce::String& wildcard)
-                           { return name.matchesWildcard (wildcard, true); }))
-            continue;
-
-        if (found.size() == static_cast<size_t> (maxListedItems))
-        {
-            if (full != nullptr)
-                *full = true;
-
-            break;
-        }
-
-        // Built from the path, never with getChildFile, which takes a name
-        // that starts with "~" for one in the home folder.
-        found.push_back ({ name, juce::File (path + name) });
-    }
-
-    ::closedir (directory);
-
-    // All entries share the folder's path: their names order them as their
-    // full paths would. Names that differ only in case keep a fixed order.
-    std::sort (found.begin(), found.end(), [] (const Entry& a, const Entry& b)
-               {
-                   const auto caseless = a.name.compareIgnoreCase (b.name);
-                   return caseless != 0 ? caseless < 0 : a.name.compare (b.name) < 0;
-               });
-
-    entries.ensureStorageAllocated (static_cast<int> (found.size()));
-
-    for (const auto& entry : found)
-        entries.add (entry.file);
-
-    return entries;
+    return FolderListings::read (folder, patterns, full, readLimit);
 }
 
 juce::Array<juce::File> WidgetFiles::listFolder (const juce::File& folder, const juce::String& patterns,

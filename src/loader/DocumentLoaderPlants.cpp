@@ -1,8 +1,9 @@
-#include "VorristPluginProcessor.h"
+// Imports and plants: files named by form lines, plant records, their
+// instances in the widget section and their scripts.
+
+#include "DocumentLoader.h"
 
 #include "BoundedFile.h"
-#include "PlantScriptThread.h"
-#include "ScriptErrorAlert.h"
 #include "FileUtilities.h"
 #include "WidgetData.h"
 
@@ -104,13 +105,13 @@ float scaleFactor (float instanceSize, float plantSize)
 
 //==============================================================================
 // The object a plant script calls as "Vorrist". Its print adds widget lines
-// to the processor's scriptWidgetLines; past maxScriptLines it stops the
+// to the loader's scriptWidgetLines; past maxScriptLines it stops the
 // script instead.
-class VorristPluginProcessor::VorristJavaClass : public juce::DynamicObject
+class DocumentLoader::VorristJavaClass : public juce::DynamicObject
 {
 public:
-    VorristJavaClass (VorristPluginProcessor& owner, juce::JavascriptEngine& runningEngine)
-        : processor (&owner), engine (&runningEngine)
+    VorristJavaClass (DocumentLoader& owner, juce::JavascriptEngine& runningEngine)
+        : loader (&owner), engine (&runningEngine)
     {
         setMethod ("print", print);
     }
@@ -122,21 +123,21 @@ public:
 
         auto* self = dynamic_cast<VorristJavaClass*> (args.thisObject.getDynamicObject());
 
-        if (self == nullptr || self->processor == nullptr)
+        if (self == nullptr || self->loader == nullptr)
             return juce::var::undefined();
 
-        if (self->processor->scriptWidgetLines.size() >= maxScriptLines)
+        if (self->loader->scriptWidgetLines.size() >= maxScriptLines)
         {
             self->tooManyLines = true;
             self->engine->stop();
             return juce::var::undefined();
         }
 
-        self->processor->scriptWidgetLines.add (args.arguments[0].toString());
+        self->loader->scriptWidgetLines.add (args.arguments[0].toString());
         return juce::var::undefined();
     }
 
-    VorristPluginProcessor* processor = nullptr;
+    DocumentLoader* loader = nullptr;
     juce::JavascriptEngine* engine = nullptr;
     bool tooManyLines = false;
 };
@@ -147,14 +148,14 @@ namespace
 // Reads one import file into the document's lines or into a plant record.
 // insertAt is the line after the importing form line; it moves when lines
 // are inserted above it.
-void importFile (VorristPluginProcessor& processor, const juce::File& file, ImportState& state, int& insertAt, int depth)
+void importFile (DocumentLoader& loader, const juce::File& file, ImportState& state, int& insertAt, int depth)
 {
     juce::String reason;
     const auto fileText = BoundedFile::readText (file, BoundedFile::textCap, reason);
 
     if (! fileText.has_value())
     {
-        processor.logMessage ("Could not import a file: " + reason);
+        loader.logMessage ("Could not import a file: " + reason);
         return;
     }
 
@@ -167,14 +168,14 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
     // and one that names itself never ends. Plant files need none.
     if (text.containsIgnoreCase ("<!ENTITY"))
     {
-        processor.logMessage ("The import file " + file.getFullPathName() + " declares XML entities; ignored");
+        loader.logMessage ("The import file " + file.getFullPathName() + " declares XML entities; ignored");
         return;
     }
 
     // The framework's XML reader recurses once per level of nesting.
     if (BoundedFile::nestsXmlTooDeeply (text))
     {
-        processor.logMessage ("The import file " + file.getFullPathName() + " nests XML elements more than "
+        loader.logMessage ("The import file " + file.getFullPathName() + " nests XML elements more than "
                               + juce::String (BoundedFile::maxXmlDepth) + " levels deep; ignored");
         return;
     }
@@ -192,7 +193,7 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
 
     if (! root->getTagName().equalsIgnoreCase ("plant"))
     {
-        processor.logMessage ("The import file " + file.getFullPathName() + " is XML but not a plant; ignored");
+        loader.logMessage ("The import file " + file.getFullPathName() + " is XML but not a plant; ignored");
         return;
     }
 
@@ -211,7 +212,7 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
         else if (tag == "vorristcode")
             plant.widgetLines.addLines (child->getAllSubText().replaceCharacter ('\t', ' ').trim());
         else if (tag == "vorristcodescript")
-            processor.generateVorristCodeFromJS (plant, child->getAllSubText());
+            loader.generateVorristCodeFromJS (plant, child->getAllSubText());
     }
 
     // A later plant's code stands above an earlier one's.
@@ -237,13 +238,13 @@ void importFile (VorristPluginProcessor& processor, const juce::File& file, Impo
 }
 } // namespace
 
-bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
+bool DocumentLoader::addImportFiles (juce::StringArray& lines)
 {
     getMacros (lines);
 
-    const auto folder = currentCsdFile.getParentDirectory();
+    const auto folder = document.getParentDirectory();
     ImportState state { lines, std::vector<int> (static_cast<size_t> (lines.size()), 0), {}, importedPlants };
-    state.importedFiles.add (BoundedFile::getResolvedPath (currentCsdFile));
+    state.importedFiles.add (BoundedFile::getResolvedPath (document));
 
     bool namesImports = false;
 
@@ -252,7 +253,7 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
         auto copy = lines[i];
         expandMacroText (copy);
 
-        const auto tree = FileUtilities::readFormLine (copy);
+        const auto tree = readFormLine (copy);
         const auto depth = state.depths[static_cast<size_t> (i)] + 1;
         ++i;
 
@@ -321,7 +322,7 @@ bool VorristPluginProcessor::addImportFiles (juce::StringArray& lines)
 }
 
 //==============================================================================
-void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
+void DocumentLoader::insertPlantCode (juce::StringArray& lines)
 {
     getMacros (lines);
 
@@ -495,7 +496,7 @@ void VorristPluginProcessor::insertPlantCode (juce::StringArray& lines)
 }
 
 //==============================================================================
-void VorristPluginProcessor::generateVorristCodeFromJS (PlantImportStruct& plant, const juce::String& script)
+void DocumentLoader::generateVorristCodeFromJS (PlantImportStruct& plant, const juce::String& script)
 {
     scriptWidgetLines.clear();
 
@@ -514,7 +515,7 @@ void VorristPluginProcessor::generateVorristCodeFromJS (PlantImportStruct& plant
 
     // A script may have kept the object in a property of itself.
     vorrist->clear();
-    vorrist->processor = nullptr;
+    vorrist->loader = nullptr;
 
     if (result.wasOk())
         return;
@@ -532,9 +533,4 @@ void VorristPluginProcessor::generateVorristCodeFromJS (PlantImportStruct& plant
 
     if (scriptErrorHandler)
         scriptErrorHandler (message);
-}
-
-void VorristPluginProcessor::postScriptErrorAlert (const juce::String& message)
-{
-    ScriptErrorAlert::post (message, juce::MessageManager::existsAndIsCurrentThread() ? getActiveEditor() : nullptr);
 }

@@ -1,4 +1,7 @@
-#include "VorristPluginProcessor.h"
+// The widget-section macros: reading the #define lines and expanding
+// references in widget lines.
+
+#include "DocumentLoader.h"
 
 #include "FileUtilities.h"
 
@@ -126,7 +129,7 @@ private:
 };
 } // namespace
 
-void VorristPluginProcessor::getMacros (const juce::StringArray& lines)
+void DocumentLoader::getMacros (const juce::StringArray& lines)
 {
     // Only the macros of this document count: a reload forgets deleted ones.
     macroText.clear();
@@ -177,7 +180,7 @@ void VorristPluginProcessor::getMacros (const juce::StringArray& lines)
     macroExpansion = { juce::jmax (MacroExpansion::minimum, MacroExpansion::factor * documentSize) };
 }
 
-void VorristPluginProcessor::expandMacroText (juce::String& line)
+void DocumentLoader::expandMacroText (juce::String& line)
 {
     if (macroExpansion.stopped || ! line.containsChar ('$'))
         return;

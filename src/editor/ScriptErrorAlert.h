@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class VorristPluginProcessor;
+
 // The alert that tells the user a plant script failed: title "Vorrist
 // Message", a warning icon and one button "Ok" (result 1, no shortcut keys).
 // It never runs a modal loop, so nobody waits for the user.
@@ -12,6 +14,11 @@ public:
 
     static inline const juce::String title { "Vorrist Message" };
     static inline const juce::String buttonText { "Ok" };
+
+    // Makes the processor post the alert for every plant script that fails,
+    // drawn with the active editor's look-and-feel when the script fails on
+    // the message thread while one is open.
+    static void installFor (VorristPluginProcessor& processor);
 
     // Posts the alert to the message thread and returns at once; callable
     // from any thread. The look-and-feel of lookAndFeelSource draws it; the

@@ -1,5 +1,17 @@
 #include "ScriptErrorAlert.h"
 
+#include "VorristPluginProcessor.h"
+
+void ScriptErrorAlert::installFor (VorristPluginProcessor& processor)
+{
+    processor.setScriptErrorHandler ([&processor] (const juce::String& message)
+                                     {
+                                         post (message, juce::MessageManager::existsAndIsCurrentThread()
+                                                            ? processor.getActiveEditor()
+                                                            : nullptr);
+                                     });
+}
+
 void ScriptErrorAlert::post (const juce::String& message, juce::Component* lookAndFeelSource)
 {
     // A pointer to a component may only be taken on the message thread.

@@ -1,4 +1,6 @@
-#include "LoadingTestHelpers.h"
+#include "DocumentTestHelpers.h"
+
+#include "DocumentLoader.h"
 
 using namespace LoadingTest;
 
@@ -15,28 +17,28 @@ juce::StringArray toStrings (const juce::var& value)
     return strings;
 }
 
-struct MacroProcessor
+struct MacroLoader
 {
-    MacroProcessor (const juce::StringArray& lines, int width = 400, int height = 300)
+    MacroLoader (const juce::StringArray& lines, int width = 400, int height = 300)
     {
-        processor->inspect().screenWidth() = width;
-        processor->inspect().screenHeight() = height;
-        processor->getMacros (lines);
+        loader.screenWidth = width;
+        loader.screenHeight = height;
+        loader.getMacros (lines);
     }
 
     juce::String expand (juce::String line)
     {
-        processor->expandMacroText (line);
+        loader.expandMacroText (line);
         return line;
     }
 
-    std::unique_ptr<VorristPluginProcessor> processor = makeProcessor (juce::File());
+    DocumentLoader loader;
 };
 } // namespace
 
 TEST (WidgetMacros, DefinesFromEveryLineOfTheDocument)
 {
-    MacroProcessor macros ({
+    MacroLoader macros ({
         "<Vorrist>",
         "#define SIZE 100, 50",
         "#define GREY colour(100, 100, 100) ; grey",
@@ -48,7 +50,7 @@ TEST (WidgetMacros, DefinesFromEveryLineOfTheDocument)
         "\tdefine SIZE 7",
     });
 
-    const auto& table = macros.processor->inspect().macroText();
+    const auto& table = macros.loader.macroText;
     EXPECT_EQ (table["$SIZE"], "  7 ");
     EXPECT_EQ (table["$GREY"], "  ");
     EXPECT_EQ (table["$TITLE"], "  text(\"a; b\") ");
@@ -57,15 +59,15 @@ TEST (WidgetMacros, DefinesFromEveryLineOfTheDocument)
     EXPECT_EQ (table["$SCREEN_HEIGHT"], "300");
     EXPECT_EQ (table.size(), 6);
 
-    EXPECT_EQ (toStrings (macros.processor->inspect().macroNames()),
+    EXPECT_EQ (toStrings (macros.loader.macroNames),
                juce::StringArray ({ "$SIZE", "$GREY", "$TITLE", "$FREQ", "$SIZE", "$SCREEN_WIDTH", "$SCREEN_HEIGHT" }));
-    EXPECT_EQ (toStrings (macros.processor->inspect().macroStrings()),
+    EXPECT_EQ (toStrings (macros.loader.macroStrings),
                juce::StringArray ({ " 100, 50", " ", " text(\"a; b\")", " #440#", " 7", "400", "300" }));
 }
 
 TEST (WidgetMacros, ExpandsWholeReferencesOnly)
 {
-    MacroProcessor macros ({ "#define SIZE 100, 50", "#define A 1", "#define AB 2", "#define Y 5" }, -12, 300);
+    MacroLoader macros ({ "#define SIZE 100, 50", "#define A 1", "#define AB 2", "#define Y 5" }, -12, 300);
 
     struct Case
     {
@@ -100,15 +102,15 @@ TEST (WidgetMacros, ExpandsWholeReferencesOnly)
 
 TEST (WidgetMacros, AReloadForgetsDeletedDefines)
 {
-    MacroProcessor macros ({ "#define GONE alpha(0)", "#define KEPT alpha(1)" });
+    MacroLoader macros ({ "#define GONE alpha(0)", "#define KEPT alpha(1)" });
     EXPECT_EQ (macros.expand ("label $GONE"), "label   alpha(0) ");
 
-    macros.processor->inspect().screenWidth() = 800;
-    macros.processor->getMacros ({ "#define KEPT alpha(0.5)" });
+    macros.loader.screenWidth = 800;
+    macros.loader.getMacros ({ "#define KEPT alpha(0.5)" });
 
     EXPECT_EQ (macros.expand ("label $GONE $KEPT"), "label    alpha(0.5) ");
     EXPECT_EQ (macros.expand ("label bounds(0, 0, $SCREEN_WIDTH, 1)"), "label bounds(0, 0, 800, 1)");
-    EXPECT_EQ (toStrings (macros.processor->inspect().macroNames()), juce::StringArray ({ "$KEPT", "$SCREEN_WIDTH", "$SCREEN_HEIGHT" }));
+    EXPECT_EQ (toStrings (macros.loader.macroNames), juce::StringArray ({ "$KEPT", "$SCREEN_WIDTH", "$SCREEN_HEIGHT" }));
 }
 
 TEST (WidgetMacros, ScreenSizeComesFromTheLastFormLineOfTheSection)
@@ -120,19 +122,19 @@ TEST (WidgetMacros, ScreenSizeComesFromTheLastFormLineOfTheSection)
                                                                     "form size(400.7, 300)\n"
                                                                     "hslider bounds(0, 0, $SCREEN_WIDTH, $SCREEN_HEIGHT) channel(\"s\")")
                                                           + "form size(999, 999)\n");
-    auto processor = makeProcessor (document);
-    processor->createCsound (document, true);
+    DocumentLoader loader;
+    const auto loaded = loader.load (document, document.loadFileAsString());
 
-    EXPECT_EQ (processor->inspect().screenWidth(), 400);
-    EXPECT_EQ (processor->inspect().screenHeight(), 300);
-    EXPECT_EQ (WidgetData::getBounds (findWidget (processor->getWidgetTree(), "s")), juce::Rectangle<int> (0, 0, 400, 300));
+    EXPECT_EQ (loader.screenWidth, 400);
+    EXPECT_EQ (loader.screenHeight, 300);
+    EXPECT_EQ (WidgetData::getBounds (findWidget (loaded.section.widgets, "s")), juce::Rectangle<int> (0, 0, 400, 300));
 
     // Without a form line both stay 0 on the first load.
     const auto formless = folder.write ("Formless.csd", makeDocument ("hslider bounds(0, 0, $SCREEN_WIDTH, 5) channel(\"s\")"));
-    auto other = makeProcessor (formless);
-    other->createCsound (formless, true);
-    EXPECT_EQ (other->inspect().screenWidth(), 0);
-    EXPECT_EQ (other->inspect().screenHeight(), 0);
+    DocumentLoader other;
+    other.load (formless, formless.loadFileAsString());
+    EXPECT_EQ (other.screenWidth, 0);
+    EXPECT_EQ (other.screenHeight, 0);
 }
 
 // What the expansions after one reading of the macros add is bounded: the
@@ -141,10 +143,10 @@ TEST (WidgetMacros, ExpansionStopsAtTheDocumentsBound)
 {
     LogCapture log;
     const auto big = juce::String::repeatedString ("alpha(1) ", 8000);
-    MacroProcessor macros (juce::StringArray { "#define BIG " + big });
+    MacroLoader macros (juce::StringArray { "#define BIG " + big });
 
-    using Expansion = VorristPluginProcessor::MacroExpansion;
-    ASSERT_EQ (macros.processor->inspect().macroExpansion().limit, Expansion::minimum);
+    using Expansion = DocumentLoader::MacroExpansion;
+    ASSERT_EQ (macros.loader.macroExpansion.limit, Expansion::minimum);
 
     const juce::String line ("label $BIG");
     const auto growth = static_cast<juce::int64> (macros.expand (line).length() - line.length());
@@ -164,7 +166,7 @@ TEST (WidgetMacros, ExpansionStopsAtTheDocumentsBound)
 
     // Reading the macros again starts a new bound; a large document gets a
     // larger one.
-    macros.processor->getMacros ({ "#define BIG " + big });
+    macros.loader.getMacros ({ "#define BIG " + big });
     EXPECT_NE (macros.expand (line), line);
 
     juce::StringArray large;
@@ -172,8 +174,8 @@ TEST (WidgetMacros, ExpansionStopsAtTheDocumentsBound)
     for (int i = 0; i < 100; ++i)
         large.add (big);
 
-    macros.processor->getMacros (large);
-    EXPECT_GE (macros.processor->inspect().macroExpansion().limit, Expansion::factor * 100 * big.length());
+    macros.loader.getMacros (large);
+    EXPECT_GE (macros.loader.macroExpansion.limit, Expansion::factor * 100 * big.length());
 }
 
 // A reference is at most so long; a longer "$" word is no reference and
@@ -181,8 +183,8 @@ TEST (WidgetMacros, ExpansionStopsAtTheDocumentsBound)
 TEST (WidgetMacros, AnOverlongReferenceIsLeftAsItStands)
 {
     LogCapture log;
-    MacroProcessor macros ({ "#define A 1" });
-    const auto longest = "$" + juce::String::repeatedString ("x", static_cast<int> (VorristPluginProcessor::maxMacroReferenceLength) - 1);
+    MacroLoader macros ({ "#define A 1" });
+    const auto longest = "$" + juce::String::repeatedString ("x", static_cast<int> (DocumentLoader::maxMacroReferenceLength) - 1);
 
     EXPECT_EQ (macros.expand ("label " + longest + " alpha($A)"), "label  alpha(  1 )");
     EXPECT_TRUE (log.lines.isEmpty()) << log.text();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoundedFile.h"
+#include "FolderListings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -66,22 +67,12 @@ public:
     static juce::File resolveFolder (const juce::String& folderText, const juce::ValueTree& widgetTree,
                                      const EngineProcessor& processor);
 
-    // The most entries or lines a list of files or items holds: a menu or
-    // list of more is of no use, and building it takes the editor long.
-    static constexpr int maxListedItems = 10000;
+    // The most entries or lines a list of files or items holds, and the most
+    // entries of one folder read for it (FolderListings).
+    static constexpr int maxListedItems = FolderListings::maxListedItems;
+    static constexpr int maxReadEntries = FolderListings::maxReadEntries;
 
-    // The most entries of one folder read for a list, matching or not.
-    static constexpr int maxReadEntries = 1000000;
-
-    // The direct entries of a folder, files and folders alike, hidden ones
-    // too, whose names match one of the wildcard patterns (separated by ";"
-    // or ","; blanks around them ignored; "*" when there are none), ignoring
-    // case; sorted by full path ignoring case. The folder's names are read
-    // (nothing is looked up about each entry) only until maxListedItems
-    // entries match, or maxReadEntries have been read: `full` or `readLimit`
-    // then tells that more may follow, and the entries listed are those the
-    // folder gave first, in no set order before sorting. Empty for a missing
-    // folder.
+    // The entries of a folder that match the patterns (FolderListings::read).
     static juce::Array<juce::File> listFolder (const juce::File& folder, const juce::String& patterns,
                                                bool* full = nullptr, bool* readLimit = nullptr);
 
