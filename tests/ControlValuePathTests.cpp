@@ -23,7 +23,7 @@
 #include "VorristRangeSlider.h"
 #include "VorristSlider.h"
 #include "VorristTextEditor.h"
-#include "VorristJson.h"
+#include "JsonForms.h"
 #include "VorristXYPad.h"
 
 #include <functional>
@@ -486,8 +486,8 @@ juce::Component* openMenuOf (juce::ComboBox& box)
 
 juce::String presetOf (const juce::File& file, const std::string& name)
 {
-    const auto table = VorristJson::parseOrdered (file.loadFileAsString().toStdString());
-    return table.is_object() && table.contains (name) ? juce::String (VorristJson::compact (table[name])) : juce::String();
+    const auto table = JsonForms::parseOrdered (file.loadFileAsString().toStdString());
+    return table.is_object() && table.contains (name) ? juce::String (JsonForms::compact (table[name])) : juce::String();
 }
 } // namespace
 

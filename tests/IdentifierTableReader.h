@@ -19,7 +19,7 @@ struct Entry
 // The entries of one namespace of the header, in order.
 inline std::vector<Entry> entriesOf (const juce::String& namespaceName)
 {
-    const juce::File header (VORRIST_SOURCE_DIR "/src/widgetdata/VorristIdentifiers.h");
+    const juce::File header (VORRIST_SOURCE_DIR "/src/widgetdata/Identifiers.h");
     juce::StringArray lines;
     lines.addLines (header.loadFileAsString());
 

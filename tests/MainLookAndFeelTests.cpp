@@ -4,7 +4,7 @@
 #include "DrawingTestHelpers.h"
 #include "TestSupport.h"
 #include "MainLookAndFeel.h"
-#include "VorristLookAndFeelShared.h"
+#include "LookAndFeelShared.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST (VorristStringTest, ShortensTextsWiderThanTheMaximum)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (VorristLookAndFeelShared::vorristString (c.text, font, c.maxWidth), c.expected)
+        EXPECT_EQ (LookAndFeelShared::vorristString (c.text, font, c.maxWidth), c.expected)
             << c.text << " at " << c.maxWidth;
 }
 

@@ -2,9 +2,9 @@
 
 #include "OpcodeTestHelpers.h"
 
-#include "VorristOpcodeSupport.h"
+#include "OpcodeSupport.h"
 
-using namespace VorristOpcodeSupport;
+using namespace OpcodeSupport;
 
 namespace
 {
@@ -84,9 +84,9 @@ TEST (OpcodeSupport, FilesAreReadOnlyWhenRegular)
     const auto zero = TestSupport::makeLink (scratch.folder.getChildFile ("zero.txt"), "/dev/zero");
 
     std::string bytes;
-    ASSERT_TRUE (VorristOpcodeSupport::readFile (text.getFullPathName().toStdString(), bytes));
+    ASSERT_TRUE (OpcodeSupport::readFile (text.getFullPathName().toStdString(), bytes));
     EXPECT_EQ (bytes, "one\ntwo\n");
 
     for (const auto& refused : { fifo, zero, scratch.folder, scratch.folder.getChildFile ("missing.txt") })
-        EXPECT_FALSE (VorristOpcodeSupport::readFile (refused.getFullPathName().toStdString(), bytes)) << refused.getFullPathName();
+        EXPECT_FALSE (OpcodeSupport::readFile (refused.getFullPathName().toStdString(), bytes)) << refused.getFullPathName();
 }

@@ -3,7 +3,7 @@
 
 #include "OpcodeTestHelpers.h"
 
-#include "VorristOpcodeSupport.h"
+#include "OpcodeSupport.h"
 
 #include <map>
 #include <set>

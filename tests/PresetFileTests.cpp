@@ -5,7 +5,7 @@
 #include "EngineTestHelpers.h"
 #include "HostRecorder.h"
 #include "LoadingTestHelpers.h"
-#include "VorristJson.h"
+#include "JsonForms.h"
 #include "FileUtilities.h"
 
 #include <cstring>
@@ -132,14 +132,14 @@ TEST (PresetFiles, EachKindOfWidgetStoresItsOwnValue)
     const auto file = folder.folder.getChildFile ("Widgets.snaps");
     ASSERT_TRUE (processor->addPluginPreset ("P", file.getFullPathName(), false).wasOk());
 
-    const auto table = VorristJson::parseOrdered (bytesOf (file).toStdString());
+    const auto table = JsonForms::parseOrdered (bytesOf (file).toStdString());
     ASSERT_TRUE (table.is_object());
 
     const auto kick = folder.folder.getChildFile ("kick.wav").getFullPathName().toStdString();
     const auto expected = "{\"words\":\"hi\",\"PRESET_COMBOBOX\":\"kept\",\"sample\":\"" + kick
                           + "\",\"lo\":0.25,\"hi\":0.75,\"alone\":0.5,\"x\":0.5,\"y\":2.0,\"choice\":3.0,"
                             "\"file\":\"caf\xc3\xa9\",\"half\":0.5}";
-    EXPECT_EQ (VorristJson::compact (table["P"]), expected);
+    EXPECT_EQ (JsonForms::compact (table["P"]), expected);
 }
 
 TEST (PresetFiles, FilesThatCannotBeReadOrParsedAreNeverOverwritten)

@@ -2,7 +2,7 @@
 // queue, their triggers, their channel writes and how the queue stays bounded.
 
 #include "OpcodeTestHelpers.h"
-#include "VorristOpcodeSupport.h"
+#include "OpcodeSupport.h"
 #include "WidgetIdentifiers.h"
 
 using OpcodeTest::BareEngine;
@@ -302,7 +302,7 @@ TEST (VorristSetValue, WithAControlRateNumberItRunsEveryPeriodWithTheTriggerOne)
 
 TEST (VorristSet, CallsAtTheEnginesLimitKeepEveryValue)
 {
-    constexpr auto values = static_cast<int> (VorristOpcodeSupport::variadicInputSlots) - 1 - 3;
+    constexpr auto values = static_cast<int> (OpcodeSupport::variadicInputSlots) - 1 - 3;
     juce::StringArray numbers;
 
     for (int i = 0; i < values; ++i)

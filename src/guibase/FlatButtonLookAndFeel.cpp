@@ -1,10 +1,10 @@
 #include "FlatButtonLookAndFeel.h"
 
-#include "VorristLookAndFeelShared.h"
+#include "LookAndFeelShared.h"
 
 #include <cmath>
 
-using namespace VorristLookAndFeelShared;
+using namespace LookAndFeelShared;
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "MainLookAndFeel.h"
 
 #include "PictureDecoder.h"
-#include "VorristLookAndFeelShared.h"
+#include "LookAndFeelShared.h"
 
-using namespace VorristLookAndFeelShared;
+using namespace LookAndFeelShared;
 
 MainLookAndFeel::MainLookAndFeel() = default;
 MainLookAndFeel::~MainLookAndFeel() = default;
@@ -277,6 +277,6 @@ void MainLookAndFeel::drawGroupComponentOutline (juce::Graphics& g, int w, int h
     const auto flags = position.getFlags();
     const auto x = flags == juce::Justification::left ? 10 : 0;
     const auto titleWidth = flags == juce::Justification::right ? w - 10 : w;
-    g.drawFittedText (VorristLookAndFeelShared::vorristString (text, font, static_cast<float> (group.getWidth())), x, 5,
+    g.drawFittedText (LookAndFeelShared::vorristString (text, font, static_cast<float> (group.getWidth())), x, 5,
                       titleWidth, static_cast<int> (font.getHeight()), position, 36);
 }

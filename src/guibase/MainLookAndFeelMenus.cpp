@@ -1,6 +1,6 @@
 #include "MainLookAndFeel.h"
 
-#include "VorristLookAndFeelShared.h"
+#include "LookAndFeelShared.h"
 
 // A stop sign: a soft shadow, an outer and an inner octagon in yellow-green
 // and a white diagonal cross.
@@ -60,7 +60,7 @@ void MainLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangl
     }
 
     const auto width = static_cast<float> (w);
-    g.drawText (VorristLookAndFeelShared::vorristString (text, juce::Font (11.5f, juce::Font::bold), 0.8f * width), 20, 0,
+    g.drawText (LookAndFeelShared::vorristString (text, juce::Font (11.5f, juce::Font::bold), 0.8f * width), 20, 0,
                 static_cast<int> (0.8f * width), h, juce::Justification::left, false);
 
     if (isSeparator)
@@ -144,7 +144,7 @@ void MainLookAndFeel::drawDocumentWindowTitleBar (juce::DocumentWindow& window, 
                                                       int titleSpaceX, int titleSpaceW, const juce::Image* icon,
                                                       bool drawTitleTextOnLeft)
 {
-    VorristLookAndFeelShared::drawTitleBar (*this, window, g, w, h, titleSpaceX, titleSpaceW, icon,
+    LookAndFeelShared::drawTitleBar (*this, window, g, w, h, titleSpaceX, titleSpaceW, icon,
                                             drawTitleTextOnLeft, titleBarContrast);
 }
 

@@ -1,10 +1,10 @@
 #include "MainLookAndFeel.h"
 
-#include "VorristLookAndFeelShared.h"
+#include "LookAndFeelShared.h"
 
 #include <cmath>
 
-using namespace VorristLookAndFeelShared;
+using namespace LookAndFeelShared;
 
 //==============================================================================
 void MainLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

@@ -1,19 +1,19 @@
 #include "OpcodeTable.h"
 
-#include "VorristChannelStateOpcodes.h"
+#include "ChannelStateOpcodes.h"
 #include "EngineGate.h"
-#include "VorristFileOpcodes.h"
-#include "VorristStateOpcodes.h"
-#include "VorristStringOpcodes.h"
-#include "VorristWidgetReadOpcodes.h"
-#include "VorristWidgetSetOpcodes.h"
-#include "VorristWidgetTreeOpcodes.h"
+#include "FileOpcodes.h"
+#include "StateOpcodes.h"
+#include "StringOpcodes.h"
+#include "WidgetReadOpcodes.h"
+#include "WidgetSetOpcodes.h"
+#include "WidgetTreeOpcodes.h"
 
 namespace
 {
 using Entry = OpcodeTable::Entry;
-using VorristOpcodeSupport::countSlots;
-using VorristOpcodeSupport::SlotCounts;
+using OpcodeSupport::countSlots;
+using OpcodeSupport::SlotCounts;
 
 constexpr int iTime = csnd::thread::i;
 constexpr int kRate = csnd::thread::k;

@@ -4,7 +4,7 @@
 #include "CsoundEngineCalls.h"
 #include "CsoundEngineSlot.h"
 #include "KeyboardNoteBridge.h"
-#include "VorristWidgetTreeOpcodes.h"
+#include "WidgetTreeOpcodes.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "CsoundEngineSlot.h"
 
-#include "VorristIdentifiers.h"
+#include "Identifiers.h"
 
 
 namespace

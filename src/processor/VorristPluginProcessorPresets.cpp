@@ -4,7 +4,7 @@
 #include "VorristPluginProcessor.h"
 
 #include "BoundedFile.h"
-#include "VorristJson.h"
+#include "JsonForms.h"
 #include "FileUtilities.h"
 #include "WidgetData.h"
 #include "WidgetValueSlots.h"
@@ -15,7 +15,7 @@
 
 namespace
 {
-using VorristJson::OrderedJson;
+using JsonForms::OrderedJson;
 using StoredValue = VorristPluginProcessor::StoredValue;
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
@@ -63,11 +63,11 @@ juce::Result readPresetFile (const juce::File& file, PresetFile& read)
 
     read.hadText = true;
 
-    if (VorristJson::nestsTooDeeply (text, maxPresetDepth))
+    if (JsonForms::nestsTooDeeply (text, maxPresetDepth))
         return juce::Result::fail ("The preset file " + path + " nests more than " + juce::String (maxPresetDepth)
                                    + " levels deep");
 
-    read.table = VorristJson::parseOrdered (text);
+    read.table = JsonForms::parseOrdered (text);
 
     if (read.table.is_discarded())
         return juce::Result::fail ("The preset file " + path + " is not valid JSON");
@@ -83,7 +83,7 @@ juce::Result readPresetFile (const juce::File& file, PresetFile& read)
 std::string writePresetText (const OrderedJson& table)
 {
     // Line breaks inside strings are escapes: every one left is a line end.
-    const auto text = VorristJson::indented (table);
+    const auto text = JsonForms::indented (table);
     std::string written;
     written.reserve (text.size() + text.size() / 8);
 
@@ -108,7 +108,7 @@ StoredValue readEntry (const std::string& key, const OrderedJson& value)
     if (value.is_string())
         stored.text = fromBytes (value.get<std::string>());
     else
-        stored.text = fromBytes (VorristJson::compact (value));
+        stored.text = fromBytes (JsonForms::compact (value));
 
     if (value.is_number())
         stored.number = value.get<float>();
@@ -153,7 +153,7 @@ std::optional<juce::StringArray> VorristPluginProcessor::readPresetNames (const 
 
     // Only the names are read, and only as many as a list shows: a file of
     // many presets opens as fast as one of a few.
-    const auto keys = VorristJson::readTopLevelKeys (text, static_cast<size_t> (maxListedPresets));
+    const auto keys = JsonForms::readTopLevelKeys (text, static_cast<size_t> (maxListedPresets));
 
     if (! keys.valid)
     {
@@ -205,7 +205,7 @@ juce::Result VorristPluginProcessor::addPluginPreset (juce::String presetName, c
 
         if (static_cast<juce::int64> (text.size()) > BoundedFile::textCap)
         {
-            text = VorristJson::compact (table);
+            text = JsonForms::compact (table);
 
             if (static_cast<juce::int64> (text.size()) > BoundedFile::textCap)
             {

@@ -5,7 +5,7 @@
 #include "VorristPluginProcessor.h"
 
 #include "BoundedFile.h"
-#include "VorristJson.h"
+#include "JsonForms.h"
 
 #include <cstring>
 
@@ -70,7 +70,7 @@ std::optional<juce::String> readStateText (const void* data, int size, juce::Str
     if (juce::CharPointer_UTF8::isValidString (utf8.data(), static_cast<int> (utf8.size())))
         return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
 
-    const auto valid = VorristJson::validUtf8 (utf8);
+    const auto valid = JsonForms::validUtf8 (utf8);
     return juce::String::fromUTF8 (valid.data(), static_cast<int> (valid.size()));
 }
 } // namespace

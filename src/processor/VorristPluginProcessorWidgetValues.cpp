@@ -6,7 +6,7 @@
 
 #include "EngineStringChannel.h"
 #include "TextListItems.h"
-#include "VorristJson.h"
+#include "JsonForms.h"
 #include "FileUtilities.h"
 #include "WidgetData.h"
 #include "WidgetValueSlots.h"
@@ -45,7 +45,7 @@ juce::String fromBytes (const std::string& bytes)
     if (juce::CharPointer_UTF8::isValidString (bytes.data(), static_cast<int> (bytes.size())))
         return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
 
-    const auto valid = VorristJson::validUtf8 (bytes);
+    const auto valid = JsonForms::validUtf8 (bytes);
     return juce::String::fromUTF8 (valid.data(), static_cast<int> (valid.size()));
 }
 

@@ -1,4 +1,4 @@
-#include "VorristLineParsing.h"
+#include "LineParsing.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 // The argument terms and number conversions of the widget-line parser, which
 // the handlers and the code writer share.
 
-namespace VorristLineParsing
+namespace LineParsing
 {
 juce::String piece (const juce::StringArray& arguments, int index)
 {
@@ -224,4 +224,4 @@ juce::Array<juce::var> asList (const juce::var& value)
 
     return list;
 }
-} // namespace VorristLineParsing
+} // namespace LineParsing

@@ -1,6 +1,6 @@
 #include "WidgetData.h"
 
-#include "VorristLineParsing.h"
+#include "LineParsing.h"
 
 #include <string>
 #include <unordered_map>
@@ -9,7 +9,7 @@
 // handler of its identifier (the handlers of each concern are in the
 // WidgetData...Methods.cpp files).
 
-namespace VorristLineParsing
+namespace LineParsing
 {
 // Plain values.
 void handleTextFamily (const Item& item)
@@ -32,11 +32,11 @@ void handleIntegerFamily (const Item& item)
 {
     WidgetData::setProperty (item.tree, juce::Identifier (item.identifier), asInteger (piece (item.arguments, 0)));
 }
-} // namespace VorristLineParsing
+} // namespace LineParsing
 
 namespace
 {
-using namespace VorristLineParsing;
+using namespace LineParsing;
 
 struct IdentifierTextHash
 {
@@ -226,13 +226,13 @@ juce::String withoutEnclosingQuotes (const juce::String& text)
 
 } // namespace
 
-bool VorristLineParsing::isTypeWord (const juce::String& word)
+bool LineParsing::isTypeWord (const juce::String& word)
 {
     return VorristWidgetTypes::all.contains (word) || word == VorristWidgetTypes::stepper
         || VorristWidgetTypes::hostData.contains (word);
 }
 
-int VorristLineParsing::findCommentStart (const juce::String& line)
+int LineParsing::findCommentStart (const juce::String& line)
 {
     if (line.contains ("svgElement") || line.contains ("populate"))
         return -1;
@@ -253,7 +253,7 @@ int VorristLineParsing::findCommentStart (const juce::String& line)
 
 // Pieces end at every ")" outside double quotes; an unclosed quote runs to the
 // end of the text. Empty pieces count.
-std::vector<VorristLineParsing::PieceSpan> VorristLineParsing::findPieces (const std::string& text, bool& unclosedQuote)
+std::vector<LineParsing::PieceSpan> LineParsing::findPieces (const std::string& text, bool& unclosedQuote)
 {
     std::vector<PieceSpan> pieces;
     unclosedQuote = false;

@@ -3,8 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include "VorristIdentifierHash.h"
-#include "VorristIdentifiers.h"
+#include "IdentifierHash.h"
+#include "Identifiers.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "WidgetData.h"
 
-#include "VorristLineParsing.h"
+#include "LineParsing.h"
 
 void WidgetData::setProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value)
 {
@@ -46,10 +46,10 @@ void WidgetData::setNumProp (juce::ValueTree tree, const juce::Identifier& name,
 
 juce::Rectangle<int> WidgetData::getBounds (juce::ValueTree tree)
 {
-    return { VorristLineParsing::toInt (getProperty (tree, VorristIdentifierIds::left)),
-             VorristLineParsing::toInt (getProperty (tree, VorristIdentifierIds::top)),
-             VorristLineParsing::toInt (getProperty (tree, VorristIdentifierIds::width)),
-             VorristLineParsing::toInt (getProperty (tree, VorristIdentifierIds::height)) };
+    return { LineParsing::toInt (getProperty (tree, VorristIdentifierIds::left)),
+             LineParsing::toInt (getProperty (tree, VorristIdentifierIds::top)),
+             LineParsing::toInt (getProperty (tree, VorristIdentifierIds::width)),
+             LineParsing::toInt (getProperty (tree, VorristIdentifierIds::height)) };
 }
 
 void WidgetData::setBounds (juce::ValueTree tree, juce::Rectangle<int> bounds)

@@ -1,6 +1,6 @@
 #include "WidgetData.h"
 
-#include "VorristLineParsing.h"
+#include "LineParsing.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@ namespace ids = VorristIdentifierIds;
 
 void WidgetData::setChannelArrays (juce::StringArray arguments, juce::ValueTree tree, const juce::String& identifier)
 {
-    using namespace VorristLineParsing;
+    using namespace LineParsing;
 
     if (identifier == ids::widgetarray.toString() || identifier == "channelArray")
     {
@@ -54,7 +54,7 @@ void WidgetData::setChannelArrays (juce::StringArray arguments, juce::ValueTree 
     setProperty (tree, ids::name, channels[0]);
 }
 
-namespace VorristLineParsing
+namespace LineParsing
 {
 namespace
 {
@@ -209,4 +209,4 @@ void handleTableList (const Item& item)
     WidgetData::setProperty (item.tree, ids::tableconfig, toArrayOrVoid (configuration));
     WidgetData::setProperty (item.tree, ids::tablenumber, toArrayOrVoid (tables));
 }
-} // namespace VorristLineParsing
+} // namespace LineParsing

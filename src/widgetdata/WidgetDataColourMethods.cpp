@@ -1,12 +1,12 @@
 #include "WidgetData.h"
 
-#include "VorristLineParsing.h"
+#include "LineParsing.h"
 
 namespace ids = VorristIdentifierIds;
 
 juce::Colour WidgetData::getColourFromText (const juce::String& text)
 {
-    using VorristLineParsing::asInteger;
+    using LineParsing::asInteger;
 
     juce::StringArray tokens;
     tokens.addTokens (text, ",", "");
@@ -47,7 +47,7 @@ juce::String WidgetData::getColourText (juce::Colour colour)
 
 void WidgetData::setColourByNumber (const juce::String& colourText, juce::ValueTree tree, const juce::String& identifierName)
 {
-    const auto isTwoState = VorristLineParsing::isTwoStateType (getProperty (tree, ids::type).toString());
+    const auto isTwoState = LineParsing::isTwoStateType (getProperty (tree, ids::type).toString());
 
     const juce::Identifier* property = nullptr;
 
@@ -68,24 +68,24 @@ void WidgetData::setColourArrays (juce::StringArray arguments, juce::ValueTree t
 {
     const auto& property = isTableColour ? ids::tablecolour : ids::metercolour;
     const auto colon = identifierName.indexOfChar (':');
-    auto index = colon < 0 ? 0 : VorristLineParsing::asInteger (identifierName.substring (colon + 1));
+    auto index = colon < 0 ? 0 : LineParsing::asInteger (identifierName.substring (colon + 1));
 
     if (index < 0)
     {
-        VorristLineParsing::logMessage ("Colour list element " + juce::String (index) + " does not exist; " + identifierName
+        LineParsing::logMessage ("Colour list element " + juce::String (index) + " does not exist; " + identifierName
                                         + " is ignored.");
         return;
     }
 
     if (index > maxColourListIndex)
     {
-        VorristLineParsing::logMessage (identifierName + " is beyond the last colour list element; element "
+        LineParsing::logMessage (identifierName + " is beyond the last colour list element; element "
                                         + juce::String (maxColourListIndex) + " is set instead.");
         index = maxColourListIndex;
     }
 
     // A single colour counts as a list of one.
-    auto colours = VorristLineParsing::asList (getProperty (tree, property));
+    auto colours = LineParsing::asList (getProperty (tree, property));
 
     while (colours.size() <= index)
         colours.add ("0");
@@ -94,7 +94,7 @@ void WidgetData::setColourArrays (juce::StringArray arguments, juce::ValueTree t
     setProperty (tree, property, juce::var (colours));
 }
 
-namespace VorristLineParsing
+namespace LineParsing
 {
 bool isTwoStateType (const juce::String& type)
 {
@@ -121,4 +121,4 @@ void handleMeterColours (const Item& item)
 {
     WidgetData::setColourArrays (item.arguments, item.tree, item.itemName, false);
 }
-} // namespace VorristLineParsing
+} // namespace LineParsing

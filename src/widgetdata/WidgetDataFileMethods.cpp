@@ -1,10 +1,10 @@
 #include "WidgetData.h"
 
-#include "VorristLineParsing.h"
+#include "LineParsing.h"
 #include "FileUtilities.h"
 
 namespace ids = VorristIdentifierIds;
-using namespace VorristLineParsing;
+using namespace LineParsing;
 
 void WidgetData::setPreAndPostfixes (juce::StringArray arguments, juce::ValueTree tree, const juce::String& identifier, bool isPopup)
 {
@@ -36,7 +36,7 @@ void WidgetData::addFiles (juce::StringArray arguments, juce::ValueTree tree, co
         setProperty (tree, ids::bundle, toArrayOrVoid (files));
 }
 
-namespace VorristLineParsing
+namespace LineParsing
 {
 void handleValuePrefix (const Item& item)
 {
@@ -129,4 +129,4 @@ void handleSvgElement (const Item& item)
     // The markup as written: its commas and quoted attributes are content.
     WidgetData::setProperty (item.tree, ids::svgElement, item.rawArgumentText);
 }
-} // namespace VorristLineParsing
+} // namespace LineParsing

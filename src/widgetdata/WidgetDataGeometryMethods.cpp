@@ -1,6 +1,6 @@
 #include "WidgetData.h"
 
-#include "VorristLineParsing.h"
+#include "LineParsing.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@ namespace ids = VorristIdentifierIds;
 
 namespace
 {
-using namespace VorristLineParsing;
+using namespace LineParsing;
 
 // True when the decimal reader, reading the number at the start of the
 // trimmed text, takes an exponent as part of it ("1e-3", "2.5E2").
@@ -163,7 +163,7 @@ void WidgetData::setRange (juce::StringArray arguments, juce::ValueTree tree, co
         setAxisRange (arguments, tree, false);
 }
 
-namespace VorristLineParsing
+namespace LineParsing
 {
 namespace
 {
@@ -338,4 +338,4 @@ void handleMaximum (const Item& item)
     WidgetData::setProperty (item.tree, ids::maxenabled, 1);
     setNumber (item, ids::max, 0);
 }
-} // namespace VorristLineParsing
+} // namespace LineParsing

@@ -1,4 +1,4 @@
-#include "VorristWidgetDefaults.h"
+#include "WidgetDefaults.h"
 
 // The default sets of the widget types, one table each, written in order:
 // the position of a property in the tree is that of its first write, and a
@@ -10,7 +10,7 @@ namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
-using namespace VorristWidgetDefaults;
+using namespace WidgetDefaults;
 
 // `type` copies `name`, which then gets the line number appended.
 Write typeFromName() { return copyOf (ids::type, ids::name); }

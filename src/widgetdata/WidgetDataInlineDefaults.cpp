@@ -1,4 +1,4 @@
-#include "VorristWidgetDefaults.h"
+#include "WidgetDefaults.h"
 
 // Default sets of the console, form, text box, sound-file viewer, rack
 // decorations, load button, table, stepper and host-data widgets: tables
@@ -7,7 +7,7 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-using namespace VorristWidgetDefaults;
+using namespace WidgetDefaults;
 } // namespace
 
 //==============================================================================

@@ -1,4 +1,4 @@
-#include "VorristWidgetDefaults.h"
+#include "WidgetDefaults.h"
 
 namespace
 {
@@ -9,13 +9,13 @@ using W = WidgetData;
 // The properties every widget tree starts with, in this order.
 void setCommonDefaults (juce::ValueTree tree, int lineNumber)
 {
-    static const VorristWidgetDefaults::DefaultSet defaults {
+    static const WidgetDefaults::DefaultSet defaults {
         { ids::scalex, 1 }, { ids::scaley, 1 }, { ids::resize, 0 }, { ids::presetignore, 0 },
         { ids::guimode, ids::polling.toString() }, { ids::automation, 0 }, { ids::active, 1 }, { ids::isparent, 0 },
         { ids::automatable, 0 }, { ids::parentdir, "" }, { ids::manufacturer, "VorristAudio" }, { ids::imgdebug, 0 },
         { ids::allowboundsupdate, 0 }, { ids::identchannelmessage, "" }, { ids::popuptext, "" }, { ids::alpha, 1 },
         { ids::visible, 1 }, { ids::rotate, 0.0 }, { ids::pivotx, 0.0 }, { ids::movebehind, "" }, { ids::pivoty, 0.0 },
-        VorristWidgetDefaults::lineNumberIn (ids::linenumber),
+        WidgetDefaults::lineNumberIn (ids::linenumber),
         { ids::decimalplaces, 0 }, { ids::update, 0 }, { ids::arraysize, 0 }, { ids::plant, "" }, { ids::basechannel, "" },
         { ids::typeface, "" }, { ids::mouseinteraction, 1 }, { ids::surrogatelinenumber, -99 },
         { ids::valueprefix, "" }, { ids::valuepostfix, "" },
@@ -24,7 +24,7 @@ void setCommonDefaults (juce::ValueTree tree, int lineNumber)
         { ids::opcodedir, "" }, { ids::opcode6dir64, "" }, { ids::openGL, 0 },
     };
 
-    VorristWidgetDefaults::apply (defaults, tree, lineNumber);
+    WidgetDefaults::apply (defaults, tree, lineNumber);
 }
 
 // Applies the defaults of the type word; false when the word has none.

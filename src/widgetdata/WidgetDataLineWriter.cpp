@@ -1,6 +1,6 @@
 #include "WidgetCodeEmitters.h"
 
-#include "VorristLineParsing.h"
+#include "LineParsing.h"
 
 #include <algorithm>
 #include <optional>
@@ -70,7 +70,7 @@ std::vector<Segment> splitIntoItems (const juce::String& body, juce::String& tai
 
     const auto rest = head.substring (leadLength).toStdString();
 
-    for (const auto& span : VorristLineParsing::findPieces (rest, unclosedQuote))
+    for (const auto& span : LineParsing::findPieces (rest, unclosedQuote))
     {
         const auto closed = span.end < rest.size();
         const auto piece = juce::String::fromUTF8 (rest.data() + span.begin, static_cast<int> (span.end - span.begin));
@@ -112,7 +112,7 @@ std::vector<Segment> splitIntoItems (const juce::String& body, juce::String& tai
 // writer does not know, items named with "_" and macro references.
 juce::String slotOf (const Context& c, const juce::String& name, const juce::String& arguments)
 {
-    using VorristLineParsing::asInteger;
+    using LineParsing::asInteger;
 
     if (name.isEmpty() || name.startsWithChar ('_') || name.containsChar ('$'))
         return {};
@@ -314,7 +314,7 @@ juce::String overriddenItemText (const Context& c, const Segment& segment)
 //==============================================================================
 juce::String WidgetData::getVorristCodeFromIdentifiers (juce::ValueTree widgetTree, juce::String currentLine)
 {
-    const VorristLineParsing::QuietLog quiet;
+    const LineParsing::QuietLog quiet;
     const auto lineNumber = lineNumberOf (widgetTree);
     const auto treeType = getStringProp (widgetTree, ids::type);
 
@@ -331,7 +331,7 @@ juce::String WidgetData::getVorristCodeFromIdentifiers (juce::ValueTree widgetTr
     // argument belongs to the item.
     juce::String comment;
 
-    if (const auto commentStart = VorristLineParsing::findCommentStart (line); commentStart >= 0)
+    if (const auto commentStart = LineParsing::findCommentStart (line); commentStart >= 0)
     {
         comment = line.substring (commentStart);
         line = line.substring (0, commentStart);
@@ -342,7 +342,7 @@ juce::String WidgetData::getVorristCodeFromIdentifiers (juce::ValueTree widgetTr
     // edit: it comes back as it is.
     const auto lineWord = leadingWord (line);
 
-    if ((line.trim().isEmpty() && comment.isNotEmpty()) || (lineWord.isNotEmpty() && ! VorristLineParsing::isTypeWord (lineWord)))
+    if ((line.trim().isEmpty() && comment.isNotEmpty()) || (lineWord.isNotEmpty() && ! LineParsing::isTypeWord (lineWord)))
         return currentLine;
 
     // The line keeps its own type word (an fftdisplay line makes a
@@ -350,7 +350,7 @@ juce::String WidgetData::getVorristCodeFromIdentifiers (juce::ValueTree widgetTr
     // no longer has the type the line reads as.
     auto typeWord = lineWord.isEmpty() ? treeType : lineWord;
 
-    if (lineWord.isNotEmpty() && VorristLineParsing::isTypeWord (treeType)
+    if (lineWord.isNotEmpty() && LineParsing::isTypeWord (treeType)
         && getStringProp (parseLine (line, lineNumber), ids::type) != treeType)
         typeWord = treeType;
 

@@ -1,6 +1,6 @@
 #include "WidgetData.h"
 
-#include "VorristLineParsing.h"
+#include "LineParsing.h"
 
 namespace
 {
@@ -30,7 +30,7 @@ void WidgetData::ScopedLogSink::deliver (const juce::String& message)
         juce::Logger::writeToLog (message);
 }
 
-namespace VorristLineParsing
+namespace LineParsing
 {
 void logMessage (const juce::String& message)
 {
@@ -47,4 +47,4 @@ QuietLog::~QuietLog()
 {
     --quietLogDepth;
 }
-} // namespace VorristLineParsing
+} // namespace LineParsing

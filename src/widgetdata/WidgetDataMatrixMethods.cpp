@@ -1,10 +1,10 @@
 #include "WidgetData.h"
 
-#include "VorristLineParsing.h"
+#include "LineParsing.h"
 
 namespace ids = VorristIdentifierIds;
 
-namespace VorristLineParsing
+namespace LineParsing
 {
 namespace
 {
@@ -120,4 +120,4 @@ void handleScalePair (const Item& item)
     WidgetData::setProperty (item.tree, ids::scalex, asNumber (piece (item.arguments, 0)));
     WidgetData::setProperty (item.tree, ids::scaley, asNumber (piece (item.arguments, 1)));
 }
-} // namespace VorristLineParsing
+} // namespace LineParsing

@@ -1,7 +1,7 @@
 #include "WidgetCodeEmitters.h"
 
 #include "IdentifierStrings.h"
-#include "VorristLineParsing.h"
+#include "LineParsing.h"
 
 #include <cmath>
 #include <cstring>
@@ -38,7 +38,7 @@ enum class Reading
 // The shortest decimal of a value, written in general notation: fixed for
 // exponents from -4 up to the digit count, else with an exponent of at least
 // two digits (0.001, 0.0001, 1e-05, 2.5e+20).
-juce::String generalNotation (const VorristLineParsing::ShortestDecimal& decimal, bool negative)
+juce::String generalNotation (const LineParsing::ShortestDecimal& decimal, bool negative)
 {
     const auto& [digits, exponent] = decimal;
     std::string written = negative ? "-" : "";
@@ -100,7 +100,7 @@ juce::String item (const juce::String& name, const juce::StringArray& arguments,
 int lineNumberOf (const juce::ValueTree& tree)
 {
     const auto number = tree.getProperty (ids::linenumber);
-    return number.isInt() || number.isInt64() || number.isDouble() ? VorristLineParsing::toInt (number) : -99;
+    return number.isInt() || number.isInt64() || number.isDouble() ? LineParsing::toInt (number) : -99;
 }
 
 juce::ValueTree parseLine (const juce::String& line, int lineNumber)
@@ -142,7 +142,7 @@ Context makeContext (const juce::ValueTree& tree, const juce::String& lineSuffix
     Context context;
     context.tree = tree;
     context.type = WidgetData::getStringProp (tree, ids::type);
-    context.twoState = VorristLineParsing::isTwoStateType (context.type);
+    context.twoState = LineParsing::isTwoStateType (context.type);
     context.defaults = parseLine ((typeWord.isEmpty() ? context.type : typeWord) + " " + lineSuffix, lineNumberOf (tree));
     return context;
 }
@@ -197,9 +197,9 @@ juce::String numberText (const Context& c, double value, Reading reading)
 
     // Read back in single precision, the float's digits say all there is.
     if (reading == Reading::single)
-        return generalNotation (VorristLineParsing::shortestSingleDecimal (value), value < 0);
+        return generalNotation (LineParsing::shortestSingleDecimal (value), value < 0);
 
-    return generalNotation (VorristLineParsing::shortestDecimal (value), value < 0);
+    return generalNotation (LineParsing::shortestDecimal (value), value < 0);
 }
 
 juce::String numberText (const Context& c, const juce::var& value, Reading reading)
@@ -370,7 +370,7 @@ juce::String limitText (const Context& c, const juce::String& spelling)
 {
     const auto& flag = spelling == "min" ? ids::minenabled : ids::maxenabled;
 
-    if (VorristLineParsing::toInt (c.value (flag)) != 1 || ! c.differs (flag))
+    if (LineParsing::toInt (c.value (flag)) != 1 || ! c.differs (flag))
         return {};
 
     return item (spelling, { numberText (c, c.value (juce::Identifier (spelling)), Reading::single) });
@@ -463,12 +463,12 @@ juce::String tableNumberText (const Context& c)
         return element.isString() ? element.toString().trim() : numberText (c, element, Reading::single);
     };
 
-    const auto tables = VorristLineParsing::asList (c.value (ids::tablenumber));
+    const auto tables = LineParsing::asList (c.value (ids::tablenumber));
     juce::StringArray arguments, flattened;
 
     // The configuration keeps the "1:2" groups that the table list flattens;
     // it is used while it still says the same tables.
-    for (const auto& group : VorristLineParsing::asList (c.value (ids::tableconfig)))
+    for (const auto& group : LineParsing::asList (c.value (ids::tableconfig)))
     {
         if (const auto* parts = group.getArray())
         {
@@ -522,7 +522,7 @@ juce::String multiItemText (const Context& c, const juce::String& spelling)
 
         // A button given one text shows it in both states.
         if (spelling == "text" && arguments.size() == 2 && arguments[0] == arguments[1]
-            && VorristLineParsing::toInt (c.value (ids::comborange)) == 1)
+            && LineParsing::toInt (c.value (ids::comborange)) == 1)
             arguments.remove (1);
     }
     else
@@ -593,7 +593,7 @@ juce::String widgetArrayText (const Context& c)
         return {};
 
     return item ("widgetArray", { quoted (c, base, QuoteRule::plain, "widgetArray"),
-                                  juce::String (VorristLineParsing::toInt (c.value (ids::arraysize))) });
+                                  juce::String (LineParsing::toInt (c.value (ids::arraysize))) });
 }
 
 // The parser keeps the frame count and the two margins as the texts written.
@@ -656,8 +656,8 @@ juce::String colourListText (const Context& c, const juce::Identifier& property,
     if (! c.differs (property))
         return {};
 
-    const auto values = VorristLineParsing::asList (c.value (property));
-    const auto defaults = VorristLineParsing::asList (c.defaultValue (property));
+    const auto values = LineParsing::asList (c.value (property));
+    const auto defaults = LineParsing::asList (c.defaultValue (property));
     juce::StringArray items;
 
     for (int i = 0; i < values.size(); ++i)
@@ -825,7 +825,7 @@ const juce::StringArray& appendingOrder()
 
 juce::String imagePropertyOf (const Context& c, const juce::String& firstArgument)
 {
-    const auto* property = VorristLineParsing::imagePropertyFor (c.type, firstArgument.removeCharacters ("\"").trim());
+    const auto* property = LineParsing::imagePropertyFor (c.type, firstArgument.removeCharacters ("\"").trim());
     return property == nullptr ? juce::String() : property->toString();
 }
 

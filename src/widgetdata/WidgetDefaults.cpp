@@ -1,6 +1,6 @@
-#include "VorristWidgetDefaults.h"
+#include "WidgetDefaults.h"
 
-namespace VorristWidgetDefaults
+namespace WidgetDefaults
 {
 namespace
 {
@@ -61,4 +61,4 @@ void apply (const DefaultSet& set, juce::ValueTree tree, int lineNumber, const j
     for (const auto& write : set)
         WidgetData::setProperty (tree, write.property, valueOf (write, tree, lineNumber, typeWord));
 }
-} // namespace VorristWidgetDefaults
+} // namespace WidgetDefaults

@@ -1,6 +1,6 @@
 #include "VorristRackWidgets.h"
 
-#include "VorristLookAndFeelShared.h"
+#include "LookAndFeelShared.h"
 #include "PictureCache.h"
 
 #include <cmath>
@@ -44,7 +44,7 @@ VorristRackPicture::~VorristRackPicture()
 
 void VorristRackPicture::paint (juce::Graphics& g)
 {
-    VorristLookAndFeelShared::drawStretched (g, drawing.get(), getWidth(), getHeight(), {});
+    LookAndFeelShared::drawStretched (g, drawing.get(), getWidth(), getHeight(), {});
 }
 
 void VorristRackPicture::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace VorristJson
+namespace JsonForms
 {
 using Json = nlohmann::json;
 
@@ -324,4 +324,4 @@ inline bool nestsTooDeeply (const std::string& text, int maxDepth = 256)
 
     return false;
 }
-} // namespace VorristJson
+} // namespace JsonForms

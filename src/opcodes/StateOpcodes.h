@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristOpcodeSupport.h"
+#include "OpcodeSupport.h"
 
 // Opcodes that keep the orchestra's own JSON state: one text, held by the
 // object the engine global `stateGlobalName` points at (the processor's, or
@@ -9,24 +9,24 @@
 // with object members sorted by key. Nothing they meet stops the
 // performance: failures are reported and the opcodes return success.
 
-namespace VorristStateData
+namespace StateOpcodes
 {
 constexpr const char* stateGlobalName = "vorristData";
-} // namespace VorristStateData
+} // namespace StateOpcodes
 
 // vorristWriteStateData (i-time): mode, JSON text. Mode 1 merges the text's
 // top-level members into the state, replacing members of the same key
 // whole; any other mode replaces the state with the text. Text that is not
 // valid JSON leaves the state unchanged. A merge needs objects on both sides
 // (an empty, invalid or null state counts as an empty object).
-struct WriteStateData : VorristOpcodeSupport::Record<0, 2>
+struct WriteStateData : OpcodeSupport::Record<0, 2>
 {
     int init();
 };
 
 // vorristReadStateData (i-time; its control-rate entry does nothing): the
 // whole state text as stored.
-struct ReadStateData : VorristOpcodeSupport::Record<1, 0>
+struct ReadStateData : OpcodeSupport::Record<1, 0>
 {
     int init();
     int kperf() { return OK; }
@@ -38,7 +38,7 @@ struct ReadStateData : VorristOpcodeSupport::Record<1, 0>
 // JSON but no object, or not valid JSON at all, is left as it is and
 // reported. Without a state object the setter makes one.
 template <typename Value>
-struct SetStateData : VorristOpcodeSupport::Record<0, 2>
+struct SetStateData : OpcodeSupport::Record<0, 2>
 {
     int init() { return writeJsonDataToGlobalVar (true); }
     int kperf() { return writeJsonDataToGlobalVar (false); }
@@ -66,7 +66,7 @@ using SetStateStringArrayData = SetStateData<StateStringArray>;
 //   string elements as JSON texts filling it from the start; the one-element
 //   array of the empty string when the state is not JSON.
 template <typename Value>
-struct GetStateValue : VorristOpcodeSupport::Record<1, 1>
+struct GetStateValue : OpcodeSupport::Record<1, 1>
 {
     int init() { return readData (true); }
     int kperf() { return readData (false); }

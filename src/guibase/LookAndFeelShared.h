@@ -9,7 +9,7 @@ class PictureCache;
 // Drawing steps and component-property readers that both look-and-feels use.
 // Widgets pass per-component drawing settings as component properties (the
 // component's own named-value set); a missing property gives the fallback.
-namespace VorristLookAndFeelShared
+namespace LookAndFeelShared
 {
 int intProperty (const juce::Component& component, const juce::Identifier& name, int fallback);
 double doubleProperty (const juce::Component& component, const juce::Identifier& name, double fallback);
@@ -132,4 +132,4 @@ void applyLayoutOverrides (const juce::Slider& slider, juce::Slider::SliderLayou
 void drawTitleBar (const juce::LookAndFeel& lookAndFeel, juce::DocumentWindow& window, juce::Graphics& g,
                    int w, int h, int titleSpaceX, int titleSpaceW, const juce::Image* icon,
                    bool drawTitleTextOnLeft, float contrast);
-} // namespace VorristLookAndFeelShared
+} // namespace LookAndFeelShared

@@ -1,11 +1,11 @@
-#include "VorristWidgetSetOpcodes.h"
+#include "WidgetSetOpcodes.h"
 
 #include "FileUtilities.h"
 #include "WidgetIdentifiers.h"
 
 #include <cstring>
 
-using namespace VorristOpcodeSupport;
+using namespace OpcodeSupport;
 
 namespace
 {

@@ -1,11 +1,11 @@
-#include "VorristLookAndFeelShared.h"
+#include "LookAndFeelShared.h"
 
 #include "PictureCache.h"
 #include "FileUtilities.h"
 
 #include <cmath>
 
-namespace VorristLookAndFeelShared
+namespace LookAndFeelShared
 {
 int intProperty (const juce::Component& component, const juce::Identifier& name, int fallback)
 {
@@ -369,4 +369,4 @@ void drawTitleBar (const juce::LookAndFeel& lookAndFeel, juce::DocumentWindow& w
 
     g.drawText (window.getName(), textX, 0, textW, h, juce::Justification::centredLeft, true);
 }
-} // namespace VorristLookAndFeelShared
+} // namespace LookAndFeelShared

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace VorristLineParsing
+namespace LineParsing
 {
     // State of one setCustomWidgetState call, shared by its items.
     struct CallState

@@ -1,4 +1,4 @@
-#include "VorristOpcodeSupport.h"
+#include "OpcodeSupport.h"
 
 #include "BoundedFile.h"
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-namespace VorristOpcodeSupport
+namespace OpcodeSupport
 {
 std::string getBytes (const STRINGDAT& argument)
 {
@@ -280,4 +280,4 @@ bool readFile (const std::filesystem::path& file, std::string& bytes)
     bytes.assign (static_cast<const char*> (read->getData()), read->getSize());
     return true;
 }
-} // namespace VorristOpcodeSupport
+} // namespace OpcodeSupport

@@ -1,12 +1,12 @@
-#include "VorristWidgetTreeOpcodes.h"
+#include "WidgetTreeOpcodes.h"
 
 #include "WidgetData.h"
 #include "WidgetValueSlots.h"
-#include "VorristWidgetTreeAccess.h"
+#include "WidgetTreeAccess.h"
 
 #include <optional>
 
-using namespace VorristOpcodeSupport;
+using namespace OpcodeSupport;
 
 namespace
 {

@@ -1,12 +1,12 @@
-#include "VorristStateOpcodes.h"
+#include "StateOpcodes.h"
 
-#include "VorristJson.h"
+#include "JsonForms.h"
 #include "FileUtilities.h"
 
 #include <memory>
 
-using namespace VorristOpcodeSupport;
-using VorristJson::Json;
+using namespace OpcodeSupport;
+using JsonForms::Json;
 
 namespace
 {
@@ -17,14 +17,14 @@ juce::String fromBytes (const std::string& bytes)
 
 std::string* findState (csnd::Csound* csound)
 {
-    return findGlobal<std::string> (csound, VorristStateData::stateGlobalName);
+    return findGlobal<std::string> (csound, StateOpcodes::stateGlobalName);
 }
 
 // A state text for an engine without one lives until the engine is reset
 // or destroyed.
 std::string* createState (csnd::Csound* csound)
 {
-    return findOrCreateGlobal<std::string> (csound, VorristStateData::stateGlobalName);
+    return findOrCreateGlobal<std::string> (csound, StateOpcodes::stateGlobalName);
 }
 
 const char* const invalidGlobal = "Internal JSON global var is not valid.";
@@ -105,7 +105,7 @@ struct Kind<StateString>
 
     static void write (csnd::Csound* csound, MYFLT* output, const Json& member)
     {
-        setString (csound, *reinterpret_cast<STRINGDAT*> (output), member.is_string() ? VorristJson::compact (member) : "");
+        setString (csound, *reinterpret_cast<STRINGDAT*> (output), member.is_string() ? JsonForms::compact (member) : "");
     }
 
     static void writeInvalid (csnd::Csound* csound, MYFLT* output, const std::string&)
@@ -129,7 +129,7 @@ struct Kind<StateStringArray>
         if (array != nullptr)
             for (const auto& element : member)
                 if (element.is_string())
-                    setString (csound, getStringElement (*array, filled++), VorristJson::compact (element));
+                    setString (csound, getStringElement (*array, filled++), JsonForms::compact (element));
     }
 
     static void writeInvalid (csnd::Csound* csound, MYFLT* output, const std::string& text)
@@ -160,7 +160,7 @@ int WriteStateData::init()
             return OK;
         }
 
-        auto incoming = VorristJson::parse (text);
+        auto incoming = JsonForms::parse (text);
 
         if (incoming.is_discarded())
         {
@@ -170,11 +170,11 @@ int WriteStateData::init()
 
         if (mode != 1)
         {
-            *state = VorristJson::compact (incoming);
+            *state = JsonForms::compact (incoming);
             return OK;
         }
 
-        auto merged = VorristJson::parse (*state);
+        auto merged = JsonForms::parse (*state);
 
         if (merged.is_discarded() || merged.is_null())
             merged = Json::object();
@@ -189,7 +189,7 @@ int WriteStateData::init()
         for (auto& member : incoming.items())
             merged[member.key()] = std::move (member.value());
 
-        *state = VorristJson::compact (merged);
+        *state = JsonForms::compact (merged);
         return OK;
     });
 }
@@ -220,7 +220,7 @@ int SetStateData<Value>::writeJsonDataToGlobalVar (bool atInit)
 {
     return guarded (csound, this, atInit, [this, atInit]
     {
-        const auto key = VorristJson::validUtf8 (getBytes (args.str_data (0)));
+        const auto key = JsonForms::validUtf8 (getBytes (args.str_data (0)));
 
         if (key.empty() && std::is_same_v<Value, StateNumber>)
             reportError (csound, this, atInit, atInit ? "JSON key is empty:\n" : "JSON key is empty\n");
@@ -237,7 +237,7 @@ int SetStateData<Value>::writeJsonDataToGlobalVar (bool atInit)
             message (csound, "Creating new internal state object...\n");
         }
 
-        auto stored = state->empty() ? Json::object() : VorristJson::parse (*state);
+        auto stored = state->empty() ? Json::object() : JsonForms::parse (*state);
 
         if (stored.is_null())
             stored = Json::object();
@@ -251,7 +251,7 @@ int SetStateData<Value>::writeJsonDataToGlobalVar (bool atInit)
         }
 
         stored[key] = Kind<Value>::read (args (1));
-        *state = VorristJson::compact (stored);
+        *state = JsonForms::compact (stored);
         return OK;
     });
 }
@@ -261,7 +261,7 @@ int GetStateValue<Value>::readData (bool atInit)
 {
     return guarded (csound, this, atInit, [this, atInit]
     {
-        const auto key = VorristJson::validUtf8 (getBytes (inargs.str_data (0)));
+        const auto key = JsonForms::validUtf8 (getBytes (inargs.str_data (0)));
 
         if (key.empty())
         {
@@ -279,7 +279,7 @@ int GetStateValue<Value>::readData (bool atInit)
             return OK;
         }
 
-        const auto stored = VorristJson::parse (*state);
+        const auto stored = JsonForms::parse (*state);
 
         if (stored.is_discarded())
         {

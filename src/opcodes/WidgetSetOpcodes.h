@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristOpcodeSupport.h"
+#include "OpcodeSupport.h"
 
 // The widget-setting opcodes. None of them touches a widget tree: each change
 // becomes a record of the identifier-update queue (WidgetIdentifiers,
@@ -19,7 +19,7 @@
 // 1 (number and array forms) or any non-zero number (string forms).
 
 // vorristSet channel, identifier [, string ...] (i-time).
-struct SetVorristIdentifierITimeSArgs : VorristOpcodeSupport::Record<0, VorristOpcodeSupport::variadicInputSlots>
+struct SetVorristIdentifierITimeSArgs : OpcodeSupport::Record<0, OpcodeSupport::variadicInputSlots>
 {
     int init() { return setAttribute(); }
     int setAttribute();
@@ -27,7 +27,7 @@ struct SetVorristIdentifierITimeSArgs : VorristOpcodeSupport::Record<0, VorristO
 
 // vorristSet channel, identifier, value [, value ...] (i-time). A value may
 // be a number or a string; each keeps its kind.
-struct SetVorristIdentifierITime : VorristOpcodeSupport::Record<0, VorristOpcodeSupport::variadicInputSlots>
+struct SetVorristIdentifierITime : OpcodeSupport::Record<0, OpcodeSupport::variadicInputSlots>
 {
     int init() { return setAttribute(); }
     int setAttribute();
@@ -36,14 +36,14 @@ struct SetVorristIdentifierITime : VorristOpcodeSupport::Record<0, VorristOpcode
 // vorristSet trigger, channel, identifier [, string ...] (k-rate). An empty
 // identifier makes a text record too. A call with only a trigger and a
 // channel is a performance error ("Not enough arguments").
-struct SetVorristIdentifierSArgs : VorristOpcodeSupport::Record<0, VorristOpcodeSupport::variadicInputSlots>
+struct SetVorristIdentifierSArgs : OpcodeSupport::Record<0, OpcodeSupport::variadicInputSlots>
 {
     int kperf() { return setAttribute(); }
     int setAttribute();
 };
 
 // vorristSet trigger, channel, identifier [, number ...] (k-rate).
-struct SetVorristIdentifier : VorristOpcodeSupport::Record<0, VorristOpcodeSupport::variadicInputSlots>
+struct SetVorristIdentifier : OpcodeSupport::Record<0, OpcodeSupport::variadicInputSlots>
 {
     int kperf() { return setAttribute(); }
     int setAttribute();
@@ -52,7 +52,7 @@ struct SetVorristIdentifier : VorristOpcodeSupport::Record<0, VorristOpcodeSuppo
 // vorristSet trigger, channel, identifier, number array (k-rate): the
 // values are the array's elements along its first dimension; an empty array
 // gives a record without a value.
-struct SetVorristIdentifierArray : VorristOpcodeSupport::Record<0, 4>
+struct SetVorristIdentifierArray : OpcodeSupport::Record<0, 4>
 {
     int kperf() { return setAttribute(); }
     int setAttribute();
@@ -65,25 +65,25 @@ struct SetVorristIdentifierArray : VorristOpcodeSupport::Record<0, 4>
 // widget still waiting in the queue. Nothing happens for a channel argument
 // that holds no string. The control-rate forms act when the trigger,
 // truncated toward zero, is 1 (the number form's trigger defaults to 1).
-struct SetVorristValueIdentifierITime : VorristOpcodeSupport::Record<0, 2>
+struct SetVorristValueIdentifierITime : OpcodeSupport::Record<0, 2>
 {
     int init() { return setAttribute(); }
     int setAttribute();
 };
 
-struct SetVorristValueIdentifier : VorristOpcodeSupport::Record<0, 3>
+struct SetVorristValueIdentifier : OpcodeSupport::Record<0, 3>
 {
     int kperf() { return setAttribute(); }
     int setAttribute();
 };
 
-struct SetVorristValueIdentifierSArgsITime : VorristOpcodeSupport::Record<0, 2>
+struct SetVorristValueIdentifierSArgsITime : OpcodeSupport::Record<0, 2>
 {
     int init() { return setAttribute(); }
     int setAttribute();
 };
 
-struct SetVorristValueIdentifierSArgs : VorristOpcodeSupport::Record<0, 3>
+struct SetVorristValueIdentifierSArgs : OpcodeSupport::Record<0, 3>
 {
     int kperf() { return setAttribute(); }
     int setAttribute();

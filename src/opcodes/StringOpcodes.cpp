@@ -1,4 +1,4 @@
-#include "VorristStringOpcodes.h"
+#include "StringOpcodes.h"
 
 #include "FileUtilities.h"
 
@@ -51,9 +51,9 @@ std::string removeOccurrences (std::string text, const std::string& unwanted, in
 
 int StrToArray::init()
 {
-    return VorristOpcodeSupport::guarded (csound, this, true, [this]
+    return OpcodeSupport::guarded (csound, this, true, [this]
     {
-        using namespace VorristOpcodeSupport;
+        using namespace OpcodeSupport;
         const auto parts = split (getBytes (inargs.str_data (0)), getBytes (inargs.str_data (1)));
 
         if (! setStringArray (csound, getArray (outargs (0)), parts))
@@ -65,9 +65,9 @@ int StrToArray::init()
 
 int StrRemove::init()
 {
-    return VorristOpcodeSupport::guarded (csound, this, true, [this]
+    return OpcodeSupport::guarded (csound, this, true, [this]
     {
-        using namespace VorristOpcodeSupport;
+        using namespace OpcodeSupport;
         setString (csound, outargs.str_data (0),
                    removeOccurrences (getBytes (inargs.str_data (0)), getBytes (inargs.str_data (1)),
                                       FileUtilities::truncateToInt (inargs[2])));

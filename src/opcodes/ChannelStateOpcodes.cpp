@@ -1,6 +1,6 @@
-#include "VorristChannelStateOpcodes.h"
+#include "ChannelStateOpcodes.h"
 
-#include "VorristJson.h"
+#include "JsonForms.h"
 #include "WholeFile.h"
 
 #include <algorithm>
@@ -8,8 +8,8 @@
 #include <memory>
 
 namespace fs = std::filesystem;
-using namespace VorristOpcodeSupport;
-using VorristJson::Json;
+using namespace OpcodeSupport;
+using JsonForms::Json;
 
 namespace
 {
@@ -77,15 +77,15 @@ Json takeSnapshot (csnd::Csound* csound)
 
     for (const auto& name : listChannels (csound))
     {
-        if (VorristChannelState::isReserved (name))
+        if (ChannelStateOpcodes::isReserved (name))
             continue;
 
         std::string text;
 
         if (const auto* const value = findNumberChannel (csound, name.c_str(), readNumber))
-            snapshot[VorristJson::validUtf8 (name)] = static_cast<double> (*value);
+            snapshot[JsonForms::validUtf8 (name)] = static_cast<double> (*value);
         else if (readTextChannel (csound, name.c_str(), text))
-            snapshot[VorristJson::validUtf8 (name)] = withSlashes (text);
+            snapshot[JsonForms::validUtf8 (name)] = withSlashes (text);
     }
 
     return snapshot;
@@ -105,7 +105,7 @@ void applyMember (csnd::Csound* csound, const std::string& name, const Json& val
 }
 } // namespace
 
-bool VorristChannelState::isReserved (std::string_view channel)
+bool ChannelStateOpcodes::isReserved (std::string_view channel)
 {
     return std::find (reservedChannels.begin(), reservedChannels.end(), channel) != reservedChannels.end();
 }
@@ -126,7 +126,7 @@ int ChannelStateSave::writeDataToDisk (bool atInit)
         const auto snapshot = takeSnapshot (csound);
         fs::path file;
         const auto written = resolveFile (csound, withSlashes (name), file)
-                             && WholeFile::write (file, VorristJson::indented (snapshot) + "\n");
+                             && WholeFile::write (file, JsonForms::indented (snapshot) + "\n");
 
         outargs[0] = written ? 1.0 : 0.0;
         return OK;
@@ -159,7 +159,7 @@ int ChannelStateRecall::readDataFromDisk (bool atInit, bool secondInputNamesUnto
             return OK;
         }
 
-        const auto snapshot = VorristJson::parse (text);
+        const auto snapshot = JsonForms::parse (text);
 
         if (snapshot.is_discarded())
         {
@@ -174,7 +174,7 @@ int ChannelStateRecall::readDataFromDisk (bool atInit, bool secondInputNamesUnto
         {
             for (const auto& [key, value] : snapshot.items())
             {
-                if (! VorristChannelState::isReserved (key)
+                if (! ChannelStateOpcodes::isReserved (key)
                     && std::find (untouched.begin(), untouched.end(), key) == untouched.end())
                     applyMember (csound, key, value);
             }

@@ -1,15 +1,15 @@
-#include "VorristWidgetReadOpcodes.h"
+#include "WidgetReadOpcodes.h"
 
 #include "FileUtilities.h"
-#include "VorristWidgetTreeAccess.h"
+#include "WidgetTreeAccess.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string_view>
 
-using namespace VorristOpcodeSupport;
-using VorristWidgetReading::maxWatchedNames;
+using namespace OpcodeSupport;
+using WidgetReadOpcodes::maxWatchedNames;
 
 namespace
 {

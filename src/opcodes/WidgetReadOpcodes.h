@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristOpcodeSupport.h"
+#include "OpcodeSupport.h"
 
 // Opcodes that read widget channels, the reserved channels the processor and
 // the editor write, and identifiers of the processor's widget tree. None of
@@ -13,12 +13,12 @@
 // are remembered in the record itself, which the engine zero-fills for a new
 // instance and keeps as it is for a later note on the same instance.
 
-namespace VorristWidgetReading
+namespace WidgetReadOpcodes
 {
 // Names a watching opcode keeps numbers for. Names past it are not watched,
 // which the opcode reports once.
 constexpr int maxWatchedNames = 1024;
-} // namespace VorristWidgetReading
+} // namespace WidgetReadOpcodes
 
 // Texts remembered per position of a name array: `count` entries in engine
 // memory, each a text or, with size 0, none yet. Zero-filled means empty.
@@ -36,7 +36,7 @@ struct RememberedTexts
 // `read (atInit)` under the exception guard. A row that runs only at control
 // rate never calls the i-time routine.
 template <typename Reader, std::size_t Outputs, std::size_t Inputs>
-struct Reading : VorristOpcodeSupport::Record<Outputs, Inputs>
+struct Reading : OpcodeSupport::Record<Outputs, Inputs>
 {
     int init() { return run (true); }
     int kperf() { return run (false); }
@@ -44,7 +44,7 @@ struct Reading : VorristOpcodeSupport::Record<Outputs, Inputs>
 private:
     int run (bool atInit)
     {
-        return VorristOpcodeSupport::guarded (this->csound, this, atInit,
+        return OpcodeSupport::guarded (this->csound, this, atInit,
                                               [this, atInit] { return static_cast<Reader*> (this)->read (atInit); });
     }
 };
@@ -84,7 +84,7 @@ struct GetVorristValueArrayWithTrigger : Reading<GetVorristValueArrayWithTrigger
 {
     int read (bool atInit);
 
-    MYFLT remembered[VorristWidgetReading::maxWatchedNames];
+    MYFLT remembered[WidgetReadOpcodes::maxWatchedNames];
     bool overflowReported;
 };
 
@@ -135,12 +135,12 @@ struct GetVorristStringValueArrayWithTrigger : Reading<GetVorristStringValueArra
 // first reading only remembers it. Only the first maxWatchedNames names are
 // watched; further mode arguments are ignored.
 template <bool ReportsIndex>
-struct WatchChannels : Reading<WatchChannels<ReportsIndex>, 2, VorristOpcodeSupport::variadicInputSlots>
+struct WatchChannels : Reading<WatchChannels<ReportsIndex>, 2, OpcodeSupport::variadicInputSlots>
 {
     int read (bool atInit);
     int deinit();
 
-    MYFLT rememberedNumbers[VorristWidgetReading::maxWatchedNames];
+    MYFLT rememberedNumbers[WidgetReadOpcodes::maxWatchedNames];
     RememberedTexts rememberedTexts;
     bool overflowReported;
 };

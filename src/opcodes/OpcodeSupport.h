@@ -43,7 +43,7 @@
 #undef IB
 #undef _QQ
 
-namespace VorristOpcodeSupport
+namespace OpcodeSupport
 {
 // Csound writes one argument pointer per actual argument into the record
 // before the opcode runs, unchecked against the record's size, and accepts
@@ -280,4 +280,4 @@ bool resolveFile (csnd::Csound* csound, const std::string& name, std::filesystem
 // Reads a whole file's bytes. False when it cannot be opened or read, or is
 // no regular file or larger than BoundedFile::textCap (never waiting on a FIFO).
 bool readFile (const std::filesystem::path& file, std::string& bytes);
-} // namespace VorristOpcodeSupport
+} // namespace OpcodeSupport

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace VorristWidgetDefaults
+namespace WidgetDefaults
 {
 // One write of a default set. Most write a constant; the others make their
 // value from the line number, the type word the set is applied for, or what
@@ -99,4 +99,4 @@ inline juce::var placeholderItems (int count)
 }
 
 inline juce::String colourText (juce::Colour colour) { return WidgetData::getColourText (colour); }
-} // namespace VorristWidgetDefaults
+} // namespace WidgetDefaults

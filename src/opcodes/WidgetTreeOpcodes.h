@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristOpcodeSupport.h"
+#include "OpcodeSupport.h"
 
 // Opcodes that work on the processor's widget tree as a whole, at i-time.
 
@@ -11,7 +11,7 @@
 // channel. A widget whose non-empty first channel name a widget of the tree
 // already has is not added. An empty part fails the call. An engine without
 // a widget tree gets no widget, but a control widget's channel is still set.
-struct CreateVorristWidget : VorristOpcodeSupport::Record<0, 2>
+struct CreateVorristWidget : OpcodeSupport::Record<0, 2>
 {
     int init();
     int createWidget();
@@ -25,7 +25,7 @@ struct CreateVorristWidget : VorristOpcodeSupport::Record<0, 2>
 // tree order, or of the widgets whose identifiers equal those of the filter
 // (identifier(arguments) items as in a widget line, compared as the text of
 // a value or of an array's first element). Further arguments are ignored.
-struct VorristGetWidgetChannels : VorristOpcodeSupport::Record<1, VorristOpcodeSupport::variadicInputSlots>
+struct VorristGetWidgetChannels : OpcodeSupport::Record<1, OpcodeSupport::variadicInputSlots>
 {
     int init();
     int getChannels();

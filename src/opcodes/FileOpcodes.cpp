@@ -1,4 +1,4 @@
-#include "VorristFileOpcodes.h"
+#include "FileOpcodes.h"
 
 #include "FileUtilities.h"
 
@@ -7,7 +7,7 @@
 #include <memory>
 
 namespace fs = std::filesystem;
-using namespace VorristOpcodeSupport;
+using namespace OpcodeSupport;
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristOpcodeSupport.h"
+#include "OpcodeSupport.h"
 
 #include <string_view>
 
@@ -10,17 +10,17 @@
 // was stored. File names without a full path are taken in the document's
 // folder. Channels the plug-in itself writes are never saved or recalled.
 
-namespace VorristChannelState
+namespace ChannelStateOpcodes
 {
 // Whether a channel belongs to the plug-in (host, transport, mouse, screen,
 // user folders, system and host flags): compared exactly.
 bool isReserved (std::string_view channel);
-} // namespace VorristChannelState
+} // namespace ChannelStateOpcodes
 
 // vorristChannelStateSave, at i-time or in every control period: file name,
 // in which each pair of backslashes stands for "/". Writes the snapshot
 // whole or not at all and outputs 1 when it was written, 0 when not.
-struct ChannelStateSave : VorristOpcodeSupport::Record<1, 1>
+struct ChannelStateSave : OpcodeSupport::Record<1, 1>
 {
     int init() { return writeDataToDisk (true); }
     int kperf() { return writeDataToDisk (false); }
@@ -34,7 +34,7 @@ struct ChannelStateSave : VorristOpcodeSupport::Record<1, 1>
 // other members, and channels of another kind, are skipped. Outputs 1 when
 // the file was read and applied, 0 when it could not be read; a file that is
 // not valid JSON changes nothing.
-struct ChannelStateRecall : VorristOpcodeSupport::Record<1, 2>
+struct ChannelStateRecall : OpcodeSupport::Record<1, 2>
 {
     int init() { return readDataFromDisk (true, false); }
     int kperf() { return readDataFromDisk (false, false); }

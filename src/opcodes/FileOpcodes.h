@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VorristOpcodeSupport.h"
+#include "OpcodeSupport.h"
 
 // Opcodes that work with files, file names and folders. File names that are
 // not absolute are taken in the instance's document folder.
@@ -8,7 +8,7 @@
 // strToFile (i-time): writes a text to a file as it is, appending when the
 // optional flag truncated toward zero is 1, replacing otherwise. Outputs 1
 // when the file was written, 0 (with a message) when not.
-struct StrToFile : VorristOpcodeSupport::Record<1, 3>
+struct StrToFile : OpcodeSupport::Record<1, 3>
 {
     int init();
 };
@@ -16,7 +16,7 @@ struct StrToFile : VorristOpcodeSupport::Record<1, 3>
 // fileToStr (i-time): a text file's lines, each followed by one line feed.
 // A file that cannot be read leaves the output as it was, prints a message
 // and fails, so the instance does not perform.
-struct FileToStr : VorristOpcodeSupport::Record<1, 1>
+struct FileToStr : OpcodeSupport::Record<1, 1>
 {
     int init();
 };
@@ -37,7 +37,7 @@ enum class FilePart
 juce::String getFilePart (const juce::String& absolutePath, FilePart part);
 
 template <FilePart part>
-struct VorristFileInfo : VorristOpcodeSupport::Record<1, 1>
+struct VorristFileInfo : OpcodeSupport::Record<1, 1>
 {
     int init() { return getFileInfo (true); }
     int kperf() { return getFileInfo (false); }
@@ -58,14 +58,14 @@ using VorristGetFileNoExtension = VorristFileInfo<FilePart::noExtension>;
 // word or none lists files), optional ";"- or ","-separated wildcards matched
 // regardless of case, used only when nothing follows them. A missing folder
 // gives an empty array.
-struct VorristFindFilesI : VorristOpcodeSupport::Record<1, VorristOpcodeSupport::variadicInputSlots>
+struct VorristFindFilesI : OpcodeSupport::Record<1, OpcodeSupport::variadicInputSlots>
 {
     int init();
 };
 
 // The same, run at i-time and in every control period in which the first
 // input, a trigger, is exactly 1.
-struct VorristFindFilesK : VorristOpcodeSupport::Record<1, VorristOpcodeSupport::variadicInputSlots>
+struct VorristFindFilesK : OpcodeSupport::Record<1, OpcodeSupport::variadicInputSlots>
 {
     int init() { return findFiles (true); }
     int kperf() { return findFiles (false); }
@@ -79,7 +79,7 @@ struct VorristFindFilesK : VorristOpcodeSupport::Record<1, VorristOpcodeSupport:
 // inside the folder, or under its file name when that path is absolute or
 // leaves the folder. Missing sources, copies onto the source and failed
 // copies are reported and skipped; the instance goes on.
-struct VorristCopyFile : VorristOpcodeSupport::Record<0, VorristOpcodeSupport::variadicInputSlots>
+struct VorristCopyFile : OpcodeSupport::Record<0, OpcodeSupport::variadicInputSlots>
 {
     int init();
 };

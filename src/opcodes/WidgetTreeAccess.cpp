@@ -1,4 +1,4 @@
-#include "VorristWidgetTreeAccess.h"
+#include "WidgetTreeAccess.h"
 
 #include <cstring>
 
@@ -14,7 +14,7 @@ bool hasName (const juce::Identifier& identifier, const char* name)
 
 WidgetTreeAccess::WidgetTreeAccess (csnd::Csound* csound)
 {
-    if (const auto* const host = VorristOpcodeSupport::findHost (csound))
+    if (const auto* const host = OpcodeSupport::findHost (csound))
         lock = host->widgetTreeLock;
 
     if (lock != nullptr)
@@ -22,7 +22,7 @@ WidgetTreeAccess::WidgetTreeAccess (csnd::Csound* csound)
 
     // The handle is read under the lock too: the processor may point it at
     // another tree while the lock is free.
-    if (const auto* const shared = VorristOpcodeSupport::findGlobal<juce::ValueTree> (csound, globalName))
+    if (const auto* const shared = OpcodeSupport::findGlobal<juce::ValueTree> (csound, globalName))
         tree = *shared;
 }
 
