@@ -21,6 +21,7 @@
 #include "VorristGenTable.h"
 #include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
+#include "MessageLoop.h"
 #include "RealTimeThread.h"
 
 #include <dlfcn.h>
@@ -33,51 +34,13 @@
 #include <functional>
 #include <thread>
 
-namespace juce
-{
-// The framework's own step of its Linux message loop: dispatches one pending
-// message, or returns false when there is none.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-// Without a window manager some window properties name atoms that do not
-// exist, and Xlib's own handler ends the process; a host ignores such errors.
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
-        if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
-
-double millisecondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-}
-
-// Runs what the message thread has pending for that long.
-void runMessages (double milliseconds)
-{
-    const auto start = Clock::now();
-
-    while (millisecondsSince (start) < milliseconds)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-}
-
-// Runs what the message thread has pending until nothing is.
-void runPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
+using bench::Clock;
+using bench::ignoreXErrors;
+using bench::millisecondsSince;
+using bench::runMessages;
+using bench::runPendingMessages;
 
 struct BlockTimes
 {

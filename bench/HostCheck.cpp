@@ -16,6 +16,7 @@
 //          of its own and the editor go on (the process then ends itself,
 //          leaving the audio thread where it is)
 
+#include "MessageLoop.h"
 #include "RealTimeThread.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,40 +31,15 @@
 #include <cstdio>
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::ignoreXErrors;
+using bench::millisecondsSince;
+using bench::runMessages;
+
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 128;
-
-double millisecondsSince (Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-}
-
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY))
-        if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
-
-void runMessages (double milliseconds)
-{
-    const auto start = Clock::now();
-
-    while (millisecondsSince (start) < milliseconds)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-}
 
 double residentMegabytes()
 {
