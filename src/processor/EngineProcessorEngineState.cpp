@@ -61,3 +61,13 @@ juce::File EngineProcessor::getDocumentFolder() const
 
     return loaded.csdFile.getFullPathName().isNotEmpty() ? loaded.csdFile.getParentDirectory() : juce::File();
 }
+
+const EngineProcessor::EngineSetup& EngineProcessor::getLoadedSetup() const noexcept
+{
+    return waitingEngine != nullptr ? *waitingEngine : *runningEngine;
+}
+
+bool EngineProcessor::hasWaitingEngine() const
+{
+    return engineWaiting;
+}
