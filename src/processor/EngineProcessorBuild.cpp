@@ -1,6 +1,6 @@
-// Building an engine for a document: the entry points, an engine that waits
-// for the host's rate, and the start and swap that put a compiled one in
-// place of the running one.
+// Building an engine for a document: the entry points, the engine that waits
+// for the host's rate, and installing a compiled one (its start, then the
+// swap).
 
 #include "CsoundEngineCalls.h"
 #include "CsoundEngineSlot.h"

@@ -1,6 +1,7 @@
 // What the running engine, or one that waits for the host's rate, tells the
 // rest of the plug-in: whether it exists, compiled and plays, its rate and
-// the document it was built for.
+// the document it was built for; and block processing suspended while no
+// document is compiled.
 
 #include "CsoundEngineSlot.h"
 

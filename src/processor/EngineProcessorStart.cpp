@@ -9,9 +9,9 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
-#include <optional>
 #include <utility>
 
 void EngineProcessor::startEngine (EngineSlot& slot)
