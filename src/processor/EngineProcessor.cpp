@@ -135,25 +135,6 @@ void EngineProcessor::logNotices (int notices)
                     "zero); they are replaced with silence");
 }
 
-void EngineProcessor::setFileLogger (std::unique_ptr<juce::FileLogger> logger)
-{
-    // The old writer is closed outside the lock.
-    {
-        const juce::ScopedLock lock (logLock);
-        std::swap (fileLogger, logger);
-    }
-}
-
-void EngineProcessor::logMessage (const juce::String& message)
-{
-    const juce::ScopedLock lock (logLock);
-
-    if (fileLogger != nullptr)
-        fileLogger->logMessage (message);
-    else
-        juce::Logger::writeToLog (message);
-}
-
 //==============================================================================
 const juce::String EngineProcessor::getName() const
 {

@@ -509,10 +509,24 @@ private:
     template <typename Sample>
     void processSamples (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midiMessages);
 
-    // Engine building: compile off the callback lock, optionally initialise,
-    // then swap in under it. Callers hold engineBuildLock.
+    // Engine building (EngineProcessorBuild.cpp): compile off the callback
+    // lock, optionally initialise, then swap in under it. Callers hold
+    // engineBuildLock.
+    bool buildAndInstall (const juce::File& document, const juce::File& documentFolder, int sampleRate,
+                          const juce::ValueTree* widgetData);
+    bool installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData);
+
+    // Compiling (EngineProcessorCompile.cpp).
     std::unique_ptr<EngineSlot> compileEngine (const juce::File& document, const juce::File& documentFolder, int sampleRate);
+    void reportCompileErrors (EngineSlot& slot, const juce::String& documentText);
+    void configureEngine (EngineSlot& slot, const juce::String& documentText, const juce::StringArray& lines);
+    void chooseControlPeriod (EngineSlot& slot, const juce::String& documentText, int sampleRate);
+    void sayRateNotice();
+    void loadOpcodeDirectory (EngineSlot& slot, const juce::String& opcodeDir);
+
+    // Starting (EngineProcessorStart.cpp).
     void startEngine (EngineSlot& slot);
+    void startAndInitialise (EngineSlot& slot, const juce::ValueTree* widgetData, std::optional<ChannelPlan>& plan);
 
     // Starts the slot's engine and runs its first control periods (with
     // widget data) on a thread of its own, waiting at most
@@ -535,18 +549,14 @@ private:
     // done: swaps its engine in, unless it was replaced meanwhile.
     static void installLateStart (const std::shared_ptr<StartJob>& job);
 
-    // The swap of installEngine: the slot's engine becomes the running one.
-    bool swapInEngine (std::unique_ptr<EngineSlot> slot, std::optional<ChannelPlan>& plan,
-                       const juce::ValueTree* widgetData);
-
     // Set when a start that outlived the host's call changed the latency:
     // the message thread reports it.
     std::atomic<bool> latencyReportDue { false };
-    void startAndInitialise (EngineSlot& slot, const juce::ValueTree* widgetData, std::optional<ChannelPlan>& plan);
-    void reportCompileErrors (EngineSlot& slot, const juce::String& documentText);
-    bool installEngine (std::unique_ptr<EngineSlot> slot, const juce::ValueTree* widgetData);
-    bool buildAndInstall (const juce::File& document, const juce::File& documentFolder, int sampleRate,
-                          const juce::ValueTree* widgetData);
+
+    // The swap of installEngine (EngineProcessorSwap.cpp): the slot's engine
+    // becomes the running one.
+    bool swapInEngine (std::unique_ptr<EngineSlot> slot, std::optional<ChannelPlan>& plan,
+                       const juce::ValueTree* widgetData);
 
     // At the swap, the engine that takes over gets the running one's input
     // of the control period under way and its output not yet played, so
@@ -560,26 +570,30 @@ private:
     // running engine's output still to come is faded out under its first
     // samples. Nothing when there is not input enough for that.
     std::optional<int> bridgeControlPeriods (EngineSlot& next);
+    void retireEngine (std::unique_ptr<EngineSlot> slot) noexcept;
+
+    // The engine's global variables (EngineProcessorGlobalVariables.cpp).
+    void publishGlobalVariables (EngineSlot& slot);
+    bool isTreeShared (const juce::ValueTree& tree) const;
+    static EngineSlot* slotOf (CSOUND* csound);
+
+    // The engine's messages (EngineProcessorMessages.cpp).
+    static void messageCallback (CSOUND* csound, int attributes, const char* format, va_list args);
+    void storeEngineMessage (EngineSlot* slot, int attributes, const char* text, int length) noexcept;
 
     // Records input frames given to the running engine, and fades out what
     // a replaced engine had still to play (audio thread).
     void recordInputHistory (EngineSlot& slot, const MYFLT* frames, int count) noexcept;
     template <typename Sample>
     void fadeOutReplaced (EngineSlot& slot, Sample* const* outputs, int numOut, int start, int count, MYFLT scale) noexcept;
-    void retireEngine (std::unique_ptr<EngineSlot> slot) noexcept;
-    void configureEngine (EngineSlot& slot, const juce::String& documentText, const juce::StringArray& lines);
-    void chooseControlPeriod (EngineSlot& slot, const juce::String& documentText, int sampleRate);
-    void sayRateNotice();
 
     // Channel initialisation: read under the callback lock (without it from
     // a tree that no other thread reaches), written into an engine,
     // committed under the lock.
     ChannelPlan planChannels (const juce::ValueTree& tree, const juce::File& documentFolder, int ksmps, bool treeIsShared);
-    bool isTreeShared (const juce::ValueTree& tree) const;
     void writeChannels (EngineSlot& slot, ChannelPlan& plan);
     void commitChannels (const ChannelPlan& plan, const juce::ValueTree& tree);
 
-    void publishGlobalVariables (EngineSlot& slot);
     void cacheTransportChannels (EngineSlot& slot);
     void writeTransportChannels (EngineSlot& slot, const juce::AudioPlayHead::CurrentPositionInfo& info);
     void storeTransportValues (EngineSlot& slot, const MYFLT (&values)[numTransportChannels]);
@@ -588,7 +602,6 @@ private:
     bool readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info);
     void publishBlockTransport (bool valid) noexcept;
     std::optional<juce::AudioPlayHead::CurrentPositionInfo> getLastBlockTransport() const;
-    void loadOpcodeDirectory (EngineSlot& slot, const juce::String& opcodeDir);
     void compileEncryptedSections (EngineSlot& slot, const juce::String& documentText);
     int runControlPeriod();
     // One control period of the slot's engine; adds Notice bits for a stop
@@ -600,10 +613,6 @@ private:
     void reportLatency();
     void logNotices (int notices);
     void startRequestTimer();
-
-    static EngineSlot* slotOf (CSOUND* csound);
-    static void messageCallback (CSOUND* csound, int attributes, const char* format, va_list args);
-    void storeEngineMessage (EngineSlot* slot, int attributes, const char* text, int length) noexcept;
 
     // A compiled engine that waits for the host's sample rate before it
     // starts (deferStartUntilPrepared); under engineBuildLock.

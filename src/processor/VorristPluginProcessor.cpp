@@ -147,31 +147,6 @@ std::unique_ptr<VorristPluginProcessor> VorristPluginProcessor::createForDocumen
 }
 
 //==============================================================================
-void VorristPluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
-{
-    hostSampleRate = static_cast<int> (sampleRate);
-
-    // What the host and the orchestra have set survives the channels'
-    // re-initialisation from the widget trees. A recompile initialises the
-    // new engine before it is swapped in.
-    const auto parameterChannels = getParameterChannelValues();
-
-    auto tree = getWidgetTreeForEngine();
-
-    // Values the host or the editor set before the orchestra ran are the
-    // parameters' until the timer gives them to the trees: the orchestra
-    // starts from them.
-    planFromParameters = true;
-
-    if (! prepareEngine (sampleRate, samplesPerBlock, &tree))
-        initAllCsoundChannels (tree);
-
-    planFromParameters = false;
-    setParameterChannelValues (parameterChannels);
-}
-
-void VorristPluginProcessor::releaseResources() {}
-
 juce::AudioProcessorEditor* VorristPluginProcessor::createEditor()
 {
     return editorFactory != nullptr ? editorFactory (*this) : nullptr;
@@ -203,30 +178,6 @@ void VorristPluginProcessor::timerCallback()
 
         timerTicks = timerTicks >= 50 ? 0 : timerTicks + 1;
     });
-}
-
-bool VorristPluginProcessor::reloadIfDocumentChanged()
-{
-    if (! autoUpdateEnabled || ! currentCsdFile.existsAsFile())
-        return false;
-
-    const auto modified = currentCsdFile.getLastModificationTime().toMilliseconds();
-
-    if (modified == csdLastModified)
-        return false;
-
-    // An orchestra that keeps the audio thread's lock (stuck in a control
-    // period) would keep this thread waiting at the swap: the reload waits
-    // for the next check instead.
-    if (! tryCallbackLock())
-        return false;
-
-    getCallbackLock().exit();
-
-    csdLastModified = modified;
-    createCsound (currentCsdFile, false);
-    rebindAfterReload();
-    return true;
 }
 
 juce::ValueTree VorristPluginProcessor::getWidgetTreeForEngine()

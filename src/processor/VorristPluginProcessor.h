@@ -44,6 +44,7 @@ public:
     static BusesProperties getBusesForDocument (const juce::String& documentText);
 
     //==========================================================================
+    // Block processing (VorristPluginProcessorProcessing.cpp).
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
 

@@ -315,15 +315,3 @@ void VorristPluginProcessor::setParameterChannelValues (const std::vector<std::p
             csound->SetControlChannel (channel.toRawUTF8(), static_cast<double> (value));
     }
 }
-
-void VorristPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
-{
-    writePendingParameterChannels();
-    EngineProcessor::processBlock (buffer, midiMessages);
-}
-
-void VorristPluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
-{
-    writePendingParameterChannels();
-    EngineProcessor::processBlock (buffer, midiMessages);
-}

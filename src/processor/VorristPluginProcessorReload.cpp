@@ -1,5 +1,6 @@
-// A reload's new widget tree and the host parameter wrappers: each wrapper
-// takes the tree of its widget in the new document.
+// Reloads: the check for a changed document, and a reload's new widget tree
+// and the host parameter wrappers: each wrapper takes the tree of its widget
+// in the new document.
 
 #include "VorristPluginProcessor.h"
 
@@ -96,4 +97,28 @@ void VorristPluginProcessor::reportBoundValues (const ParameterBinding& binding)
 void VorristPluginProcessor::rebindAfterReload()
 {
     reloadBroadcaster.sendSynchronousChangeMessage();
+}
+
+bool VorristPluginProcessor::reloadIfDocumentChanged()
+{
+    if (! autoUpdateEnabled || ! currentCsdFile.existsAsFile())
+        return false;
+
+    const auto modified = currentCsdFile.getLastModificationTime().toMilliseconds();
+
+    if (modified == csdLastModified)
+        return false;
+
+    // An orchestra that keeps the audio thread's lock (stuck in a control
+    // period) would keep this thread waiting at the swap: the reload waits
+    // for the next check instead.
+    if (! tryCallbackLock())
+        return false;
+
+    getCallbackLock().exit();
+
+    csdLastModified = modified;
+    createCsound (currentCsdFile, false);
+    rebindAfterReload();
+    return true;
 }

@@ -1,0 +1,155 @@
+// The editor's and the widgets' writes into the engine: made under the
+// callback lock when it is free, otherwise queued and made later in order.
+
+#include "CsoundEngineSlot.h"
+
+#include <utility>
+#include <vector>
+
+LockTurns EngineProcessor::getLockTurns()
+{
+    // Whatever thread asks (the message thread, or a host's own interface
+    // thread, which is not always the framework's message thread): it only
+    // tries the lock.
+    return LockTurns::tryOnly (getCallbackLock(), &lockRefusals);
+}
+
+bool EngineProcessor::tryCallbackLock()
+{
+    return LockTurns::tryOnce (getCallbackLock(), &lockRefusals);
+}
+
+bool EngineProcessor::runUnderLock (std::function<bool()> write, bool expected)
+{
+    const auto anyWaiting = [this]
+    {
+        const juce::ScopedLock queue (deferredWritesLock);
+        return ! deferredWrites.empty();
+    };
+
+    // Writes left for later go first: the engine sees every write in order.
+    auto waiting = anyWaiting();
+
+    if (waiting)
+    {
+        applyDeferredWrites();
+        waiting = anyWaiting();
+    }
+
+    if (! waiting && tryCallbackLock())
+    {
+        const juce::ScopedLock held (getCallbackLock());
+        getCallbackLock().exit(); // the try's own hold: the scoped one lets go
+        return write();
+    }
+
+    const juce::ScopedLock queue (deferredWritesLock);
+
+    if (deferredWrites.size() >= maxDeferredWrites)
+    {
+        deferredWrites.pop_front();
+        ++droppedDeferredWrites;
+    }
+
+    deferredWrites.push_back (std::move (write));
+    return expected;
+}
+
+void EngineProcessor::applyDeferredWrites()
+{
+    int dropped = 0;
+
+    {
+        const juce::ScopedLock queue (deferredWritesLock);
+        dropped = std::exchange (droppedDeferredWrites, 0);
+
+        if (deferredWrites.empty() && dropped == 0)
+            return;
+    }
+
+    if (dropped > 0)
+        logMessage (juce::String (dropped)
+                    + " writes of the editor into the orchestra were dropped: the audio thread held the plug-in's "
+                      "lock too long");
+
+    auto turns = LockTurns::tryOnly (getCallbackLock(), &lockRefusals);
+
+    for (;;)
+    {
+        // A batch at a time, taken from the queue without the callback lock
+        // and let go after it: nothing is freed under it.
+        std::vector<std::function<bool()>> batch;
+        constexpr size_t writesPerHold = 64;
+
+        {
+            const juce::ScopedLock queue (deferredWritesLock);
+
+            while (! deferredWrites.empty() && batch.size() < writesPerHold)
+            {
+                batch.push_back (std::move (deferredWrites.front()));
+                deferredWrites.pop_front();
+            }
+        }
+
+        if (batch.empty())
+            return;
+
+        size_t made = 0;
+
+        {
+            const LockTurns::Hold hold (turns);
+
+            if (hold)
+                for (; made < batch.size() && ! (made > 0 && hold.sliceUsed()); ++made)
+                    batch[made]();
+        }
+
+        if (made < batch.size())
+        {
+            // What the lock left unmade goes back to the front, in order.
+            const juce::ScopedLock queue (deferredWritesLock);
+
+            for (auto i = batch.size(); i-- > made;)
+                deferredWrites.push_front (std::move (batch[i]));
+        }
+
+        if (made == 0)
+            return;
+    }
+}
+
+bool EngineProcessor::writeWidgetChannel (const juce::String& name, double value, bool compiledOnly)
+{
+    if (name.isEmpty())
+        return false;
+
+    return runUnderLock ([this, name, value, compiledOnly]
+                         {
+                             auto& running = *runningEngine;
+
+                             if (running.csound == nullptr || (compiledOnly && running.csCompileResult != 0))
+                                 return false;
+
+                             running.csound->SetControlChannel (name.toRawUTF8(), value);
+                             return true;
+                         },
+                         ! compiledOnly || compileSucceeded());
+}
+
+bool EngineProcessor::writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly)
+{
+    if (name.isEmpty())
+        return false;
+
+    return runUnderLock ([this, name, text, compiledOnly]
+                         {
+                             auto& running = *runningEngine;
+
+                             if (running.csound == nullptr || (compiledOnly && running.csCompileResult != 0))
+                                 return false;
+
+                             setStringChannel (*running.csound, name.toRawUTF8(), text);
+                             return true;
+                         },
+                         ! compiledOnly || compileSucceeded());
+}
