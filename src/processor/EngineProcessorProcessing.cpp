@@ -512,21 +512,25 @@ int EngineProcessor::performControlPeriod (EngineSlot& slot, int& notices)
 bool EngineProcessor::replaceNonFiniteOutput (EngineSlot& slot) noexcept
 {
     // Infinities and NaNs (an orchestra dividing by zero) would reach the
-    // host and can silence a whole mix bus. Found with integer tests on the
-    // exponent bits, which vectorise; replaced only when there are any.
+    // host and can silence a whole mix bus. Found with integer operations on
+    // the exponent bits that vectorise with the base instruction set: adding
+    // one to the lowest exponent bit carries into the sign bit only when
+    // every exponent bit is set. Replaced only when there are any.
     auto* frames = slot.csoundOutputBuffer;
     const auto count = slot.csoundKsmps * slot.engineOutputChannels;
     constexpr std::uint64_t exponentBits = 0x7ff0000000000000ull;
+    constexpr std::uint64_t lowestExponentBit = 0x0010000000000000ull;
+    constexpr std::uint64_t signBit = 0x8000000000000000ull;
     std::uint64_t found = 0;
 
     for (int i = 0; i < count; ++i)
     {
         std::uint64_t bits;
         std::memcpy (&bits, frames + i, sizeof (bits));
-        found |= static_cast<std::uint64_t> ((bits & exponentBits) == exponentBits);
+        found |= (bits & exponentBits) + lowestExponentBit;
     }
 
-    if (found == 0)
+    if ((found & signBit) == 0)
         return false;
 
     for (int i = 0; i < count; ++i)
