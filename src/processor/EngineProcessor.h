@@ -583,6 +583,7 @@ private:
     void cacheTransportChannels (EngineSlot& slot);
     void writeTransportChannels (EngineSlot& slot, const juce::AudioPlayHead::CurrentPositionInfo& info);
     void storeTransportValues (EngineSlot& slot, const MYFLT (&values)[numTransportChannels]);
+    __attribute__ ((noinline)) void storeTransportValuesByName (EngineSlot& slot, const MYFLT (&values)[numTransportChannels]);
     static void getTransportValues (const juce::AudioPlayHead::CurrentPositionInfo& info,
                                     MYFLT (&values)[numTransportChannels]);
     bool readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info);
@@ -590,7 +591,7 @@ private:
     std::optional<juce::AudioPlayHead::CurrentPositionInfo> getLastBlockTransport() const;
     void loadOpcodeDirectory (EngineSlot& slot, const juce::String& opcodeDir);
     void compileEncryptedSections (EngineSlot& slot, const juce::String& documentText);
-    int runControlPeriod();
+    int runControlPeriod (EngineSlot& slot);
     // One control period of the slot's engine; adds Notice bits for a stop
     // or for samples replaced. Non-zero when the performance stopped.
     int performControlPeriod (EngineSlot& slot, int& notices);

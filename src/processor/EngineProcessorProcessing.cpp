@@ -284,19 +284,24 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
     {
         const auto numIn = juce::jmin (engine.numCsoundInputChannels, hostInputs, engine.engineInputChannels);
         const auto numOut = juce::jmin (engine.numCsoundOutputChannels, hostOutputs, engine.engineOutputChannels);
+        const auto inputStride = engine.engineInputChannels;
+        const auto outputStride = engine.engineOutputChannels;
+        auto* const engineInputs = engine.csoundInputBuffer;
+        const auto* const engineOutputs = engine.csoundOutputBuffer;
+        const auto keepsHistory = inputStride > 0 && ! engine.inputHistory.empty();
         const auto inputScale = static_cast<MYFLT> (engine.zeroDbfs);
         const auto outputScale = static_cast<MYFLT> (1.0 / engine.zeroDbfs);
-        auto& sampleIndex = engine.sampleIndex;
         const auto* const* inputs = buffer.getArrayOfReadPointers();
         auto* const* outputs = buffer.getArrayOfWritePointers();
         auto midiEvent = midiMessages.findNextSamplePosition (0);
         const auto midiEnd = midiMessages.cend();
+        auto index = engine.sampleIndex;
 
         for (int start = 0; start < numSamples;)
         {
-            if (sampleIndex >= ksmps)
+            if (index >= ksmps)
             {
-                if (runControlPeriod() != 0)
+                if (runControlPeriod (engine) != 0)
                 {
                     // The score ended, the orchestra exited or the engine
                     // failed: silence from here on, until the next
@@ -309,10 +314,10 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
                     break;
                 }
 
-                sampleIndex = 0;
+                index = 0;
             }
 
-            const auto end = juce::jmin (numSamples, start + ksmps - sampleIndex);
+            const auto end = juce::jmin (numSamples, start + ksmps - index);
 
             // MIDI in: the events of these samples, for the next control period.
             for (; midiEvent != midiEnd && (*midiEvent).samplePosition < end; ++midiEvent)
@@ -327,18 +332,21 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
             // engine channels the host does not have get silence. Audio out
             // comes from the previous control period.
             const auto count = end - start;
-            writeFrames (inputs, numIn, start, count, engine.csoundInputBuffer + sampleIndex * engine.engineInputChannels,
-                         engine.engineInputChannels, inputScale);
-            readFrames (engine.csoundOutputBuffer + sampleIndex * engine.engineOutputChannels, engine.engineOutputChannels,
-                        outputs, numOut, start, count, outputScale);
-            recordInputHistory (engine, engine.csoundInputBuffer + sampleIndex * engine.engineInputChannels, count);
+            auto* const frames = engineInputs + index * inputStride;
+            writeFrames (inputs, numIn, start, count, frames, inputStride, inputScale);
+            readFrames (engineOutputs + index * outputStride, outputStride, outputs, numOut, start, count, outputScale);
+
+            if (keepsHistory)
+                recordInputHistory (engine, frames, count);
 
             if (engine.fadePosition < engine.fadeLength)
                 fadeOutReplaced (engine, outputs, numOut, start, count, outputScale);
 
-            sampleIndex += end - start;
+            index += count;
             start = end;
         }
+
+        engine.sampleIndex = index;
 
         // Host outputs the engine does not feed. Cleared last, since such a
         // channel may also carry input that was read above.
@@ -444,9 +452,8 @@ void EngineProcessor::handMidiToHost (juce::MidiBuffer& midiMessages, int bytesT
     midiOutputBuffer.swapWith (midiOutputSpare);
 }
 
-int EngineProcessor::runControlPeriod()
+int EngineProcessor::runControlPeriod (EngineSlot& engine)
 {
-    auto& engine = *runningEngine;
     int notices = 0;
     const auto result = performControlPeriod (engine, notices);
 
@@ -456,7 +463,7 @@ int EngineProcessor::runControlPeriod()
     if (result != 0)
         return result;
 
-    if (guiUpdateMode != 0)
+    if (guiUpdateMode.load (std::memory_order_relaxed) != 0)
     {
         if (engine.guiCycles > guiRefreshRate)
         {
@@ -471,7 +478,13 @@ int EngineProcessor::runControlPeriod()
         }
     }
 
-    sendHostDataToCsound();
+    // The host's position is read after the block's first control period;
+    // the later ones write the same values again.
+    if (blockTransport == TransportState::valid)
+        storeTransportValues (engine, blockTransportValues);
+    else if (blockTransport == TransportState::unread)
+        sendHostDataToCsound();
+
     return 0;
 }
 

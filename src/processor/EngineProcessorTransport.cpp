@@ -129,13 +129,28 @@ void EngineProcessor::writeTransportChannels (EngineSlot& slot, const juce::Audi
 
 void EngineProcessor::storeTransportValues (EngineSlot& slot, const MYFLT (&values)[numTransportChannels])
 {
+    // Written after every control period: the channels found at the compile
+    // take plain stores, any other is written by name.
+    bool byName = false;
+
+#pragma GCC unroll 8
     for (int i = 0; i < numTransportChannels; ++i)
     {
-        if (slot.transportChannels[i] != nullptr)
-            storeChannelValue (slot.transportChannels[i], values[i]);
+        if (auto* channel = slot.transportChannels[i])
+            storeChannelValue (channel, values[i]);
         else
-            slot.csound->SetControlChannel (transportChannelNames[i]->toRawUTF8(), values[i]);
+            byName = true;
     }
+
+    if (byName)
+        storeTransportValuesByName (slot, values);
+}
+
+void EngineProcessor::storeTransportValuesByName (EngineSlot& slot, const MYFLT (&values)[numTransportChannels])
+{
+    for (int i = 0; i < numTransportChannels; ++i)
+        if (slot.transportChannels[i] == nullptr)
+            slot.csound->SetControlChannel (transportChannelNames[i]->toRawUTF8(), values[i]);
 }
 
 void EngineProcessor::cacheTransportChannels (EngineSlot& slot)
