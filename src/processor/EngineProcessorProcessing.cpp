@@ -362,21 +362,25 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
 
 void EngineProcessor::recordInputHistory (EngineSlot& slot, const MYFLT* frames, int count) noexcept
 {
-    const auto channels = slot.engineInputChannels;
-
-    if (channels <= 0 || slot.inputHistory.empty())
-        return;
+    // Called with the running engine's input stride once its history exists.
+    static_assert ((EngineSlot::historyFrames & (EngineSlot::historyFrames - 1)) == 0);
+    const auto channels = static_cast<size_t> (slot.engineInputChannels);
+    auto* const history = slot.inputHistory.data();
+    auto next = slot.historyNext;
 
     for (int done = 0; done < count;)
     {
-        const auto chunk = juce::jmin (count - done, EngineSlot::historyFrames - slot.historyNext);
-        std::memcpy (slot.inputHistory.data() + slot.historyNext * channels, frames + done * channels,
-                     sizeof (MYFLT) * static_cast<size_t> (chunk * channels));
-        slot.historyNext = (slot.historyNext + chunk) % EngineSlot::historyFrames;
+        const auto chunk = juce::jmin (count - done, EngineSlot::historyFrames - next);
+        std::memcpy (history + static_cast<size_t> (next) * channels, frames + static_cast<size_t> (done) * channels,
+                     sizeof (MYFLT) * static_cast<size_t> (chunk) * channels);
+        next = (next + chunk) & (EngineSlot::historyFrames - 1);
         done += chunk;
     }
 
-    slot.historyFilled = juce::jmin (EngineSlot::historyFrames, slot.historyFilled + count);
+    slot.historyNext = next;
+
+    if (slot.historyFilled < EngineSlot::historyFrames)
+        slot.historyFilled = juce::jmin (EngineSlot::historyFrames, slot.historyFilled + count);
 }
 
 template <typename Sample>
