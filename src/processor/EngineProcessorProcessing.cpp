@@ -540,6 +540,7 @@ bool EngineProcessor::replaceNonFiniteOutput (EngineSlot& slot) noexcept
     constexpr std::uint64_t signBit = 0x8000000000000000ull;
     std::uint64_t found = 0;
 
+#pragma GCC unroll 4
     for (int i = 0; i < count; ++i)
     {
         std::uint64_t bits;
