@@ -4,6 +4,8 @@
 
 #include "VorristIdentifiers.h"
 
+#include <algorithm>
+
 
 namespace
 {
@@ -46,6 +48,16 @@ void EngineProcessor::sendHostDataToCsound()
 
 void EngineProcessor::publishBlockTransport (bool valid) noexcept
 {
+    // Only this thread writes what is published, so it compares without the
+    // lock: a transport that stands still takes it no more.
+    const auto state = valid ? TransportState::valid : TransportState::absent;
+
+    if (state == lastTransportState
+        && (! valid
+            || std::equal (std::begin (blockTransportValues), std::end (blockTransportValues),
+                           std::begin (lastTransportValues))))
+        return;
+
     // The audio thread never waits: while a reader holds the lock, this
     // block's values are not kept (the next block's will be).
     const juce::SpinLock::ScopedTryLockType lock (lastTransportLock);
@@ -56,7 +68,7 @@ void EngineProcessor::publishBlockTransport (bool valid) noexcept
     if (valid)
         std::copy (std::begin (blockTransportValues), std::end (blockTransportValues), std::begin (lastTransportValues));
 
-    lastTransportState = valid ? TransportState::valid : TransportState::absent;
+    lastTransportState = state;
 }
 
 std::optional<juce::AudioPlayHead::CurrentPositionInfo> EngineProcessor::getLastBlockTransport() const
