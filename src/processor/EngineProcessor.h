@@ -583,7 +583,7 @@ private:
     void cacheTransportChannels (EngineSlot& slot);
     void writeTransportChannels (EngineSlot& slot, const juce::AudioPlayHead::CurrentPositionInfo& info);
     void storeTransportValues (EngineSlot& slot, const MYFLT (&values)[numTransportChannels]);
-    __attribute__ ((noinline)) void storeTransportValuesByName (EngineSlot& slot, const MYFLT (&values)[numTransportChannels]);
+    void storeTransportValuesByName (EngineSlot& slot, const MYFLT (&values)[numTransportChannels]);
     static void getTransportValues (const juce::AudioPlayHead::CurrentPositionInfo& info,
                                     MYFLT (&values)[numTransportChannels]);
     bool readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info);

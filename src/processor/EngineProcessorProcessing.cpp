@@ -12,12 +12,31 @@
 
 namespace
 {
+// The loops that run for every sample are compiled twice: for the base
+// instruction set, and with AVX2 (twice as many samples an instruction) for
+// processors that have it, chosen once a block.
+#if defined(__x86_64__) && defined(__GNUC__)
+ #define VORRIST_SAMPLE_LOOP inline __attribute__ ((always_inline))
+ #define VORRIST_WIDE_SAMPLE_LOOP __attribute__ ((target ("avx2")))
+
+bool hasWideVectors() noexcept
+{
+    static const bool has = __builtin_cpu_supports ("avx2") != 0;
+    return has;
+}
+#else
+ #define VORRIST_SAMPLE_LOOP inline
+ #define VORRIST_WIDE_SAMPLE_LOOP
+
+constexpr bool hasWideVectors() noexcept { return false; }
+#endif
+
 // Host channels into interleaved engine frames of `stride` channels, scaled;
 // frame channels from numChannels on are silent. Stereo and mono have loops
 // of their own that the compiler can vectorise.
 template <typename Sample>
-void writeFrames (const Sample* const* channels, int numChannels, int start, int count, MYFLT* __restrict frames,
-                  int stride, MYFLT scale) noexcept
+VORRIST_SAMPLE_LOOP void writeFrames (const Sample* const* channels, int numChannels, int start, int count,
+                                      MYFLT* __restrict frames, int stride, MYFLT scale) noexcept
 {
     if (numChannels == 2 && stride == 2)
     {
@@ -72,8 +91,8 @@ Sample toHostSample (MYFLT frame, MYFLT scale) noexcept
 // Interleaved engine frames of `stride` channels into the first numChannels
 // host channels, scaled.
 template <typename Sample>
-void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* channels, int numChannels, int start,
-                 int count, MYFLT scale) noexcept
+VORRIST_SAMPLE_LOOP void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* channels,
+                                     int numChannels, int start, int count, MYFLT scale) noexcept
 {
     if (numChannels == 2 && stride == 2)
     {
@@ -96,6 +115,56 @@ void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* chan
         for (int i = 0; i < count; ++i)
             destination[i] = toHostSample<Sample> (frames[i * stride + channel], scale);
     }
+}
+
+// One stretch of a block: host input into the engine's input frames, and
+// the engine's output frames (of the previous control period) out to the
+// host.
+template <typename Sample>
+VORRIST_SAMPLE_LOOP void exchangeFrames (const Sample* const* inputs, int numIn, MYFLT* inFrames, int inStride,
+                                         MYFLT inScale, const MYFLT* outFrames, int outStride, Sample* const* outputs,
+                                         int numOut, MYFLT outScale, int start, int count) noexcept
+{
+    writeFrames (inputs, numIn, start, count, inFrames, inStride, inScale);
+    readFrames (outFrames, outStride, outputs, numOut, start, count, outScale);
+}
+
+template <typename Sample>
+VORRIST_WIDE_SAMPLE_LOOP void exchangeFramesWide (const Sample* const* inputs, int numIn, MYFLT* inFrames, int inStride,
+                                                  MYFLT inScale, const MYFLT* outFrames, int outStride,
+                                                  Sample* const* outputs, int numOut, MYFLT outScale, int start,
+                                                  int count) noexcept
+{
+    exchangeFrames (inputs, numIn, inFrames, inStride, inScale, outFrames, outStride, outputs, numOut, outScale, start,
+                    count);
+}
+
+// Whether any of the samples is infinite or NaN, found with integer
+// operations on the exponent bits, which vectorise: adding one to the
+// lowest exponent bit carries into the sign bit only when every exponent
+// bit is set.
+VORRIST_SAMPLE_LOOP bool hasNonFiniteSamples (const MYFLT* samples, int count) noexcept
+{
+    static_assert (sizeof (MYFLT) == sizeof (std::uint64_t));
+    constexpr std::uint64_t exponentBits = 0x7ff0000000000000ull;
+    constexpr std::uint64_t lowestExponentBit = 0x0010000000000000ull;
+    constexpr std::uint64_t signBit = 0x8000000000000000ull;
+    std::uint64_t found = 0;
+
+#pragma GCC unroll 4
+    for (int i = 0; i < count; ++i)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        found |= (bits & exponentBits) + lowestExponentBit;
+    }
+
+    return (found & signBit) != 0;
+}
+
+VORRIST_WIDE_SAMPLE_LOOP bool hasNonFiniteSamplesWide (const MYFLT* samples, int count) noexcept
+{
+    return hasNonFiniteSamples (samples, count);
 }
 
 // Removes the widgets that an orchestra made from the tree its engine
@@ -289,6 +358,7 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
         auto* const engineInputs = engine.csoundInputBuffer;
         const auto* const engineOutputs = engine.csoundOutputBuffer;
         const auto keepsHistory = inputStride > 0 && ! engine.inputHistory.empty();
+        const auto wide = hasWideVectors();
         const auto inputScale = static_cast<MYFLT> (engine.zeroDbfs);
         const auto outputScale = static_cast<MYFLT> (1.0 / engine.zeroDbfs);
         const auto* const* inputs = buffer.getArrayOfReadPointers();
@@ -333,8 +403,14 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
             // comes from the previous control period.
             const auto count = end - start;
             auto* const frames = engineInputs + index * inputStride;
-            writeFrames (inputs, numIn, start, count, frames, inputStride, inputScale);
-            readFrames (engineOutputs + index * outputStride, outputStride, outputs, numOut, start, count, outputScale);
+            const auto* const played = engineOutputs + index * outputStride;
+
+            if (wide)
+                exchangeFramesWide (inputs, numIn, frames, inputStride, inputScale, played, outputStride, outputs,
+                                    numOut, outputScale, start, count);
+            else
+                exchangeFrames (inputs, numIn, frames, inputStride, inputScale, played, outputStride, outputs, numOut,
+                                outputScale, start, count);
 
             if (keepsHistory)
                 recordInputHistory (engine, frames, count);
@@ -529,26 +605,11 @@ int EngineProcessor::performControlPeriod (EngineSlot& slot, int& notices)
 bool EngineProcessor::replaceNonFiniteOutput (EngineSlot& slot) noexcept
 {
     // Infinities and NaNs (an orchestra dividing by zero) would reach the
-    // host and can silence a whole mix bus. Found with integer operations on
-    // the exponent bits that vectorise with the base instruction set: adding
-    // one to the lowest exponent bit carries into the sign bit only when
-    // every exponent bit is set. Replaced only when there are any.
+    // host and can silence a whole mix bus: replaced only when there are any.
     auto* frames = slot.csoundOutputBuffer;
     const auto count = slot.csoundKsmps * slot.engineOutputChannels;
-    constexpr std::uint64_t exponentBits = 0x7ff0000000000000ull;
-    constexpr std::uint64_t lowestExponentBit = 0x0010000000000000ull;
-    constexpr std::uint64_t signBit = 0x8000000000000000ull;
-    std::uint64_t found = 0;
 
-#pragma GCC unroll 4
-    for (int i = 0; i < count; ++i)
-    {
-        std::uint64_t bits;
-        std::memcpy (&bits, frames + i, sizeof (bits));
-        found |= (bits & exponentBits) + lowestExponentBit;
-    }
-
-    if ((found & signBit) == 0)
+    if (! (hasWideVectors() ? hasNonFiniteSamplesWide (frames, count) : hasNonFiniteSamples (frames, count)))
         return false;
 
     for (int i = 0; i < count; ++i)

@@ -158,7 +158,9 @@ void EngineProcessor::storeTransportValues (EngineSlot& slot, const MYFLT (&valu
         storeTransportValuesByName (slot, values);
 }
 
-void EngineProcessor::storeTransportValuesByName (EngineSlot& slot, const MYFLT (&values)[numTransportChannels])
+// Kept out of line: the stores above then need no registers saved.
+__attribute__ ((noinline)) void EngineProcessor::storeTransportValuesByName (EngineSlot& slot,
+                                                                             const MYFLT (&values)[numTransportChannels])
 {
     for (int i = 0; i < numTransportChannels; ++i)
         if (slot.transportChannels[i] == nullptr)
