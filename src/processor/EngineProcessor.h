@@ -561,9 +561,7 @@ private:
     // samples. Nothing when there is not input enough for that.
     std::optional<int> bridgeControlPeriods (EngineSlot& next);
 
-    // Records input frames given to the running engine, and fades out what
-    // a replaced engine had still to play (audio thread).
-    void recordInputHistory (EngineSlot& slot, const MYFLT* frames, int count) noexcept;
+    // Fades out what a replaced engine had still to play (audio thread).
     template <typename Sample>
     void fadeOutReplaced (EngineSlot& slot, Sample* const* outputs, int numOut, int start, int count, MYFLT scale) noexcept;
     void retireEngine (std::unique_ptr<EngineSlot> slot) noexcept;

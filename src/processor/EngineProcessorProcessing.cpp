@@ -32,16 +32,31 @@ constexpr bool hasWideVectors() noexcept { return false; }
 #endif
 
 // Host channels into interleaved engine frames of `stride` channels, scaled;
-// frame channels from numChannels on are silent. Stereo and mono have loops
-// of their own that the compiler can vectorise.
+// frame channels from numChannels on are silent. The same frames also go to
+// `copy` unless it is null. Stereo and mono have loops of their own that the
+// compiler can vectorise.
 template <typename Sample>
 VORRIST_SAMPLE_LOOP void writeFrames (const Sample* const* channels, int numChannels, int start, int count,
-                                      MYFLT* __restrict frames, int stride, MYFLT scale) noexcept
+                                      MYFLT* __restrict frames, int stride, MYFLT scale,
+                                      MYFLT* __restrict copy) noexcept
 {
     if (numChannels == 2 && stride == 2)
     {
         const auto* __restrict left = channels[0] + start;
         const auto* __restrict right = channels[1] + start;
+
+        if (copy != nullptr)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto l = static_cast<MYFLT> (left[i]) * scale;
+                const auto r = static_cast<MYFLT> (right[i]) * scale;
+                frames[2 * i] = copy[2 * i] = l;
+                frames[2 * i + 1] = copy[2 * i + 1] = r;
+            }
+
+            return;
+        }
 
         for (int i = 0; i < count; ++i)
         {
@@ -55,6 +70,14 @@ VORRIST_SAMPLE_LOOP void writeFrames (const Sample* const* channels, int numChan
     if (numChannels == 1 && stride == 1)
     {
         const auto* __restrict mono = channels[0] + start;
+
+        if (copy != nullptr)
+        {
+            for (int i = 0; i < count; ++i)
+                frames[i] = copy[i] = static_cast<MYFLT> (mono[i]) * scale;
+
+            return;
+        }
 
         for (int i = 0; i < count; ++i)
             frames[i] = static_cast<MYFLT> (mono[i]) * scale;
@@ -77,6 +100,9 @@ VORRIST_SAMPLE_LOOP void writeFrames (const Sample* const* channels, int numChan
                 frames[i * stride + channel] = 0;
         }
     }
+
+    if (copy != nullptr)
+        std::memcpy (copy, frames, sizeof (MYFLT) * static_cast<size_t> (count) * static_cast<size_t> (stride));
 }
 
 // An engine sample scaled for the host; 0 where that is not a finite number
@@ -117,27 +143,31 @@ VORRIST_SAMPLE_LOOP void readFrames (const MYFLT* __restrict frames, int stride,
     }
 }
 
-// One stretch of a block: host input into the engine's input frames, and
-// the engine's output frames (of the previous control period) out to the
-// host.
+// One stretch of a block: host input into the engine's input frames (and
+// into `copy` unless it is null), and the engine's output frames (of the
+// previous control period) out to the host.
 template <typename Sample>
 VORRIST_SAMPLE_LOOP void exchangeFrames (const Sample* const* inputs, int numIn, MYFLT* inFrames, int inStride,
-                                         MYFLT inScale, const MYFLT* outFrames, int outStride, Sample* const* outputs,
-                                         int numOut, MYFLT outScale, int start, int count) noexcept
+                                         MYFLT inScale, MYFLT* copy, const MYFLT* outFrames, int outStride,
+                                         Sample* const* outputs, int numOut, MYFLT outScale, int start,
+                                         int count) noexcept
 {
-    writeFrames (inputs, numIn, start, count, inFrames, inStride, inScale);
+    writeFrames (inputs, numIn, start, count, inFrames, inStride, inScale, copy);
     readFrames (outFrames, outStride, outputs, numOut, start, count, outScale);
 }
 
 template <typename Sample>
 VORRIST_WIDE_SAMPLE_LOOP void exchangeFramesWide (const Sample* const* inputs, int numIn, MYFLT* inFrames, int inStride,
-                                                  MYFLT inScale, const MYFLT* outFrames, int outStride,
+                                                  MYFLT inScale, MYFLT* copy, const MYFLT* outFrames, int outStride,
                                                   Sample* const* outputs, int numOut, MYFLT outScale, int start,
                                                   int count) noexcept
 {
-    exchangeFrames (inputs, numIn, inFrames, inStride, inScale, outFrames, outStride, outputs, numOut, outScale, start,
-                    count);
+    exchangeFrames (inputs, numIn, inFrames, inStride, inScale, copy, outFrames, outStride, outputs, numOut, outScale,
+                    start, count);
 }
+
+// Below this many frames the wide loops would not pay for their call.
+constexpr int wideFramesMinimum = 8;
 
 // Whether any of the samples is infinite or NaN, found with integer
 // operations on the exponent bits, which vectorise: adding one to the
@@ -357,7 +387,11 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
         const auto outputStride = engine.engineOutputChannels;
         auto* const engineInputs = engine.csoundInputBuffer;
         const auto* const engineOutputs = engine.csoundOutputBuffer;
-        const auto keepsHistory = inputStride > 0 && ! engine.inputHistory.empty();
+        // The input history, a ring of a power of two frames.
+        static_assert ((EngineSlot::historyFrames & (EngineSlot::historyFrames - 1)) == 0);
+        auto* const history = inputStride > 0 && ! engine.inputHistory.empty() ? engine.inputHistory.data() : nullptr;
+        auto historyNext = engine.historyNext;
+        int recorded = 0;
         const auto wide = hasWideVectors();
         const auto inputScale = static_cast<MYFLT> (engine.zeroDbfs);
         const auto outputScale = static_cast<MYFLT> (1.0 / engine.zeroDbfs);
@@ -399,21 +433,35 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
             }
 
             // Audio in, interleaved with the engine's channel count as stride;
-            // engine channels the host does not have get silence. Audio out
-            // comes from the previous control period.
+            // engine channels the host does not have get silence. The input
+            // also goes to the engine's history, in at most two pieces
+            // around the end of its ring. Audio out comes from the previous
+            // control period.
             const auto count = end - start;
-            auto* const frames = engineInputs + index * inputStride;
-            const auto* const played = engineOutputs + index * outputStride;
 
-            if (wide)
-                exchangeFramesWide (inputs, numIn, frames, inputStride, inputScale, played, outputStride, outputs,
-                                    numOut, outputScale, start, count);
-            else
-                exchangeFrames (inputs, numIn, frames, inputStride, inputScale, played, outputStride, outputs, numOut,
-                                outputScale, start, count);
+            for (int done = 0; done < count;)
+            {
+                const auto piece = history != nullptr ? juce::jmin (count - done, EngineSlot::historyFrames - historyNext)
+                                                      : count - done;
+                auto* const frames = engineInputs + (index + done) * inputStride;
+                auto* const copy = history != nullptr ? history + historyNext * inputStride : nullptr;
+                const auto* const played = engineOutputs + (index + done) * outputStride;
 
-            if (keepsHistory)
-                recordInputHistory (engine, frames, count);
+                if (wide && piece >= wideFramesMinimum)
+                    exchangeFramesWide (inputs, numIn, frames, inputStride, inputScale, copy, played, outputStride,
+                                        outputs, numOut, outputScale, start + done, piece);
+                else
+                    exchangeFrames (inputs, numIn, frames, inputStride, inputScale, copy, played, outputStride, outputs,
+                                    numOut, outputScale, start + done, piece);
+
+                if (history != nullptr)
+                {
+                    historyNext = (historyNext + piece) & (EngineSlot::historyFrames - 1);
+                    recorded += piece;
+                }
+
+                done += piece;
+            }
 
             if (engine.fadePosition < engine.fadeLength)
                 fadeOutReplaced (engine, outputs, numOut, start, count, outputScale);
@@ -423,6 +471,14 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
         }
 
         engine.sampleIndex = index;
+
+        if (history != nullptr)
+        {
+            engine.historyNext = historyNext;
+
+            if (engine.historyFilled < EngineSlot::historyFrames)
+                engine.historyFilled = juce::jmin (EngineSlot::historyFrames, engine.historyFilled + recorded);
+        }
 
         // Host outputs the engine does not feed. Cleared last, since such a
         // channel may also carry input that was read above.
@@ -434,29 +490,6 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
 
     // Host MIDI is consumed; only the engine's MIDI goes out.
     handMidiToHost (midiMessages, hostMidiBytes);
-}
-
-void EngineProcessor::recordInputHistory (EngineSlot& slot, const MYFLT* frames, int count) noexcept
-{
-    // Called with the running engine's input stride once its history exists.
-    static_assert ((EngineSlot::historyFrames & (EngineSlot::historyFrames - 1)) == 0);
-    const auto channels = static_cast<size_t> (slot.engineInputChannels);
-    auto* const history = slot.inputHistory.data();
-    auto next = slot.historyNext;
-
-    for (int done = 0; done < count;)
-    {
-        const auto chunk = juce::jmin (count - done, EngineSlot::historyFrames - next);
-        std::memcpy (history + static_cast<size_t> (next) * channels, frames + static_cast<size_t> (done) * channels,
-                     sizeof (MYFLT) * static_cast<size_t> (chunk) * channels);
-        next = (next + chunk) & (EngineSlot::historyFrames - 1);
-        done += chunk;
-    }
-
-    slot.historyNext = next;
-
-    if (slot.historyFilled < EngineSlot::historyFrames)
-        slot.historyFilled = juce::jmin (EngineSlot::historyFrames, slot.historyFilled + count);
 }
 
 template <typename Sample>
