@@ -12,6 +12,10 @@
 // thread waited for the callback lock: a document of a few widgets, then one
 // of 2,000.
 //
+// Each row also gives the CPU time per control period (us/k) of both, and a
+// line says how much more the pass-through orchestra's control period costs
+// through the processor than in bare Csound at most (target: 0.2 us).
+//
 // Usage: vorrist_processor_benchmark [seconds of audio per run, default 10]
 //                                    [text the orchestra's name must contain]
 // Exit status: 1 when the processor allocated in steady state.
@@ -45,6 +49,10 @@ namespace
 constexpr int sampleRate = 44100;
 constexpr int repetitions = 7;
 
+// What running the pass-through orchestra through the processor may cost
+// beyond bare Csound, per control period.
+constexpr double passThroughLimitMicroseconds = 0.2;
+
 // CPU time of the calling thread, so that other work on the machine
 // disturbs the figures as little as possible.
 double threadSeconds()
@@ -61,6 +69,7 @@ struct Orchestra
     juce::String score;
     double target;
     double audioScale; // seconds of audio per run, relative to the command line's
+    bool passesThrough = false;
 };
 
 juce::String makeDocument (const Orchestra& orchestra, int ksmps, const juce::String& options = {})
@@ -73,7 +82,7 @@ juce::String makeDocument (const Orchestra& orchestra, int ksmps, const juce::St
 Orchestra passThrough()
 {
     // Costs so little that a run needs much more audio to be measurable.
-    return { "pass-through", "instr 1\na1, a2 ins\nouts a1, a2\nendin", "i1 0 z", 1.25, 20.0 };
+    return { "pass-through", "instr 1\na1, a2 ins\nouts a1, a2\nendin", "i1 0 z", 1.25, 20.0, true };
 }
 
 // Sixteen held voices: a band-limited saw through a modulated ladder filter.
@@ -387,11 +396,12 @@ int main (int argc, char** argv)
     std::printf ("Processor against bare Csound: CPU time per second of audio at %d Hz, best of %d runs\n"
                  "(%.0f s of audio per run at ksmps 32, a fifth at ksmps 1, 20 times more for the pass-through)\n\n",
                  sampleRate, repetitions, audioSeconds);
-    std::printf ("%-22s %6s %6s %14s %14s %7s %7s %12s\n", "orchestra", "ksmps", "block", "processor ms/s", "Csound ms/s",
-                 "ratio", "target", "allocations");
+    std::printf ("%-22s %6s %6s %14s %14s %7s %7s %14s %14s %12s\n", "orchestra", "ksmps", "block", "processor ms/s",
+                 "Csound ms/s", "ratio", "target", "processor us/k", "Csound us/k", "allocations");
 
     std::size_t steadyAllocations = 0;
     bool allWithinTarget = true;
+    double passThroughExcess = 0.0; // the most a control period of the pass-through cost beyond bare Csound, in us
 
     // A first, untimed run brings the processor up to speed (clock, caches).
     {
@@ -433,9 +443,17 @@ int main (int argc, char** argv)
                 allWithinTarget = allWithinTarget && ratio <= orchestra.target;
                 steadyAllocations += allocations;
 
-                std::printf ("%-22s %6d %6d %14.2f %14.2f %7.3f %7.2f %12zu\n", orchestra.name, ksmps, blockSize,
-                             1000.0 * processorBest / audio, 1000.0 * bareBest / audio, ratio, orchestra.target,
-                             allocations);
+                // The same CPU time per control period (us/k), in microseconds.
+                const auto periods = audio * sampleRate / ksmps;
+                const auto processorPeriod = 1.0e6 * processorBest / periods;
+                const auto barePeriod = 1.0e6 * bareBest / periods;
+
+                if (orchestra.passesThrough)
+                    passThroughExcess = std::max (passThroughExcess, processorPeriod - barePeriod);
+
+                std::printf ("%-22s %6d %6d %14.2f %14.2f %7.3f %7.2f %14.3f %14.3f %12zu\n", orchestra.name, ksmps,
+                             blockSize, 1000.0 * processorBest / audio, 1000.0 * bareBest / audio, ratio,
+                             orchestra.target, processorPeriod, barePeriod, allocations);
                 std::fflush (stdout);
             }
         }
@@ -463,6 +481,12 @@ int main (int argc, char** argv)
     std::printf ("Heap allocations on the audio thread in steady state (messages delivered between blocks): %zu\n",
                  steadyAllocations);
     std::printf ("Ratios within target: %s\n", allWithinTarget ? "yes" : "no");
+
+    if (only.isEmpty() || juce::String (passThrough().name).contains (only))
+        std::printf ("Pass-through cost per control period above bare Csound: at most %.3f us "
+                     "(target: at most %.1f us; %s)\n",
+                     passThroughExcess, passThroughLimitMicroseconds,
+                     passThroughExcess <= passThroughLimitMicroseconds ? "within target" : "not within target");
 
     // Reloads during playback: the synthesiser, with a few widgets that each
     // load initialises, then with 2,000 of them (host parameters, each

@@ -581,9 +581,7 @@ private:
     static void messageCallback (CSOUND* csound, int attributes, const char* format, va_list args);
     void storeEngineMessage (EngineSlot* slot, int attributes, const char* text, int length) noexcept;
 
-    // Records input frames given to the running engine, and fades out what
-    // a replaced engine had still to play (audio thread).
-    void recordInputHistory (EngineSlot& slot, const MYFLT* frames, int count) noexcept;
+    // Fades out what a replaced engine had still to play (audio thread).
     template <typename Sample>
     void fadeOutReplaced (EngineSlot& slot, Sample* const* outputs, int numOut, int start, int count, MYFLT scale) noexcept;
 
@@ -597,13 +595,14 @@ private:
     void cacheTransportChannels (EngineSlot& slot);
     void writeTransportChannels (EngineSlot& slot, const juce::AudioPlayHead::CurrentPositionInfo& info);
     void storeTransportValues (EngineSlot& slot, const MYFLT (&values)[numTransportChannels]);
+    void storeTransportValuesByName (EngineSlot& slot, const MYFLT (&values)[numTransportChannels]);
     static void getTransportValues (const juce::AudioPlayHead::CurrentPositionInfo& info,
                                     MYFLT (&values)[numTransportChannels]);
     bool readPlayHead (juce::AudioPlayHead::CurrentPositionInfo& info);
     void publishBlockTransport (bool valid) noexcept;
     std::optional<juce::AudioPlayHead::CurrentPositionInfo> getLastBlockTransport() const;
     void compileEncryptedSections (EngineSlot& slot, const juce::String& documentText);
-    int runControlPeriod();
+    int runControlPeriod (EngineSlot& slot);
     // One control period of the slot's engine; adds Notice bits for a stop
     // or for samples replaced. Non-zero when the performance stopped.
     int performControlPeriod (EngineSlot& slot, int& notices);

@@ -12,17 +12,51 @@
 
 namespace
 {
+// The loops that run for every sample are compiled twice: for the base
+// instruction set, and with AVX2 (twice as many samples an instruction) for
+// processors that have it, chosen once a block.
+#if defined(__x86_64__) && defined(__GNUC__)
+ #define VORRIST_SAMPLE_LOOP inline __attribute__ ((always_inline))
+ #define VORRIST_WIDE_SAMPLE_LOOP __attribute__ ((target ("avx2")))
+
+bool hasWideVectors() noexcept
+{
+    static const bool has = __builtin_cpu_supports ("avx2") != 0;
+    return has;
+}
+#else
+ #define VORRIST_SAMPLE_LOOP inline
+ #define VORRIST_WIDE_SAMPLE_LOOP
+
+constexpr bool hasWideVectors() noexcept { return false; }
+#endif
+
 // Host channels into interleaved engine frames of `stride` channels, scaled;
-// frame channels from numChannels on are silent. Stereo and mono have loops
-// of their own that the compiler can vectorise.
+// frame channels from numChannels on are silent. The same frames also go to
+// `copy` unless it is null. Stereo and mono have loops of their own that the
+// compiler can vectorise.
 template <typename Sample>
-void writeFrames (const Sample* const* channels, int numChannels, int start, int count, MYFLT* __restrict frames,
-                  int stride, MYFLT scale) noexcept
+VORRIST_SAMPLE_LOOP void writeFrames (const Sample* const* channels, int numChannels, int start, int count,
+                                      MYFLT* __restrict frames, int stride, MYFLT scale,
+                                      MYFLT* __restrict copy) noexcept
 {
     if (numChannels == 2 && stride == 2)
     {
         const auto* __restrict left = channels[0] + start;
         const auto* __restrict right = channels[1] + start;
+
+        if (copy != nullptr)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                const auto l = static_cast<MYFLT> (left[i]) * scale;
+                const auto r = static_cast<MYFLT> (right[i]) * scale;
+                frames[2 * i] = copy[2 * i] = l;
+                frames[2 * i + 1] = copy[2 * i + 1] = r;
+            }
+
+            return;
+        }
 
         for (int i = 0; i < count; ++i)
         {
@@ -36,6 +70,14 @@ void writeFrames (const Sample* const* channels, int numChannels, int start, int
     if (numChannels == 1 && stride == 1)
     {
         const auto* __restrict mono = channels[0] + start;
+
+        if (copy != nullptr)
+        {
+            for (int i = 0; i < count; ++i)
+                frames[i] = copy[i] = static_cast<MYFLT> (mono[i]) * scale;
+
+            return;
+        }
 
         for (int i = 0; i < count; ++i)
             frames[i] = static_cast<MYFLT> (mono[i]) * scale;
@@ -58,6 +100,9 @@ void writeFrames (const Sample* const* channels, int numChannels, int start, int
                 frames[i * stride + channel] = 0;
         }
     }
+
+    if (copy != nullptr)
+        std::memcpy (copy, frames, sizeof (MYFLT) * static_cast<size_t> (count) * static_cast<size_t> (stride));
 }
 
 // An engine sample scaled for the host; 0 where that is not a finite number
@@ -72,8 +117,8 @@ Sample toHostSample (MYFLT frame, MYFLT scale) noexcept
 // Interleaved engine frames of `stride` channels into the first numChannels
 // host channels, scaled.
 template <typename Sample>
-void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* channels, int numChannels, int start,
-                 int count, MYFLT scale) noexcept
+VORRIST_SAMPLE_LOOP void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* channels,
+                                     int numChannels, int start, int count, MYFLT scale) noexcept
 {
     if (numChannels == 2 && stride == 2)
     {
@@ -96,6 +141,60 @@ void readFrames (const MYFLT* __restrict frames, int stride, Sample* const* chan
         for (int i = 0; i < count; ++i)
             destination[i] = toHostSample<Sample> (frames[i * stride + channel], scale);
     }
+}
+
+// One stretch of a block: host input into the engine's input frames (and
+// into `copy` unless it is null), and the engine's output frames (of the
+// previous control period) out to the host.
+template <typename Sample>
+VORRIST_SAMPLE_LOOP void exchangeFrames (const Sample* const* inputs, int numIn, MYFLT* inFrames, int inStride,
+                                         MYFLT inScale, MYFLT* copy, const MYFLT* outFrames, int outStride,
+                                         Sample* const* outputs, int numOut, MYFLT outScale, int start,
+                                         int count) noexcept
+{
+    writeFrames (inputs, numIn, start, count, inFrames, inStride, inScale, copy);
+    readFrames (outFrames, outStride, outputs, numOut, start, count, outScale);
+}
+
+template <typename Sample>
+VORRIST_WIDE_SAMPLE_LOOP void exchangeFramesWide (const Sample* const* inputs, int numIn, MYFLT* inFrames, int inStride,
+                                                  MYFLT inScale, MYFLT* copy, const MYFLT* outFrames, int outStride,
+                                                  Sample* const* outputs, int numOut, MYFLT outScale, int start,
+                                                  int count) noexcept
+{
+    exchangeFrames (inputs, numIn, inFrames, inStride, inScale, copy, outFrames, outStride, outputs, numOut, outScale,
+                    start, count);
+}
+
+// Below this many frames the wide loops would not pay for their call.
+constexpr int wideFramesMinimum = 8;
+
+// Whether any of the samples is infinite or NaN, found with integer
+// operations on the exponent bits, which vectorise: adding one to the
+// lowest exponent bit carries into the sign bit only when every exponent
+// bit is set.
+VORRIST_SAMPLE_LOOP bool hasNonFiniteSamples (const MYFLT* samples, int count) noexcept
+{
+    static_assert (sizeof (MYFLT) == sizeof (std::uint64_t));
+    constexpr std::uint64_t exponentBits = 0x7ff0000000000000ull;
+    constexpr std::uint64_t lowestExponentBit = 0x0010000000000000ull;
+    constexpr std::uint64_t signBit = 0x8000000000000000ull;
+    std::uint64_t found = 0;
+
+#pragma GCC unroll 4
+    for (int i = 0; i < count; ++i)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        found |= (bits & exponentBits) + lowestExponentBit;
+    }
+
+    return (found & signBit) != 0;
+}
+
+VORRIST_WIDE_SAMPLE_LOOP bool hasNonFiniteSamplesWide (const MYFLT* samples, int count) noexcept
+{
+    return hasNonFiniteSamples (samples, count);
 }
 
 // Removes the widgets that an orchestra made from the tree its engine
@@ -284,19 +383,29 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
     {
         const auto numIn = juce::jmin (engine.numCsoundInputChannels, hostInputs, engine.engineInputChannels);
         const auto numOut = juce::jmin (engine.numCsoundOutputChannels, hostOutputs, engine.engineOutputChannels);
+        const auto inputStride = engine.engineInputChannels;
+        const auto outputStride = engine.engineOutputChannels;
+        auto* const engineInputs = engine.csoundInputBuffer;
+        const auto* const engineOutputs = engine.csoundOutputBuffer;
+        // The input history, a ring of a power of two frames.
+        static_assert ((EngineSlot::historyFrames & (EngineSlot::historyFrames - 1)) == 0);
+        auto* const history = inputStride > 0 && ! engine.inputHistory.empty() ? engine.inputHistory.data() : nullptr;
+        auto historyNext = engine.historyNext;
+        int recorded = 0;
+        const auto wide = hasWideVectors();
         const auto inputScale = static_cast<MYFLT> (engine.zeroDbfs);
         const auto outputScale = static_cast<MYFLT> (1.0 / engine.zeroDbfs);
-        auto& sampleIndex = engine.sampleIndex;
         const auto* const* inputs = buffer.getArrayOfReadPointers();
         auto* const* outputs = buffer.getArrayOfWritePointers();
         auto midiEvent = midiMessages.findNextSamplePosition (0);
         const auto midiEnd = midiMessages.cend();
+        auto index = engine.sampleIndex;
 
         for (int start = 0; start < numSamples;)
         {
-            if (sampleIndex >= ksmps)
+            if (index >= ksmps)
             {
-                if (runControlPeriod() != 0)
+                if (runControlPeriod (engine) != 0)
                 {
                     // The score ended, the orchestra exited or the engine
                     // failed: silence from here on, until the next
@@ -309,10 +418,10 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
                     break;
                 }
 
-                sampleIndex = 0;
+                index = 0;
             }
 
-            const auto end = juce::jmin (numSamples, start + ksmps - sampleIndex);
+            const auto end = juce::jmin (numSamples, start + ksmps - index);
 
             // MIDI in: the events of these samples, for the next control period.
             for (; midiEvent != midiEnd && (*midiEvent).samplePosition < end; ++midiEvent)
@@ -324,20 +433,51 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
             }
 
             // Audio in, interleaved with the engine's channel count as stride;
-            // engine channels the host does not have get silence. Audio out
-            // comes from the previous control period.
+            // engine channels the host does not have get silence. The input
+            // also goes to the engine's history, in at most two pieces
+            // around the end of its ring. Audio out comes from the previous
+            // control period.
             const auto count = end - start;
-            writeFrames (inputs, numIn, start, count, engine.csoundInputBuffer + sampleIndex * engine.engineInputChannels,
-                         engine.engineInputChannels, inputScale);
-            readFrames (engine.csoundOutputBuffer + sampleIndex * engine.engineOutputChannels, engine.engineOutputChannels,
-                        outputs, numOut, start, count, outputScale);
-            recordInputHistory (engine, engine.csoundInputBuffer + sampleIndex * engine.engineInputChannels, count);
+
+            for (int done = 0; done < count;)
+            {
+                const auto piece = history != nullptr ? juce::jmin (count - done, EngineSlot::historyFrames - historyNext)
+                                                      : count - done;
+                auto* const frames = engineInputs + (index + done) * inputStride;
+                auto* const copy = history != nullptr ? history + historyNext * inputStride : nullptr;
+                const auto* const played = engineOutputs + (index + done) * outputStride;
+
+                if (wide && piece >= wideFramesMinimum)
+                    exchangeFramesWide (inputs, numIn, frames, inputStride, inputScale, copy, played, outputStride,
+                                        outputs, numOut, outputScale, start + done, piece);
+                else
+                    exchangeFrames (inputs, numIn, frames, inputStride, inputScale, copy, played, outputStride, outputs,
+                                    numOut, outputScale, start + done, piece);
+
+                if (history != nullptr)
+                {
+                    historyNext = (historyNext + piece) & (EngineSlot::historyFrames - 1);
+                    recorded += piece;
+                }
+
+                done += piece;
+            }
 
             if (engine.fadePosition < engine.fadeLength)
                 fadeOutReplaced (engine, outputs, numOut, start, count, outputScale);
 
-            sampleIndex += end - start;
+            index += count;
             start = end;
+        }
+
+        engine.sampleIndex = index;
+
+        if (history != nullptr)
+        {
+            engine.historyNext = historyNext;
+
+            if (engine.historyFilled < EngineSlot::historyFrames)
+                engine.historyFilled = juce::jmin (EngineSlot::historyFrames, engine.historyFilled + recorded);
         }
 
         // Host outputs the engine does not feed. Cleared last, since such a
@@ -350,25 +490,6 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
 
     // Host MIDI is consumed; only the engine's MIDI goes out.
     handMidiToHost (midiMessages, hostMidiBytes);
-}
-
-void EngineProcessor::recordInputHistory (EngineSlot& slot, const MYFLT* frames, int count) noexcept
-{
-    const auto channels = slot.engineInputChannels;
-
-    if (channels <= 0 || slot.inputHistory.empty())
-        return;
-
-    for (int done = 0; done < count;)
-    {
-        const auto chunk = juce::jmin (count - done, EngineSlot::historyFrames - slot.historyNext);
-        std::memcpy (slot.inputHistory.data() + slot.historyNext * channels, frames + done * channels,
-                     sizeof (MYFLT) * static_cast<size_t> (chunk * channels));
-        slot.historyNext = (slot.historyNext + chunk) % EngineSlot::historyFrames;
-        done += chunk;
-    }
-
-    slot.historyFilled = juce::jmin (EngineSlot::historyFrames, slot.historyFilled + count);
 }
 
 template <typename Sample>
@@ -444,9 +565,8 @@ void EngineProcessor::handMidiToHost (juce::MidiBuffer& midiMessages, int bytesT
     midiOutputBuffer.swapWith (midiOutputSpare);
 }
 
-int EngineProcessor::runControlPeriod()
+int EngineProcessor::runControlPeriod (EngineSlot& engine)
 {
-    auto& engine = *runningEngine;
     int notices = 0;
     const auto result = performControlPeriod (engine, notices);
 
@@ -456,7 +576,7 @@ int EngineProcessor::runControlPeriod()
     if (result != 0)
         return result;
 
-    if (guiUpdateMode != 0)
+    if (guiUpdateMode.load (std::memory_order_relaxed) != 0)
     {
         if (engine.guiCycles > guiRefreshRate)
         {
@@ -471,7 +591,13 @@ int EngineProcessor::runControlPeriod()
         }
     }
 
-    sendHostDataToCsound();
+    // The host's position is read after the block's first control period;
+    // the later ones write the same values again.
+    if (blockTransport == TransportState::valid)
+        storeTransportValues (engine, blockTransportValues);
+    else if (blockTransport == TransportState::unread)
+        sendHostDataToCsound();
+
     return 0;
 }
 
@@ -512,21 +638,11 @@ int EngineProcessor::performControlPeriod (EngineSlot& slot, int& notices)
 bool EngineProcessor::replaceNonFiniteOutput (EngineSlot& slot) noexcept
 {
     // Infinities and NaNs (an orchestra dividing by zero) would reach the
-    // host and can silence a whole mix bus. Found with integer tests on the
-    // exponent bits, which vectorise; replaced only when there are any.
+    // host and can silence a whole mix bus: replaced only when there are any.
     auto* frames = slot.csoundOutputBuffer;
     const auto count = slot.csoundKsmps * slot.engineOutputChannels;
-    constexpr std::uint64_t exponentBits = 0x7ff0000000000000ull;
-    std::uint64_t found = 0;
 
-    for (int i = 0; i < count; ++i)
-    {
-        std::uint64_t bits;
-        std::memcpy (&bits, frames + i, sizeof (bits));
-        found |= static_cast<std::uint64_t> ((bits & exponentBits) == exponentBits);
-    }
-
-    if (found == 0)
+    if (! (hasWideVectors() ? hasNonFiniteSamplesWide (frames, count) : hasNonFiniteSamples (frames, count)))
         return false;
 
     for (int i = 0; i < count; ++i)

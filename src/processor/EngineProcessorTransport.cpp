@@ -4,6 +4,8 @@
 
 #include "Identifiers.h"
 
+#include <algorithm>
+
 
 namespace
 {
@@ -46,6 +48,16 @@ void EngineProcessor::sendHostDataToCsound()
 
 void EngineProcessor::publishBlockTransport (bool valid) noexcept
 {
+    // Only this thread writes what is published, so it compares without the
+    // lock: a transport that stands still takes it no more.
+    const auto state = valid ? TransportState::valid : TransportState::absent;
+
+    if (state == lastTransportState
+        && (! valid
+            || std::equal (std::begin (blockTransportValues), std::end (blockTransportValues),
+                           std::begin (lastTransportValues))))
+        return;
+
     // The audio thread never waits: while a reader holds the lock, this
     // block's values are not kept (the next block's will be).
     const juce::SpinLock::ScopedTryLockType lock (lastTransportLock);
@@ -56,7 +68,7 @@ void EngineProcessor::publishBlockTransport (bool valid) noexcept
     if (valid)
         std::copy (std::begin (blockTransportValues), std::end (blockTransportValues), std::begin (lastTransportValues));
 
-    lastTransportState = valid ? TransportState::valid : TransportState::absent;
+    lastTransportState = state;
 }
 
 std::optional<juce::AudioPlayHead::CurrentPositionInfo> EngineProcessor::getLastBlockTransport() const
@@ -129,13 +141,30 @@ void EngineProcessor::writeTransportChannels (EngineSlot& slot, const juce::Audi
 
 void EngineProcessor::storeTransportValues (EngineSlot& slot, const MYFLT (&values)[numTransportChannels])
 {
+    // Written after every control period: the channels found at the compile
+    // take plain stores, any other is written by name.
+    bool byName = false;
+
+#pragma GCC unroll 8
     for (int i = 0; i < numTransportChannels; ++i)
     {
-        if (slot.transportChannels[i] != nullptr)
-            storeChannelValue (slot.transportChannels[i], values[i]);
+        if (auto* channel = slot.transportChannels[i])
+            storeChannelValue (channel, values[i]);
         else
-            slot.csound->SetControlChannel (transportChannelNames[i]->toRawUTF8(), values[i]);
+            byName = true;
     }
+
+    if (byName)
+        storeTransportValuesByName (slot, values);
+}
+
+// Kept out of line: the stores above then need no registers saved.
+__attribute__ ((noinline)) void EngineProcessor::storeTransportValuesByName (EngineSlot& slot,
+                                                                             const MYFLT (&values)[numTransportChannels])
+{
+    for (int i = 0; i < numTransportChannels; ++i)
+        if (slot.transportChannels[i] == nullptr)
+            slot.csound->SetControlChannel (transportChannelNames[i]->toRawUTF8(), values[i]);
 }
 
 void EngineProcessor::cacheTransportChannels (EngineSlot& slot)

@@ -39,6 +39,10 @@ private:
         template <typename Sink>
         void popAll (Sink&& sink) noexcept
         {
+            // Most calls find nothing: they leave the read position alone.
+            if (fifo.getNumReady() == 0)
+                return;
+
             fifo.read (fifo.getNumReady()).forEach ([this, &sink] (int index)
                                                     { sink (items[(size_t) index].bytes, items[(size_t) index].size); });
         }

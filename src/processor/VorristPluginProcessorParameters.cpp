@@ -225,7 +225,10 @@ void VorristPluginProcessor::writeParameterChannel (const HostParameter& paramet
 
 void VorristPluginProcessor::writePendingParameterChannels()
 {
-    if (getRunningCsound() == nullptr || ! parameterChannelsPending.exchange (false))
+    // Read before it is taken: most blocks find nothing pending, and a plain
+    // read costs them no locked instruction.
+    if (getRunningCsound() == nullptr || ! parameterChannelsPending.load (std::memory_order_relaxed)
+        || ! parameterChannelsPending.exchange (false))
         return;
 
     for (auto* wrapper : vorristParameters)
