@@ -12,9 +12,11 @@
 // thread waited for the callback lock: a document of a few widgets, then one
 // of 2,000.
 //
-// Each row also gives the CPU time per control period (us/k) of both, and a
-// line says how much more the pass-through orchestra's control period costs
-// through the processor than in bare Csound at most (target: 0.2 us).
+// Each row also gives the CPU time per control period (us/k) of both. The
+// synthesiser's target is a ratio: the processor adds next to nothing to real
+// work. The pass-through's is what a control period costs through the
+// processor beyond bare Csound (at most 0.2 us): bare Csound copies no audio
+// in or out and takes no lock, so a ratio of its near-zero cost says little.
 //
 // Usage: vorrist_processor_benchmark [seconds of audio per run, default 10]
 //                                    [text the orchestra's name must contain]
@@ -67,9 +69,9 @@ struct Orchestra
     const char* name;
     juce::String body;
     juce::String score;
-    double target;
+    double target; // the highest ratio; for the pass-through, unused
     double audioScale; // seconds of audio per run, relative to the command line's
-    bool passesThrough = false;
+    bool passesThrough = false; // judged by its cost per control period beyond bare Csound
 };
 
 juce::String makeDocument (const Orchestra& orchestra, int ksmps, const juce::String& options = {})
@@ -82,7 +84,7 @@ juce::String makeDocument (const Orchestra& orchestra, int ksmps, const juce::St
 Orchestra passThrough()
 {
     // Costs so little that a run needs much more audio to be measurable.
-    return { "pass-through", "instr 1\na1, a2 ins\nouts a1, a2\nendin", "i1 0 z", 1.25, 20.0, true };
+    return { "pass-through", "instr 1\na1, a2 ins\nouts a1, a2\nendin", "i1 0 z", 0.0, 20.0, true };
 }
 
 // Sixteen held voices: a band-limited saw through a modulated ladder filter.
@@ -440,20 +442,29 @@ int main (int argc, char** argv)
 
                 const auto audio = static_cast<double> (numBlocks) * blockSize / sampleRate;
                 const auto ratio = processorBest / bareBest;
-                allWithinTarget = allWithinTarget && ratio <= orchestra.target;
                 steadyAllocations += allocations;
 
                 // The same CPU time per control period (us/k), in microseconds.
                 const auto periods = audio * sampleRate / ksmps;
                 const auto processorPeriod = 1.0e6 * processorBest / periods;
                 const auto barePeriod = 1.0e6 * bareBest / periods;
+                const auto target = orchestra.passesThrough
+                                        ? juce::String::formatted ("+%.2fus", passThroughLimitMicroseconds)
+                                        : juce::String (orchestra.target, 2);
 
                 if (orchestra.passesThrough)
+                {
                     passThroughExcess = std::max (passThroughExcess, processorPeriod - barePeriod);
+                    allWithinTarget = allWithinTarget && processorPeriod - barePeriod <= passThroughLimitMicroseconds;
+                }
+                else
+                {
+                    allWithinTarget = allWithinTarget && ratio <= orchestra.target;
+                }
 
-                std::printf ("%-22s %6d %6d %14.2f %14.2f %7.3f %7.2f %14.3f %14.3f %12zu\n", orchestra.name, ksmps,
+                std::printf ("%-22s %6d %6d %14.2f %14.2f %7.3f %7s %14.3f %14.3f %12zu\n", orchestra.name, ksmps,
                              blockSize, 1000.0 * processorBest / audio, 1000.0 * bareBest / audio, ratio,
-                             orchestra.target, processorPeriod, barePeriod, allocations);
+                             target.toRawUTF8(), processorPeriod, barePeriod, allocations);
                 std::fflush (stdout);
             }
         }
@@ -480,7 +491,8 @@ int main (int argc, char** argv)
     std::printf ("\nMIDI in and out, block 256: %d events out, %zu allocations\n", midi.midiEventsOut, midi.allocations);
     std::printf ("Heap allocations on the audio thread in steady state (messages delivered between blocks): %zu\n",
                  steadyAllocations);
-    std::printf ("Ratios within target: %s\n", allWithinTarget ? "yes" : "no");
+    std::printf ("Within target (the pass-through per control period, the others by ratio): %s\n",
+                 allWithinTarget ? "yes" : "no");
 
     if (only.isEmpty() || juce::String (passThrough().name).contains (only))
         std::printf ("Pass-through cost per control period above bare Csound: at most %.3f us "
