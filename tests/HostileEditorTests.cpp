@@ -766,11 +766,7 @@ TEST (HostileEditorDocuments, Vst3OpensTheEditorOnEachWhileAudioPlays)
             std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
             ASSERT_NE (editor, nullptr);
 
-            juce::Component window;
-            window.setBounds (40, 30, editor->getWidth(), editor->getHeight());
-            window.addAndMakeVisible (*editor);
-            window.addToDesktop (0);
-            window.setVisible (true);
+            TestSupport::HostWindow window (*editor, 40, 30);
             TestSupport::runMessageLoop (1500);
 
             const auto shown = ScreenCapture::grabShown (*editor);

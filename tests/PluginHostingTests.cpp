@@ -469,11 +469,7 @@ TEST (PluginHosting, Vst3EditorShowsTheExampleFormAndNothingElse)
     EXPECT_EQ (editor->getHeight(), 190);
 
     // A window of the host at a known place on the screen, holding the editor.
-    juce::Component window;
-    window.setBounds (40, 30, editor->getWidth(), editor->getHeight());
-    window.addAndMakeVisible (*editor);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    TestSupport::HostWindow window (*editor, 40, 30);
     TestSupport::runMessageLoop (2000);
 
     const auto shown = ScreenCapture::grabShown (*editor);
@@ -880,13 +876,9 @@ TEST (PluginHostingRealInput, BothFormatsKeepAStringChoiceMadeInTheEditor)
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
-        juce::Component window;
         // Away from the corner where other tests that share the display
         // show their windows: the clicks are real ones.
-        window.setBounds (700, 560, editor->getWidth(), editor->getHeight());
-        window.addAndMakeVisible (*editor);
-        window.addToDesktop (0);
-        window.setVisible (true);
+        TestSupport::HostWindow window (*editor, 700, 560);
         EXPECT_TRUE (waitFor ([&] { return std::abs (level.load() - 0.2f) < 1.0e-5f; }, 20000))
             << "beta, as the document gives it, not " << level.load();
         TestSupport::runMessageLoop (500);
@@ -1079,11 +1071,7 @@ TEST (PluginHosting, Vst3DisplaysFollowTheOrchestraWhileTheHostPlays)
     ASSERT_NE (editor, nullptr);
     // A window of the host, in a corner of the screen that the windows of
     // the tests running beside this one leave free.
-    juce::Component window;
-    window.setBounds (740, 560, editor->getWidth(), editor->getHeight());
-    window.addAndMakeVisible (*editor);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    TestSupport::HostWindow window (*editor, 740, 560);
     TestSupport::runMessageLoop (1500);
 
     const auto green = [] (juce::Colour c) { return c.getGreen() > 120 && c.getRed() < 100 && c.getBlue() < 100; };

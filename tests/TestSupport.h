@@ -4,6 +4,7 @@
 // a scratch folder and the X error handler of a host.
 
 #include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
 #include <optional>
@@ -170,4 +171,15 @@ inline void ignoreXErrors()
         if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
             setHandler ([] (void*, void*) { return 0; });
 }
+// A window of the host holding a plug-in's editor, on the desktop at (x, y).
+struct HostWindow : juce::Component
+{
+    HostWindow (juce::Component& editor, int x, int y)
+    {
+        setBounds (x, y, editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+        addToDesktop (0);
+        setVisible (true);
+    }
+};
 } // namespace TestSupport
