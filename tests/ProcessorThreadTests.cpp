@@ -271,3 +271,60 @@ TEST (ProcessorThreads, DestructionWaitsForMessageThreadWorkThatAlreadyRuns)
 
     EXPECT_FALSE (outcome.sawDestruction) << "the work ran to its end before the processor went";
 }
+
+TEST (ProcessorThreads, ReleasedOnAHostThreadWhileItsTimersRunOnTheMessageThread)
+{
+    // The host makes and releases instances on a thread of its own while the
+    // message thread runs their timers, as the LV2 wrapper does: a timer
+    // callback that the message thread has begun may not outlive the
+    // instance (the sanitizer builds see it if it does). A timer of the
+    // same period, started with each instance, shows that the message
+    // thread ran timers while the instance lived.
+    struct Probe : juce::Timer
+    {
+        void timerCallback() override { ++calls; }
+        std::atomic<int> calls { 0 };
+    };
+
+    ScratchFolder folder;
+    const auto document = folder.write ("Timers.csd", toneDocument);
+    LogCapture quiet;
+    constexpr int instances = 12;
+    std::vector<std::unique_ptr<Probe>> probes; // destroyed on the message thread
+    std::atomic<bool> done { false };
+    std::atomic<int> instancesBesideTimers { 0 };
+
+    for (int i = 0; i < instances; ++i)
+        probes.push_back (std::make_unique<Probe>());
+
+    std::thread host ([&]
+    {
+        for (int i = 0; i < instances; ++i)
+        {
+            auto processor = VorristPluginProcessor::createForDocument (document);
+            auto& probe = *probes[static_cast<size_t> (i)];
+            probe.startTimer (20);
+            const auto wanted = 2 + i % 3;
+            const auto start = Clock::now();
+
+            while (probe.calls < wanted && Clock::now() - start < std::chrono::seconds (10))
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            if (probe.calls >= wanted)
+                ++instancesBesideTimers;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (i % 7));
+            processor.reset();
+            probe.stopTimer();
+        }
+
+        done = true;
+    });
+
+    while (! done)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    host.join();
+    EXPECT_EQ (instancesBesideTimers.load(), instances) << "the message thread ran timers while each instance lived";
+}

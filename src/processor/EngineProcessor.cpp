@@ -74,11 +74,30 @@ void EngineProcessor::stopMessageThreadWork()
 {
     {
         const juce::ScopedLock lock (messageThreadWorkLock);
+
+        if (messageThreadWorkStopped)
+            return;
+
         messageThreadWorkStopped = true;
     }
 
     if (requestTimer != nullptr)
         requestTimer->stopTimer();
+
+    // Messages run one after another: once a message posted now has run,
+    // whatever the message thread was doing (a pass over the timers among
+    // them) is over. A message thread that does not run messages (blocked,
+    // or waiting for this thread) is waited for a second at most.
+    auto* const messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread()
+        || messageManager->currentThreadHasLockedMessageManager())
+        return;
+
+    auto passed = std::make_shared<juce::WaitableEvent>();
+
+    if (juce::MessageManager::callAsync ([passed] { passed->signal(); }))
+        passed->wait (1000);
 }
 
 void EngineProcessor::startRequestTimer()

@@ -393,8 +393,12 @@ protected:
 
     // Message-thread work of this instance (its timers) runs through here.
     // Once stopMessageThreadWork has returned, no such work runs or starts:
-    // destructors call it first, on whatever thread the host releases the
-    // plug-in, and it waits for work that already runs.
+    // destructors call it once their timers are stopped, on whatever thread
+    // the host releases the plug-in, and it waits for work that already
+    // runs. Off the message thread it also waits for the message thread to
+    // end what it is doing: the framework calls a timer's callback with its
+    // timer lock released, so a callback of a timer just stopped may still
+    // be under way there.
     template <typename Work>
     void runMessageThreadWork (Work&& work)
     {

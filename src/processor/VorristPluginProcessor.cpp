@@ -73,12 +73,16 @@ VorristPluginProcessor::VorristPluginProcessor (const juce::File& document, cons
 
 VorristPluginProcessor::~VorristPluginProcessor()
 {
-    // Neither the timer nor a pending update may run once destruction starts,
+    // Neither a timer nor a pending update may run once destruction starts,
     // whatever thread the host releases the plug-in on: a timer callback that
     // already runs is waited for.
-    stopMessageThreadWork();
     stopTimer();
     cancelPendingUpdate();
+
+    for (auto* automator : xyAutomators)
+        automator->stopTimer();
+
+    stopMessageThreadWork();
 
     {
         const juce::ScopedLock lock (getCallbackLock());
