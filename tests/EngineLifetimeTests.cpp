@@ -12,7 +12,22 @@ using namespace EngineTest;
 namespace
 {
 // Input to output, a control period late.
-const juce::String passThroughOrchestra = "ksmps = 32\nnchnls = 2\n0dbfs = 1\ninstr 1\naL, aR ins\nouts aL, aR\nendin";
+juce::String passThroughDocument (int ksmps)
+{
+    return makeDocument ("form size(100, 100)",
+                         "ksmps = " + juce::String (ksmps) + "\nnchnls = 2\n0dbfs = 1\ninstr 1\naL, aR ins\nouts aL, aR\nendin",
+                         "i1 0 z");
+}
+
+// The input the reload tests play: a 441 Hz sine at 44.1 kHz that is never
+// exactly zero at a sample.
+constexpr double sineAmplitude = 0.5;
+constexpr double sineStep = 2.0 * juce::MathConstants<double>::pi * 441.0 / 44100.0;
+
+float sineAt (int i)
+{
+    return static_cast<float> (sineAmplitude * std::sin (sineStep * i + 0.3));
+}
 
 int countOf (const juce::String& text, juce::juce_wchar character)
 {
@@ -28,7 +43,7 @@ int countOf (const juce::String& text, juce::juce_wchar character)
 TEST (EngineLifetimes, ReloadsWhileASinePassesThroughLeaveNoGapAndNoStep)
 {
     ScratchFolder folder;
-    const auto document = folder.write ("PassThrough.csd", makeDocument ("form size(100, 100)", passThroughOrchestra, "i1 0 z"));
+    const auto document = folder.write ("PassThrough.csd", passThroughDocument (32));
 
     LogCapture log;
     auto processor = VorristPluginProcessor::createForDocument (document);
@@ -40,11 +55,7 @@ TEST (EngineLifetimes, ReloadsWhileASinePassesThroughLeaveNoGapAndNoStep)
     processor->prepareToPlay (44100.0, blockSize);
     ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
 
-    // A sine that is never exactly zero at a sample.
-    constexpr double amplitude = 0.5;
-    constexpr double step = 2.0 * juce::MathConstants<double>::pi * 441.0 / 44100.0;
-    const auto sine = [] (int i) { return static_cast<float> (amplitude * std::sin (step * i + 0.3)); };
-    const auto largestStep = amplitude * step;
+    const auto largestStep = sineAmplitude * sineStep;
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -63,7 +74,7 @@ TEST (EngineLifetimes, ReloadsWhileASinePassesThroughLeaveNoGapAndNoStep)
 
         for (int i = 0; i < blockSize; ++i)
         {
-            const auto value = sine (static_cast<int> (input.size()));
+            const auto value = sineAt (static_cast<int> (input.size()));
             input.push_back (value);
             buffer.setSample (0, i, value);
             buffer.setSample (1, i, value);
@@ -106,15 +117,8 @@ TEST (EngineLifetimes, ReloadsThatChangeTheControlPeriodLeaveNoGapAndNoStep)
 {
     // Each reload alternates the control period between 32 and 48 samples,
     // with blocks of 100 samples: the swaps land at many points of either.
-    const auto documentWith = [] (int ksmps)
-    {
-        return makeDocument ("form size(100, 100)",
-                             "ksmps = " + juce::String (ksmps) + "\nnchnls = 2\n0dbfs = 1\ninstr 1\naL, aR ins\nouts aL, aR\nendin",
-                             "i1 0 z");
-    };
-
     ScratchFolder folder;
-    const auto document = folder.write ("Alternating.csd", documentWith (32));
+    const auto document = folder.write ("Alternating.csd", passThroughDocument (32));
 
     LogCapture log;
     auto processor = VorristPluginProcessor::createForDocument (document);
@@ -122,10 +126,6 @@ TEST (EngineLifetimes, ReloadsThatChangeTheControlPeriodLeaveNoGapAndNoStep)
     constexpr int blockSize = 100;
     processor->prepareToPlay (44100.0, blockSize);
     ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
-
-    constexpr double amplitude = 0.5;
-    constexpr double step = 2.0 * juce::MathConstants<double>::pi * 441.0 / 44100.0;
-    const auto sine = [] (int i) { return static_cast<float> (amplitude * std::sin (step * i + 0.3)); };
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -138,7 +138,7 @@ TEST (EngineLifetimes, ReloadsThatChangeTheControlPeriodLeaveNoGapAndNoStep)
         if (block >= 5 && block % 6 == 5 && swaps.size() < 24)
         {
             const auto ksmps = swaps.size() % 2 == 0 ? 48 : 32;
-            ASSERT_TRUE (document.replaceWithText (documentWith (ksmps)));
+            ASSERT_TRUE (document.replaceWithText (passThroughDocument (ksmps)));
             processor->createCsound (document, false);
             ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
             ASSERT_EQ (processor->inspect().csoundKsmps(), ksmps);
@@ -147,8 +147,8 @@ TEST (EngineLifetimes, ReloadsThatChangeTheControlPeriodLeaveNoGapAndNoStep)
 
         for (int i = 0; i < blockSize; ++i, ++sample)
         {
-            buffer.setSample (0, i, sine (sample));
-            buffer.setSample (1, i, sine (sample));
+            buffer.setSample (0, i, sineAt (sample));
+            buffer.setSample (1, i, sineAt (sample));
         }
 
         midi.clear();
@@ -164,7 +164,7 @@ TEST (EngineLifetimes, ReloadsThatChangeTheControlPeriodLeaveNoGapAndNoStep)
     // period after): no run of silence and no step beyond the sine's own,
     // but for the fade between the two latencies (at most the sine's own
     // step once more).
-    const auto largestStep = amplitude * step * 1.5 + 1.0e-6;
+    const auto largestStep = sineAmplitude * sineStep * 1.5 + 1.0e-6;
 
     for (size_t s = 0; s < swaps.size(); ++s)
     {
