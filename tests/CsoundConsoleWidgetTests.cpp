@@ -322,3 +322,51 @@ TEST (CsoundConsoleWidget, KeepsTheNewestLinesAndCharactersOnly)
     EXPECT_EQ (console.getText().substring (console.getCaretPosition()), "rk\n");
     EXPECT_TRUE (console.getText().endsWith ("a\nmanew\nrk\n"));
 }
+
+// What the console draws: in the monospaced style a line of narrow letters
+// is as long as one of wide letters; in the default font it is far shorter.
+TEST (CsoundConsoleWidget, MonospacedStyleDrawsEqualWidths)
+{
+    struct Case
+    {
+        const char* style;
+        bool monospaced;
+    };
+
+    for (const auto& c : { Case { "monospaced", true }, Case { "", false } })
+    {
+        SCOPED_TRACE (c.style);
+        const EditorTest::LoadedDocument loaded (
+            "form size(320, 120)\ncsoundoutput bounds(10, 10, 300, 100) colour(0, 0, 0) fontColour(255, 255, 255) style(\""
+            + juce::String (c.style) + "\")");
+        auto editor = loaded.openStandardEditor();
+        VorristCsoundConsole* console = nullptr;
+
+        for (auto* widget : editor->getWidgets())
+            if (console == nullptr)
+                console = dynamic_cast<VorristCsoundConsole*> (widget);
+
+        ASSERT_NE (console, nullptr);
+        const auto inkWidth = [console] (const juce::String& line)
+        {
+            console->setText ({});
+            console->insertOutput (line);
+            const auto drawn = DrawingTest::render (*console);
+            DrawingTest::keepSnapshot (drawn, juce::String ("console-") + (console->isMonospacedFont() ? "mono-" : "plain-")
+                                                  + line.substring (0, 1));
+            return DrawingTest::areaWhere (drawn, drawn.getBounds().reduced (2),
+                                           [] (juce::Colour p) { return p.getBrightness() > 0.5f; })
+                .getWidth();
+        };
+
+        const auto narrow = inkWidth ("iiiiiiiiiiiiiiii");
+        const auto wide = inkWidth ("WWWWWWWWWWWWWWWW");
+        ASSERT_GT (wide, 50);
+        const auto ratio = static_cast<float> (narrow) / static_cast<float> (wide);
+
+        if (c.monospaced)
+            EXPECT_GT (ratio, 0.85f) << narrow << " / " << wide;
+        else
+            EXPECT_LT (ratio, 0.5f) << narrow << " / " << wide;
+    }
+}

@@ -5,6 +5,7 @@
 #include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
 #include "VorristEncoder.h"
+#include "WindowInput.h"
 
 namespace
 {
@@ -356,5 +357,56 @@ TEST (EncoderWidget, DialIsDrawnLargeAndSmall)
                    5);
         EXPECT_GT (DrawingTest::countPixels (snapshot, [] (juce::Colour p) { return p.getBlue() > 150 && p.getRed() < 120; }),
                    20);
+    }
+}
+
+// Through the window: after a drag or a wheel step, a click on the value
+// box opens it with the keys; a value the host sends back meanwhile leaves
+// it open, the typed digits are drawn readably on the box's black, and
+// Return keeps the typed value.
+TEST (EncoderWidget, AClickOnTheValueBoxAfterADragOrAWheelTakesTheKeys)
+{
+    for (const auto* worked : { "drag", "wheel" })
+    {
+        SCOPED_TRACE (worked);
+        ShownEncoder shown ("range(0, 10, 1, 1, 1) valueTextBox(1) fontColour(160, 160, 160)");
+        ASSERT_NE (shown.encoder, nullptr);
+        auto& encoder = *shown.encoder;
+        auto& box = encoder.getValueLabel();
+        WindowInput window (*shown.editor);
+        const auto dial = window.centreOf (encoder) - juce::Point<float> (0.0f, 10.0f);
+
+        if (juce::String (worked) == "drag")
+            window.drag (dial, dial - juce::Point<float> (0.0f, 4.0f));
+        else
+            window.wheel (dial, 1.0f);
+
+        ASSERT_GT (encoder.getCurrentValue(), 1.0f);
+
+        window.click (window.centreOf (box));
+        auto* field = box.getCurrentTextEditor();
+        ASSERT_NE (field, nullptr) << "the box opens";
+        EXPECT_TRUE (field->hasKeyboardFocus (false)) << "with the keys";
+
+        // The host's value comes back while the user types.
+        shown.loaded.setWidgetProperty ("e", ids::value, encoder.getCurrentValue() + 1.0f);
+        EditorTest::dispatchPendingMessages();
+        ASSERT_EQ (box.getCurrentTextEditor(), field) << "still open";
+
+        window.type ("7.5");
+        EXPECT_EQ (field->getText(), "7.5");
+        const auto snapshot = EditorTest::snapshotOf (*shown.editor);
+        DrawingTest::keepSnapshot (snapshot, juce::String ("encoder-typing-") + worked);
+        const auto inside = shown.editor->getLocalArea (&box, box.getLocalBounds()).reduced (2);
+        EXPECT_GT (DrawingTest::countPixels (snapshot.getClippedImage (inside),
+                                             [] (juce::Colour p) { return p.getBrightness() > 0.4f; }),
+                   15)
+            << "the typed digits stand out from the black box";
+
+        window.key (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_EQ (box.getCurrentTextEditor(), nullptr);
+        EXPECT_EQ (encoder.getCurrentValue(), 7.5f);
+        EXPECT_EQ (box.getText(), "7.500");
+        EXPECT_EQ (shown.channel(), 7.5f);
     }
 }

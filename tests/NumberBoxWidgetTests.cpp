@@ -6,6 +6,7 @@
 #include "EditorTestHelpers.h"
 #include "HostRecorder.h"
 #include "VorristNumberSlider.h"
+#include "WindowInput.h"
 
 namespace
 {
@@ -255,5 +256,79 @@ TEST (NumberBoxWidget, TheNumberFitsItsBarAndStandsOut)
         {
             EXPECT_EQ (box->getCaption().findColour (juce::Label::textColourId), juce::Colours::black);
         }
+    }
+}
+
+// Captioned number boxes as low as documents make them: a box too low to
+// stack caption and bar puts the caption beside the bar, so both are drawn
+// at least 8 pixels tall; higher boxes stack as `align` says. A click opens
+// the bar for typing, and the value (selected at first) and the typed digits
+// stand out from the dark bar.
+TEST (NumberBoxWidget, LowCaptionedBoxesAndTypedValuesAreReadable)
+{
+    struct Case
+    {
+        int height;
+        const char* align;
+        bool stacked;
+    };
+
+    const Case cases[] {
+        { 16, "above", false }, { 16, "below", false }, { 20, "above", false },
+        { 20, "below", false }, { 30, "above", true },  { 40, "below", true },
+    };
+
+    const juce::Colour bar (40, 40, 40);
+    const auto isCaptionInk = [] (juce::Colour p) { return p.getBrightness() > 0.5f; };
+    const auto isNumberInk = [bar] (juce::Colour p) { return std::abs (p.getBrightness() - bar.getBrightness()) > 0.4f; };
+
+    for (const auto& c : cases)
+    {
+        const auto line = "nslider bounds(10, 10, 120, " + juce::String (c.height) + ") channel(\"n\") range(0, 1000, 440, 1, 1) "
+                          "text(\"Freq\") align(\"" + c.align + "\") colour(40, 40, 40) fontColour(245, 245, 245) textColour(220, 220, 220)";
+        SCOPED_TRACE (line);
+        const LoadedDocument loaded ("form size(200, 100) colour(0, 0, 0)\n" + line);
+        auto editor = loaded.openStandardEditor();
+        auto* box = findNumberBox (*editor, loaded, "n");
+        ASSERT_NE (box, nullptr);
+        const auto caption = box->getCaption().getBounds();
+        const auto slider = box->getSlider().getBounds();
+
+        EXPECT_EQ (caption.getY() != slider.getY(), c.stacked) << caption.toString() << " " << slider.toString();
+        EXPECT_FALSE (caption.intersects (slider));
+        // Before the bar for "above", after it for "below".
+        EXPECT_EQ (caption.getY() < slider.getY() || caption.getX() < slider.getX(), juce::String (c.align) == "above");
+
+        const auto drawn = DrawingTest::render (*box);
+        DrawingTest::keepSnapshot (drawn, "nslider-low-" + juce::String (c.height) + "-" + c.align);
+        EXPECT_GE (DrawingTest::areaWhere (drawn, caption, isCaptionInk).getHeight(), 8) << "caption";
+        EXPECT_GE (DrawingTest::areaWhere (drawn, slider.reduced (2, 1), isNumberInk).getHeight(), 8) << "number";
+
+        // Typing, through the window.
+        WindowInput window (*editor);
+        window.click (window.centreOf (box->getSlider()));
+        auto* field = [box]() -> juce::TextEditor*
+        {
+            for (auto* child : box->getSlider().getChildren())
+                if (auto* label = dynamic_cast<juce::Label*> (child))
+                    return label->getCurrentTextEditor();
+
+            return nullptr;
+        }();
+        ASSERT_NE (field, nullptr) << "a click opens the bar for typing";
+        ASSERT_EQ (field->getHighlightedText(), "440");
+
+        const auto barArea = editor->getLocalArea (&box->getSlider(), box->getSlider().getLocalBounds().reduced (2, 1));
+        const auto selected = EditorTest::snapshotOf (*editor).getClippedImage (barArea);
+        DrawingTest::keepSnapshot (selected, "nslider-low-selected-" + juce::String (c.height) + "-" + c.align);
+        EXPECT_GT (DrawingTest::countPixels (selected, isNumberInk), 20) << "the selected value";
+
+        window.type ("55");
+        const auto typed = EditorTest::snapshotOf (*editor).getClippedImage (barArea);
+        DrawingTest::keepSnapshot (typed, "nslider-low-typed-" + juce::String (c.height) + "-" + c.align);
+        EXPECT_GT (DrawingTest::countPixels (typed, isNumberInk), 20) << "the typed digits";
+
+        window.key (juce::KeyPress (juce::KeyPress::returnKey));
+        EXPECT_EQ (box->getSlider().getValue(), 55.0);
     }
 }

@@ -8,6 +8,7 @@
 #include "VorristTextBox.h"
 #include "ShownText.h"
 #include "VorristTextEditor.h"
+#include "WindowInput.h"
 
 #include <sys/stat.h>
 
@@ -452,4 +453,141 @@ TEST (TextEditor, RefusedFilesLeaveTheTreeText)
 
     EXPECT_TRUE (log.text().contains ("pipe")) << log.text();
     EXPECT_TRUE (log.text().contains ("huge.txt")) << log.text();
+}
+
+//==============================================================================
+// Keys through the window on fields whose text must stay: read-only by the
+// line, locked by a double click, and cut because it is too long to draw.
+// The arrows never change them, and what the channel and the tree hold
+// stays whole; on an editable field an empty history leaves the text.
+TEST (TextEditor, ArrowKeysNeverChangeAReadOnlyLockedOrCutField)
+{
+    const auto tooLong = juce::String::repeatedString ("a", ShownText::maxLineLength + 500) + "\nend";
+
+    struct Case
+    {
+        const char* name;
+        const char* attributes;
+        juce::String written; // by the orchestra after the build; empty: none
+        bool lockByDoubleClick;
+        bool readOnly;
+    };
+
+    const Case cases[] {
+        { "read-only by the line", "readOnly(1) text(\"kept\")", {}, false, true },
+        { "cut, too long to draw", "", tooLong, false, true },
+        { "locked by a double click", "doubleClickTogglesEdit(1) text(\"kept\")", {}, true, true },
+        { "editable, nothing sent yet", "text(\"kept\")", {}, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorOnForm shown (c.attributes);
+        ASSERT_NE (shown.widget, nullptr);
+
+        if (c.written.isNotEmpty())
+            shown.set (ids::text, c.written);
+
+        const auto whole = shown.treeText();
+        const auto fieldText = shown.widget->getField().getText();
+        WindowInput window (*shown.editor);
+        const auto field = window.centreOf (shown.widget->getField());
+
+        if (c.lockByDoubleClick)
+        {
+            // A sent text first, so that the history has something to show.
+            window.click (field);
+            window.key (returnKey);
+            window.doubleClick (field);
+        }
+
+        window.click (field);
+        ASSERT_TRUE (shown.widget->getField().hasKeyboardFocus (false));
+        ASSERT_EQ (shown.widget->getField().isReadOnly(), c.readOnly);
+
+        for (const auto& key : { upKey, downKey, upKey, upKey })
+        {
+            window.key (key);
+            EXPECT_EQ (shown.widget->getField().getText(), fieldText);
+        }
+
+        EXPECT_EQ (shown.widget->getField().isReadOnly(), c.readOnly) << "still locked";
+        EXPECT_EQ (shown.widget->isShowingCutText(), c.written.isNotEmpty());
+
+        if (! c.readOnly)
+            continue;
+
+        // Typing does nothing; Return sends nothing new.
+        window.type ("abc");
+        window.key (returnKey);
+        EXPECT_EQ (shown.widget->getField().getText(), fieldText);
+        EXPECT_EQ (shown.treeText(), whole);
+        EXPECT_EQ (shown.loaded.getString ("msg"), whole);
+        EXPECT_EQ (shown.widget->getText(), whole);
+    }
+}
+
+// A text of many lines, from a file the document names, opens at its first
+// line, in a single-line field as in a wrapping one; the wheel scrolls it
+// without scroll bars and Ctrl+Home brings the first line back, also on a
+// read-only field. A single-line field still sends on Return.
+TEST (TextEditor, AManyLinedTextOpensAtItsStartAndScrolls)
+{
+    juce::String lines;
+
+    for (int i = 1; i <= 300; ++i)
+        lines << "line " << i << "\n";
+
+    for (const auto* attributes : { "", "wrap(1)", "readOnly(1)", "scrollbars(1)" })
+    {
+        SCOPED_TRACE (attributes);
+        const LoadedDocument loaded ("form size(300, 100)\ntexteditor bounds(10, 10, 280, 80) channel(\"msg\") "
+                                     "file(\"long.txt\") "
+                                     + juce::String (attributes));
+        loaded.folder.folder.getChildFile ("long.txt").replaceWithText (lines, false, false, "\n");
+        loaded.processor->createCsound (loaded.document, false);
+        auto editor = loaded.openStandardEditor();
+        const auto name = W::getStringProp (loaded.processor->getWidgetTree().getChild (1), ids::name);
+        auto* widget = EditorTest::findWidgetOf<VorristTextEditor> (*editor, name);
+        ASSERT_NE (widget, nullptr);
+        auto& field = widget->getField();
+        ASSERT_EQ (field.getText(), lines);
+
+        WindowInput window (*editor);
+        // The character at the field's top left corner.
+        const auto topCharacter = [&field] { return field.getTextIndexAt (8, 8); };
+        EXPECT_LT (topCharacter(), 7) << "opens at line 1";
+
+        const auto snapshot = EditorTest::snapshotOf (*editor);
+        DrawingTest::keepSnapshot (snapshot, juce::String ("texteditor-long-") + attributes);
+        EXPECT_GT (DrawingTest::countPixels (snapshot.getClippedImage ({ 14, 12, 60, 20 }),
+                                             [] (juce::Colour p) { return p.getBrightness() < 0.3f; }),
+                   10)
+            << "the first line is drawn at the top";
+
+        const auto centre = window.centreOf (field);
+        window.wheel (centre, -1.0f);
+        window.wheel (centre, -1.0f);
+        const auto scrolled = topCharacter();
+        EXPECT_GT (scrolled, 70) << "two wheel steps scroll some lines down";
+        window.wheel (centre, 0.5f);
+        EXPECT_LT (topCharacter(), scrolled) << "and back up";
+
+        window.wheel (centre, -1.0f);
+        window.click (centre);
+        ASSERT_TRUE (field.hasKeyboardFocus (false));
+        window.key (juce::KeyPress (juce::KeyPress::homeKey, juce::ModifierKeys::ctrlModifier, 0));
+        EXPECT_LT (topCharacter(), 7) << "Ctrl+Home shows line 1";
+        EXPECT_EQ (field.getText(), lines);
+
+        if (field.isReadOnly())
+            continue;
+
+        window.type ("x");
+        window.key (returnKey);
+        // Return breaks the line of a wrapping field; a single-line one sends.
+        const auto sent = juce::String (attributes) == "wrap(1)" ? lines : "x" + lines;
+        EXPECT_EQ (W::getStringProp (loaded.processor->getWidgetTree().getChild (1), ids::text), sent);
+    }
 }

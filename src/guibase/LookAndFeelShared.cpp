@@ -313,6 +313,26 @@ void applyLayoutOverrides (const juce::Slider& slider, juce::Slider::SliderLayou
     fourNumbers ("sliderBounds", layout.sliderBounds);
 }
 
+juce::Colour readableOn (juce::Colour wanted, juce::Colour background)
+{
+    if (background.getAlpha() < 128 || wanted.getAlpha() < 128
+        || std::abs (wanted.getPerceivedBrightness() - background.getPerceivedBrightness()) >= 0.25f)
+        return wanted;
+
+    return background.getPerceivedBrightness() >= 0.5f ? juce::Colours::black : juce::Colours::white;
+}
+
+void setEditingColours (juce::Label& label, juce::Colour text, juce::Colour background, juce::Colour highlight)
+{
+    const auto ink = readableOn (text, background);
+    label.setColour (juce::Label::textWhenEditingColourId, ink);
+    label.setColour (juce::Label::backgroundWhenEditingColourId, background);
+    // The label hands its own colours to the field it opens.
+    label.setColour (juce::TextEditor::highlightColourId, highlight);
+    label.setColour (juce::TextEditor::highlightedTextColourId, readableOn (ink, highlight));
+    label.setColour (juce::CaretComponent::caretColourId, ink);
+}
+
 void drawTitleBar (const juce::LookAndFeel& lookAndFeel, juce::DocumentWindow& window, juce::Graphics& g,
                    int w, int h, int titleSpaceX, int titleSpaceW, const juce::Image* icon,
                    bool drawTitleTextOnLeft, float contrast)

@@ -127,6 +127,16 @@ void fillTwoValueThumb (juce::Graphics& g, const juce::Path& shape, float x, flo
 // than four numbers is ignored.
 void applyLayoutOverrides (const juce::Slider& slider, juce::Slider::SliderLayout& layout);
 
+// A text's colour on a background: the wanted one, unless the two are too
+// alike in brightness to read; then black or white, whichever stands out. A
+// transparent background shows what lies behind it: the wanted colour.
+juce::Colour readableOn (juce::Colour wanted, juce::Colour background);
+
+// The colours of the field a label opens for typing: text (and caret) in a
+// colour readable on the background, a selection in highlight with its text
+// readable on it.
+void setEditingColours (juce::Label& label, juce::Colour text, juce::Colour background, juce::Colour highlight);
+
 // A document window's title bar: a vertical gradient of depth contrast,
 // the icon and the window's name.
 void drawTitleBar (const juce::LookAndFeel& lookAndFeel, juce::DocumentWindow& window, juce::Graphics& g,

@@ -36,6 +36,7 @@ public:
     juce::String entry (int index) const { return juce::isPositiveAndBelow (index, entries.size()) ? entries[index] : juce::String(); }
 
     const juce::StringArray& getEntries() const noexcept { return entries; }
+    bool isEmpty() const noexcept { return entries.isEmpty(); }
 
 private:
     juce::StringArray entries;

@@ -17,6 +17,9 @@ VorristCsoundConsole::VorristCsoundConsole (juce::ValueTree widgetTree, WidgetHo
     : juce::TextEditor (juce::String(), static_cast<juce::juce_wchar> (0)),
       WidgetBase (widgetTree, editor)
 {
+    // Named first: the common set-up below changes the tree, and the change
+    // already applies the font that `style` asks for.
+    monospacedFont.setTypefaceName (juce::Font::getDefaultMonospacedFontName());
     setName (W::getStringProp (widgetData, ids::name));
     initialiseCommonAttributes (this, widgetData);
 
@@ -37,8 +40,6 @@ VorristCsoundConsole::VorristCsoundConsole (juce::ValueTree widgetTree, WidgetHo
     }
 
     startTimer (pollIntervalMs);
-
-    monospacedFont.setTypefaceName (juce::Font::getDefaultMonospacedFontName());
     setMonospaced (widgetData);
 }
 

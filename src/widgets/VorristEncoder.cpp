@@ -1,5 +1,6 @@
 #include "VorristEncoder.h"
 
+#include "LookAndFeelShared.h"
 
 #include <cmath>
 
@@ -10,6 +11,7 @@ using W = WidgetData;
 
 constexpr float stepRotation = 50.0f;
 constexpr int valueBoxHeight = 15;
+constexpr int showValueCommand = 1;
 
 juce::Colour colourOf (const juce::String& text, juce::uint8 alpha)
 {
@@ -74,10 +76,9 @@ VorristEncoder::VorristEncoder (juce::ValueTree widgetTree, WidgetHost* editor)
 
     valueLabel.setEditable (true, false, false);
     valueLabel.addListener (this);
-    valueLabel.setColour (juce::Label::textColourId,
-                          juce::Colour::fromString (W::getStringProp (widgetData, ids::fontcolour)));
     valueLabel.setColour (juce::Label::backgroundColourId, juce::Colours::black);
     valueLabel.setColour (juce::Label::outlineColourId, juce::Colours::whitesmoke);
+    applyValueColours();
 
     flatStyle = W::getStringProp (widgetData, ids::style) == "flat";
     // The common set-up laid the encoder out before the labels were added.
@@ -124,9 +125,22 @@ void VorristEncoder::writeChannel()
         owner->writeChannel (channel, static_cast<double> (currentValue));
 }
 
+void VorristEncoder::applyValueColours()
+{
+    const auto fontColour = juce::Colour::fromString (W::getStringProp (widgetData, ids::fontcolour));
+    valueLabel.setColour (juce::Label::textColourId, fontColour);
+    // Typed digits as readable as the value, on the box's own black.
+    LookAndFeelShared::setEditingColours (valueLabel, fontColour, juce::Colours::black,
+                                          LookAndFeelShared::readableOn (fontColour, juce::Colours::black).withAlpha (0.4f));
+}
+
 void VorristEncoder::showValue()
 {
-    valueLabel.setText (valueText(), juce::dontSendNotification);
+    // A new text would close the box the user is typing in (a value the
+    // host sends back after a drag arrives at any time): it is shown when
+    // the box closes.
+    if (! valueLabel.isBeingEdited())
+        valueLabel.setText (valueText(), juce::dontSendNotification);
 
     // A third of the width, centred, or as wide as the text needs within
     // the encoder.
@@ -236,6 +250,19 @@ void VorristEncoder::mouseWheelMove (const juce::MouseEvent&, const juce::MouseW
     }
 
     valueChangedByUser();
+}
+
+void VorristEncoder::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    // The label takes the typed text after this call: the present value is
+    // shown afterwards (a typed one has been shown by then already).
+    postCommandMessage (showValueCommand);
+}
+
+void VorristEncoder::handleCommandMessage (int commandId)
+{
+    if (commandId == showValueCommand && valueLabel.isVisible())
+        showValue();
 }
 
 void VorristEncoder::labelTextChanged (juce::Label* label)
@@ -398,8 +425,7 @@ void VorristEncoder::valueTreePropertyChanged (juce::ValueTree&, const juce::Ide
     captionText = W::getStringProp (widgetData, ids::text);
     captionLabel.setColour (juce::Label::textColourId,
                             juce::Colour::fromString (W::getStringProp (widgetData, ids::textcolour)));
-    valueLabel.setColour (juce::Label::textColourId,
-                          juce::Colour::fromString (W::getStringProp (widgetData, ids::fontcolour)));
+    applyValueColours();
     handleCommonUpdates (this, widgetData, false, identifier);
     resized();
 }

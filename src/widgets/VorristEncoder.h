@@ -15,9 +15,11 @@
 //
 // Drags pass `min` and `max` unless `minenabled` / `maxenabled` are 1; the
 // wheel and typed values always stay within them. A double click restores
-// the value the encoder was built with, limited to min..max. The value box
-// writes three decimals (more for a finer increment), fewer where the
-// encoder is too narrow for them, but never fewer than the increment has.
+// the value the encoder was built with, limited to min..max. A click on the
+// value box opens it for typing (digits in `fontColour` on black); a value
+// arriving meanwhile leaves it open. The value box writes three decimals
+// (more for a finer increment), fewer where the encoder is too narrow for
+// them, but never fewer than the increment has.
 class VorristEncoder : public juce::Component,
                                               public WidgetBase,
                        public juce::Label::Listener
@@ -40,6 +42,8 @@ public:
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
     void labelTextChanged (juce::Label* label) override;
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
+    void handleCommandMessage (int commandId) override;
 
     // Shows the value bubble for that long, unless the bubble is off.
     void showPopup (int milliseconds);
@@ -57,6 +61,8 @@ private:
     bool isActive() const;
     juce::String valueText();
     void writeChannel();
+    // The value box's colours, shown and while typing.
+    void applyValueColours();
     // The value text, in a box wide enough for it.
     void showValue();
     // The label, the dial, the channel and the bubble after a user change.

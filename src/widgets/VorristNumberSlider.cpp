@@ -1,5 +1,7 @@
 #include "VorristNumberSlider.h"
 
+#include "LookAndFeelShared.h"
+
 #include <cmath>
 
 
@@ -49,10 +51,11 @@ juce::Label* SliderLookAndFeel::createSliderTextBox (juce::Slider& slider)
     label->setColour (juce::Label::textColourId, textColour);
     label->setColour (juce::Label::backgroundColourId, bar ? juce::Colours::transparentBlack : background);
     label->setColour (juce::Label::outlineColourId, outline);
-    label->setColour (juce::TextEditor::textColourId, textColour);
-    label->setColour (juce::TextEditor::backgroundColourId, background.withAlpha (bar ? juce::uint8 (0xb2) : juce::uint8 (0xff)));
     label->setColour (juce::TextEditor::outlineColourId, outline);
-    label->setColour (juce::TextEditor::highlightColourId, slider.findColour (juce::Slider::textBoxHighlightColourId));
+    // Typed text as readable as the number, a selection's too.
+    LookAndFeelShared::setEditingColours (*label, textColour,
+                                          background.withAlpha (bar ? juce::uint8 (0xb2) : juce::uint8 (0xff)),
+                                          slider.findColour (juce::Slider::textBoxHighlightColourId));
 
     if (fontSize != -1)
         label->setFont (juce::Font (static_cast<float> (fontSize)));
@@ -131,16 +134,6 @@ void VorristNumberSlider::applyFontSize()
     }
 }
 
-juce::Colour VorristNumberSlider::readableOn (juce::Colour wanted, juce::Colour bar)
-{
-    // A transparent bar shows what lies behind it: nothing to compare with.
-    if (bar.getAlpha() < 128 || wanted.getAlpha() < 128
-        || std::abs (wanted.getPerceivedBrightness() - bar.getPerceivedBrightness()) >= 0.25f)
-        return wanted;
-
-    return bar.getPerceivedBrightness() >= 0.5f ? juce::Colours::black : juce::Colours::white;
-}
-
 // The highlight takes the background the previous colours left.
 void VorristNumberSlider::applyColours()
 {
@@ -149,7 +142,7 @@ void VorristNumberSlider::applyColours()
     slider.setColour (juce::Slider::thumbColourId, colour);
     slider.setColour (juce::Slider::textBoxHighlightColourId,
                       slider.findColour (juce::Slider::textBoxBackgroundColourId));
-    slider.setColour (juce::Slider::textBoxTextColourId, readableOn (colourOf (widgetData, ids::fontcolour), colour));
+    slider.setColour (juce::Slider::textBoxTextColourId, LookAndFeelShared::readableOn (colourOf (widgetData, ids::fontcolour), colour));
     slider.setColour (juce::Slider::textBoxBackgroundColourId, colour);
     slider.setColour (juce::Slider::textBoxOutlineColourId, colourOf (widgetData, ids::outlinecolour));
 }
@@ -166,22 +159,31 @@ void VorristNumberSlider::resized()
         return;
     }
 
-    if (alignment == "above")
+    // Stacked, caption and bar share the height: a box too short to give
+    // each 12 pixels (caption and number 10 pixels high or more) puts the
+    // caption beside the bar instead, before it for "above", after it for
+    // "below".
+    auto placement = alignment;
+
+    if ((placement == "above" || placement == "below") && h < minimumStackedHeight)
+        placement = placement == "above" ? "left" : "right";
+
+    if (placement == "above")
     {
         caption.setBounds (0, 0, w, h / 2 - 2);
         slider.setBounds (0, h / 2, w, h - h / 2);
     }
-    else if (alignment == "below")
+    else if (placement == "below")
     {
         caption.setBounds (0, h / 2, w, h - h / 2);
         slider.setBounds (0, 0, w, h / 2 - 2);
     }
-    else if (alignment == "left")
+    else if (placement == "left")
     {
         caption.setBounds (0, 0, w / 2, h);
         slider.setBounds (w / 2, 0, w / 2, h);
     }
-    else if (alignment == "right")
+    else if (placement == "right")
     {
         caption.setBounds (w / 2, 0, w / 2, h);
         slider.setBounds (0, 0, w / 2, h);

@@ -21,17 +21,19 @@ public:
 
 // The "nslider" widget: a number shown in a coloured bar, changed by dragging
 // up and down or by typing, with an optional caption placed by `align`
-// ("above", "below", "left", "right"). The inner slider bears the widget's
-// name; the editor listens to it and moves the host parameter. The value
-// from the tree, at construction as later, reaches the slider silently, so
-// opening the editor never reports a value to the host.
+// ("above", "below", "left", "right"; a box lower than 28 pixels puts a
+// caption meant above or below beside the bar, so both stay readable). The
+// inner slider bears the widget's name; the editor listens to it and moves
+// the host parameter. The value from the tree, at construction as later,
+// reaches the slider silently, so opening the editor never reports a value
+// to the host.
 //
 // The number is written in `fontColour`, the caption in `textColour`. The
 // number's font is `fontSize` high, or by default the bar's height less 10
 // (at least 12 where the bar has room for it), and never higher than fits
-// in the bar. A number whose colour is too
-// close to the bar's to read is written in black or white, whichever stands
-// out.
+// in the bar. A number whose colour is too close to the bar's to read is
+// written in black or white, whichever stands out; so is a typed one and a
+// selection's text.
 class VorristNumberSlider : public juce::Component,
                                                         public WidgetBase
 {
@@ -46,9 +48,8 @@ public:
     juce::Label& getCaption() noexcept { return caption; }
     const SliderLookAndFeel& getSliderLookAndFeel() const noexcept { return lookAndFeel; }
 
-    // The number's colour on a bar of that colour: the wanted one, unless
-    // the two are too alike in brightness to read.
-    static juce::Colour readableOn (juce::Colour wanted, juce::Colour bar);
+    // The lowest box whose caption goes above or below the bar.
+    static constexpr int minimumStackedHeight = 28;
 
 private:
     void applyColours();

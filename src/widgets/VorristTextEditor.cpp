@@ -16,6 +16,44 @@ enum MenuItem
     selectAllItem,
     sendItem
 };
+
+// The framework's keys for moving through a text, on a field that must not
+// change: every key that would edit it does nothing.
+struct ReadOnlyKeys
+{
+    juce::TextEditor& field;
+
+    bool moveCaretLeft (bool words, bool selecting) { return field.moveCaretLeft (words, selecting); }
+    bool moveCaretRight (bool words, bool selecting) { return field.moveCaretRight (words, selecting); }
+    bool moveCaretUp (bool selecting) { return field.moveCaretUp (selecting); }
+    bool moveCaretDown (bool selecting) { return field.moveCaretDown (selecting); }
+    bool pageUp (bool selecting) { return field.pageUp (selecting); }
+    bool pageDown (bool selecting) { return field.pageDown (selecting); }
+    bool scrollDown() { return field.scrollDown(); }
+    bool scrollUp() { return field.scrollUp(); }
+    bool moveCaretToTop (bool selecting) { return field.moveCaretToTop (selecting); }
+    bool moveCaretToStartOfLine (bool selecting) { return field.moveCaretToStartOfLine (selecting); }
+    bool moveCaretToEnd (bool selecting) { return field.moveCaretToEnd (selecting); }
+    bool moveCaretToEndOfLine (bool selecting) { return field.moveCaretToEndOfLine (selecting); }
+    bool copyToClipboard() { return field.copyToClipboard(); }
+    bool selectAll() { return field.selectAll(); }
+    bool cutToClipboard() { return false; }
+    bool pasteFromClipboard() { return false; }
+    bool deleteBackwards (bool) { return false; }
+    bool deleteForwards (bool) { return false; }
+    bool undo() { return false; }
+    bool redo() { return false; }
+};
+
+// Pixels per wheel step, as the framework's viewport counts them.
+int wheelDistance (float delta, float stepSize)
+{
+    if (delta == 0.0f)
+        return 0;
+
+    const auto distance = delta * 14.0f * stepSize;
+    return juce::roundToInt (distance < 0.0f ? juce::jmin (distance, -1.0f) : juce::jmax (distance, 1.0f));
+}
 } // namespace
 
 VorristTextEditor::CustomTextEditor::CustomTextEditor (VorristTextEditor& ownerWidget)
@@ -30,6 +68,46 @@ void VorristTextEditor::CustomTextEditor::mouseDoubleClick (const juce::MouseEve
     // read-only: editing it would lose what is not shown.
     if (doubleClickTogglesEdit && ! widget.isShowingCutText())
         setReadOnly (! isReadOnly());
+}
+
+void VorristTextEditor::CustomTextEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // The framework's viewport scrolls only while it shows a scroll bar;
+    // the field scrolls its text without one.
+    const auto modified = e.mods.isAltDown() || e.mods.isCtrlDown() || e.mods.isCommandDown();
+    juce::Viewport* view = nullptr;
+
+    for (auto* child : getChildren())
+        if (view == nullptr)
+            view = dynamic_cast<juce::Viewport*> (child);
+
+    if (isMultiLine() && ! modified && view != nullptr)
+    {
+        const auto step = getFont().getHeight();
+        const auto before = view->getViewPosition();
+        auto position = before;
+        position.x -= wheelDistance (wheel.deltaX, 16.0f);
+        position.y -= wheelDistance (wheel.deltaY, step);
+        view->setViewPosition (position);
+
+        if (view->getViewPosition() != before)
+            return;
+    }
+
+    juce::TextEditor::mouseWheelMove (e, wheel);
+}
+
+bool VorristTextEditor::CustomTextEditor::keyPressed (const juce::KeyPress& key)
+{
+    // The framework ignores every key but copy and select-all on a
+    // read-only field; its text can still be read through.
+    if (isReadOnly())
+    {
+        ReadOnlyKeys keys { *this };
+        return juce::TextEditorKeyMapper<ReadOnlyKeys>::invokeKeyFunction (keys, key);
+    }
+
+    return juce::TextEditor::keyPressed (key);
 }
 
 void VorristTextEditor::CustomTextEditor::addPopupMenuItems (juce::PopupMenu& menu, const juce::MouseEvent*)
@@ -123,6 +201,13 @@ void VorristTextEditor::showText (const juce::String& text, bool notify)
     const auto shown = ShownText::of (text, font.getHeight());
     showsCutText = shown.isCut;
     wholeText = shown.isCut ? text : juce::String();
+
+    // A single-line field centres its text: one of several lines would be
+    // shown from its middle line, with no way up. Its lines are laid out
+    // as they are (no wrapping) instead.
+    if (const auto lines = multiLine || shown.text.containsAnyOf ("\r\n"); lines != field.isMultiLine())
+        field.setMultiLine (lines, multiLine);
+
     field.setText (shown.text, notify);
     applyReadOnly();
 
@@ -153,6 +238,11 @@ bool VorristTextEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
     {
         if (key.getKeyCode() == juce::KeyPress::returnKey && key.getModifiers().isCommandDown())
             sendTextToCsound();
+    }
+    else if (field.isReadOnly() || history.isEmpty())
+    {
+        // A read-only field (a cut text among them) keeps what it shows,
+        // and an empty history has nothing to show.
     }
     else if (key.getKeyCode() == juce::KeyPress::upKey)
     {

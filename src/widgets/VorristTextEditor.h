@@ -9,9 +9,16 @@
 // and into the widget's string channel while the document is compiled.
 //
 // Single-line (`wrap(0)`): Return sends, the up and down arrows walk the
-// history. Multi-line: Return inserts a line break, Ctrl+Return (Cmd+Return
-// on a Mac) sends. The popup menu offers "Send text" beside the clipboard;
-// with `doubleClickTogglesEdit(1)` a double click switches read-only.
+// history (an empty history leaves the field as it is). Multi-line: Return
+// inserts a line break, Ctrl+Return (Cmd+Return on a Mac) sends. The popup
+// menu offers "Send text" beside the clipboard; with
+// `doubleClickTogglesEdit(1)` a double click switches read-only. A read-only
+// field keeps its text: the arrows, Home, End and the page keys only move
+// through it.
+//
+// A text of several lines is shown from its first line, on lines of its own
+// also in a single-line field (which keeps its keys); the wheel scrolls a
+// text taller or wider than the field, scroll bars or not.
 //
 // The field starts with `text`, which holds the contents of `file` from the
 // document's load on; a new `file` is read (WidgetFiles) after the tree
@@ -36,6 +43,8 @@ public:
         explicit CustomTextEditor (VorristTextEditor& ownerWidget);
 
         void mouseDoubleClick (const juce::MouseEvent&) override;
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+        bool keyPressed (const juce::KeyPress& key) override;
         void addPopupMenuItems (juce::PopupMenu& menu, const juce::MouseEvent*) override;
         void performPopupMenuAction (int menuItemID) override;
 
