@@ -263,7 +263,7 @@ TEST (NumberBoxWidget, TheNumberFitsItsBarAndStandsOut)
 // stack caption and bar puts the caption beside the bar, so both are drawn
 // at least 8 pixels tall; higher boxes stack as `align` says. A click opens
 // the bar for typing, and the value (selected at first) and the typed digits
-// stand out from the dark bar.
+// stand out from the dark bar, also after a change of the box's properties.
 TEST (NumberBoxWidget, LowCaptionedBoxesAndTypedValuesAreReadable)
 {
     struct Case
@@ -304,7 +304,9 @@ TEST (NumberBoxWidget, LowCaptionedBoxesAndTypedValuesAreReadable)
         EXPECT_GE (DrawingTest::areaWhere (drawn, caption, isCaptionInk).getHeight(), 8) << "caption";
         EXPECT_GE (DrawingTest::areaWhere (drawn, slider.reduced (2, 1), isNumberInk).getHeight(), 8) << "number";
 
-        // Typing, through the window.
+        // Typing, through the window, after the orchestra has changed the
+        // box (which hands the selection the bar's colour).
+        loaded.setWidgetProperty (box->getName(), ids::popuptext, "Frequency");
         WindowInput window (*editor);
         window.click (window.centreOf (box->getSlider()));
         auto* field = [box]() -> juce::TextEditor*
@@ -321,12 +323,21 @@ TEST (NumberBoxWidget, LowCaptionedBoxesAndTypedValuesAreReadable)
         const auto barArea = editor->getLocalArea (&box->getSlider(), box->getSlider().getLocalBounds().reduced (2, 1));
         const auto selected = EditorTest::snapshotOf (*editor).getClippedImage (barArea);
         DrawingTest::keepSnapshot (selected, "nslider-low-selected-" + juce::String (c.height) + "-" + c.align);
-        EXPECT_GT (DrawingTest::countPixels (selected, isNumberInk), 20) << "the selected value";
+        // The selected value stands out from the selection as drawn (inside
+        // the field's focus outline).
+        const auto highlight = bar.overlaidWith (field->findColour (juce::TextEditor::backgroundColourId))
+                                   .overlaidWith (field->findColour (juce::TextEditor::highlightColourId));
+        EXPECT_GT (DrawingTest::countPixels (selected.getClippedImage (selected.getBounds().reduced (3, 2)),
+                                             [highlight] (juce::Colour p)
+                                             { return std::abs (p.getBrightness() - highlight.getBrightness()) > 0.4f; }),
+                   20)
+            << "the selected value on " << DrawingTest::describe (highlight);
 
         window.type ("55");
-        const auto typed = EditorTest::snapshotOf (*editor).getClippedImage (barArea);
+        const auto typed = EditorTest::snapshotOf (*editor).getClippedImage (barArea.reduced (3, 2));
         DrawingTest::keepSnapshot (typed, "nslider-low-typed-" + juce::String (c.height) + "-" + c.align);
-        EXPECT_GT (DrawingTest::countPixels (typed, isNumberInk), 20) << "the typed digits";
+        EXPECT_GT (DrawingTest::countPixels (typed, [] (juce::Colour p) { return p.getBrightness() > 0.8f; }), 20)
+            << "the light digits typed on the dark bar";
 
         window.key (juce::KeyPress (juce::KeyPress::returnKey));
         EXPECT_EQ (box->getSlider().getValue(), 55.0);
