@@ -329,7 +329,7 @@ void setEditingColours (juce::Label& label, juce::Colour text, juce::Colour back
     label.setColour (juce::Label::backgroundWhenEditingColourId, background);
     // The label hands its own colours to the field it opens.
     label.setColour (juce::TextEditor::highlightColourId, highlight);
-    label.setColour (juce::TextEditor::highlightedTextColourId, readableOn (ink, highlight));
+    label.setColour (juce::TextEditor::highlightedTextColourId, readableOn (ink, background.overlaidWith (highlight)));
     label.setColour (juce::CaretComponent::caretColourId, ink);
 }
 

@@ -134,7 +134,7 @@ juce::Colour readableOn (juce::Colour wanted, juce::Colour background);
 
 // The colours of the field a label opens for typing: text (and caret) in a
 // colour readable on the background, a selection in highlight with its text
-// readable on it.
+// readable on the highlight as drawn over the background.
 void setEditingColours (juce::Label& label, juce::Colour text, juce::Colour background, juce::Colour highlight);
 
 // A document window's title bar: a vertical gradient of depth contrast,
