@@ -70,7 +70,7 @@ TEST (SvgDashes, StrokesBeyondTheBoundsAreDrawnSolidOthersDashed)
     const Case cases[] {
         { "rectangle scaled by 1e30",
           "<g transform=\"scale(1e30)\"><rect width=\"1\" height=\"1\" stroke-dasharray=\"1 1\" stroke=\"red\"/></g>",
-          { false }, { "has a dashed <rect> (outline 1) that would make dashes without end", } },
+          { false }, { "has a dashed <rect> (outline 1) that would make 1.000e+30 dashes " + juce::String (perStroke) } },
         { "line of 100,000 with dashes of 0.001",
           "<line x1=\"0\" y1=\"5\" x2=\"100000\" y2=\"5\" stroke=\"black\" stroke-dasharray=\"0.001\"/>", { false },
           { "has a dashed <line> (outline 1) that would make 99999", perStroke } },
@@ -79,7 +79,7 @@ TEST (SvgDashes, StrokesBeyondTheBoundsAreDrawnSolidOthersDashed)
           { "has a dashed <circle> (outline 1) that would make", perStroke } },
         { "254 nested scale(2) groups",
           nestedScales (254, "<rect width=\"1\" height=\"1\" stroke=\"red\" stroke-dasharray=\"1\"/>"), { false },
-          { "has a dashed <rect> (outline 1) that would make dashes without end" } },
+          { "has a dashed <rect> (outline 1) that would make dashes without end " + juce::String (perStroke) } },
         { "dashes from a class rule, on a <use> of a scaled rectangle",
           "<style>.d { stroke-dasharray: 1 2 }</style><rect id=\"r\" width=\"10\" height=\"10\"/>"
           "<g transform=\"scale(1e20)\"><use class=\"d\" stroke=\"blue\" xlink:href=\"#r\"/></g>",
@@ -134,7 +134,7 @@ TEST (SvgDashes, ASolidLineStandsForTooManyDashes)
     const auto drawLine = [] (const char* dashes)
     {
         const auto drawing = PictureCache::parseSvg (
-            svg ("<line x1=\"0\" y1=\"50\" x2=\"100\" y2=\"50\" stroke=\"black\" stroke-width=\"6\" stroke-dasharray=\""
+            svg ("<rect width=\"100\" height=\"100\" fill=\"none\"/><line x1=\"0\" y1=\"50\" x2=\"100\" y2=\"50\" stroke=\"black\" stroke-width=\"6\" stroke-dasharray=\""
                  + juce::String (dashes) + "\"/>"));
         EXPECT_NE (drawing, nullptr);
 

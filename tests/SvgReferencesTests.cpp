@@ -84,7 +84,7 @@ juce::String fillsOfTheLast (int rectangles)
 }
 
 const auto tooMuchStyle = "lookups of class rules would each search its";
-const auto tooManySearches = "references would have the reader search through more than 20000000 elements";
+const auto tooManySearches = "references would have the reader search through more than 15000000 elements";
 const auto loopOfUses = "<use> elements refer to each other in a loop";
 const auto loopOfClipPaths = "clip paths refer to each other in a loop";
 
@@ -143,7 +143,7 @@ TEST (SvgReferences, LoopsDeepChainsAndMultiplyingClipPathsAreRefusedOthersDrawn
         { "clip path of 200 elements on 200 elements", clipSquare (200), nullptr },
         { "190,000 empty rules on 6,000 elements of their class", classRules (190000, 6000), tooMuchStyle },
         { "5,000 empty rules on 1,100 elements of their class", classRules (5000, 1100), tooMuchStyle },
-        { "200 rules on 2,000 elements of their class", classRules (200, 2000), nullptr },
+        { "100 rules on 2,000 elements of their class", classRules (100, 2000), nullptr },
         { "9,000 <use> through a chain of 14", usesOfAChain (9000, 14), tooManySearches },
         { "500 <use> through a chain of 14", usesOfAChain (500, 14), nullptr },
         { "9,998 <use> of the last element", usesOfTheLast (9998), tooManySearches },

@@ -143,7 +143,11 @@ public:
     {
         collectStyleText (root, css);
         number (root, 0);
-        styleWork = static_cast<juce::int64> (css.getNumBytesAsUTF8()) * classLookups;
+        // Each lookup reads the whole text, and makes a copy of every rule
+        // that its class matches: at most every rule.
+        rules = static_cast<juce::int64> (css.length() - css.removeCharacters ("{").length());
+        styleWork = (static_cast<juce::int64> (css.getNumBytesAsUTF8()) + SvgReferences::styleWorkPerRule * rules)
+                    * classLookups;
 
         // The properties are only looked up within the style bound.
         if (styleWork <= SvgReferences::maxStyleWork)
@@ -156,8 +160,8 @@ public:
             return true;
 
         reason = "is an SVG document whose " + juce::String (classLookups) + " lookups of class rules would each search its "
-                 + juce::String (css.getNumBytesAsUTF8()) + " bytes of style text, more than the "
-                 + juce::String (SvgReferences::maxStyleWork) + " bytes searched in all for a picture, which is not drawn";
+                 + juce::String (css.getNumBytesAsUTF8()) + " bytes of style text (" + juce::String (rules)
+                 + " rules), more work in all than is done for a picture, which is not drawn";
         return false;
     }
 
@@ -222,8 +226,8 @@ public:
         if (drawn.lookupWork > SvgReferences::maxLookupWork)
         {
             reason = "is an SVG document whose references would have the reader search through more than "
-                     + juce::String (SvgReferences::maxLookupWork) + " elements in all to find what they name ("
-                     + juce::String (nodes) + " elements searched from the start for each), which is not drawn";
+                     + juce::String (SvgReferences::maxLookupWork) + " elements in all to find what they name (each "
+                     + "is looked for from the start of its " + juce::String (nodes) + " elements), which is not drawn";
             return false;
         }
 
@@ -436,6 +440,7 @@ private:
     juce::int64 nodes = 0;
     juce::int64 classLookups = 0;
     juce::int64 styleWork = 0;
+    juce::int64 rules = 0;
     bool loops = false;
     bool tooDeep = false;
     int depth = 0;

@@ -21,9 +21,11 @@
 // A document whose references loop, whose <use> chains or clip paths inside
 // clip paths run deeper than maxReferenceDepth, whose clip paths would draw
 // more than maxDrawnElements elements, whose references would have the
-// reader pass over more than maxLookupWork elements in all, or whose style
-// text times its elements of a class is more than maxStyleWork, is refused,
-// with the reason.
+// reader pass over more than maxLookupWork elements in all, or whose class
+// lookups would cost more than maxStyleWork (each as many as its style text
+// has bytes, and styleWorkPerRule more for each rule in it), is refused,
+// with the reason. Each bound keeps the reader's work within a few tenths of
+// a second.
 class SvgReferences
 {
 public:
@@ -31,8 +33,9 @@ public:
 
     static constexpr int maxReferenceDepth = 16;
     static constexpr juce::int64 maxDrawnElements = 100000;
-    static constexpr juce::int64 maxLookupWork = 20000000;
+    static constexpr juce::int64 maxLookupWork = 15000000;
     static constexpr juce::int64 maxStyleWork = 20000000;
+    static constexpr juce::int64 styleWorkPerRule = 40;
 
     static bool check (const juce::XmlElement& document, juce::String& reason);
 };
