@@ -274,7 +274,7 @@ juce::String usesThroughAChain()
     return body;
 }
 
-const auto tooManyDashes = "that would make 1.000e+30 dashes at the size it is drawn, more than the 100000 a stroke may have";
+const auto tooManyDashes = "that would make 4.000e+30 dashes at the size it is drawn, more than the 100000 a stroke may have";
 const auto tooMuchStyle = "is an SVG document whose 6000 lookups of class rules would each search its";
 const auto tooManySearches = "is an SVG document whose references would have the reader search through more than";
 

@@ -70,7 +70,7 @@ TEST (SvgDashes, StrokesBeyondTheBoundsAreDrawnSolidOthersDashed)
     const Case cases[] {
         { "rectangle scaled by 1e30",
           "<g transform=\"scale(1e30)\"><rect width=\"1\" height=\"1\" stroke-dasharray=\"1 1\" stroke=\"red\"/></g>",
-          { false }, { "has a dashed <rect> (outline 1) that would make 1.000e+30 dashes " + juce::String (perStroke) } },
+          { false }, { "has a dashed <rect> (outline 1) that would make 4.000e+30 dashes " + juce::String (perStroke) } },
         { "line of 100,000 with dashes of 0.001",
           "<line x1=\"0\" y1=\"5\" x2=\"100000\" y2=\"5\" stroke=\"black\" stroke-dasharray=\"0.001\"/>", { false },
           { "has a dashed <line> (outline 1) that would make 99999", perStroke } },

@@ -111,20 +111,17 @@ double SvgDashes::countDashes (const juce::Path& path, const juce::Array<float>&
         cycle += length;
     }
 
-    // The outline's length as the framework's dashing flattens it; no
-    // further than it takes to tell that it is too long.
-    const auto perUnit = dashLengths.size() / cycle;
+    // The outline's length as the framework's dashing flattens it (into no
+    // more lines than its solid stroke takes).
     double length = 0.0;
 
     for (juce::PathFlatteningIterator it (path, {}, juce::Path::defaultToleranceForMeasurement / 4.0f); it.next();)
-    {
         length += std::hypot (static_cast<double> (it.x2) - it.x1, static_cast<double> (it.y2) - it.y1);
 
-        if (! (length * perUnit <= maxDashes))
-            return std::isfinite (length) ? length * perUnit : std::numeric_limits<double>::infinity();
-    }
+    if (! std::isfinite (length))
+        return std::numeric_limits<double>::infinity();
 
-    return std::ceil (length * perUnit) + dashLengths.size();
+    return std::ceil (length * dashLengths.size() / cycle) + dashLengths.size();
 }
 
 juce::StringArray SvgDashes::bound (juce::XmlElement& document)
