@@ -242,6 +242,42 @@ const juce::String useNamingItself { "<use id='a' xlink:href='#a'/>" };
 const juce::String clipPathClippingItself { "<clipPath id='c'><g><rect width='5' height='5' clip-path='url(#c)'/></g>"
                                             "</clipPath><rect width='9' height='9' clip-path='url(#c)'/>" };
 
+// Dashed strokes that the framework's reader would dash without end or into
+// more dashes than memory holds.
+const juce::String dashedScaledRectangle { "<g transform='scale(1e30)'><rect width='1' height='1' "
+                                           "stroke-dasharray='1 1' stroke='red'/></g>" };
+const juce::String longLineOfShortDashes { "<line x1='0' y1='5' x2='100000' y2='5' stroke='black' stroke-dasharray='0.001'/>" };
+const juce::String wideCircleOfShortDashes { "<circle cx='0' cy='0' r='1000000' stroke='black' stroke-dasharray='0.01'/>" };
+
+juce::String nestedScalesOfADash (int depth)
+{
+    return juce::String::repeatedString ("<g transform='scale(2)'>", depth)
+           + "<rect width='1' height='1' stroke='red' stroke-dasharray='1'/>" + juce::String::repeatedString ("</g>", depth);
+}
+
+// 190,000 empty rules of a class and 6,000 elements of it: about 990 kB.
+juce::String rulesOfOneClass()
+{
+    return "<style>" + juce::String::repeatedString (".a{}", 190000) + "</style>"
+           + juce::String::repeatedString ("<rect class='a' width='1' height='1'/>", 6000);
+}
+
+// 9,000 <use> elements, each through the same chain of 14 at the end.
+juce::String usesThroughAChain()
+{
+    juce::String body (juce::String::repeatedString ("<use xlink:href='#u14'/>", 9000));
+    body << "<rect id='u0' width='5' height='5'/>";
+
+    for (int i = 1; i <= 14; ++i)
+        body << "<use id='u" << i << "' xlink:href='#u" << (i - 1) << "'/>";
+
+    return body;
+}
+
+const auto tooManyDashes = "that would make 4.000e+30 dashes at the size it is drawn, more than the 100000 a stroke may have";
+const auto tooMuchStyle = "is an SVG document whose 6000 lookups of class rules would each search its";
+const auto tooManySearches = "is an SVG document whose references would have the reader search through more than";
+
 // Every widget kind that draws a picture file, each given the same file.
 juce::String picturedWidgets (const juce::String& file)
 {
@@ -491,6 +527,61 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
         { "svgElement path of 12,000 segments",
           "image bounds(0, 0, 50, 50) channel(\"pic\") svgElement(\"" + hugeSvg().toString().replace ("\"", "'") + "\")",
           {}, { "The widget pic cannot use its picture: its svgElement is an SVG document of more than" } },
+        { "SVG file of a dashed rectangle scaled by 1e30", picturedWidgets ("dash.svg"),
+          picture ("dash.svg", [] { return svgOf (dashedScaledRectangle); }),
+          { "The widget pic cannot use its picture: @ has a dashed <rect> (outline 1) " + juce::String (tooManyDashes)
+                + "; it is drawn solid",
+            "The widget btn cannot use its picture: @ has a dashed <rect> (outline 1) " + juce::String (tooManyDashes),
+            "The widget box cannot use its picture: @ has a dashed <rect> (outline 1) " + juce::String (tooManyDashes) } },
+        { "svgElement of a dashed rectangle scaled by 1e30",
+          "image bounds(0, 0, 100, 100) channel(\"im\") svgElement(\"" + dashedScaledRectangle + "\")", {},
+          { "The widget im cannot use its picture: its svgElement has a dashed <rect> (outline 1) "
+            + juce::String (tooManyDashes) } },
+        { "SVG file of a line of 100,000 with dashes of 0.001", picturedWidgets ("line.svg"),
+          picture ("line.svg", [] { return svgOf (longLineOfShortDashes); }),
+          { "The widget pic cannot use its picture: @ has a dashed <line> (outline 1) that would make 99999",
+            "at the size it is drawn, more than the 100000 a stroke may have; it is drawn solid" } },
+        { "SVG file of a circle of radius 10^6 with dashes of 0.01", picturedWidgets ("circle.svg"),
+          picture ("circle.svg", [] { return svgOf (wideCircleOfShortDashes); }),
+          { "The widget pic cannot use its picture: @ has a dashed <circle> (outline 1) that would make" } },
+        { "svgElement of a dash in 254 nested scale(2) groups",
+          "image bounds(0, 0, 100, 100) channel(\"im\") svgElement(\"" + nestedScalesOfADash (254) + "\")", {},
+          { "The widget im cannot use its picture: its svgElement has a dashed <rect> (outline 1) that would make dashes "
+            "without end" } },
+        { "SVG file of 190,000 rules of a class on 6,000 elements", picturedWidgets ("rules.svg"),
+          picture ("rules.svg", [] { return svgOf (rulesOfOneClass()); }),
+          { "The widget pic cannot use its picture: @ " + juce::String (tooMuchStyle),
+            "The widget box cannot use its picture: @ " + juce::String (tooMuchStyle) } },
+        { "SVG file of 9,000 <use> through a chain of 14", picturedWidgets ("chain.svg"),
+          picture ("chain.svg", [] { return svgOf (usesThroughAChain()); }),
+          { "The widget pic cannot use its picture: @ " + juce::String (tooManySearches) } },
+        { "SVG file of 9,998 <use> of the last element", picturedWidgets ("flat.svg"),
+          picture ("flat.svg",
+                   []
+                   {
+                       return svgOf (juce::String::repeatedString ("<use xlink:href='#last'/>", 9998)
+                                     + "<rect id='last' width='5' height='5'/>");
+                   }),
+          { "The widget pic cannot use its picture: @ " + juce::String (tooManySearches) } },
+        { "preset store through a linked preset file", "rslider bounds(0, 0, 50, 50) channel(\"gain\") range(0, 1, 0.7)",
+          [] (const juce::File& folder)
+          {
+              const auto kept = folder.getChildFile ("elsewhere/Kept.snaps");
+              EXPECT_TRUE (kept.getParentDirectory().createDirectory());
+              EXPECT_TRUE (kept.replaceWithText (R"({"Old": {"gain": 0.1}})"));
+              EXPECT_TRUE (kept.createSymbolicLink (folder.getChildFile ("Test.snaps"), false));
+              return kept.getFullPathName();
+          },
+          {}, {},
+          [] (VorristPluginProcessor& processor, VorristPluginEditor&)
+          {
+              const auto link = processor.getDocumentFolder().getChildFile ("Test.snaps");
+              const auto result = processor.addPluginPreset ("New", link.getFullPathName(), false);
+              EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+              EXPECT_TRUE (link.isSymbolicLink());
+              EXPECT_EQ (VorristPluginProcessor::getPresetNames (link.getLinkedTarget()),
+                         juce::StringArray ({ "Old", "New" }));
+          } },
         { "form of 100000 x 100000", "form size(100000, 100000)\nlabel bounds(0, 0, 50, 20) text(\"ok\")", {},
           { "The form's size 100000 x 100000 is beyond the editor's limits; using 16384 x 16384" }, {},
           [] (VorristPluginProcessor&, VorristPluginEditor& editor)
@@ -729,6 +820,15 @@ TEST (HostileEditorDocuments, Vst3OpensTheEditorOnEachWhileAudioPlays)
           write ("loop.svg", [] { return svgOf (useNamingItself); }),
           { "The widget pic cannot use its picture: ",
             "loop.svg is an SVG document whose <use> elements refer to each other in a loop" } },
+        { "svgElement of a dashed rectangle scaled by 1e30",
+          "image bounds(0, 0, 100, 100) channel(\"im\") svgElement(\"" + dashedScaledRectangle + "\")", {},
+          { "The widget im cannot use its picture: its svgElement has a dashed <rect> (outline 1) "
+            + juce::String (tooManyDashes) } },
+        { "SVG file of a dashed rectangle scaled by 1e30", picturedWidgets ("dash.svg"),
+          write ("dash.svg", [] { return svgOf (dashedScaledRectangle); }),
+          { "dash.svg has a dashed <rect> (outline 1) " + juce::String (tooManyDashes) } },
+        { "SVG file of 190,000 rules of a class on 6,000 elements", picturedWidgets ("rules.svg"),
+          write ("rules.svg", [] { return svgOf (rulesOfOneClass()); }), { "rules.svg " + juce::String (tooMuchStyle) } },
         { "GIF of a 1 x 1 screen with a frame of 65535 x 65535", picturedWidgets ("frame.gif"),
           write ("frame.gif", [] { return gifOfFrames ({ { 65535, 65535 } }); }),
           { "frame.gif is a GIF whose frame 1 is 65535 x 65535 pixels, more than the 16384" } },

@@ -10,6 +10,9 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 using namespace LoadingTest;
 using HostTest::HostRecorder;
@@ -386,6 +389,70 @@ TEST (PresetFiles, AStoredFileKeepsItsPermissions)
     ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &status), 0);
     EXPECT_EQ (status.st_mode & 0777, 0600u);
     EXPECT_EQ (VorristPluginProcessor::getPresetNames (file), juce::StringArray ({ "A", "B" }));
+}
+
+// A preset file that is a symbolic link stays one: a store replaces the file
+// it names, whole, with the presets it held; a link that loops is refused
+// and said so.
+TEST (PresetFiles, AStoreThroughALinkWritesTheFileItNames)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> links; // link, what it names, in order of making
+        const char* stored;                                     // the file written; nullptr: refused
+        const char* refusal = "";
+    };
+
+    const Case cases[] {
+        { "a link to a file elsewhere", { { "Widgets.snaps", "@/elsewhere/Kept.snaps" } }, "elsewhere/Kept.snaps" },
+        { "a relative link", { { "Widgets.snaps", "elsewhere/Kept.snaps" } }, "elsewhere/Kept.snaps" },
+        { "a link to a link",
+          { { "elsewhere/Middle.snaps", "Kept.snaps" }, { "Widgets.snaps", "elsewhere/Middle.snaps" } },
+          "elsewhere/Kept.snaps" },
+        { "a link to a file not there yet", { { "Widgets.snaps", "elsewhere/New.snaps" } }, "elsewhere/New.snaps" },
+        { "two links naming each other", { { "Widgets.snaps", "Other.snaps" }, { "Other.snaps", "Widgets.snaps" } },
+          nullptr, "symbolic links, or a loop of them" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScratchFolder folder;
+        LogCapture log;
+        auto processor = loadWidgets (folder, slider);
+        const auto kept = folder.write ("elsewhere/Kept.snaps", R"({"Old": {"gain": 0.1}})");
+
+        for (const auto& [link, target] : c.links)
+            ASSERT_EQ (::symlink (juce::String (target).replace ("@", folder.folder.getFullPathName()).toRawUTF8(),
+                                  folder.folder.getChildFile (link).getFullPathName().toRawUTF8()),
+                       0);
+
+        const auto file = folder.folder.getChildFile ("Widgets.snaps");
+        const auto result = processor->addPluginPreset ("New", file.getFullPathName(), false);
+
+        for (const auto& [link, target] : c.links)
+            EXPECT_TRUE (folder.folder.getChildFile (link).isSymbolicLink()) << link;
+
+        if (c.stored == nullptr)
+        {
+            EXPECT_TRUE (result.failed());
+            EXPECT_TRUE (result.getErrorMessage().contains (c.refusal)) << result.getErrorMessage();
+            EXPECT_TRUE (log.text().contains (result.getErrorMessage())) << log.text();
+            EXPECT_EQ (kept.loadFileAsString(), R"({"Old": {"gain": 0.1}})");
+            continue;
+        }
+
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+        const auto stored = folder.folder.getChildFile (c.stored);
+        const juce::StringArray names (stored == kept ? juce::StringArray { "Old", "New" } : juce::StringArray { "New" });
+        EXPECT_EQ (VorristPluginProcessor::getPresetNames (stored), names);
+        EXPECT_EQ (VorristPluginProcessor::getPresetNames (file), names);
+
+        // No temporary file is left beside the link or the file.
+        EXPECT_EQ (folder.folder.getChildFile ("elsewhere").findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+        EXPECT_EQ (folder.folder.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+    }
 }
 
 // Under Ableton Live the orchestra's value changes leave their gesture open

@@ -56,6 +56,35 @@ juce::String clipSquare (int n)
     return body + "</g>";
 }
 
+// Rules of one class, and elements of that class after them.
+juce::String classRules (int rules, int elements)
+{
+    return "<style>" + juce::String::repeatedString (".a{}", rules) + "</style>"
+           + juce::String::repeatedString ("<rect class=\"a\" width=\"1\" height=\"1\"/>", elements);
+}
+
+// <use> elements each naming the head of one chain of <use> elements at the
+// end of the document.
+juce::String usesOfAChain (int uses, int chain)
+{
+    return juce::String::repeatedString ("<use xlink:href=\"#u" + juce::String (chain) + "\"/>", uses) + useChain (chain);
+}
+
+// <use> elements of the element after them.
+juce::String usesOfTheLast (int uses)
+{
+    return juce::String::repeatedString ("<use xlink:href=\"#last\"/>", uses) + "<rect id=\"last\" width=\"2\" height=\"2\"/>";
+}
+
+// Rectangles filled by the gradient after them.
+juce::String fillsOfTheLast (int rectangles)
+{
+    return juce::String::repeatedString ("<rect width=\"2\" height=\"2\" fill=\"url(#g)\"/>", rectangles)
+           + "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient>";
+}
+
+const auto tooMuchStyle = "lookups of class rules would each search its";
+const auto tooManySearches = "references would have the reader search through more than 15000000 elements";
 const auto loopOfUses = "<use> elements refer to each other in a loop";
 const auto loopOfClipPaths = "clip paths refer to each other in a loop";
 
@@ -112,6 +141,15 @@ TEST (SvgReferences, LoopsDeepChainsAndMultiplyingClipPathsAreRefusedOthersDrawn
         { "clip paths nested 16 deep", clipChain (16), nullptr },
         { "clip path of 400 elements on 400 elements", clipSquare (400), "clip paths would draw more than 100000 elements" },
         { "clip path of 200 elements on 200 elements", clipSquare (200), nullptr },
+        { "190,000 empty rules on 6,000 elements of their class", classRules (190000, 6000), tooMuchStyle },
+        { "5,000 empty rules on 1,100 elements of their class", classRules (5000, 1100), tooMuchStyle },
+        { "100 rules on 2,000 elements of their class", classRules (100, 2000), nullptr },
+        { "9,000 <use> through a chain of 14", usesOfAChain (9000, 14), tooManySearches },
+        { "500 <use> through a chain of 14", usesOfAChain (500, 14), nullptr },
+        { "9,998 <use> of the last element", usesOfTheLast (9998), tooManySearches },
+        { "1,000 <use> of the last element", usesOfTheLast (1000), nullptr },
+        { "5,000 rectangles filled by the last gradient", fillsOfTheLast (5000), tooManySearches },
+        { "1,000 rectangles filled by the last gradient", fillsOfTheLast (1000), nullptr },
     };
 
     for (const auto& c : cases)

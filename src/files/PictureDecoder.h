@@ -16,8 +16,9 @@
 // - SVG text is refused above maxSvgBytes, and a document of more than
 //   maxSvgElements elements or maxSvgPathNumbers numbers in its path data
 //   before it is drawn: the framework's SVG reader takes time and memory
-//   that grow quickly with them, and a document whose references loop or
-//   multiply what is drawn (SvgReferences).
+//   that grow quickly with them, and a document whose references loop,
+//   multiply what is drawn, or would have the reader search its elements or
+//   its style text for too long (SvgReferences).
 // Every refusal comes with a reason; nothing is logged here.
 class PictureDecoder
 {

@@ -1,7 +1,10 @@
 #include "WholeFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +15,40 @@ namespace
 juce::String describeError (int error)
 {
     return juce::String::fromUTF8 (std::strerror (error));
+}
+
+// The file a name stands for: the end of its chain of symbolic links (a
+// relative link is read from the folder holding it). The name itself when it
+// is no link or names nothing yet; nothing, and the reason, for a chain too
+// long or looping.
+std::optional<std::filesystem::path> linkedFile (const std::filesystem::path& file, juce::String& reason)
+{
+    constexpr int maxLinks = 40;
+    auto current = file;
+
+    for (int link = 0; link <= maxLinks; ++link)
+    {
+        struct stat info {};
+
+        if (::lstat (current.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return current;
+
+        std::vector<char> target (static_cast<size_t> (PATH_MAX) + 1);
+        const auto length = ::readlink (current.c_str(), target.data(), target.size() - 1);
+
+        if (length < 0)
+        {
+            reason = "cannot read the link " + juce::String::fromUTF8 (current.c_str()) + ": " + describeError (errno);
+            return {};
+        }
+
+        const std::filesystem::path next (std::string (target.data(), static_cast<size_t> (length)));
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+
+    reason = juce::String::fromUTF8 (file.c_str()) + " is a chain of more than " + juce::String (maxLinks)
+             + " symbolic links, or a loop of them";
+    return {};
 }
 
 bool writeAll (int descriptor, const std::string& bytes)
@@ -38,9 +75,20 @@ bool writeAll (int descriptor, const std::string& bytes)
 }
 } // namespace
 
-bool WholeFile::write (const std::filesystem::path& file, const std::string& bytes, juce::String& reason)
+bool WholeFile::write (const std::filesystem::path& name, const std::string& bytes, juce::String& reason)
 {
-    const auto path = juce::String::fromUTF8 (file.c_str());
+    // A symbolic link stays as it is: the file it names is replaced.
+    const auto linked = linkedFile (name, reason);
+
+    if (! linked.has_value())
+        return false;
+
+    const auto& file = *linked;
+    auto path = juce::String::fromUTF8 (name.c_str());
+
+    if (file != name)
+        path << " (a link to " << juce::String::fromUTF8 (file.c_str()) << ")";
+
     struct stat existing {};
     const auto exists = ::stat (file.c_str(), &existing) == 0;
 

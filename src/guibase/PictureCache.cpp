@@ -1,6 +1,7 @@
 #include "PictureCache.h"
 
 #include "PictureDecoder.h"
+#include "SvgDashes.h"
 
 #include <sys/stat.h>
 
@@ -298,6 +299,10 @@ std::unique_ptr<juce::Drawable> PictureCache::parseSvg (const juce::String& svgT
 
     std::vector<EmbeddedPicture> pictures;
     takeEmbeddedPictures (*document, *store, pictures, pictureRefusals);
+
+    if (const auto undashed = SvgDashes::bound (*document); pictureRefusals != nullptr)
+        pictureRefusals->addArray (undashed);
+
     auto drawable = juce::Drawable::createFromSVG (*document);
 
     if (drawable != nullptr && ! pictures.empty())

@@ -57,7 +57,8 @@ public:
     // outside files are dropped: only pictures embedded as data are drawn,
     // decoded by the store (a store of its own when none is given), each
     // distinct picture once however many <use> elements show it; the reason
-    // of each embedded picture that is refused goes to pictureRefusals. Null,
+    // of each embedded picture that is refused, and of each dashed stroke
+    // drawn solid (SvgDashes), goes to pictureRefusals. Null,
     // with the reason when one is asked for, for text nested more deeply than
     // BoundedFile::maxXmlDepth or beyond the SVG caps (PictureDecoder).
     static std::unique_ptr<juce::Drawable> parseSvg (const juce::String& svgText, juce::String* reason = nullptr,
