@@ -198,7 +198,7 @@ VorristEventSequencer::VorristEventSequencer (juce::ValueTree widgetTree, Widget
     numRows = getIntProp (widgetData, ids::matrixrows);
     numColumns = getIntProp (widgetData, ids::matrixcols);
     limitCells();
-    orientation = W::getStringProp (widgetData, ids::orientation);
+    stepsAreRows = W::getStringProp (widgetData, ids::orientation) == "vertical";
 
     const auto height = getIntProp (widgetData, ids::height);
     auto rowHeight = getIntProp (widgetData, juce::Identifier (ids::cellheight));
@@ -542,10 +542,10 @@ void VorristEventSequencer::updateCurrentStepPosition()
 
 void VorristEventSequencer::repaintStep (int step)
 {
-    if (cells.empty() || step < 0 || step >= (orientation == "vertical" ? numRows : numColumns))
+    if (cells.empty() || step < 0 || step >= (stepsAreRows ? numRows : numColumns))
         return;
 
-    const auto vertical = orientation == "vertical";
+    const auto vertical = stepsAreRows;
     const auto count = vertical ? numColumns : numRows;
 
     for (int i = 0; i < count; ++i)

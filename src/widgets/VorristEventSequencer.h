@@ -95,7 +95,7 @@ private:
 
     int cellIndex (int column, int row) const noexcept { return column * numRows + row; }
     bool isInGrid (int column, int row) const noexcept;
-    int stepOf (int column, int row) const noexcept { return orientation == "vertical" ? row : column; }
+    int stepOf (int column, int row) const noexcept { return stepsAreRows ? row : column; }
     juce::Rectangle<int> cellBounds (int column, int row) const;
     juce::Colour cellBackground (int column, int row) const;
 
@@ -124,7 +124,8 @@ private:
     mutable std::vector<std::unique_ptr<juce::TextEditor>> cells;
     std::vector<juce::String> texts;
     juce::OwnedArray<juce::Label> stepNumbers;
-    juce::String orientation;
+    // `orientation` is "vertical" at construction: a step is a row.
+    bool stepsAreRows = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristEventSequencer)
 };
