@@ -150,7 +150,7 @@ void checkTheKnob (const Example& example)
 }
 
 // Range sliders: with a postfix the bubble names both values, with a popup
-// text it shows that text.
+// text it shows that text; valueTextBox(1) shows no value boxes.
 void checkTheRangeSliders (const Example& example)
 {
     Opened opened (example, silentInstrument);
@@ -163,6 +163,7 @@ void checkTheRangeSliders (const Example& example)
         auto& slider = range->getSlider();
         slider.mouseEnter (EditorTest::makeMouseEvent (slider, slider.getLocalBounds().getCentre().toFloat()));
         EXPECT_EQ (range->getBubbleText(), text) << name;
+        EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox) << name;
     }
 
     opened.snapshot ("range");
