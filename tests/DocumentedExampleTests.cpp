@@ -227,6 +227,24 @@ void checkTheCheckBoxes (const Example& example)
     }
 }
 
+// A meter at 0.9 lights 81 of the 90 pixels inside its outline; its
+// rounded frame shows at the empty end's corners.
+void checkTheMeter (const Example& example)
+{
+    Opened opened (example, silentInstrument);
+    auto* meter = widgetNamed<juce::Component> (*opened.editor, "level");
+    ASSERT_NE (meter, nullptr);
+    const auto image = opened.snapshot ("meter");
+    const auto bounds = meter->getBounds();
+    const auto lit = [] (juce::Colour c) { return c.getGreen() > 150 && c.getRed() < 60 && c.getBlue() < 60; };
+    EXPECT_EQ (DrawingTest::countPixels (image.getClippedImage (bounds.withY (bounds.getCentreY()).withHeight (1)), lit), 81);
+
+    const juce::Colour frame (90, 90, 90);
+    const auto corner = image.getPixelAt (bounds.getRight() - 6, bounds.getY() + 5);
+    EXPECT_TRUE (DrawingTest::near (corner, frame, 40)) << DrawingTest::describe (corner);
+    EXPECT_TRUE (DrawingTest::near (image.getPixelAt (bounds.getRight() - 8, bounds.getCentreY()), juce::Colour (20, 20, 20), 12));
+}
+
 // An fftdisplay is a signal display with its zoom buttons.
 void checkTheFftDisplay (const Example& example)
 {
@@ -252,6 +270,7 @@ TEST (DocumentedExamples, EachLooksAndBehavesAsThePageSays)
         { "button", checkTheButtons },
         { "checkbox", checkTheCheckBoxes },
         { "signaldisplay", checkTheFftDisplay },
+        { "hmeter, vmeter", checkTheMeter },
     };
 
     const auto examples = examplesOf (juce::File (VORRIST_SOURCE_DIR).getChildFile ("docs/widgets.md"));
