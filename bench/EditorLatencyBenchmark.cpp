@@ -11,7 +11,7 @@
 // second; a 64 × 64 event sequencer stepping 4 times a second; the editor
 // opening on a table of 2^24 points; a document of 2,000 widgets in polling
 // mode with the editor closed and open, and the editor opening on it while
-// audio runs. Then the time a 44,100-point GEN -2
+// audio runs; the editor opening on 50 event sequencers of 64 × 64 cells. Then the time a 44,100-point GEN -2
 // table takes to open in the editor, and to answer a click on a handle.
 //
 // Usage: vorrist_editor_latency_benchmark [seconds per case, default 10]
@@ -241,6 +241,7 @@ constexpr const char* closedCase = "2,000 widgets in polling mode, editor closed
 constexpr const char* openCase = "2,000 widgets in polling mode, editor open";
 constexpr const char* openingWidgetsCase = "editor opening on 2,000 widgets while audio runs";
 constexpr const char* pointTableCase = "GEN -2 table of 44,100 points";
+constexpr const char* sequencersCase = "editor opening on 50 event sequencers of 4,096 cells";
 
 void measureLargePointTable (const juce::File& folder)
 {
@@ -333,6 +334,15 @@ int main (int argc, char** argv)
 
     if (runs (openingWidgetsCase))
         measureOpening (openingWidgetsCase, widgets, 4, 48000, 128);
+
+    juce::String sequencers ("form size(820, 620)\n");
+
+    for (int i = 0; i < 50; ++i)
+        sequencers << "eventsequencer bounds(" << 4 * i << ", " << 2 * i << ", 600, 500) channel(\"seq" << i
+                   << "\") matrixSize(64, 64)\n";
+
+    if (runs (sequencersCase))
+        measureOpening (sequencersCase, writeDocument (folder, sequencers, "instr 1\nendin"), 3, 44100, 64);
 
     if (runs (pointTableCase))
         measureLargePointTable (folder);

@@ -175,6 +175,70 @@ TEST (EventSequencerWidget, GridAndStepNumbersFollowTheLayoutRule)
     }
 }
 
+// A 16 x 5 grid numbering its rows with every fourth marked, on dark and
+// light forms and in colours that clash: every number is drawn whole (as
+// many separate marks across its box as it has digits, none touching the
+// box's sides) in a colour that stands out from the backdrop it is drawn on.
+TEST (EventSequencerWidget, StepNumbersAreWholeAndReadable)
+{
+    const char* looks[] {
+        "form size(400, 460) colour(20, 20, 30)",
+        "form size(400, 460) colour(240, 240, 240)",
+        "form size(400, 460) colour(20, 20, 30)|backgroundColour(30, 30, 30) textColour(40, 40, 40)",
+        "form size(400, 460) colour(240, 240, 240)|backgroundColour(255, 255, 255, 0) textColour(255, 255, 255)",
+    };
+
+    for (int index = 0; index < static_cast<int> (std::size (looks)); ++index)
+    {
+        const auto* look = looks[index];
+        SCOPED_TRACE (look);
+        const auto parts = juce::StringArray::fromTokens (look, "|", "");
+        const LoadedDocument loaded (parts[0] + "\neventsequencer bounds(10, 10, 300, 400) channel(\"seq\") "
+                                     "matrixSize(16, 5) showstepnumbers(4) " + parts[1]);
+        auto editor = loaded.openStandardEditor();
+        auto* sequencer = dynamic_cast<VorristEventSequencer*> (editor->getWidgets().getFirst());
+        ASSERT_NE (sequencer, nullptr);
+        const auto image = EditorTest::snapshotOf (*editor);
+        DrawingTest::keepSnapshot (image, "sequencer-step-numbers-" + juce::String (index));
+        ASSERT_EQ (sequencer->getStepNumbers().size(), 16);
+
+        for (const auto* label : sequencer->getStepNumbers())
+        {
+            SCOPED_TRACE (label->getText());
+            const auto box = editor->getLocalArea (label->getParentComponent(), label->getBounds());
+            const auto backdrop = image.getPixelAt (box.getX() + 2, box.getY() + 2);
+            const auto ink = [backdrop] (juce::Colour c)
+            { return std::abs (c.getPerceivedBrightness() - backdrop.getPerceivedBrightness()) > 0.35f; };
+
+            // The marks across the box, between its outline columns.
+            const auto inside = box.reduced (1);
+            int marks = 0, strongest = 0;
+            bool inMark = false, touchesSides = false;
+
+            for (int x = inside.getX(); x < inside.getRight(); ++x)
+            {
+                bool column = false;
+
+                for (int y = inside.getY() + 1; y < inside.getBottom() - 1; ++y)
+                {
+                    const auto pixel = image.getPixelAt (x, y);
+                    column = column || ink (pixel);
+                    strongest = juce::jmax (strongest, juce::roundToInt (100.0f * std::abs (pixel.getPerceivedBrightness()
+                                                                                            - backdrop.getPerceivedBrightness())));
+                }
+
+                marks += column && ! inMark ? 1 : 0;
+                inMark = column;
+                touchesSides = touchesSides || (column && (x == inside.getX() || x == inside.getRight() - 1));
+            }
+
+            EXPECT_EQ (marks, label->getText().length()) << "marks across the box";
+            EXPECT_FALSE (touchesSides);
+            EXPECT_GE (strongest, 60) << "the number against its backdrop " << DrawingTest::describe (backdrop);
+        }
+    }
+}
+
 TEST (EventSequencerWidget, EmptyGridsAndStepNumbersTurnedOffLaterAreHarmless)
 {
     struct Case
@@ -661,4 +725,63 @@ TEST (EventSequencerWidget, KeysTypedIntoCellsThroughTheWindow)
     ASSERT_NE (window.sequencer, nullptr);
     EXPECT_EQ (countMatrices (*window.processor, "seq"), 1);
     EXPECT_EQ (window.sent (1, 2), "");
+}
+
+// The grid draws its cells until one is needed: a seeded text shows in a
+// cell that has no text editor yet; a click on a cell builds its editor,
+// which takes the keys, and what is typed reaches the matrix.
+TEST (EventSequencerWidget, CellsAreBuiltWhenFirstNeeded)
+{
+    Window window;
+    ASSERT_NE (window.sequencer, nullptr);
+    auto& sequencer = *window.sequencer;
+    EXPECT_EQ (sequencer.getContainer().getNumChildComponents(), sequencer.getStepNumbers().size());
+
+    sequencer.setCellData (2, 1, "i1 0 1");
+    EXPECT_EQ (sequencer.findBuiltCell (2, 1), nullptr);
+    EXPECT_EQ (sequencer.getCellText (2, 1), "i1 0 1");
+    EXPECT_EQ (window.sent (2, 1), "i1 0 1");
+
+    // A cell's area in the editor, by the layout rule (rows of 25).
+    const auto area = [&] (int column, int row)
+    {
+        const auto width = (sequencer.getWidth() - VorristEventSequencer::stepNumberWidth
+                            - window.editor->getLookAndFeel().getDefaultScrollbarWidth())
+                           / sequencer.getNumColumns();
+        return window.editor->getLocalArea (&sequencer.getContainer(),
+                                            juce::Rectangle<int> (VorristEventSequencer::stepNumberWidth + column * width,
+                                                                  row * 25, width, 25));
+    };
+
+    // The text in the font colour on the cell's background, and the
+    // outline between cells.
+    const auto image = EditorTest::snapshotOf (*window.editor);
+    DrawingTest::keepSnapshot (image, "sequencer-unbuilt-cells");
+    const auto seeded = area (2, 1);
+    EXPECT_GT (DrawingTest::countPixels (image.getClippedImage (seeded.reduced (2)),
+                                         [] (juce::Colour c) { return c.getBrightness() < 0.3f; }),
+               10);
+    EXPECT_EQ (DrawingTest::countPixels (image.getClippedImage (area (1, 1).reduced (2)),
+                                         [] (juce::Colour c) { return c.getBrightness() < 0.3f; }),
+               0);
+    EXPECT_LT (image.getPixelAt (seeded.getX(), seeded.getCentreY()).getBrightness(), 0.3f) << "the outline";
+
+    // A click on a cell not built yet builds it and hands it the keys.
+    const auto target = area (1, 3).getCentre();
+    EXPECT_EQ (EditorTest::clickAt (*window.editor, target), &sequencer.getContainer());
+    auto* clicked = sequencer.findBuiltCell (1, 3);
+    ASSERT_NE (clicked, nullptr);
+    EXPECT_TRUE (clicked->hasKeyboardFocus (false));
+    window.type ("60");
+    EXPECT_EQ (window.sent (1, 3), "60");
+
+    // Keys move on to cells built as they are reached, seeded text kept.
+    window.press (juce::KeyPress (juce::KeyPress::upKey));
+    window.press (juce::KeyPress (juce::KeyPress::upKey));
+    window.press (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::ctrlModifier, 0));
+    auto* reached = sequencer.findBuiltCell (2, 1);
+    ASSERT_NE (reached, nullptr);
+    EXPECT_TRUE (reached->hasKeyboardFocus (false));
+    EXPECT_EQ (reached->getText(), "i1 0 1");
+    EXPECT_EQ (reached->getHighlightedRegion(), juce::Range<int> (0, 6));
 }

@@ -10,6 +10,7 @@
 #include "HostParameter.h"
 #include "PictureStore.h"
 #include "ShownText.h"
+#include "VorristEventSequencer.h"
 #include "VorristTextEditor.h"
 
 #include <pthread.h>
@@ -394,6 +395,18 @@ struct HostileCase
     std::function<void (LoadedDocument&)> beforeEditor = {}; // after the files are written
 };
 
+// Fifty grids of 64 x 64 cells over one another.
+juce::String fiftySequencers()
+{
+    juce::String lines ("form size(800, 600)\n");
+
+    for (int i = 0; i < 50; ++i)
+        lines << "eventsequencer bounds(" << 4 * i << ", " << 2 * i << ", 400, 400) channel(\"seq" << i
+              << "\") matrixSize(64, 64)\n";
+
+    return lines;
+}
+
 juce::StringArray eachPicturedWidget (const juce::String& refusal)
 {
     juce::StringArray lines;
@@ -620,6 +633,26 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
               }
           } },
         { "0dbfs of 0", "form size(400, 200)", {}, { "0dbfs is 0: " }, "0dbfs = 0\n" },
+        { "50 event sequencers of 4,096 cells", fiftySequencers(), {}, {}, {},
+          [] (VorristPluginProcessor& processor, VorristPluginEditor& editor)
+          {
+              // Drawn by their grids: no cell has a text editor until it is
+              // needed, and the matrices are whole.
+              int sequencers = 0;
+
+              for (auto* widget : editor.getWidgets())
+              {
+                  if (auto* sequencer = dynamic_cast<VorristEventSequencer*> (widget))
+                  {
+                      ++sequencers;
+                      EXPECT_EQ (sequencer->getNumColumns() * sequencer->getNumRows(), 4096);
+                      EXPECT_EQ (sequencer->getContainer().getNumChildComponents(), 0) << sequencer->getName();
+                  }
+              }
+
+              EXPECT_EQ (sequencers, 50);
+              EXPECT_EQ (processor.getMatrixEventSequencers().size(), 50);
+          } },
         { "combo box on a file of 10,005 lines",
           "combobox bounds(0, 0, 100, 20) channel(\"lines\") channelType(\"string\") file(\"items.txt\")", itemLines (10005),
           { "The widget lines lists the first 10000 of the 10005 lines of items.txt" }, {},

@@ -49,15 +49,17 @@ TEST (MeterWidget, OverlayCoversThePartBeyondTheLevel)
     };
 
     const Case cases[] {
-        { "vmeter bounds(0, 0, 20, 100)", 0.25, { 1, 1, 18, 73 } },
-        { "hmeter bounds(0, 0, 100, 20)", 0.25, { 26, 1, 73, 18 } },
+        // The lit part is the level's share of the inner length (98 pixels
+        // here); a part pixel at the level is covered.
+        { "vmeter bounds(0, 0, 20, 100)", 0.25, { 1, 1, 18, 74 } },
+        { "hmeter bounds(0, 0, 100, 20)", 0.25, { 25, 1, 74, 18 } },
         { "vmeter bounds(0, 0, 20, 100)", 0, { 1, 1, 18, 98 } },
         { "hmeter bounds(0, 0, 100, 20)", 0, { 1, 1, 98, 18 } },
         { "vmeter bounds(0, 0, 20, 100)", 1, { 1, 1, 18, 0 } },
-        { "hmeter bounds(0, 0, 100, 20)", 1, { 101, 1, 0, 18 } },
+        { "hmeter bounds(0, 0, 100, 20)", 1, { 99, 1, 0, 18 } },
         // Beyond full: full; below empty, NaN and infinities: clamped once.
         { "vmeter bounds(0, 0, 20, 100)", 1.5, { 1, 1, 18, 0 } },
-        { "hmeter bounds(0, 0, 100, 20)", 1.5, { 101, 1, 0, 18 } },
+        { "hmeter bounds(0, 0, 100, 20)", 1.5, { 99, 1, 0, 18 } },
         { "vmeter bounds(0, 0, 20, 100)", -0.5, { 1, 1, 18, 98 } },
         { "hmeter bounds(0, 0, 100, 20)", -0.5, { 1, 1, 98, 18 } },
         { "hmeter bounds(0, 0, 100, 20)", -1e9, { 1, 1, 98, 18 } },
@@ -66,19 +68,22 @@ TEST (MeterWidget, OverlayCoversThePartBeyondTheLevel)
         { "vmeter bounds(0, 0, 20, 100)", -std::numeric_limits<double>::infinity(), { 1, 1, 18, 98 } },
         { "hmeter bounds(0, 0, 100, 20)", std::numeric_limits<double>::quiet_NaN(), { 1, 1, 98, 18 } },
         { "vmeter bounds(0, 0, 20, 100)", std::numeric_limits<double>::quiet_NaN(), { 1, 1, 18, 98 } },
-        { "hmeter bounds(0, 0, 100, 20)", std::numeric_limits<double>::infinity(), { 101, 1, 0, 18 } },
+        { "hmeter bounds(0, 0, 100, 20)", std::numeric_limits<double>::infinity(), { 99, 1, 0, 18 } },
         // Edges out to whole pixels beyond the inner area (1.5 to 18.5 and
-        // to 98.5), the level's edge at 0.75 × 100 − 1.5 rounded up.
-        { "vmeter bounds(0, 0, 20, 100) outlineThickness(1.5)", 0.25, { 1, 1, 18, 73 } },
-        { "hmeter bounds(0, 0, 100, 20) outlineThickness(1.5)", 0.25, { 26, 1, 73, 18 } },
+        // to 98.5), the level's edge at 1.5 + 0.75 × 97 rounded up.
+        { "vmeter bounds(0, 0, 20, 100) outlineThickness(1.5)", 0.25, { 1, 1, 18, 74 } },
+        { "hmeter bounds(0, 0, 100, 20) outlineThickness(1.5)", 0.25, { 25, 1, 74, 18 } },
         // A level that is not a whole pixel: the overlay still ends at the
         // inner area's edge.
-        { "hmeter bounds(0, 0, 100, 20)", 0.3, { 31, 1, 68, 18 } },
-        { "vmeter bounds(0, 0, 20, 100)", 0.3, { 1, 1, 18, 68 } },
+        { "hmeter bounds(0, 0, 100, 20)", 0.3, { 30, 1, 69, 18 } },
+        { "vmeter bounds(0, 0, 20, 100)", 0.3, { 1, 1, 18, 69 } },
+        // A thick outline: 0.9 lights 81 of 90 inner pixels, 171 of 190.
+        { "hmeter bounds(0, 0, 100, 20) outlineThickness(5)", 0.9, { 86, 5, 9, 10 } },
+        { "vmeter bounds(0, 0, 20, 200) outlineThickness(5)", 0.9, { 5, 5, 10, 19 } },
         // Only "vertical" exactly makes a vertical meter.
-        { "hmeter bounds(0, 0, 100, 20) orientation(\"Vertical\")", 0.25, { 26, 1, 73, 18 } },
-        { "vmeter bounds(0, 0, 100, 20) orientation(\"horizontal\")", 0.25, { 26, 1, 73, 18 } },
-        { "hmeter bounds(0, 0, 20, 100) orientation(\"vertical\")", 0.25, { 1, 1, 18, 73 } },
+        { "hmeter bounds(0, 0, 100, 20) orientation(\"Vertical\")", 0.25, { 25, 1, 74, 18 } },
+        { "vmeter bounds(0, 0, 100, 20) orientation(\"horizontal\")", 0.25, { 25, 1, 74, 18 } },
+        { "hmeter bounds(0, 0, 20, 100) orientation(\"vertical\")", 0.25, { 1, 1, 18, 74 } },
     };
 
     for (const auto& c : cases)
@@ -174,7 +179,7 @@ TEST (MeterWidget, EditorShowsTheLevelInItsColoursAndTheRestInTheOverlay)
 
     // A new size moves the overlay at once; the gradient stays as built.
     meters.meter (0).setSize (200, 40);
-    EXPECT_EQ (meters.meter (0).getOverlay().getBounds(), juce::Rectangle<int> (51, 1, 148, 38));
+    EXPECT_EQ (meters.meter (0).getOverlay().getBounds(), juce::Rectangle<int> (50, 1, 149, 38));
     EXPECT_EQ (meters.meter (0).getGradient().point2, juce::Point<float> (100.0f, 20.0f));
 }
 
@@ -283,6 +288,71 @@ TEST (MeterWidget, OrientationsShowTheLevelAndNothingBeyondIt)
         const auto image = EditorTest::snapshotOf (*meters.editor);
         DrawingTest::keepSnapshot (image, "meter-" + juce::String (c.line).retainCharacters ("vh") + juce::String (c.value));
         DrawingTest::expectProbes (image, c.probes);
+    }
+}
+
+// Rounded frames: the overlay stays inside the frame's rounded inside, so
+// the frame's corners show in the outline colour at the empty end and
+// nothing shows beyond the frame's rounded outside.
+TEST (MeterWidget, TheOverlayFollowsTheRoundedFrame)
+{
+    const auto red = [] (juce::Colour c) { return c.getAlpha() > 200 && DrawingTest::isMostlyRed (c); };
+    const auto empty = [] (juce::Colour c) { return ! DrawingTest::isMostlyBlue (c) && ! DrawingTest::isMostlyRed (c); };
+    const auto colours = juce::String (" corners(8) outlineThickness(2) outlineColour(255, 0, 0) overlayColour(0, 0, 255) "
+                                       "meterColour:0(0, 255, 0)");
+
+    for (const auto* line : { "hmeter bounds(0, 0, 100, 20)", "vmeter bounds(0, 0, 20, 100) orientation(\"vertical\")" })
+    {
+        SCOPED_TRACE (line);
+        const Meters meters (juce::StringArray { juce::String (line) + colours });
+        meters.set (0, ids::value, 0.5);
+        meters.set (0, ids::value, 0.0);
+        const auto image = EditorTest::snapshotOf (*meters.editor);
+        DrawingTest::keepSnapshot (image, "meter-rounded-" + juce::String (line).substring (0, 1));
+        const auto right = meters.meter (0).getWidth() - 1;
+        const auto bottom = meters.meter (0).getHeight() - 1;
+
+        DrawingTest::expectProbes (image, { { { 3, 3 }, red, "the frame's top-left corner" },
+                                            { { right - 3, 3 }, red, "the frame's top-right corner" },
+                                            { { 3, bottom - 3 }, red, "the frame's bottom-left corner" },
+                                            { { right - 3, bottom - 3 }, red, "the frame's bottom-right corner" },
+                                            { { 1, 1 }, empty, "outside the rounded frame" },
+                                            { { right - 1, bottom - 1 }, empty, "outside the rounded frame" },
+                                            { { right / 2, bottom / 2 }, DrawingTest::isMostlyBlue, "the overlay" } });
+    }
+}
+
+// A thick outline: the lit length is the level's share of the inner length.
+TEST (MeterWidget, TheLitLengthIsTheLevelsShareOfTheInnerLength)
+{
+    struct Case
+    {
+        const char* line;
+        double value;
+        int lit;
+    };
+
+    const Case cases[] {
+        { "hmeter bounds(0, 0, 100, 20)", 0.9, 81 },
+        { "vmeter bounds(0, 0, 20, 200) orientation(\"vertical\")", 0.9, 171 },
+        { "hmeter bounds(0, 0, 100, 20)", 0.5, 45 },
+        { "hmeter bounds(0, 0, 100, 20)", 1.0, 90 },
+        { "vmeter bounds(0, 0, 20, 200) orientation(\"vertical\")", 0.25, 47 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.line) + " at " + juce::String (c.value));
+        const Meters meters (juce::StringArray { juce::String (c.line) + " outlineThickness(5) corners(0) outlineColour(0, 0, 0) "
+                                                                          "overlayColour(0, 0, 255) meterColour:0(0, 255, 0)" });
+        meters.set (0, ids::value, c.value);
+        const auto image = EditorTest::snapshotOf (*meters.editor);
+        DrawingTest::keepSnapshot (image, "meter-thick-" + juce::String (c.line).substring (0, 1) + juce::String (c.value));
+        const auto& meter = meters.meter (0);
+        const auto vertical = meter.getHeight() > meter.getWidth();
+        const auto across = vertical ? juce::Rectangle<int> (meter.getWidth() / 2, 0, 1, meter.getHeight())
+                                     : juce::Rectangle<int> (0, meter.getHeight() / 2, meter.getWidth(), 1);
+        EXPECT_EQ (DrawingTest::countPixels (image.getClippedImage (across), DrawingTest::isMostlyGreen), c.lit);
     }
 }
 

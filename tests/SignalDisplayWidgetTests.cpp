@@ -404,7 +404,8 @@ TEST (SignalDisplayWidget, SpectrogramScrollsColumnsWithLowIndicesAtTheBottom)
 
     shown.update ("a", ramp (512));
     ASSERT_EQ (picture.getHeight(), shown.display->getHeight());
-    EXPECT_LT (picture.getPixelAt (right, bottom).getBrightness(), 0.05f);
+    // The bottom row's strongest bin is 1/511 of the top's, 54 dB down: dim.
+    EXPECT_LT (picture.getPixelAt (right, bottom).getBrightness(), 0.35f);
     EXPECT_GT (picture.getPixelAt (right, 1).getBrightness(), 0.85f);
     EXPECT_GT (picture.getPixelAt (right, 100).getBrightness(), picture.getPixelAt (right, 200).getBrightness());
     EXPECT_EQ (picture.getPixelAt (right - 2, 1).getAlpha(), 0);
@@ -426,9 +427,15 @@ TEST (SignalDisplayWidget, SpectrogramColoursStayFiniteForAnySpectrum)
         float value, largest, expected;
     } cases[] = {
         { 0.0f, 0.0f, 0.0f },
-        { 0.5f, 1.0f, 0.5f },
-        { 1.0f, 1.0f, 1.0f / 1.1f },
-        { -1.0f, -1.0f, 1.0f },
+        { 1.0f, 1.0f, 1.0f },
+        // Decibels below the largest over the last 60.
+        { 0.5f, 1.0f, 1.0f - 20.0f * std::log10 (2.0f) / 60.0f },
+        { 0.3f / std::sqrt (1000.0f), 0.3f, 0.5f },
+        { 0.0003f, 0.3f, 0.0f },
+        { 1.0e-9f, 0.3f, 0.0f },
+        // A quiet spectrum is measured against 0.01, not its own largest.
+        { 0.001f, 0.001f, 2.0f / 3.0f },
+        { -1.0f, -1.0f, 0.0f },
         { -1.0f, 0.0f, 0.0f },
         { -0.1f, -0.1f, 0.0f },
         { std::nanf (""), 1.0f, 0.0f },
@@ -457,6 +464,44 @@ TEST (SignalDisplayWidget, SpectrogramColoursStayFiniteForAnySpectrum)
             ASSERT_EQ (pixel.getAlpha(), 255) << y;
             ASSERT_TRUE (std::isfinite (pixel.getHue())) << y;
         }
+    }
+}
+
+// Tones at 0.3, 0.1, 0.03 and 30 dB below the strongest on black: the
+// strongest comes near full brightness, and each quieter one stays clearly
+// visible (a channel of its colour at 150 or more), with nothing between
+// them.
+TEST (SignalDisplayWidget, SpectrogramShowsQuietComponentsAndTheStrongestBright)
+{
+    const struct
+    {
+        int bin;
+        float level;
+        float brightness;
+    } tones[] = { { 43, 0.3f, 0.95f }, { 299, 0.1f, 0.85f }, { 640, 0.03f, 0.75f }, { 900, 0.3f / std::sqrt (1000.0f), 0.6f } };
+
+    HeadlessDisplay shown ("signalVariable(\"t\") displayType(\"spectrogram\") backgroundColour(0, 0, 0)",
+                           "bounds(0, 0, 256, 256)");
+    auto spectrum = constant (1024, 0.0f);
+
+    for (const auto& tone : tones)
+        spectrum.set (tone.bin, tone.level);
+
+    for (int update = 0; update < 8; ++update)
+        shown.update ("t", spectrum);
+
+    const auto image = shown.render();
+    DrawingTest::keepSnapshot (image, "spectrogram-quiet-components");
+    const auto x = image.getWidth() - 1;
+
+    for (const auto& tone : tones)
+    {
+        const auto y = image.getHeight() - 1 - rowOfBin (tone.bin, 1024, image.getHeight());
+        const auto pixel = image.getPixelAt (x, y);
+        const auto strongestChannel = juce::jmax (pixel.getRed(), pixel.getGreen(), pixel.getBlue());
+        EXPECT_GE (pixel.getBrightness(), tone.brightness) << tone.level << ": " << DrawingTest::describe (pixel);
+        EXPECT_GE (strongestChannel, 150) << tone.level << ": " << DrawingTest::describe (pixel);
+        EXPECT_LT (image.getPixelAt (x, y - 3).getBrightness(), 0.05f) << "above " << tone.level;
     }
 }
 

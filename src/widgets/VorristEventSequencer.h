@@ -19,7 +19,10 @@
 // The grid is laid out once: later size properties change nothing. A grid
 // with no rows or no columns has no cells; a grid of more than maxCells
 // keeps its first rows (and columns) up to that many, and the log says so.
-// Message thread only.
+// A cell's text editor is built only when it is first needed (clicked,
+// reached by the keys, or asked for); until then the grid draws the cell,
+// so that an editor of many large grids opens at once. Step numbers are
+// drawn whole, each on a backdrop of its own. Message thread only.
 class VorristEventSequencer : public juce::Component,
                                                             public WidgetBase,
                               public juce::KeyListener
@@ -57,28 +60,44 @@ public:
     // gives no prefix.
     juce::String getPrefixedText (int column, int row, const juce::String& text) const;
 
-    // The cell at (column, row), or null outside the grid.
+    // The cell at (column, row), built on first use; null outside the grid.
     juce::TextEditor* getCell (int column, int row) const;
+
+    // The cell at (column, row) when it has been built, else null.
+    juce::TextEditor* findBuiltCell (int column, int row) const;
+
+    // The text a cell shows, built or not.
+    juce::String getCellText (int column, int row) const;
 
     int getNumColumns() const noexcept { return numColumns; }
     int getNumRows() const noexcept { return numRows; }
     int getCurrentStep() const noexcept { return currentStep; }
     const juce::OwnedArray<juce::Label>& getStepNumbers() const noexcept { return stepNumbers; }
     juce::Viewport& getViewport() noexcept { return viewport; }
-    juce::Component& getContainer() noexcept { return container; }
+    juce::Component& getContainer() noexcept;
 
     static constexpr int stepNumberWidth = 20;
     static constexpr int maxCells = 4096;
 
 private:
+    class Grid;
+
     void limitCells();
     void buildStepNumbers (int cellHeight, int stepEvery);
-    void buildCells (int cellWidth, int cellHeight, int stepEvery);
+    void layOutCells (int cellWidth, int cellHeight, int stepEvery);
+    juce::TextEditor* buildCell (int column, int row) const;
+    void colourCell (juce::TextEditor& cell, int column, int row) const;
     void seedCell (const juce::ValueTree& tree);
     void sendCell (int column, int row, const juce::String& text);
     void moveTo (int column, int row);
-    void paintStep (int step, juce::Colour colour);
-    void paintCell (int column, int row, juce::Colour colour);
+    void repaintStep (int step);
+    void paintCell (juce::TextEditor& cell, juce::Colour colour) const;
+
+    int cellIndex (int column, int row) const noexcept { return column * numRows + row; }
+    bool isInGrid (int column, int row) const noexcept;
+    int stepOf (int column, int row) const noexcept { return stepsAreRows ? row : column; }
+    juce::Rectangle<int> cellBounds (int column, int row) const;
+    juce::Colour cellBackground (int column, int row) const;
 
     int numColumns = 0;
     int numRows = 0;
@@ -89,11 +108,24 @@ private:
     int litStep = -1;
     juce::Colour shownHighlight;
     juce::Colour shownBackground;
+    // The colours the cells take, as the last colour change gave them.
+    juce::Colour fontColour;
+    juce::Colour activeCellColour;
+    juce::Colour outlineColour;
+
+    int cellLeft = 0;
+    int cellWidth = 0;
+    int cellHeight = 0;
+
     juce::Viewport viewport { "SequencerContainer" };
-    juce::Component container;
-    juce::OwnedArray<juce::OwnedArray<juce::TextEditor>> cells;
+    std::unique_ptr<Grid> container;
+    // Column by column; a cell's editor is null until it is first needed,
+    // its text in texts until then.
+    mutable std::vector<std::unique_ptr<juce::TextEditor>> cells;
+    std::vector<juce::String> texts;
     juce::OwnedArray<juce::Label> stepNumbers;
-    juce::String orientation;
+    // `orientation` is "vertical" at construction: a step is a row.
+    bool stepsAreRows = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristEventSequencer)
 };

@@ -17,7 +17,19 @@ juce::Colour colourOf (const juce::ValueTree& tree, const juce::Identifier& prop
 
 void VorristMeter::Overlay::paint (juce::Graphics& g)
 {
-    g.fillAll (overlayFill);
+    if (cornerRadius <= 0.0f)
+    {
+        g.fillAll (overlayFill);
+        return;
+    }
+
+    // Only the frame's rounded inside, so that the frame's corners show
+    // beside the overlay.
+    juce::Path inside;
+    inside.addRoundedRectangle (frameInside.translated (static_cast<float> (-getX()), static_cast<float> (-getY())),
+                                cornerRadius);
+    g.setColour (overlayFill);
+    g.fillPath (inside);
 }
 
 //==============================================================================
@@ -78,16 +90,22 @@ void VorristMeter::setValue (const juce::ValueTree& tree)
     // (t to the size less t), so that no sliver of the gradient shows beside
     // it at the empty end; only the edge at the level is rounded toward the
     // lit side.
+    // The lit part is the level's share of the inner length.
     const auto inner = juce::Rectangle<double>::leftTopRightBottom (t, t, width - t, height - t);
-    const auto outward = [] (double edge) { return FileUtilities::truncateToInt (std::ceil (edge)); };
-    const auto inward = [] (double edge) { return FileUtilities::truncateToInt (std::floor (edge)); };
+    // Levels arrive in single precision: 0.9 is 0.8999999762.
+    constexpr auto slack = 1.0e-3;
+    const auto outward = [] (double edge) { return FileUtilities::truncateToInt (std::ceil (edge - slack)); };
+    const auto inward = [] (double edge) { return FileUtilities::truncateToInt (std::floor (edge + slack)); };
 
-    const auto left = isVertical ? inward (inner.getX()) : inward (t + level * width);
+    const auto left = isVertical ? inward (inner.getX()) : inward (t + level * juce::jmax (0.0, inner.getWidth()));
     const auto top = inward (inner.getY());
     const auto right = outward (inner.getRight());
-    const auto bottom = isVertical ? outward ((1.0 - level) * height - t) : outward (inner.getBottom());
+    const auto bottom = isVertical ? outward (t + (1.0 - level) * juce::jmax (0.0, inner.getHeight()))
+                                   : outward (inner.getBottom());
 
     overlay.setBounds (left, top, juce::jmax (0, right - left), juce::jmax (0, bottom - top));
+    overlay.frameInside = getLocalBounds().toFloat().reduced (outlineThickness);
+    overlay.cornerRadius = static_cast<float> (corners);
 }
 
 void VorristMeter::paint (juce::Graphics& g)

@@ -7,9 +7,11 @@
 // level (`value`, 0 empty to 1 full) covered by an overlay in
 // `overlayColour`; under a fully transparent overlay that part shows the
 // frame's colour instead of the gradient. The level grows from the left, or
-// from the bottom when `orientation` is exactly "vertical". Values below 0
-// and NaN show an empty meter, values above 1 a full one. The overlay
-// reaches the frame on whole pixels, so no gradient shows beyond the level.
+// from the bottom when `orientation` is exactly "vertical", over the level's
+// share of the inner length (inside the outline). Values below 0 and NaN
+// show an empty meter, values above 1 a full one. The overlay reaches the
+// frame on whole pixels, so no gradient shows beyond the level, and follows
+// the frame's rounded inside where it has `corners`.
 // A horizontal gradient runs from the left edge; a vertical one from the
 // top-left corner to the bottom-right, so its first colour is at the top.
 //
@@ -20,13 +22,16 @@ class VorristMeter : public juce::Component,
                                           public WidgetBase
 {
 public:
-    // Paints its whole area in overlayFill.
+    // Paints its area in overlayFill, within the frame's rounded inside
+    // (in the meter's coordinates) when the frame has corners.
     class Overlay : public juce::Component
     {
     public:
         void paint (juce::Graphics& g) override;
 
         juce::Colour overlayFill;
+        juce::Rectangle<float> frameInside;
+        float cornerRadius = 0.0f;
     };
 
     VorristMeter (juce::ValueTree widgetTree, WidgetHost* editor);

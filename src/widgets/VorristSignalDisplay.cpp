@@ -200,12 +200,21 @@ void VorristSignalDisplay::timerCallback()
 
 float VorristSignalDisplay::spectrogramShare (float v, float largest)
 {
-    const auto share = v / juce::jmax (v + 0.1f, largest);
-
-    if (! std::isfinite (share))
+    if (! (v > 0.0f) || ! std::isfinite (v))
         return 0.0f;
 
-    return juce::jlimit (0.0f, 1.0f, share);
+    const auto reference = std::isfinite (largest) ? juce::jmax (largest, v, quietReference) : v;
+    const auto decibels = 20.0f * std::log10 (v / reference);
+    const auto share = 1.0f + decibels / shownDecibels;
+
+    return std::isfinite (share) ? juce::jlimit (0.0f, 1.0f, share) : 0.0f;
+}
+
+juce::Colour VorristSignalDisplay::spectrogramColour (float share)
+{
+    // The square root lifts the quiet end: 30 dB below the largest shows
+    // at 0.7 of full brightness.
+    return juce::Colour::fromHSV (share, 1.0f, std::sqrt (juce::jlimit (0.0f, 1.0f, share)), 1.0f);
 }
 
 int VorristSignalDisplay::getSpectrogramRows() const
@@ -255,7 +264,7 @@ void VorristSignalDisplay::advanceSpectrogram()
 
         // Row 0, the lowest bins, at the bottom.
         const auto share = spectrogramShare (strongest, largest);
-        g.setColour (juce::Colour::fromHSV (share, 1.0f, share, 1.0f));
+        g.setColour (spectrogramColour (share));
         g.fillRect (width - 2, height - 1 - k, 2, 1);
     }
 }

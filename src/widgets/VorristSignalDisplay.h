@@ -76,10 +76,19 @@ public:
     // "spectroscope" gives one vertical step for every second value.
     std::vector<juce::Line<float>> getTraceLines() const;
 
-    // The hue and brightness share of a spectrogram cell of value v in a
-    // spectrum whose largest value is largest: within 0 to 1, 0 when not a
-    // number.
+    // The hue share of a spectrogram cell of value v in a spectrum whose
+    // largest value is largest: its level in decibels below the largest
+    // (or below quietReference, for a quiet spectrum) over the last
+    // shownDecibels, so 1 for the largest, 0.5 for 30 dB below it and 0 at
+    // or beyond 60 dB, for nothing and for what is not a positive number.
     static float spectrogramShare (float v, float largest);
+
+    // The cell's colour for a share: that hue, fully saturated, with a
+    // brightness that keeps quiet components clearly visible.
+    static juce::Colour spectrogramColour (float share);
+
+    static constexpr float shownDecibels = 60.0f;
+    static constexpr float quietReference = 0.01f;
 
     int getZoomLevel() const noexcept { return zoomLevel; }
     int getDisplayWidth() const noexcept { return displayWidth; }
