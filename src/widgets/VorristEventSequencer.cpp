@@ -1,7 +1,7 @@
 #include "VorristEventSequencer.h"
 
 #include "FileUtilities.h"
-#include "VorristNumberSlider.h"
+#include "LookAndFeelShared.h"
 
 namespace
 {
@@ -49,7 +49,7 @@ struct StepNumber : juce::Label
             font.setHeight (font.getHeight() * room.getWidth() / width);
 
         g.setFont (font);
-        g.setColour (VorristNumberSlider::readableOn (findColour (textColourId).withAlpha (1.0f), backdrop));
+        g.setColour (LookAndFeelShared::readableOn (findColour (textColourId).withAlpha (1.0f), backdrop));
         g.drawText (getText(), area, juce::Justification::centred, false);
 
         if (marked)
