@@ -807,13 +807,13 @@ TEST (PluginHosting, BothFormatsSaveWhatWasSetBeforeTheyPlayed)
         EXPECT_NEAR (reopenedDepth->getValue(), depthSet, 1.0e-4f) << "what the host shows";
 
         // The VST3 host reaches the string box's parameter: it shows the
-        // restored item (the LV2 bundle's description lists only the
-        // example's parameters).
+        // restored item, by its text (the LV2 bundle's description lists
+        // only the example's parameters).
         if (isVst3)
         {
             if (auto* box = findParameter (*reopened, "scmb"))
             {
-                EXPECT_EQ (box->getText (box->getValue(), 100), "3.000");
+                EXPECT_EQ (box->getText (box->getValue(), 100), "gamma");
             }
         }
     }
@@ -1163,8 +1163,9 @@ juce::String editorOpeningDocument()
              "  chnset \"/x/y.wav\", \"fb\"\n"
              "endif\n"
              "SText chnget \"te\"\nSPath chnget \"fb\"\n"
+             "kText strlenk SText\nkPath strlenk SPath\n"
              "aOut = 0\nvaset kDepth, 0, aOut\nvaset kCmb, 1, aOut\nvaset kBox, 2, aOut\n"
-             "vaset strlenk (SText), 3, aOut\nvaset strlenk (SPath), 4, aOut\n"
+             "vaset kText, 3, aOut\nvaset kPath, 4, aOut\n"
              "outs aOut, aOut\nendin\n</CsInstruments>\n<CsScore>\ni1 0 z\n</CsScore>\n</CsoundSynthesizer>\n";
 }
 
@@ -1184,15 +1185,6 @@ std::array<float, 5> readValues (juce::AudioPluginInstance& plugin, int numBlock
     const auto at = blockSize - 32;
     return { buffer.getSample (0, at), buffer.getSample (0, at + 1), buffer.getSample (0, at + 2),
              buffer.getSample (0, at + 3), buffer.getSample (0, at + 4) };
-}
-
-void runMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
 }
 
 // What a host hears of a hosted parameter's gestures.
@@ -1248,16 +1240,22 @@ TEST (PluginHosting, BothFormatsKeepValuesThroughTheEditorOpeningAndInTheirState
             EXPECT_EQ (boxes[1]->getText (0.5f, 100), "beta");
         }
 
-        // The editor opened at once, before the next block.
-        if (auto* editor = plugin->createEditorIfNeeded())
+        // The editor opened at once, before the next block, in a window of
+        // the host's.
+        TestSupport::ignoreXErrors();
+
         {
-            runMessages (50);
-            delete editor;
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            TestSupport::HostWindow window (*editor, 40, 30);
+            TestSupport::runMessageLoop (300);
+            DrawingTest::keepSnapshot (ScreenCapture::grabShown (*editor),
+                                       "editor-opened-after-host-values-" + built.getFileExtension().substring (1));
         }
 
-        runMessages (50);
+        TestSupport::runMessageLoop (50);
         auto values = readValues (*plugin);
-        runMessages (200);
+        TestSupport::runMessageLoop (200);
         values = readValues (*plugin);
 
         EXPECT_NEAR (values[0], 0.1f, 1.0e-4f);
