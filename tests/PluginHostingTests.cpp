@@ -1294,3 +1294,46 @@ TEST (PluginHosting, BothFormatsKeepValuesThroughTheEditorOpeningAndInTheirState
         opened->releaseResources();
     }
 }
+
+// The LV2 bundle's description, written again by the framework's own step
+// for a copy carrying a document with combo boxes: one choice per item,
+// labelled with the item's text.
+TEST (PluginHosting, Lv2DescriptionLabelsEachComboBoxItemWithItsText)
+{
+    const BundleCopy copy (juce::File (VORRIST_LV2_BUNDLE), "Ducker.csd", editorOpeningDocument());
+    const auto binary = copy.bundle.getChildFile ("libDucker.so");
+    const auto description = copy.bundle.getChildFile ("dsp.ttl");
+    ASSERT_TRUE (description.deleteFile());
+
+    juce::ChildProcess helper;
+    ASSERT_TRUE (helper.start (juce::StringArray { VORRIST_LV2_HELPER, binary.getFullPathName() }));
+    helper.readAllProcessOutput();
+    ASSERT_TRUE (description.existsAsFile());
+    const auto text = description.loadFileAsString();
+
+    // The parameter of each box (named after its channel) and its choices.
+    const auto choicesOf = [&text] (const juce::String& channel)
+    {
+        const auto start = text.indexOf ("rdfs:label \"" + channel + "\"");
+        const auto end = text.indexOf (start, " .\n");
+        return start < 0 ? juce::String() : text.substring (start, end);
+    };
+
+    for (const auto& [channel, items] : { std::pair { "cmb", juce::StringArray { "one", "two", "three" } },
+                                          std::pair { "scmb", juce::StringArray { "alpha", "beta", "gamma" } } })
+    {
+        const auto choices = choicesOf (channel);
+        ASSERT_TRUE (choices.contains ("lv2:scalePoint")) << channel << "\n" << choices;
+
+        // The choices' labels, in order.
+        juce::StringArray labels;
+
+        for (auto rest = choices.fromFirstOccurrenceOf ("lv2:scalePoint", false, false);
+             rest.contains ("rdfs:label \"");
+             rest = rest.fromFirstOccurrenceOf ("rdfs:label \"", false, false).fromFirstOccurrenceOf ("\"", false, false))
+            labels.add (rest.fromFirstOccurrenceOf ("rdfs:label \"", false, false).upToFirstOccurrenceOf ("\"", false, false));
+
+        EXPECT_EQ (labels, items) << channel << "\n" << choices;
+        EXPECT_TRUE (choices.contains ("lv2:minimum 1")) << channel << "\n" << choices;
+    }
+}
