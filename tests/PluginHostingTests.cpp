@@ -1249,8 +1249,11 @@ TEST (PluginHosting, BothFormatsKeepValuesThroughTheEditorOpeningAndInTheirState
             ASSERT_NE (editor, nullptr);
             TestSupport::HostWindow window (*editor, 40, 30);
             TestSupport::runMessageLoop (300);
-            DrawingTest::keepSnapshot (ScreenCapture::grabShown (*editor),
-                                       "editor-opened-after-host-values-" + built.getFileExtension().substring (1));
+
+            // The LV2 editor is a window of the plug-in's own, which a grab
+            // of the host's window does not show.
+            if (isVst3)
+                DrawingTest::keepSnapshot (ScreenCapture::grabShown (*editor), "vst3-editor-opened-after-host-values");
         }
 
         TestSupport::runMessageLoop (50);
