@@ -852,12 +852,19 @@ TEST (ControlValuePath, OrchestraWritesSurviveTheEditorOpeningAndReachHostAndSta
                 const juce::ScopedLock lock (instance->getCallbackLock());
 
                 for (const auto& kind : kinds)
-                    for (const auto& slot : WidgetValueSlots::describe (
-                             W::getValueTreeForComponent (instance->getWidgetTree(), kind.channels[0], true)))
+                {
+                    const auto widget = W::getValueTreeForComponent (instance->getWidgetTree(), kind.channels[0], true);
+
+                    for (const auto& slot : WidgetValueSlots::describe (widget))
+                    {
                         if (slot.isPairPart())
-                            EXPECT_NEAR (W::getNumProp (W::getValueTreeForComponent (instance->getWidgetTree(), kind.channels[0], true), slot.property),
+                        {
+                            EXPECT_NEAR (W::getNumProp (widget, slot.property),
                                          static_cast<double> (kind.target[static_cast<size_t> (slot.pairIndex)]), 1.0e-4)
                                 << kind.what << " " << slot.property.toString();
+                        }
+                    }
+                }
             }
 
             expectValues (*reopen (*instance, document), kinds, Source::orchestra, row + ", the saved state restored", true);

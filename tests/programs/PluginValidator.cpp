@@ -141,8 +141,6 @@ std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
 
 juce::String ownName (juce::AudioPluginInstance& plugin, size_t index);
 
-bool processNoise (juce::AudioPluginInstance& plugin, juce::Random& random, int numBlocks, int block);
-
 // A strict host's randomised state check, in its order: random values set,
 // the state saved and the values read, other random values set, the saved
 // state restored and the values read back at once, with no block between.
