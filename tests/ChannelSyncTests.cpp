@@ -204,19 +204,24 @@ TEST (ChannelSync, ChannelListsDecideWhatIsSynchronised)
     setString (*processor, "seqIdent", "visible(0)");
 
     HostRecorder padHost (*processor, "x_x");
+    HostRecorder padYHost (*processor, "x_y");
     HostRecorder rangeHost (*processor, "lo_min");
+    HostRecorder rangeMaxHost (*processor, "lo_max");
 
     processor->getChannelDataFromCsound();
 
-    // Pairs follow both channels; the host hears nothing of them.
+    // Pairs follow both channels; the host hears of each value that
+    // changed, the range's high value (still 8) of nothing.
     const auto pad = findWidget (processor->getWidgetTree(), "x");
     EXPECT_FLOAT_EQ (W::getNumProp (pad, ids::valuex), 0.25f);
     EXPECT_FLOAT_EQ (W::getNumProp (pad, ids::valuey), 0.75f);
     const auto range = findWidget (processor->getWidgetTree(), "lo");
     EXPECT_FLOAT_EQ (W::getNumProp (range, ids::minvalue), 3.0f);
     EXPECT_FLOAT_EQ (W::getNumProp (range, ids::maxvalue), 8.0f);
-    EXPECT_TRUE (padHost.events.isEmpty());
-    EXPECT_TRUE (rangeHost.events.isEmpty());
+    EXPECT_EQ (padHost.events.joinIntoString (", "), "begin, value 0.250, end");
+    EXPECT_EQ (padYHost.events.joinIntoString (", "), "begin, value 0.750, end");
+    EXPECT_EQ (rangeHost.events.joinIntoString (", "), "begin, value 0.300, end");
+    EXPECT_TRUE (rangeMaxHost.events.isEmpty()) << rangeMaxHost.events.joinIntoString (", ");
 
     // An event sequencer's two channels are not its value; its ident
     // channel still works.

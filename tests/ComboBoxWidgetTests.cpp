@@ -188,17 +188,17 @@ TEST (ComboBoxWidget, NumericBoxSendsItsValueOnceAndTheEditorHearsChoices)
     strings->setSelectedItemIndex (1, juce::sendNotificationSync);
     EXPECT_EQ (loaded.getControl ("s"), 2.0);
 
-    // A value from the tree with update(0) only shows; with 1 the host hears.
-    loaded.setWidgetProperty ("n", ids::update, 0);
-    loaded.setWidgetProperty ("n", ids::value, 1);
-    EditorTest::dispatchPendingMessages();
-    EXPECT_EQ (numeric->getText(), "a");
-    EXPECT_EQ (loaded.getControl ("n"), 3.0);
-    loaded.setWidgetProperty ("n", ids::update, 1);
-    loaded.setWidgetProperty ("n", ids::value, 2);
-    EditorTest::dispatchPendingMessages();
-    EXPECT_EQ (numeric->getText(), "b");
-    EXPECT_EQ (loaded.getControl ("n"), 2.0);
+    // A value from the tree (the host's, the orchestra's, a restore's) only
+    // shows, with update(0) or 1: whoever wrote the tree wrote the channel,
+    // and a later value there is not rolled back.
+    for (const auto update : { 0, 1 })
+    {
+        loaded.setWidgetProperty ("n", ids::update, update);
+        loaded.setWidgetProperty ("n", ids::value, 1 + update);
+        EditorTest::dispatchPendingMessages();
+        EXPECT_EQ (numeric->getText(), update == 0 ? "a" : "b");
+        EXPECT_EQ (loaded.getControl ("n"), 3.0);
+    }
 }
 
 TEST (ComboBoxWidget, FolderRefillKeepsTheSelectionWhateverTheListingOrder)

@@ -25,6 +25,7 @@
 #include "VorristTextEditor.h"
 #include "JsonForms.h"
 #include "VorristXYPad.h"
+#include "WidgetValueSlots.h"
 
 #include <functional>
 
@@ -175,7 +176,7 @@ std::vector<Kind> makeKinds (const juce::File& soundFile)
               list.listBoxItemClicked (2, EditorTest::makeMouseEvent (list, { 5.0f, 45.0f }));
           } },
         { "text editor", "texteditor bounds(300, 0, 100, 20) channel(\"te\") text(\"hello\")", { "te" }, { "changed text" },
-          {}, { Source::editor, Source::preset, Source::state },
+          {}, { Source::editor, Source::orchestra, Source::preset, Source::state },
           [] (VorristPluginEditor& e, const juce::String& n)
           {
               auto& editor = widgetOf<VorristTextEditor> (e, n);
@@ -200,17 +201,28 @@ std::vector<Kind> makeKinds (const juce::File& soundFile)
               e.sliderDragEnded (&slider);
           } },
         { "file button", "filebutton bounds(300, 180, 80, 20) channel(\"fb\") mode(\"file\")", { "fb" },
-          { soundFile.getFullPathName() }, {}, { Source::preset, Source::state }, {} },
+          { soundFile.getFullPathName() }, {}, { Source::orchestra, Source::preset, Source::state }, {} },
     };
 }
 
 // The document: every kind, and an orchestra that reads every channel at
 // k-rate into a channel of its own ("seen_" and the name), so that what
-// the orchestra reads is what these channels hold.
-juce::String makeDocument (const std::vector<Kind>& kinds, const juce::String& mode)
+// the orchestra reads is what these channels hold. With gestures, its
+// channel writes reach the host. When the channel "go" rises to 1, it
+// gives every kind its target once with vorristSetValue.
+juce::String makeDocument (const std::vector<Kind>& kinds, const juce::String& mode, bool gestures = true)
 {
     juce::String widgets = "form caption(\"Values\") size(520, 240) guiMode(\"" + mode + "\")\n";
-    juce::String orchestra = "ksmps = 32\nnchnls = 2\n0dbfs = 1\nchnset 1, \"CSOUND_GESTURES\"\ninstr 1\n";
+    juce::String orchestra = "ksmps = 32\nnchnls = 2\n0dbfs = 1\nchnset " + juce::String (gestures ? 1 : 0)
+                             + ", \"CSOUND_GESTURES\"\ninstr 1\nkgo chnget \"go\"\nkset trigger kgo, 0.5, 0\n";
+
+    for (const auto& kind : kinds)
+        for (int i = 0; i < kind.channels.size(); ++i)
+            orchestra << "vorristSetValue \"" << kind.channels[i] << "\", "
+                      << (kind.target[static_cast<size_t> (i)].isString()
+                              ? "\"" + kind.target[static_cast<size_t> (i)].toString() + "\""
+                              : juce::String (static_cast<double> (kind.target[static_cast<size_t> (i)])))
+                      << ", kset\n";
 
     for (const auto& kind : kinds)
     {
@@ -362,7 +374,7 @@ void apply (Source source, VorristPluginProcessor& processor, const std::vector<
 
 // What the orchestra reads, what the host parameters read.
 void expectValues (VorristPluginProcessor& processor, const std::vector<Kind>& kinds, Source source,
-                   const juce::String& row, bool checkParameters, bool restored = false)
+                   const juce::String& row, bool checkParameters)
 {
     for (const auto& kind : kinds)
     {
@@ -382,12 +394,9 @@ void expectValues (VorristPluginProcessor& processor, const std::vector<Kind>& k
                     << row << ": the orchestra reads " << kind.what;
         }
 
-        // The orchestra's own channel writes reach the host for controls of
-        // one number (with "CSOUND_GESTURES" 1); pairs and texts it sets
-        // reach the widgets, and the host through vorristSetValue.
-        const auto single = kind.channels.size() == 1 && ! kind.target.front().isString();
-
-        if (! checkParameters || (source == Source::orchestra && ! single && ! restored))
+        // The orchestra's own channel writes reach the host (with
+        // "CSOUND_GESTURES" 1), both values of a pair and a text list's item.
+        if (! checkParameters)
             continue;
 
         const auto name = widgetName (processor, kind.channels[0]);
@@ -456,7 +465,7 @@ TEST (ControlValuePath, EverySourceReachesTheOrchestraTheHostAndTheNextState)
                 opened->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
                 prepare (*opened);
                 settle (*opened);
-                expectValues (*opened, kinds, source, row + ", the saved state restored", true, true);
+                expectValues (*opened, kinds, source, row + ", the saved state restored", true);
 
                 // Saved again before it plays, the state still holds them.
                 auto reopened = makeInstance (document);
@@ -467,7 +476,7 @@ TEST (ControlValuePath, EverySourceReachesTheOrchestraTheHostAndTheNextState)
                 reopened->setStateInformation (again.getData(), static_cast<int> (again.getSize()));
                 prepare (*reopened);
                 settle (*reopened);
-                expectValues (*reopened, kinds, source, row + ", restored and saved again before playing", true, true);
+                expectValues (*reopened, kinds, source, row + ", restored and saved again before playing", true);
             }
         }
     }
@@ -528,8 +537,10 @@ TEST (ControlValuePath, PresetFaults)
         EXPECT_TRUE (presetOf (file, "P").contains ("kick.wav")) << presetOf (file, "P");
 
         {
+            // The file button emptied, and the orchestra reads no file.
             const juce::ScopedLock lock (processor->getCallbackLock());
             W::setProperty (W::getValueTreeForComponent (processor->getWidgetTree(), "fb", true), ids::file, "");
+            csoundSetStringChannel (processor->inspect().engine()->GetCsound(), "fb", const_cast<char*> (""));
         }
 
         ASSERT_TRUE (processor->addPluginPreset ("P", file.getFullPathName(), false).wasOk());
@@ -701,7 +712,7 @@ TEST (ControlValuePath, TheHostHearsEachUsersChangeInOneGesture)
     boxHost.events.clear();
     const auto file = loaded.folder.write ("Test.snaps", R"({"P": {"scmb": "beta"}})");
     ASSERT_TRUE (loaded.processor->restorePluginPreset ("P", file.getFullPathName()).wasOk());
-    EXPECT_EQ (boxHost.events.joinIntoString (", "), "begin, value 0.667, end");
+    EXPECT_EQ (boxHost.events.joinIntoString (", "), "begin, value 0.500, end");
     EXPECT_EQ (loaded.getString ("scmb"), "beta");
 
     // A knob the user drags while the orchestra asks for its changes to be
@@ -713,4 +724,342 @@ TEST (ControlValuePath, TheHostHearsEachUsersChangeInOneGesture)
     loaded.processor->getChannelDataFromCsound();
     editor->sliderDragEnded (&knob);
     EXPECT_EQ (gainHost.events.joinIntoString (", "), "begin, value 0.700, end");
+}
+
+//==============================================================================
+namespace
+{
+// Time passing as a host and the message thread pass it: blocks for about
+// 20 ms at a time, then the message thread's timers (the GUI sync once the
+// orchestra asked for it, the queue's drain, values left pending).
+void advance (VorristPluginProcessor& processor, int milliseconds)
+{
+    for (int passed = 0; passed < milliseconds; passed += 20)
+    {
+        EngineTest::runSilentBlocks (processor, 4, blockSize);
+        processor.serviceAudioThreadRequests();
+        processor.timerCallback();
+        EditorTest::dispatchPendingMessages();
+    }
+}
+
+// The editor opened (its widgets built, its messages handled) and closed.
+void openAndCloseEditor (VorristPluginProcessor& processor)
+{
+    EditorTest::dispatchPendingMessages();
+    auto editor = std::make_unique<VorristPluginEditor> (processor);
+    EditorTest::dispatchPendingMessages();
+    advance (processor, 40);
+    editor.reset();
+    EditorTest::dispatchPendingMessages();
+}
+
+// The state saved now, restored into a new instance that then plays.
+std::unique_ptr<VorristPluginProcessor> reopen (VorristPluginProcessor& processor, const juce::File& document)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    auto opened = makeInstance (document);
+    opened->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    prepare (*opened);
+    settle (*opened);
+    return opened;
+}
+
+enum class Writer
+{
+    chnset,
+    vorristSetValue
+};
+
+// Every kind given its target by the orchestra.
+void writeFromOrchestra (Writer writer, VorristPluginProcessor& processor, const std::vector<Kind>& kinds,
+                         const ScratchFolder& folder)
+{
+    if (writer == Writer::chnset)
+    {
+        apply (Source::orchestra, processor, kinds, folder);
+        return;
+    }
+
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        processor.inspect().engine()->SetControlChannel ("go", 1.0);
+    }
+
+    EngineTest::runSilentBlocks (processor, 2, blockSize);
+}
+} // namespace
+
+TEST (ControlValuePath, AHostValueSurvivesTheEditorOpeningSoonAfter)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    const auto sound = folder.write ("sound.wav", "RIFF");
+    const auto kinds = makeKinds (sound);
+
+    for (const auto* mode : { "polling", "queue" })
+    {
+        const auto document = folder.write ("Values.csd", makeDocument (kinds, mode));
+
+        for (const auto delay : { 0, 20, 100 })
+        {
+            const auto row = juce::String (mode) + ", the editor opened " + juce::String (delay) + " ms after the host's change";
+            SCOPED_TRACE (row);
+            auto instance = makeInstance (document);
+            prepare (*instance);
+            apply (Source::host, *instance, kinds, folder);
+            advance (*instance, delay);
+            openAndCloseEditor (*instance);
+            settle (*instance);
+            expectValues (*instance, kinds, Source::host, row, true);
+            expectValues (*reopen (*instance, document), kinds, Source::host, row + ", the saved state restored", true);
+        }
+    }
+}
+
+TEST (ControlValuePath, OrchestraWritesSurviveTheEditorOpeningAndReachHostAndState)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    const auto sound = folder.write ("sound.wav", "RIFF");
+    const auto kinds = makeKinds (sound);
+
+    for (const auto* mode : { "polling", "queue" })
+    {
+        const auto document = folder.write ("Values.csd", makeDocument (kinds, mode));
+
+        for (const auto writer : { Writer::chnset, Writer::vorristSetValue })
+        {
+            const auto row = juce::String (mode) + (writer == Writer::chnset ? ", chnset" : ", vorristSetValue")
+                             + ", the editor opened after";
+            SCOPED_TRACE (row);
+            auto instance = makeInstance (document);
+            prepare (*instance);
+            writeFromOrchestra (writer, *instance, kinds, folder);
+            settle (*instance);
+            advance (*instance, 100);
+            openAndCloseEditor (*instance);
+            settle (*instance);
+
+            // "queue" mode takes no chnset into a widget or the host.
+            const auto hostSees = ! (writer == Writer::chnset && juce::String (mode) == "queue");
+            expectValues (*instance, kinds, Source::orchestra, row, hostSees);
+
+            // The widgets show what the orchestra set: both values of a pair.
+            if (hostSees)
+            {
+                const juce::ScopedLock lock (instance->getCallbackLock());
+
+                for (const auto& kind : kinds)
+                {
+                    const auto widget = W::getValueTreeForComponent (instance->getWidgetTree(), kind.channels[0], true);
+
+                    for (const auto& slot : WidgetValueSlots::describe (widget))
+                    {
+                        if (slot.isPairPart())
+                        {
+                            EXPECT_NEAR (W::getNumProp (widget, slot.property),
+                                         static_cast<double> (kind.target[static_cast<size_t> (slot.pairIndex)]), 1.0e-4)
+                                << kind.what << " " << slot.property.toString();
+                        }
+                    }
+                }
+            }
+
+            expectValues (*reopen (*instance, document), kinds, Source::orchestra, row + ", the saved state restored", true);
+        }
+    }
+}
+
+namespace
+{
+// The gestures and values a host heard of one parameter: "begin", "value
+// 0.500", "end" in order, joined.
+juce::String heard (const HostTest::HostRecorder& recorder)
+{
+    return recorder.events.joinIntoString (", ");
+}
+
+// One gesture around one or more values.
+bool isOneGesture (const HostTest::HostRecorder& recorder)
+{
+    const auto& events = recorder.events;
+    return events.size() >= 3 && events[0] == "begin" && events[events.size() - 1] == "end"
+           && events.indexOf ("begin", false, 1) < 0 && events.indexOf ("end") == events.size() - 1;
+}
+} // namespace
+
+TEST (ControlValuePath, TheHostHearsGesturesForItsUsersAndTheOrchestraOnly)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    const auto sound = folder.write ("sound.wav", "RIFF");
+    const auto kinds = makeKinds (sound);
+
+    // The parameters the host hears of: one of each kind that has one.
+    const std::vector<std::pair<const char*, const char*>> heardOf = {
+        { "rs", "" }, { "cb", "" }, { "bt", "" }, { "cmb", "" }, { "scmb", "" },
+        { "px", "_x" }, { "px", "_y" }, { "lo", "_min" }, { "lo", "_max" },
+    };
+
+    for (const auto* mode : { "polling", "queue" })
+    {
+        for (const auto gestures : { true, false })
+        {
+            const auto document = folder.write ("Values.csd", makeDocument (kinds, mode, gestures));
+
+            for (const auto editorOpen : { false, true })
+            {
+                for (const auto* action : { "host", "user", "orchestra" })
+                {
+                    if (juce::String (action) == "user" && ! editorOpen)
+                        continue;
+
+                    const auto row = juce::String (mode) + (gestures ? ", CSOUND_GESTURES 1" : ", CSOUND_GESTURES 0")
+                                     + (editorOpen ? ", editor open, " : ", editor closed, ") + action;
+                    SCOPED_TRACE (row);
+                    auto instance = makeInstance (document);
+                    prepare (*instance);
+                    settle (*instance);
+                    std::unique_ptr<VorristPluginEditor> editor;
+
+                    if (editorOpen)
+                    {
+                        editor = std::make_unique<VorristPluginEditor> (*instance);
+                        EditorTest::dispatchPendingMessages();
+                    }
+
+                    std::vector<std::unique_ptr<HostTest::HostRecorder>> recorders;
+
+                    for (const auto& [channel, suffix] : heardOf)
+                        recorders.push_back (std::make_unique<HostTest::HostRecorder> (
+                            *instance, widgetName (*instance, channel) + suffix));
+
+                    const auto name = [&] (const char* channel) { return widgetName (*instance, channel); };
+                    const auto actionName = juce::String (action);
+
+                    if (actionName == "host")
+                    {
+                        apply (Source::host, *instance, kinds, folder);
+                    }
+                    else if (actionName == "user")
+                    {
+                        widgetOf<VorristCheckbox> (*editor, name ("cb")).triggerClick();
+                        widgetOf<VorristButton> (*editor, name ("bt")).triggerClick();
+                        EditorTest::dispatchPendingMessages();
+                        widgetOf<VorristComboBox> (*editor, name ("cmb")).setSelectedItemIndex (2, juce::sendNotificationSync);
+                        widgetOf<VorristComboBox> (*editor, name ("scmb")).setSelectedItemIndex (2, juce::sendNotificationSync);
+                        dragSlider (widgetOf<VorristSlider> (*editor, name ("rs")).getSlider(), *editor, 0.3);
+
+                        // A press on the pad, a drag and the release.
+                        auto& pad = widgetOf<VorristXYPad> (*editor, name ("px"));
+                        pad.mouseDown (EditorTest::makeMouseEvent (pad, { 20.0f, 20.0f }));
+                        pad.mouseDrag (EditorTest::makeDragEvent (pad, { 60.0f, 50.0f }, { 20.0f, 20.0f }));
+                        pad.mouseUp (EditorTest::makeDragEvent (pad, { 60.0f, 50.0f }, { 20.0f, 20.0f }, 1, {}));
+
+                        auto& range = widgetOf<VorristRangeSlider> (*editor, name ("lo")).getSlider();
+                        editor->sliderDragStarted (&range);
+                        range.setMinAndMaxValues (0.3, 0.6, juce::sendNotificationSync);
+                        editor->sliderDragEnded (&range);
+                    }
+                    else
+                    {
+                        writeFromOrchestra (juce::String (mode) == "queue" ? Writer::vorristSetValue : Writer::chnset, *instance,
+                                            kinds, folder);
+                    }
+
+                    settle (*instance);
+                    advance (*instance, 200);
+
+                    for (size_t i = 0; i < heardOf.size(); ++i)
+                    {
+                        const auto& recorder = *recorders[i];
+                        const auto what = juce::String (heardOf[i].first) + heardOf[i].second + ": " + heard (recorder);
+
+                        // The host's own value is never reported back; a
+                        // user's action is one gesture; an orchestra's
+                        // change is one when it asks for gestures.
+                        if (actionName == "host" || (actionName == "orchestra" && ! gestures))
+                            EXPECT_TRUE (recorder.events.isEmpty()) << what;
+                        else
+                            EXPECT_TRUE (isOneGesture (recorder)) << what;
+                    }
+
+                    recorders.clear();
+                    editor.reset();
+                }
+            }
+        }
+    }
+}
+
+TEST (ControlValuePath, ComboBoxParametersHaveOnePositionPerItemLabelledWithItsText)
+{
+    EditorTest::LoadedDocument loaded (
+        "form size(300, 200)\n"
+        "combobox bounds(10, 10, 100, 20) channel(\"cmb\") text(\"one\", \"two\", \"three\") value(2)\n"
+        "combobox bounds(10, 40, 100, 20) channel(\"scmb\") channelType(\"string\") text(\"alpha\", \"beta\", \"gamma\") "
+        "value(\"beta\")");
+    const auto parameterOf = [&] (const char* channel) -> HostParameter&
+    { return *loaded.processor->findVorristParameter (widgetName (*loaded.processor, channel))->hostParameter; };
+
+    // Position, text, the item played.
+    const std::vector<std::tuple<const char*, float, const char*, double>> rows = {
+        { "cmb", 0.0f, "one", 1.0 },     { "cmb", 0.4f, "two", 2.0 },   { "cmb", 1.0f, "three", 3.0 },
+        { "scmb", 0.0f, "alpha", 1.0 }, { "scmb", 0.4f, "beta", 2.0 }, { "scmb", 1.0f, "gamma", 3.0 },
+    };
+
+    for (const auto* channel : { "cmb", "scmb" })
+    {
+        auto& parameter = parameterOf (channel);
+        EXPECT_TRUE (parameter.isDiscrete()) << channel;
+        EXPECT_EQ (parameter.getNumSteps(), 3) << channel;
+    }
+
+    for (const auto& [channel, position, text, item] : rows)
+    {
+        SCOPED_TRACE (juce::String (channel) + " at " + juce::String (position));
+        auto& parameter = parameterOf (channel);
+        parameter.setValue (position);
+
+        // The host reads the item that plays, by its number and its text.
+        EXPECT_EQ (parameter.convertFrom0to1 (parameter.getValue()), item);
+        EXPECT_EQ (parameter.getText (parameter.getValue(), 1024), text);
+        EXPECT_FLOAT_EQ (parameter.getValueForText (text), parameter.getValue());
+        EngineTest::runSilentBlocks (*loaded.processor, 2, blockSize);
+
+        if (juce::String (channel) == "cmb")
+            EXPECT_EQ (loaded.getControl ("cmb"), item);
+        else
+            EXPECT_EQ (loaded.getString ("scmb"), text);
+    }
+
+    // A box of one item is no empty range: its parameter has a second
+    // position, which is the same item, and nothing is logged.
+    {
+        LogCapture log;
+        EditorTest::LoadedDocument single ("combobox channel(\"one\") text(\"only\")");
+        auto& parameter = *single.processor->findVorristParameter (widgetName (*single.processor, "one"))->hostParameter;
+        EXPECT_EQ (parameter.getNumSteps(), 2);
+        EXPECT_EQ (parameter.getText (0.0f, 100), "only");
+        EXPECT_FALSE (log.text().contains ("Host parameter")) << log.text();
+    }
+
+    // A restored state gives an item, and the host reads its position.
+    juce::MemoryBlock state;
+    loaded.processor->getStateInformation (state);
+    EditorTest::LoadedDocument other (
+        "form size(300, 200)\n"
+        "combobox bounds(10, 10, 100, 20) channel(\"cmb\") text(\"one\", \"two\", \"three\") value(2)\n"
+        "combobox bounds(10, 40, 100, 20) channel(\"scmb\") channelType(\"string\") text(\"alpha\", \"beta\", \"gamma\") "
+        "value(\"beta\")");
+    other.processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    for (const auto* channel : { "cmb", "scmb" })
+    {
+        auto& parameter = *other.processor->findVorristParameter (widgetName (*other.processor, channel))->hostParameter;
+        EXPECT_EQ (parameter.getValue(), 1.0f) << channel;
+        EXPECT_EQ (parameter.getText (parameter.getValue(), 1024), juce::String (channel) == "cmb" ? "three" : "gamma");
+    }
 }

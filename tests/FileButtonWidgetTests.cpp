@@ -146,6 +146,11 @@ TEST (FileButtonWidget, FileIsAnnouncedOnTheChannel)
     const auto here = loaded.folder.write ("here.txt", "x");
     const ScriptedEditor scripted (loaded);
 
+    // The load announced the name as it stood (no such file yet), and
+    // opening the editor sends nothing; a new `file` is announced by its
+    // full path.
+    EXPECT_EQ (loaded.getString ("f"), "here.txt");
+    loaded.setWidgetProperty ("f", ids::file, "./here.txt");
     EXPECT_EQ (loaded.getString ("f"), here.getFullPathName());
     loaded.setWidgetProperty ("n", ids::file, "sub\\none.txt");
     loaded.setWidgetProperty ("n", ids::text, "Two\\nlines");
@@ -153,10 +158,10 @@ TEST (FileButtonWidget, FileIsAnnouncedOnTheChannel)
     EXPECT_EQ (loaded.getString ("s"), "");
     EXPECT_EQ (scripted.button ("n").getButtonText(), "Two\nlines");
 
-    // An empty `file` is sent again on any change of the tree.
+    // A path the orchestra wrote stays through other changes of the tree.
     ASSERT_TRUE (loaded.processor->writeWidgetStringChannel ("e", "orchestra"));
     loaded.setWidgetProperty ("e", ids::colour, "ff00ff00");
-    EXPECT_EQ (loaded.getString ("e"), "");
+    EXPECT_EQ (loaded.getString ("e"), "orchestra");
 }
 
 TEST (FileButtonWidget, PresetModesStoreAndTellTheHost)

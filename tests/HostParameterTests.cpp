@@ -203,7 +203,6 @@ TEST (HostParameters, EmptyRangesAndUnusableSkewsAreWidenedAndLoggedOnce)
     auto processor = loadWidgets (folder, "form size(400, 300)\n"
                                           "rslider channel(\"flat\") range(1, 1, 1)\n"
                                           "hrange channel(\"lo\", \"hi\") range(5, 2, 3:4)\n"
-                                          "combobox channel(\"one\") min(1) text(\"only\")\n"
                                           "rslider channel(\"noskew\") range(0, 1, 0.5, 0)\n"
                                           "vslider channel(\"backwards\") range(0, 1, 0.5, -2)\n"
                                           "hslider channel(\"sound\") range(0, 1, 0.5, 0.5)");
@@ -218,7 +217,6 @@ TEST (HostParameters, EmptyRangesAndUnusableSkewsAreWidenedAndLoggedOnce)
         { "flat", 1.0f, 2.0f, 1.0f },
         { "lo_min", 5.0f, 6.0f, 1.0f },
         { "lo_max", 5.0f, 6.0f, 1.0f },
-        { "one", 1.0f, 2.0f, 1.0f },
         { "noskew", 0.0f, 1.0f, 1.0f },
         { "backwards", 0.0f, 1.0f, 1.0f },
         { "sound", 0.0f, 1.0f, 0.5f },
@@ -326,11 +324,14 @@ TEST (HostParameters, AStringListRangesOverTheFilesItLists)
                                           "combobox channel(\"sound\") channelType(\"string\") populate(\"*.snd\", \"sounds\")\n"
                                           "combobox channel(\"none\") channelType(\"string\") populate(\"*.wav\", \"sounds\")");
 
-    for (const auto& [parameterId, end] : { std::pair { "sound", 5.0f }, std::pair { "none", 1.0f } })
+    // Items count from 1; without one, the range still has two positions.
+    for (const auto& [parameterId, end] : { std::pair { "sound", 5.0f }, std::pair { "none", 2.0f } })
     {
         auto& parameter = hostParameter (*processor, parameterId);
         EXPECT_EQ (parameter.getNormalisableRange().end, end) << parameterId;
-        EXPECT_FALSE (parameter.isCombo) << parameterId;
+
+        // It steps from item to item.
+        EXPECT_TRUE (parameter.isCombo) << parameterId;
     }
 }
 

@@ -182,16 +182,16 @@ TEST (ListBoxWidget, StringListsSendTheRowsTextOrPath)
         EXPECT_EQ (one.loaded.getString ("l"), "two");
     }
 
-    // A value no row shows (a file since removed) chooses the first row, as
-    // the processor chooses for the orchestra while the editor is closed.
+    // A value no row shows (a file since removed, another listed since the
+    // load) shows the first row; opening the editor sends nothing, so the
+    // orchestra keeps the text it read until a row is chosen.
     {
         const OneList one ("channelType(\"string\") fileType(\"*.wav\") value(\"gone.wav\")",
                            [] (const LoadedDocument& loaded) { loaded.folder.write ("here.wav", "x"); });
         ASSERT_NE (one.box, nullptr);
-        const auto here = one.loaded.folder.folder.getChildFile ("here.wav").getFullPathName();
         EXPECT_EQ (one.box->getItems(), juce::StringArray { "here" });
-        EXPECT_EQ (W::getStringProp (one.loaded.findWidget ("l"), ids::value), here);
-        EXPECT_EQ (one.loaded.getString ("l"), here);
+        EXPECT_EQ (W::getStringProp (one.loaded.findWidget ("l"), ids::value), "gone.wav");
+        EXPECT_EQ (one.loaded.getString ("l"), "gone.wav");
         EXPECT_EQ (selectedRows (*one.box), juce::Array<int> { 0 });
     }
 

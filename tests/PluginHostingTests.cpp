@@ -807,13 +807,13 @@ TEST (PluginHosting, BothFormatsSaveWhatWasSetBeforeTheyPlayed)
         EXPECT_NEAR (reopenedDepth->getValue(), depthSet, 1.0e-4f) << "what the host shows";
 
         // The VST3 host reaches the string box's parameter: it shows the
-        // restored item (the LV2 bundle's description lists only the
-        // example's parameters).
+        // restored item, by its text (the LV2 bundle's description lists
+        // only the example's parameters).
         if (isVst3)
         {
             if (auto* box = findParameter (*reopened, "scmb"))
             {
-                EXPECT_EQ (box->getText (box->getValue(), 100), "3.000");
+                EXPECT_EQ (box->getText (box->getValue(), 100), "gamma");
             }
         }
     }
@@ -1131,4 +1131,212 @@ TEST (PluginHosting, Vst3DisplaysFollowTheOrchestraWhileTheHostPlays)
     editor.reset();
     window.removeFromDesktop();
     plugin->releaseResources();
+}
+
+namespace
+{
+// The example's widgets, a combo box of numbers, a string combo box, a text
+// editor and a file button; an orchestra that plays what it reads (output
+// sample k of every control period carries value k: the depth, the combo
+// box's item, the string box's item, the length of the text and of the
+// path) and, when the depth falls below 0.5, writes a text and a path of
+// its own.
+juce::String editorOpeningDocument()
+{
+    const auto example = juce::File (VORRIST_EXAMPLE_DOCUMENT).loadFileAsString();
+    return example.upToFirstOccurrenceOf ("</Vorrist>", false, false)
+           + "combobox bounds(10, 150, 80, 20) channel(\"cmb\") text(\"one\", \"two\", \"three\") value(2)\n"
+             "combobox bounds(100, 150, 80, 20) channel(\"scmb\") channelType(\"string\") text(\"alpha\", \"beta\", \"gamma\") "
+             "value(\"beta\")\n"
+             "texteditor bounds(190, 150, 80, 20) channel(\"te\") text(\"hello\")\n"
+             "filebutton bounds(280, 150, 80, 20) channel(\"fb\") channelType(\"string\") mode(\"file\")\n"
+             "</Vorrist>\n<CsoundSynthesizer>\n<CsInstruments>\nksmps = 32\nnchnls = 2\nnchnls_i = 4\n0dbfs = 1\n"
+             "instr 1\n"
+             "kDepth chnget \"depth\"\n"
+             "kCmb chnget \"cmb\"\n"
+             "SBox chnget \"scmb\"\n"
+             "kA strcmpk SBox, \"alpha\"\nkB strcmpk SBox, \"beta\"\nkC strcmpk SBox, \"gamma\"\n"
+             "kBox = (kA == 0 ? 1 : 0) + (kB == 0 ? 2 : 0) + (kC == 0 ? 3 : 0)\n"
+             "kFell trigger kDepth, 0.5, 1\n"
+             "if kFell == 1 then\n"
+             "  chnset \"orc\", \"te\"\n"
+             "  chnset \"/x/y.wav\", \"fb\"\n"
+             "endif\n"
+             "SText chnget \"te\"\nSPath chnget \"fb\"\n"
+             "kText strlenk SText\nkPath strlenk SPath\n"
+             "aOut = 0\nvaset kDepth, 0, aOut\nvaset kCmb, 1, aOut\nvaset kBox, 2, aOut\n"
+             "vaset kText, 3, aOut\nvaset kPath, 4, aOut\n"
+             "outs aOut, aOut\nendin\n</CsInstruments>\n<CsScore>\ni1 0 z\n</CsScore>\n</CsoundSynthesizer>\n";
+}
+
+// What the orchestra reads over a few blocks: the five values above.
+std::array<float, 5> readValues (juce::AudioPluginInstance& plugin, int numBlocks = 6)
+{
+    const auto numChannels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin.processBlock (buffer, midi);
+    }
+
+    const auto at = blockSize - 32;
+    return { buffer.getSample (0, at), buffer.getSample (0, at + 1), buffer.getSample (0, at + 2),
+             buffer.getSample (0, at + 3), buffer.getSample (0, at + 4) };
+}
+
+// What a host hears of a hosted parameter's gestures.
+struct GestureCount : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool) override { ++gestures; }
+    int gestures = 0;
+};
+} // namespace
+
+// Values the host sets and the orchestra writes, with the editor opened at
+// once after them: the orchestra keeps reading them, the host hears no
+// gesture of its own changes, and the saved state holds them (the text and
+// path as the orchestra wrote them).
+TEST (PluginHosting, BothFormatsKeepValuesThroughTheEditorOpeningAndInTheirState)
+{
+    for (const auto& built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+    {
+        SCOPED_TRACE (built.getFileName());
+        const auto isVst3 = built.getFileExtension() == ".vst3";
+        const BundleCopy copy (built, isVst3 ? "Contents/Ducker.csd" : "Ducker.csd", editorOpeningDocument());
+        auto plugin = instantiateCopy (copy.bundle);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (sampleRate, blockSize);
+        readValues (*plugin);
+
+        // The orchestra writes its text and path when the depth falls.
+        auto* depth = findParameter (*plugin, "depth");
+        ASSERT_NE (depth, nullptr);
+        depth->setValueNotifyingHost (0.1f);
+        readValues (*plugin);
+
+        // The LV2 description names the example's parameters only.
+        GestureCount heard;
+        juce::AudioProcessorParameter* boxes[2] = { nullptr, nullptr };
+
+        if (isVst3)
+        {
+            boxes[0] = findParameter (*plugin, "cmb");
+            boxes[1] = findParameter (*plugin, "scmb");
+            ASSERT_TRUE (boxes[0] != nullptr && boxes[1] != nullptr);
+
+            for (auto* box : boxes)
+            {
+                // One position per item, each shown as its item's text.
+                EXPECT_EQ (box->getNumSteps(), 3);
+                box->addListener (&heard);
+                box->setValue (1.0f);
+            }
+
+            EXPECT_EQ (boxes[0]->getText (0.0f, 100), "one");
+            EXPECT_EQ (boxes[1]->getText (0.5f, 100), "beta");
+        }
+
+        // The editor opened at once, before the next block, in a window of
+        // the host's.
+        TestSupport::ignoreXErrors();
+
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            TestSupport::HostWindow window (*editor, 40, 30);
+            TestSupport::runMessageLoop (300);
+
+            // The LV2 editor is a window of the plug-in's own, which a grab
+            // of the host's window does not show.
+            if (isVst3)
+                DrawingTest::keepSnapshot (ScreenCapture::grabShown (*editor), "vst3-editor-opened-after-host-values");
+        }
+
+        TestSupport::runMessageLoop (50);
+        auto values = readValues (*plugin);
+        TestSupport::runMessageLoop (200);
+        values = readValues (*plugin);
+
+        EXPECT_NEAR (values[0], 0.1f, 1.0e-4f);
+        EXPECT_EQ (values[3], 3.0f) << "the orchestra's text";
+        EXPECT_EQ (values[4], 8.0f) << "the orchestra's path";
+
+        if (isVst3)
+        {
+            EXPECT_EQ (values[1], 3.0f) << "the host's combo box item";
+            EXPECT_EQ (values[2], 3.0f) << "the host's string combo box item";
+            EXPECT_EQ (heard.gestures, 0) << "the host hears no gesture of its own changes";
+
+            for (auto* box : boxes)
+                box->removeListener (&heard);
+        }
+
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        plugin->releaseResources();
+        plugin.reset();
+
+        auto opened = instantiateCopy (copy.bundle);
+        ASSERT_NE (opened, nullptr);
+        opened->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        opened->prepareToPlay (sampleRate, blockSize);
+        const auto restored = readValues (*opened);
+        EXPECT_EQ (restored[3], 3.0f) << "the restored text is the orchestra's";
+        EXPECT_EQ (restored[4], 8.0f) << "the restored path is the orchestra's";
+
+        if (isVst3)
+        {
+            EXPECT_EQ (restored[1], 3.0f);
+            EXPECT_EQ (restored[2], 3.0f);
+        }
+
+        opened->releaseResources();
+    }
+}
+
+// The LV2 bundle's description, written again by the framework's own step
+// for a copy carrying a document with combo boxes: one choice per item,
+// labelled with the item's text.
+TEST (PluginHosting, Lv2DescriptionLabelsEachComboBoxItemWithItsText)
+{
+    const BundleCopy copy (juce::File (VORRIST_LV2_BUNDLE), "Ducker.csd", editorOpeningDocument());
+    const auto binary = copy.bundle.getChildFile ("libDucker.so");
+    const auto description = copy.bundle.getChildFile ("dsp.ttl");
+    ASSERT_TRUE (description.deleteFile());
+
+    juce::ChildProcess helper;
+    ASSERT_TRUE (helper.start (juce::StringArray { VORRIST_LV2_HELPER, binary.getFullPathName() }));
+    helper.readAllProcessOutput();
+    ASSERT_TRUE (description.existsAsFile());
+    const auto text = description.loadFileAsString();
+
+    // The parameter of each box (named after its channel) and its choices.
+    const auto choicesOf = [&text] (const juce::String& channel)
+    {
+        const auto start = text.indexOf ("rdfs:label \"" + channel + "\"");
+        const auto end = text.indexOf (start, " .\n");
+        return start < 0 ? juce::String() : text.substring (start, end);
+    };
+
+    for (const auto& [channel, items] : { std::pair { "cmb", juce::StringArray { "one", "two", "three" } },
+                                          std::pair { "scmb", juce::StringArray { "alpha", "beta", "gamma" } } })
+    {
+        const auto choices = choicesOf (channel);
+        ASSERT_TRUE (choices.contains ("lv2:scalePoint")) << channel << "\n" << choices;
+
+        // The choices' labels, in order.
+        juce::StringArray labels;
+
+        for (auto rest = choices.fromFirstOccurrenceOf ("lv2:scalePoint", false, false);
+             rest.contains ("rdfs:label \"");
+             rest = rest.fromFirstOccurrenceOf ("rdfs:label \"", false, false).fromFirstOccurrenceOf ("\"", false, false))
+            labels.add (rest.fromFirstOccurrenceOf ("rdfs:label \"", false, false).upToFirstOccurrenceOf ("\"", false, false));
+
+        EXPECT_EQ (labels, items) << channel << "\n" << choices;
+        EXPECT_TRUE (choices.contains ("lv2:minimum 1")) << channel << "\n" << choices;
+    }
 }

@@ -119,7 +119,10 @@ TEST (PluginState, WidgetValuesRoundTripIntoANewInstance)
 
     const auto words = juce::String::fromUTF8 ("a \"quoted\" <tag> & caf\xc3\xa9\nsecond line");
     const std::string json = R"({"a":"<b> \"c\" & d","n":[1,2]})";
+
+    // As the text editor sets its text: into its tree and its channel.
     W::setProperty (widget ("words"), ids::text, words);
+    ASSERT_TRUE (saved->writeWidgetStringChannel ("words", words));
 
     // As a widget sets a number: into its tree and its channel.
     const auto show = [&] (const juce::String& widgetChannel, const juce::Identifier& property,

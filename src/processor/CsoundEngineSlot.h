@@ -127,6 +127,10 @@ struct EngineProcessor::ChannelPlan
         // A copy of a text list whose chosen item is the text, listed off
         // the lock.
         juce::ValueTree textList;
+
+        // A copy of a file button whose `file` is the text: the full path
+        // of the file it names when there is one, looked up off the lock.
+        juce::ValueTree fileButton;
     };
 
     std::vector<Write> writes;

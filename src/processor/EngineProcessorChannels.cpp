@@ -3,6 +3,7 @@
 #include "CsoundEngineCalls.h"
 #include "CsoundEngineSlot.h"
 #include "TextListItems.h"
+#include "WidgetFiles.h"
 
 #include "FileUtilities.h"
 #include "WidgetData.h"
@@ -169,7 +170,14 @@ EngineProcessor::ChannelPlan EngineProcessor::planChannels (const juce::ValueTre
                 const auto mode = getText (widget, ids::mode);
 
                 if (mode == "file" || mode == "save" || mode == "directory")
-                    addText (channel, getText (widget, ids::file));
+                {
+                    ChannelPlan::Write write;
+                    write.name = channel;
+                    write.isText = true;
+                    write.text = getText (widget, ids::file);
+                    write.fileButton = widget.createCopy();
+                    plan.writes.push_back (std::move (write));
+                }
             }
             else if (TextListItems::isTextList (widget))
             {
@@ -237,6 +245,18 @@ EngineProcessor::ChannelPlan EngineProcessor::planChannels (const juce::ValueTre
             write.text = TextListItems::read (write.textList, *this)
                              .chosenText (getText (write.textList, ids::value));
             write.textList = {};
+        }
+
+        // The path the file button announces, as it does when its file
+        // changes.
+        if (write.fileButton.isValid())
+        {
+            if (write.text.isNotEmpty() && ! juce::File::isAbsolutePath (write.text))
+                if (const auto named = WidgetFiles::resolve (write.text, write.fileButton, *this); named.existsAsFile())
+                    write.text = named.getFullPathName();
+
+            write.text = write.text.replace ("\\", "/");
+            write.fileButton = {};
         }
     }
 

@@ -70,6 +70,14 @@ void HostParameter::setValueBeyondRange (float widgetValue)
 
 juce::String HostParameter::getText (float normalised, int maximumLength) const
 {
+    if (isDiscrete() && ! itemLabels.isEmpty())
+    {
+        const auto item = juce::roundToInt (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)) - range.start);
+
+        if (juce::isPositiveAndBelow (item, itemLabels.size()))
+            return itemLabels[item];
+    }
+
     const juce::String number (range.convertFrom0to1 (normalised), 3);
 
     if (maximumLength > 0 && maximumLength < prefix.length() + postfix.length() + 3)
@@ -85,6 +93,10 @@ juce::String HostParameter::getText (float normalised, int maximumLength) const
 
 float HostParameter::getValueForText (const juce::String& text) const
 {
+    if (isDiscrete())
+        if (const auto item = itemLabels.indexOf (text); item >= 0)
+            return range.convertTo0to1 (range.start + static_cast<float> (item));
+
     auto number = text;
 
     if (prefix.isNotEmpty() && number.startsWith (prefix))

@@ -64,12 +64,18 @@ public:
     float limit (float widgetValue) const;
 
     // The value as "prefix" + fixed notation with three decimals + "postfix";
-    // with a maximumLength too short for the affixes, the number alone.
+    // with a maximumLength too short for the affixes, the number alone. An
+    // item's value is the text of its item, where it has one.
     juce::String getText (float normalised, int maximumLength) const override;
 
     // Reads the number of a text from getText or typed by the user: a leading
     // prefix and a trailing postfix are dropped where the text carries them.
+    // An item's text gives that item.
     float getValueForText (const juce::String& text) const override;
+
+    // The texts of the items, first item first, that the host shows for an
+    // item's value. Set once, before the parameter is published.
+    void setItemLabels (const juce::StringArray& labels) { itemLabels = labels; }
 
     // The last value in the widget's own units.
     float getCurrentValue() const noexcept { return currentValue.load(); }
@@ -136,6 +142,9 @@ public:
     // holds the processor's callback lock.
     juce::String getChoice (float widgetValue) const;
 
+    // The item number (from 1) whose text is this one; 0 for none.
+    int findChoice (const juce::String& text) const { return choices.indexOf (text) + 1; }
+
     // The Csound channel that setValue writes (also the name the host shows).
     const juce::String channel;
 
@@ -155,6 +164,7 @@ private:
     WidgetValueSlot slot;
     bool hasChoices = false;
     juce::StringArray choices;
+    juce::StringArray itemLabels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostParameter)
 };

@@ -322,9 +322,10 @@ public:
     // else the widget tree. The caller holds the callback lock.
     float readSlotNumber (const juce::ValueTree& widget, const WidgetValueSlot& slot);
 
-    // A text list's chosen text as the control has it now: its string
-    // channel while the orchestra runs, else its parameter's item, else the
-    // widget tree's `value`. The caller holds the callback lock.
+    // A text slot's text as the control has it now (a text list's chosen
+    // text, a text editor's text, a file button's path): its string channel
+    // while the orchestra runs, else its parameter's item, else the widget
+    // tree's property. The caller holds the callback lock.
     juce::String readSlotText (const juce::ValueTree& widget, const WidgetValueSlot& slot);
 
     // The wrapper that carries a widget's value slot; null for none.
@@ -453,6 +454,14 @@ private:
     std::vector<WidgetTreeWriter::Write> unwrittenDrainWrites;
     std::deque<IdentifierData> untakenRecords;
     void keepUntaken (std::deque<IdentifierData>&& records);
+
+    // Tells the host of a value the orchestra gave a channel (a number, or
+    // a text list's text): each parameter of the channel that does not hold
+    // it yet takes it, inside a gesture. A value it holds already is one the
+    // host or the editor set, and goes back with no gesture; one the user
+    // is changing now is the editor's to report. Message thread, without
+    // the callback lock.
+    void reportOrchestraValue (const juce::String& channel, const juce::var& value, bool leaveGestureOpen);
 
     // Writes the pending channel values of the host parameters; the caller
     // holds the callback lock.

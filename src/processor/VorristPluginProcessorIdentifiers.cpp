@@ -6,10 +6,13 @@
 #include "FileUtilities.h"
 #include "WidgetData.h"
 #include "WidgetTreeWriter.h"
+#include "WidgetValueSlots.h"
+#include "EngineStringChannel.h"
 
 #include <cmath>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace
@@ -20,7 +23,7 @@ using W = WidgetData;
 struct ValueReport
 {
     juce::String channel;
-    float value;
+    bool isText;
 };
 
 int toInt (const juce::var& value)
@@ -47,7 +50,9 @@ void setRandom (WidgetTreeWriter& writes, const juce::ValueTree& target, const j
 }
 
 // Applies one record to its widget. True when the record set its `value`.
-bool applyRecord (const juce::ValueTree& target, const IdentifierData& record, WidgetTreeWriter& writes)
+// A value goes to the property of the value slot its channel names.
+bool applyRecord (const juce::ValueTree& target, const IdentifierData& record, WidgetTreeWriter& writes,
+                  const juce::Identifier& valueProperty)
 {
     if (! target.isValid() || record.args.isVoid())
         return false;
@@ -94,12 +99,37 @@ bool applyRecord (const juce::ValueTree& target, const IdentifierData& record, W
             writes.edit (target, [&bounds] (juce::ValueTree& copy) { W::setBounds (copy, bounds); });
         }
     }
+    else if (name == ids::value.toString())
+    {
+        writes.set (target, valueProperty, record.args);
+    }
     else
     {
         writes.set (target, juce::Identifier (name), record.args);
     }
 
     return name == ids::value.toString();
+}
+
+// The widget and the value slot of each channel that carries a value; the
+// first widget of a channel has it.
+struct ValueTarget
+{
+    juce::ValueTree widget;
+    juce::Identifier property;
+    bool isText = false;
+};
+
+std::map<juce::String, ValueTarget> mapValueChannels (const std::vector<juce::ValueTree>& widgets)
+{
+    std::map<juce::String, ValueTarget> targets;
+
+    for (const auto& widget : widgets)
+        for (const auto& slot : WidgetValueSlots::describe (widget))
+            if (slot.inChannel)
+                targets.emplace (slot.channel, ValueTarget { widget, slot.property, ! slot.isNumber() });
+
+    return targets;
 }
 } // namespace
 
@@ -170,16 +200,21 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
     if (records.empty())
         return;
 
-    std::vector<juce::String> reportedChannels;
+    std::vector<ValueReport> reportedChannels;
 
     try
     {
         // Each record goes to the first widget whose type is exactly its
         // widget channel.
         std::map<juce::String, juce::ValueTree> widgets;
+        const auto list = copyWidgetList (turns);
 
-        for (const auto& widget : copyWidgetList (turns))
+        for (const auto& widget : list)
             widgets.emplace (widget.getType().toString(), widget);
+
+        // A value record names a channel: an XY pad's or a range slider's
+        // second one too. Mapped once per drain, when a value comes.
+        std::optional<std::map<juce::String, ValueTarget>> valueTargets;
 
         // Not every widget could be listed: the records wait for the next drain.
         if (turns.wasRefused())
@@ -193,13 +228,27 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
 
         for (const auto& record : records)
         {
+            if (! record.isText && record.identifier == ids::value.toString())
+            {
+                if (! valueTargets.has_value())
+                    valueTargets = mapValueChannels (list);
+
+                if (const auto target = valueTargets->find (record.widgetChannel); target != valueTargets->end())
+                {
+                    if (applyRecord (target->second.widget, record, writes, target->second.property) && reportToHost)
+                        reportedChannels.push_back ({ record.widgetChannel, target->second.isText });
+
+                    continue;
+                }
+            }
+
             const auto found = widgets.find (record.widgetChannel);
 
-            if (found == widgets.end() || ! applyRecord (found->second, record, writes) || ! reportToHost)
+            if (found == widgets.end() || ! applyRecord (found->second, record, writes, ids::value) || ! reportToHost)
                 continue;
 
             if (const auto* channels = W::getProperty (found->second, ids::channel).getArray(); channels != nullptr && ! channels->isEmpty())
-                reportedChannels.push_back (channels->getReference (0).toString());
+                reportedChannels.push_back ({ channels->getReference (0).toString(), false });
         }
 
         if (! writes.flush())
@@ -215,7 +264,7 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
     }
 
     // The host hears of the values the channels hold once the trees do.
-    std::vector<ValueReport> reports;
+    std::vector<std::pair<juce::String, juce::var>> reports;
 
     for (size_t first = 0; first < reportedChannels.size(); first += WidgetTreeWriter::writesPerLock)
     {
@@ -228,17 +277,25 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
 
         for (auto i = first; i < juce::jmin (first + WidgetTreeWriter::writesPerLock, reportedChannels.size()); ++i)
         {
-            int error = 0;
-            const auto value = static_cast<float> (csound->GetControlChannel (reportedChannels[i].toRawUTF8(), &error));
+            const auto& channel = reportedChannels[i].channel;
 
-            // A host parameter has no place for a value that is not a number.
-            if (error == CSOUND_SUCCESS && std::isfinite (value))
-                reports.push_back ({ reportedChannels[i], value });
+            // A text list's text, which the report turns into its item.
+            if (reportedChannels[i].isText)
+            {
+                if (const auto text = EngineStringChannel::read (csound->GetCsound(), channel.toRawUTF8()))
+                    reports.emplace_back (channel, juce::String::fromUTF8 (text->data(), static_cast<int> (text->size())));
+
+                continue;
+            }
+
+            int error = 0;
+            const auto value = csound->GetControlChannel (channel.toRawUTF8(), &error);
+
+            if (error == CSOUND_SUCCESS)
+                reports.emplace_back (channel, value);
         }
     }
 
-    for (const auto& report : reports)
-        for (auto* wrapper : vorristParameters)
-            if (wrapper->hostParameter->channel == report.channel)
-                wrapper->reportEngineValue (report.value, hostIsAbletonLive);
+    for (const auto& [channel, value] : reports)
+        reportOrchestraValue (channel, value, hostIsAbletonLive);
 }

@@ -66,7 +66,8 @@ void VorristPluginProcessor::createVorristParameters()
             auto minimum = slot.minimum;
             auto maximum = slot.maximum;
             auto value = W::getNumProp (widget, slot.property);
-            juce::StringArray choices;
+            juce::StringArray choices, labels;
+            const auto isItem = slot.kind == WidgetValueSlot::Kind::item || slot.kind == WidgetValueSlot::Kind::itemText;
             // A preset box's channel is a string channel too: its parameter
             // has no items and writes nothing there.
             const auto isTextList = slot.kind == WidgetValueSlot::Kind::itemText
@@ -81,20 +82,33 @@ void VorristPluginProcessor::createVorristParameters()
                                                                                     : TextListItems::read (widget, *this);
                 maximum = static_cast<float> (juce::jmax (1, items.size()));
                 choices = items.sent;
+                labels = items.shown;
 
                 if (isTextList)
                     value = static_cast<float> (items.choose (W::getStringProp (widget, ids::value)) + 1);
             }
+            else if (slot.kind == WidgetValueSlot::Kind::item && type == types::combobox)
+            {
+                // The host labels each position with its item's text.
+                labels = TextListItems::read (widget, *this).shown;
+            }
+
+            // One item still needs a range: a second position, which the
+            // item's own value never leaves.
+            if (isItem && ! (maximum > minimum))
+                maximum = minimum + 1.0f;
 
             // A list box is no control of the host's: its wrapper only
             // carries its value.
             auto wrapper = std::make_unique<PluginParameter> (
                 this, widget, slot.channel, name + slot.suffix, minimum, maximum, value, slot.increment, slot.skew,
-                automatable && slot.isControlType, affix (ids::valueprefix), affix (ids::valuepostfix),
-                slot.kind == WidgetValueSlot::Kind::item);
+                automatable && slot.isControlType, affix (ids::valueprefix), affix (ids::valuepostfix), isItem);
 
             if (isTextList)
                 wrapper->hostParameter->setChoices (choices);
+
+            if (isItem)
+                wrapper->hostParameter->setItemLabels (labels);
 
             wrapper->hostParameter->setSlot (slot);
             made.push_back (std::move (wrapper));

@@ -8,10 +8,12 @@
 #include "FileUtilities.h"
 #include "WidgetData.h"
 #include "WidgetTreeWriter.h"
+#include "WidgetValueSlots.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,11 +66,11 @@ juce::StringArray getSyncedChannels (const juce::ValueTree& widget)
     return channels;
 }
 
+// A value for the host: a number, or a text list's text.
 struct HostReport
 {
     juce::String channel;
-    float value;
-    bool tellHost;
+    juce::var value;
 };
 
 // The widgets the sync reads under one hold of the callback lock.
@@ -80,7 +82,7 @@ struct WidgetReading
 {
     juce::ValueTree widget;
     std::vector<std::pair<juce::Identifier, juce::var>> values;
-    std::optional<HostReport> report;
+    std::vector<HostReport> reports;
     std::optional<juce::String> identText;
     bool endUpdate = false;
 
@@ -97,7 +99,15 @@ void readValue (Csound& csound, const juce::ValueTree& widget, bool reportToHost
         if (W::getProperty (widget, ids::value).isString() || TextListItems::isTextList (widget))
         {
             if (const auto text = EngineStringChannel::read (csound.GetCsound(), channels[0].toRawUTF8()))
-                reading.values.emplace_back (ids::value, toString (*text));
+            {
+                const auto value = toString (*text);
+
+                // The host sees a text list's item; the report finds it.
+                if (reportToHost && value != W::getStringProp (widget, ids::value))
+                    reading.reports.push_back ({ channels[0], value });
+
+                reading.values.emplace_back (ids::value, value);
+            }
 
             return;
         }
@@ -110,36 +120,38 @@ void readValue (Csound& csound, const juce::ValueTree& widget, bool reportToHost
         // Stored as setNumProp stores it.
         reading.values.emplace_back (ids::value, static_cast<double> (*value));
 
-        // A host parameter has no place for a value that is not a number.
-        if (reportToHost && std::isfinite (*value))
-            reading.report = HostReport { channels[0], *value, reportToHost };
+        if (reportToHost)
+            reading.reports.push_back ({ channels[0], static_cast<double> (*value) });
 
         return;
     }
 
-    const auto type = W::getStringProp (widget, ids::type);
-
-    if (channels.size() != 2 || channels[0].isEmpty() || channels[1].isEmpty() || type == types::eventsequencer)
+    if (channels.size() != 2 || channels[0].isEmpty() || channels[1].isEmpty())
         return;
 
-    const auto isPad = type == types::xypad;
+    // A pair (an XY pad's x and y, a range slider's low and high), as its
+    // value slots name its channels and properties.
+    const auto slots = WidgetValueSlots::describe (widget);
 
-    if (! isPad && ! type.contains ("range"))
+    if (slots.size() != 2 || ! slots[0].isPairPart() || ! slots[1].isPairPart())
         return;
 
-    const auto first = readControlChannel (csound, channels[0]);
-    const auto second = readControlChannel (csound, channels[1]);
+    std::optional<float> values[2];
 
-    if (! first.has_value() || ! second.has_value())
+    for (size_t part = 0; part < 2; ++part)
+        if (! (values[part] = readControlChannel (csound, slots[part].channel)).has_value())
+            return;
+
+    if (! differs (*values[0], widget, slots[0].property) && ! differs (*values[1], widget, slots[1].property))
         return;
 
-    const auto& firstProperty = isPad ? ids::valuex : ids::minvalue;
-    const auto& secondProperty = isPad ? ids::valuey : ids::maxvalue;
-
-    if (differs (*first, widget, firstProperty) || differs (*second, widget, secondProperty))
+    for (size_t part = 0; part < 2; ++part)
     {
-        reading.values.emplace_back (firstProperty, static_cast<double> (*first));
-        reading.values.emplace_back (secondProperty, static_cast<double> (*second));
+        const auto changed = differs (*values[part], widget, slots[part].property);
+        reading.values.emplace_back (slots[part].property, static_cast<double> (*values[part]));
+
+        if (reportToHost && changed)
+            reading.reports.push_back ({ slots[part].channel, static_cast<double> (*values[part]) });
     }
 }
 
@@ -274,10 +286,10 @@ void VorristPluginProcessor::getChannelDataFromCsound()
                 writes.set (reading.widget, property, value);
 
             // Several widgets on one channel make one report.
-            if (const auto& report = reading.report)
+            for (const auto& report : reading.reports)
                 if (std::none_of (reports.begin(), reports.end(), [&report] (const HostReport& made)
-                                  { return made.channel == report->channel; }))
-                    reports.push_back (*report);
+                                  { return made.channel == report.channel; }))
+                    reports.push_back (report);
 
             if (reading.identText.has_value())
                 applyIdentText (reading.widget, *reading.identText, writes);
@@ -293,18 +305,47 @@ void VorristPluginProcessor::getChannelDataFromCsound()
         logMessage ("The widget update from the orchestra failed: " + juce::String::fromUTF8 (e.what()));
     }
 
-    // The host hears of the changes once the trees hold them. A value the
-    // user is changing right now is the user's own: the editor's gesture
-    // tells the host of it, and no second one is opened.
+    // The host hears of the changes once the trees hold them.
     for (const auto& report : reports)
+        reportOrchestraValue (report.channel, report.value, false);
+}
+
+void VorristPluginProcessor::reportOrchestraValue (const juce::String& channel, const juce::var& value, bool leaveGestureOpen)
+{
+    for (auto* wrapper : vorristParameters)
     {
-        for (auto* wrapper : vorristParameters)
+        auto& parameter = *wrapper->hostParameter;
+
+        // A value the user is changing right now is the user's own: the
+        // editor's gesture tells the host of it, and no second one opens.
+        if (parameter.channel != channel || wrapper->isChangedByUser())
+            continue;
+
+        float number = 0.0f;
+
+        if (parameter.sendsText())
         {
-            if (wrapper->hostParameter->channel != report.channel || wrapper->hostParameter->sendsText())
+            const auto item = value.isString() ? parameter.findChoice (value.toString()) : 0;
+
+            if (item < 1)
                 continue;
 
-            if (report.tellHost && ! wrapper->isChangedByUser())
-                wrapper->reportEngineValue (report.value);
+            number = static_cast<float> (item);
         }
+        else
+        {
+            // A host parameter has no place for a value that is not a number.
+            number = value.isString() ? std::numeric_limits<float>::quiet_NaN() : static_cast<float> (static_cast<double> (value));
+
+            if (! std::isfinite (number))
+                continue;
+        }
+
+        // The host's own value, or the editor's, come back from the channel:
+        // no gesture, the host has it already.
+        if (number == parameter.getCurrentValue())
+            continue;
+
+        wrapper->reportEngineValue (number, leaveGestureOpen);
     }
 }

@@ -169,21 +169,22 @@ void VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vecto
         const auto type = W::getStringProp (widget, ids::type);
         const auto fileType = W::getStringProp (widget, ids::filetype);
         const auto slots = WidgetValueSlots::describe (widget);
+        const auto kind = slots.empty() ? WidgetValueSlot::Kind::other : slots.front().kind;
 
-        if (type == types::texteditor)
+        if (kind == WidgetValueSlot::Kind::text)
         {
-            // The whole text, however long: the channel and the state keep it.
-            list.put (channel, W::getStringProp (widget, ids::text));
+            // The whole text, however long, as the orchestra reads it.
+            list.put (channel, readSlotText (widget, slots.front()));
         }
         else if (forPreset && channel == presetComboChannel)
         {
             continue;
         }
-        else if (type == types::filebutton && ! fileType.contains ("snaps"))
+        else if (kind == WidgetValueSlot::Kind::path)
         {
             // The state honours presetIgnore only here, and any part of it.
             const auto ignored = ! forPreset && W::getNumProp (widget, ids::presetignore) != 0.0f;
-            const auto file = W::getStringProp (widget, ids::file);
+            const auto file = readSlotText (widget, slots.front());
 
             if (! ignored && truncated (widget, ids::ignorelastdir) == 0 && file.length() >= 3)
                 list.put (channel, resolvePath (documentFolder, file));

@@ -132,12 +132,14 @@ std::vector<WidgetValueSlot> WidgetValueSlots::describe (const juce::ValueTree& 
         // the host's chooses one, and its wrapper is the host's to none.
         slot.isControlType = isControl && slot.kind != Kind::presetName;
 
-        // A list box's rows count from 1; its items are counted when they
-        // are listed.
-        if (type == types::listbox)
+        // Items count from 1, one position per item: a list box's and a
+        // text list's are counted when they are listed, a combo box of
+        // numbers has `comborange` of them. An option button steps from
+        // its `min`.
+        if (type == types::listbox || slot.kind == Kind::itemText)
             setRange (slot, 1.0f, 1.0f, 1.0f, 1.0f);
-        else if (slot.kind == Kind::itemText)
-            setRange (slot, number (ids::min), juce::jmax (1.0f, number (ids::min)), 1.0f, 1.0f);
+        else if (type == types::combobox)
+            setRange (slot, 1.0f, juce::jmax (1.0f, number (ids::comborange)), 1.0f, 1.0f);
         else
             setRange (slot, number (ids::min), number (ids::comborange), 1.0f, 1.0f);
 

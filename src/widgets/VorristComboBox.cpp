@@ -78,18 +78,16 @@ VorristComboBox::VorristComboBox (juce::ValueTree widgetTree, WidgetHost* editor
     if (kind == Kind::zoom)
         return;
 
+    // Opening the editor writes no channel: the orchestra keeps what the
+    // host, a restore or its own writes gave it.
     if (kind == Kind::string)
     {
-        // A value that no item shows leaves the first item shown, and that
-        // is what the orchestra hears, as it did before the editor opened.
+        // A value that no item shows leaves the first item shown.
         valueText = W::getStringProp (widgetData, ids::value);
         const auto list = getTextList();
 
         if (const auto index = list.choose (valueText); index >= 0)
-        {
             selectText (list.shown[index]);
-            sendString (list.sent[index]);
-        }
     }
     else if (kind == Kind::preset)
     {
@@ -103,9 +101,6 @@ VorristComboBox::VorristComboBox (juce::ValueTree widgetTree, WidgetHost* editor
     }
     else
     {
-        if (owner != nullptr)
-            owner->writeChannel (channel, static_cast<double> (value));
-
         selectItemAt (value - 1);
     }
 
@@ -473,13 +468,9 @@ void VorristComboBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
         }
         else
         {
-            const auto position = getIntProp (widgetData, ids::value) - 1;
-            const auto notify = getIntProp (widgetData, ids::update) == 1;
-
-            if (juce::isPositiveAndBelow (position, getNumItems()))
-                setSelectedItemIndex (position, notify ? juce::sendNotificationAsync : juce::dontSendNotification);
-            else
-                setSelectedId (0, notify ? juce::sendNotificationAsync : juce::dontSendNotification);
+            // A value the host, the orchestra or a restore gave: shown, not
+            // sent back to the host as the user's choice.
+            selectItemAt (getIntProp (widgetData, ids::value) - 1);
         }
 
         repaint();

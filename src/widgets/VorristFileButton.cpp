@@ -50,8 +50,10 @@ VorristFileButton::VorristFileButton (juce::ValueTree widgetTree, WidgetHost* ed
 
     mode = W::getStringProp (widgetData, ids::mode);
 
+    // What the orchestra reads is the channel: opening the editor sends
+    // nothing, it only learns the path its tree gives.
     if (isFileMode (mode))
-        setFile (widgetData);
+        setFile (widgetData, false);
 
     const auto formStyle = owner != nullptr ? owner->getFormStyle() : juce::String();
 
@@ -86,7 +88,7 @@ void VorristFileButton::valueTreePropertyChanged (juce::ValueTree&, const juce::
     updateCaption();
 
     if (isFileMode (mode))
-        setFile (widgetData);
+        setFile (widgetData, true);
 
     setTooltip (getCurrentPopupText (widgetData));
 }
@@ -97,23 +99,26 @@ void VorristFileButton::sendString (const juce::String& channelText)
         owner->writeStringChannel (channel, channelText);
 }
 
-void VorristFileButton::setFile (juce::ValueTree tree)
+void VorristFileButton::setFile (juce::ValueTree tree, bool send)
 {
     const auto fileText = W::getStringProp (tree, ids::file);
 
     // Tree changes arrive here, under the processor's lock at times: the disk
-    // is asked only when the text names a new relative file.
-    if (fileText != announcedFileText)
-    {
-        announcedFileText = fileText;
-        announcedPath = fileText;
+    // is asked only when the text names a new relative file. A change of
+    // another property leaves the channel alone: it may hold a path the
+    // orchestra wrote.
+    if (fileText == announcedFileText)
+        return;
 
-        if (owner != nullptr && fileText.isNotEmpty() && ! juce::File::isAbsolutePath (fileText))
-            if (const auto named = owner->resolveFile (fileText, tree); named.existsAsFile())
-                announcedPath = named.getFullPathName();
-    }
+    announcedFileText = fileText;
+    announcedPath = fileText;
 
-    sendString (announcedPath.replace ("\\", "/"));
+    if (owner != nullptr && fileText.isNotEmpty() && ! juce::File::isAbsolutePath (fileText))
+        if (const auto named = owner->resolveFile (fileText, tree); named.existsAsFile())
+            announcedPath = named.getFullPathName();
+
+    if (send)
+        sendString (announcedPath.replace ("\\", "/"));
 }
 
 //==============================================================================

@@ -34,10 +34,11 @@ public:
 
     void setLookAndFeelColours (juce::ValueTree tree);
 
-    // Sends the tree's `file` on the string channel: the full path of the
-    // file it names in the document's folder when there is one, else the
-    // text as it stands; backslashes as "/".
-    void setFile (juce::ValueTree tree);
+    // Takes the tree's `file`; when it is a new one and send is set, sends
+    // it on the string channel: the full path of the file it names in the
+    // document's folder when there is one, else the text as it stands;
+    // backslashes as "/".
+    void setFile (juce::ValueTree tree, bool send);
 
     // False for a name that a preset combo or list box protects: one of the
     // first `protectedItems` presets of its preset file (every name when the

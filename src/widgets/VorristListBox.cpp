@@ -55,7 +55,7 @@ VorristListBox::VorristListBox (juce::ValueTree widgetTree, WidgetHost* editor)
     }
     else if (kind == Kind::numeric)
     {
-        sendNumber (static_cast<double> (value));
+        // Opening the editor writes no channel: it shows the value.
         selectQuietly (value - 1);
     }
     else
@@ -65,22 +65,14 @@ VorristListBox::VorristListBox (juce::ValueTree widgetTree, WidgetHost* editor)
 
         valueText = W::getStringProp (widgetData, ids::value);
 
-        // The row the value names, else the first: the text the orchestra
-        // read before the editor opened. Without rows the value is sent.
+        // The row the value names, else the first, shown without sending
+        // it: the orchestra keeps the text it reads.
         const auto rows = getTextList();
         const auto index = valueText == "-1" ? -1 : rows.choose (valueText);
         const auto row = index < 0 ? -1 : (rows.files.isEmpty() ? items.indexOf (rows.shown[index]) : index);
 
         if (row >= 0)
-        {
-            sendString (rows.sent[index]);
             selectQuietly (row);
-            clicked (row);
-        }
-        else if (valueText != "-1")
-        {
-            sendString (valueText);
-        }
     }
 
     // Nothing read since needs reading again.

@@ -209,12 +209,35 @@ void VorristXYPad::setBallCorner (juce::Point<float> corner)
                     ballSize, ballSize);
 }
 
-void VorristXYPad::setValues (float x, float internalY)
+void VorristXYPad::setValues (float x, float internalY, bool byUser)
 {
+    // The user's values reach the host inside the press's gesture, so they
+    // are delivered at once.
     const auto reportedY = toReported (internalY);
-    xSlider.setValue (x, juce::sendNotification);
-    ySlider.setValue (reportedY, juce::sendNotification);
+    const auto notification = byUser ? juce::sendNotificationSync : juce::sendNotification;
+    xSlider.setValue (x, notification);
+    ySlider.setValue (reportedY, notification);
     showValueTexts (x, reportedY);
+}
+
+void VorristXYPad::beginGesture()
+{
+    if (owner == nullptr || gestureOpen)
+        return;
+
+    gestureOpen = true;
+    owner->bindControl (xSlider.getName()).beginChange();
+    owner->bindControl (ySlider.getName()).beginChange();
+}
+
+void VorristXYPad::endGesture()
+{
+    if (owner == nullptr || ! gestureOpen)
+        return;
+
+    gestureOpen = false;
+    owner->bindControl (xSlider.getName()).endChange();
+    owner->bindControl (ySlider.getName()).endChange();
 }
 
 juce::String VorristXYPad::xText (float shown, const ValueFormat& format) const
@@ -252,12 +275,15 @@ void VorristXYPad::mouseDown (const juce::MouseEvent& e)
 {
     stopAutomation();
 
+    // One gesture per value from the press to its release.
+    beginGesture();
+
     // The ball goes under the mouse, inside the area or not.
     setBallCorner (e.position - juce::Point<float> (halfBall, halfBall));
     mouseDownCentre = ball.getPosition().toFloat() + juce::Point<float> (halfBall, halfBall);
 
     const auto values = getValuesForCorner (ball.getPosition().toFloat());
-    setValues (values.x, values.y);
+    setValues (values.x, values.y, true);
     automating = false;
     repaint();
 }
@@ -273,7 +299,7 @@ void VorristXYPad::mouseDrag (const juce::MouseEvent& e)
                      limitTo (centre.y - halfBall, padArea.getY(), padArea.getBottom() - ballWidth) });
 
     const auto values = getValuesForCorner (ball.getPosition().toFloat());
-    setValues (values.x, values.y);
+    setValues (values.x, values.y, true);
     repaint();
 
     draggedBallPosition = ball.getPosition().toFloat();
@@ -286,15 +312,20 @@ void VorristXYPad::mouseUp (const juce::MouseEvent& e)
 {
     // The framework's release event still holds the button released.
     if (! e.mods.isRightButtonDown())
+    {
+        endGesture();
         return;
+    }
 
     throwing = false;
 
-    // Both ends are taken as ball corners, so the line keeps the throw's direction.
+    // Both ends are taken as ball corners, so the line keeps the throw's
+    // direction; the automator moves the ball on from there.
     const auto start = getValuesForCorner (mouseDownCentre);
-    setValues (start.x, start.y);
+    setValues (start.x, start.y, true);
     const auto end = getValuesForCorner ({ static_cast<float> (e.x), static_cast<float> (e.y) });
-    setValues (end.x, end.y);
+    setValues (end.x, end.y, true);
+    endGesture();
 
     automationLine = { start, end };
 
@@ -315,7 +346,7 @@ void VorristXYPad::changeListenerCallback (juce::ChangeBroadcaster* source)
     const auto x = static_cast<float> (automator->reportedX);
     const auto internalY = static_cast<float> (automator->reportedY);
     setBallCorner (getCornerForValues (x, internalY));
-    setValues (x, internalY);
+    setValues (x, internalY, false);
 
     if (automator->repaintPending)
     {

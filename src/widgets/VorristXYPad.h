@@ -55,8 +55,14 @@ public:
     // A report of the pad's automator: moves the ball to the reported pair.
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    // Puts x and an internal y into the hidden sliders and the value labels.
-    void setValues (float x, float internalY);
+    // Puts x and an internal y into the hidden sliders and the value labels;
+    // the user's are delivered to the sliders' listeners at once.
+    void setValues (float x, float internalY, bool byUser);
+
+    // The host's gestures of both values, from a press to its release.
+    void beginGesture();
+    void endGesture();
+    bool gestureOpen = false;
 
     // The values of a ball whose top-left corner is there, limited to the
     // ranges: (x, internal y).

@@ -139,6 +139,57 @@ std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
     return values;
 }
 
+juce::String ownName (juce::AudioPluginInstance& plugin, size_t index);
+
+// A strict host's randomised state check, in its order: random values set,
+// the state saved and the values read, other random values set, the saved
+// state restored and the values read back at once, with no block between.
+// With withBlocks a block runs after each step: the framework's LV2 hosting
+// carries values between host and plug-in only inside a block (both ways),
+// so that is the order an LV2 host can keep. The names of the parameters
+// that did not come back, with both values.
+juce::StringArray restoreAtOnce (juce::AudioPluginInstance& plugin, juce::Random& random, bool withBlocks)
+{
+    const auto step = [&]
+    {
+        if (withBlocks)
+            processNoise (plugin, random, 1, 256);
+    };
+
+    const auto setRandomValues = [&]
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (isOwn (*parameter))
+                parameter->setValue (random.nextFloat());
+
+        step();
+    };
+
+    if (withBlocks)
+        plugin.prepareToPlay (48000.0, 256);
+
+    setRandomValues();
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto values = valuesOf (plugin);
+    setRandomValues();
+    plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    step();
+    const auto restored = valuesOf (plugin);
+
+    if (withBlocks)
+        plugin.releaseResources();
+
+    juce::StringArray wrong;
+
+    for (size_t i = 0; i < values.size() && i < restored.size(); ++i)
+        if (std::abs (values[i] - restored[i]) > 0.1f)
+            wrong.add (ownName (plugin, i) + " (expected " + juce::String (values[i]) + ", read "
+                       + juce::String (restored[i]) + ")");
+
+    return wrong;
+}
+
 // The name of the i-th of the plug-in's own parameters.
 juce::String ownName (juce::AudioPluginInstance& plugin, size_t index)
 {
@@ -165,6 +216,26 @@ int main (int argc, char** argv)
     TestSupport::ignoreXErrors();
 
     const juce::ScopedJuceInitialiser_GUI gui;
+
+    // Only the strict host's state order, on a bundle and a seed: whether
+    // every value of a restored state reads back at once.
+    if (juce::String (argv[1]) == "--restore-at-once" && argc > 2)
+    {
+        const juce::File bundle (juce::String::fromUTF8 (argv[2]));
+        juce::Random random (argc > 3 ? juce::String (argv[3]).getLargeIntValue() : 1);
+        auto plugin = load (bundle, 44100.0, 512);
+
+        if (plugin == nullptr)
+            return 2;
+
+        const auto wrong = restoreAtOnce (*plugin, random, false);
+        std::printf ("%s\n", wrong.isEmpty() ? "every value read back at once"
+                                             : ("not read back: " + wrong.joinIntoString (", ")).toRawUTF8());
+        plugin.reset();
+        runMessageLoop (100);
+        return wrong.isEmpty() ? 0 : 1;
+    }
+
     const juce::File built (juce::String::fromUTF8 (argv[1]));
     const auto seconds = argc > 2 ? juce::jmax (1, juce::String (argv[2]).getIntValue()) : 8;
     const auto seed = argc > 3 ? juce::String (argv[3]).getLargeIntValue() : 1;
@@ -279,6 +350,17 @@ int main (int argc, char** argv)
         // are not the plug-in's.
         if (! otherDocument)
             check (same, "a state restored into a new instance gives its parameter values");
+    }
+
+    // The strict host's state order. The framework's LV2 hosting carries
+    // values only inside blocks (see restoreAtOnce; the test
+    // PluginValidation.FrameworkLv2HostReadsBackLate shows it with the
+    // framework's smallest plug-in): an LV2 bundle is checked with a block
+    // after each step.
+    for (int round = 0; round < 3 && ! otherDocument; ++round)
+    {
+        const auto wrong = restoreAtOnce (*plugin, random, built.getFileExtension() == ".lv2");
+        check (wrong.isEmpty(), "the values of a restored state read back at once: " + wrong.joinIntoString (", "));
     }
 
     // Parameters set from three threads, the audio thread processing, the
