@@ -173,7 +173,8 @@ struct Measurement
 // warm-up; measures the blocks after the warm-up.
 Measurement runProcessor (const juce::File& document, int blockSize, int numBlocks,
                           std::function<void (juce::MidiBuffer&, int block)> addMidi = {},
-                          std::function<void (VorristPluginProcessor&)> prepare = {})
+                          std::function<void (VorristPluginProcessor&)> prepare = {},
+                          std::function<void (VorristPluginProcessor&)> withMessages = {})
 {
     auto processor = makeProcessor (document, blockSize);
 
@@ -225,6 +226,16 @@ Measurement runProcessor (const juce::File& document, int blockSize, int numBloc
             {
                 const auto start = threadSeconds();
                 deliverMessages();
+
+                // What the message thread's timers do in real time, which
+                // these faster blocks leave no time for.
+                if (withMessages)
+                {
+                    CountingAllocator::pause();
+                    withMessages (*processor);
+                    CountingAllocator::resume();
+                }
+
                 deliverySeconds += threadSeconds() - start;
             }
         }
@@ -495,8 +506,9 @@ int main (int argc, char** argv)
     std::printf ("\nMIDI in and out, block 256: %d events out, %zu allocations\n", midi.midiEventsOut, midi.allocations);
 
     // The widget setters at control rate, every control period, in "queue"
-    // GUI mode with the processor's timer draining their records: numbers,
-    // an array, texts longer than a short string keeps in place, a value.
+    // GUI mode with the widget-update drain running between blocks as the
+    // processor's timer runs it: numbers, an array, texts longer than a
+    // short string keeps in place, a value.
     const auto settersDocument = folder.getChildFile ("Setters.csd");
     settersDocument.replaceWithText (makeDocument (
         { "widget setters",
@@ -511,11 +523,8 @@ int main (int argc, char** argv)
         32));
 
     const auto setters = runProcessor (settersDocument, 256, static_cast<int> (audioSeconds * sampleRate / 256), {},
-                                       [] (VorristPluginProcessor& processor)
-                                       {
-                                           processor.inspect().guiUpdateMode() = 0;
-                                           processor.startTimer (20);
-                                       });
+                                       [] (VorristPluginProcessor& processor) { processor.inspect().guiUpdateMode() = 0; },
+                                       [] (VorristPluginProcessor& processor) { processor.getIdentifierDataFromCsound(); });
     steadyAllocations += setters.allocations;
     std::printf ("vorristSet and vorristSetValue every control period (GUI mode queue), block 256: %zu allocations\n",
                  setters.allocations);
