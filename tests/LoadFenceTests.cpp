@@ -14,13 +14,13 @@ namespace
 using namespace LoadingTest;
 
 // What the framework's probe does to descriptors: a child process whose
-// pipe its destructor closes twice.
+// output it reads, and whose pipe it then closes twice.
 void startAndEndChildProcess()
 {
     juce::ChildProcess child;
 
-    if (child.start ("/bin/true", juce::ChildProcess::wantStdOut))
-        child.waitForProcessToFinish (200);
+    if (child.start ("/bin/echo Adwaita", juce::ChildProcess::wantStdOut) && child.waitForProcessToFinish (200))
+        juce::ignoreUnused (child.readAllProcessOutput());
 }
 
 // A document importing `count` plant files, each shown once.
@@ -70,7 +70,9 @@ TEST (LoadFence, A500ImportDocumentLoads50TimesToTheSameFormWhileChildProcessesC
 
     juce::StringArray firstForm;
     int differentForms = 0;
-    constexpr int loads = 50;
+    // Without the fence about one load in three shows another form. A
+    // sanitizer's build makes each load many times slower: fewer there.
+    constexpr int loads = TestSupport::underSanitizer ? 8 : 50;
 
     for (int load = 0; load < loads; ++load)
     {
