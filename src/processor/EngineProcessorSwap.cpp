@@ -62,11 +62,13 @@ bool EngineProcessor::swapInEngine (std::unique_ptr<EngineSlot> slot, std::optio
             commitChannels (*plan, *widgetData);
     }
 
-    retireEngine (std::move (slot));
+    // A reload that changed the control period of a playing orchestra may
+    // change the latency: the message thread tells the host.
+    if (compiled && slot->csound != nullptr && slot->csCompileResult == 0
+        && slot->csoundKsmps + slot->outputDelay != runningEngine->csoundKsmps + runningEngine->outputDelay)
+        latencyReportDue = true;
 
-    // The latency may have changed with the control period: the message
-    // thread tells the host.
-    latencyReportDue = true;
+    retireEngine (std::move (slot));
 
     // No engine reaches the tree the retired one had.
     retiredWidgetTree = {};
