@@ -6,6 +6,11 @@
 // (run those under a display, e.g. xvfb-run).
 //
 // Usage: vorrist_loading_benchmark [repetitions, default 3] [text the case's name must contain]
+// ("editor build" alone: only the table of the editor's build times at
+// 1,000, 5,000 and 20,000 widget lines, which includes the editor's teardown;
+// "host parameters": only the table of the framework's group lookup of every
+// host parameter, as a VST3 host's start makes it, at 1,000 to 100,000
+// sliders).
 // First prints the process's resident memory once the example document is
 // loaded and prepared as a host does it (the plug-in's own part of a host's
 // memory); then the best wall-clock time of each load, the time per widget
@@ -373,6 +378,71 @@ int main (int argc, char** argv)
 
         std::printf ("\n");
         std::fflush (stdout);
+    }
+
+    // What a VST3 host's start does with the host parameters: the
+    // framework looks each one's group up over all of them. The document's
+    // host parameters are capped, so that this stays bounded.
+    if (only.isEmpty() || only == "host parameters")
+    {
+        std::printf ("\nSliders as host parameters: the load, and the framework's group lookup of every parameter as a "
+                     "VST3 host's start makes it\n%-28s %10s %12s %14s\n", "slider lines", "load ms", "parameters",
+                     "lookup ms");
+
+        for (const auto lines : { 1000, 10000, 100000 })
+        {
+            document.replaceWithText (makeDocument (linesOf ("hslider", lines)));
+            VorristPluginProcessor processor (document, VorristPluginProcessor::getBusesForDocument ({}));
+            processor.inspect().scriptErrorHandler() = [] (const juce::String&) {};
+            const auto loadStart = std::chrono::steady_clock::now();
+            processor.createCsound (document, true);
+            const auto loaded = std::chrono::steady_clock::now();
+            size_t groups = 0;
+
+            for (auto* parameter : processor.getParameters())
+                groups += static_cast<size_t> (processor.getParameterTree().getGroupsForParameter (parameter).size());
+
+            const auto looked = std::chrono::steady_clock::now();
+            std::printf ("%-28s %10.1f %12d %14.1f\n", (juce::String (lines) + " sliders").toRawUTF8(),
+                         std::chrono::duration<double, std::milli> (loaded - loadStart).count(),
+                         processor.getParameters().size(),
+                         std::chrono::duration<double, std::milli> (looked - loaded).count());
+            juce::ignoreUnused (groups);
+            std::fflush (stdout);
+        }
+    }
+
+    // The editor's build alone, on a loaded document of ordinary lines.
+    if (only.isEmpty() || only == "editor build")
+    {
+        std::printf ("\nThe editor's build (message thread), best of %d:\n%-28s %10s %10s %12s\n", repetitions, "widget lines",
+                     "CPU ms", "wall ms", "CPU us/line");
+
+        for (const auto lines : { 1000, 5000, 20000 })
+        {
+            document.replaceWithText (makeDocument (ordinaryLines (lines)));
+            VorristPluginProcessor processor (document, VorristPluginProcessor::getBusesForDocument ({}));
+            processor.inspect().scriptErrorHandler() = [] (const juce::String&) {};
+            processor.createCsound (document, true);
+            Timing best;
+
+            for (int run = 0; run < repetitions; ++run)
+            {
+                const auto cpuStart = threadSeconds();
+                const auto start = std::chrono::steady_clock::now();
+
+                {
+                    VorristPluginEditor editor (processor, WidgetFactory::createStandard());
+                }
+
+                best = { std::min (best.wall, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count()),
+                         std::min (best.cpu, threadSeconds() - cpuStart) };
+            }
+
+            std::printf ("%-28s %10.1f %10.1f %12.2f\n", (juce::String (lines) + " widgets").toRawUTF8(), 1000.0 * best.cpu,
+                         1000.0 * best.wall, 1.0e6 * best.cpu / lines);
+            std::fflush (stdout);
+        }
     }
 
     std::printf ("\nPeak resident memory: %ld MB\n", peakResidentKilobytes() / 1024);

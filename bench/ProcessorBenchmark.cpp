@@ -172,9 +172,14 @@ struct Measurement
 // Runs numBlocks host blocks through the processor, after one second of
 // warm-up; measures the blocks after the warm-up.
 Measurement runProcessor (const juce::File& document, int blockSize, int numBlocks,
-                          std::function<void (juce::MidiBuffer&, int block)> addMidi = {})
+                          std::function<void (juce::MidiBuffer&, int block)> addMidi = {},
+                          std::function<void (VorristPluginProcessor&)> prepare = {},
+                          std::function<void (VorristPluginProcessor&)> withMessages = {})
 {
     auto processor = makeProcessor (document, blockSize);
+
+    if (prepare)
+        prepare (*processor);
 
     if (processor->inspect().compileResult() != 0)
     {
@@ -221,6 +226,16 @@ Measurement runProcessor (const juce::File& document, int blockSize, int numBloc
             {
                 const auto start = threadSeconds();
                 deliverMessages();
+
+                // What the message thread's timers do in real time, which
+                // these faster blocks leave no time for.
+                if (withMessages)
+                {
+                    CountingAllocator::pause();
+                    withMessages (*processor);
+                    CountingAllocator::resume();
+                }
+
                 deliverySeconds += threadSeconds() - start;
             }
         }
@@ -489,6 +504,30 @@ int main (int argc, char** argv)
     steadyAllocations += midi.allocations;
 
     std::printf ("\nMIDI in and out, block 256: %d events out, %zu allocations\n", midi.midiEventsOut, midi.allocations);
+
+    // The widget setters at control rate, every control period, in "queue"
+    // GUI mode with the widget-update drain running between blocks as the
+    // processor's timer runs it: numbers, an array, texts longer than a
+    // short string keeps in place, a value.
+    const auto settersDocument = folder.getChildFile ("Setters.csd");
+    settersDocument.replaceWithText (makeDocument (
+        { "widget setters",
+          "instr 1\nkCount init 0\nkCount += 1\nkBounds[] fillarray 10, 10, 100, 20\n"
+          "vorristSetValue \"gain\", kCount % 100\n"
+          "vorristSet 1, \"gain\", \"bounds\", 10, 10, kCount % 50, 20\n"
+          "vorristSet 1, \"meter\", \"bounds\", kBounds\n"
+          "vorristSet 1, \"label\", \"text\", \"a text longer than a short string holds\"\n"
+          "vorristSet 1, \"label\", \"colour(255, 0, 0) fontColour(0, 0, 0) alpha(0.5)\"\n"
+          "vorristSetValue \"name\", \"a value longer than a short string holds\", 1\nendin",
+          "i1 0 36000", 0.0, 1.0 },
+        32));
+
+    const auto setters = runProcessor (settersDocument, 256, static_cast<int> (audioSeconds * sampleRate / 256), {},
+                                       [] (VorristPluginProcessor& processor) { processor.inspect().guiUpdateMode() = 0; },
+                                       [] (VorristPluginProcessor& processor) { processor.getIdentifierDataFromCsound(); });
+    steadyAllocations += setters.allocations;
+    std::printf ("vorristSet and vorristSetValue every control period (GUI mode queue), block 256: %zu allocations\n",
+                 setters.allocations);
     std::printf ("Heap allocations on the audio thread in steady state (messages delivered between blocks): %zu\n",
                  steadyAllocations);
     std::printf ("Within target (the pass-through per control period, the others by ratio): %s\n",

@@ -113,7 +113,7 @@ TEST (EngineLifetimes, ReloadsWhileASinePassesThroughLeaveNoGapAndNoStep)
                               << firstFault.value_or (0);
 }
 
-TEST (EngineLifetimes, ReloadsThatChangeTheControlPeriodLeaveNoGapAndNoStep)
+TEST (EngineLifetimes, ReloadsThatChangeTheControlPeriodKeepTheOutputsTimingWithNoGapAndNoStep)
 {
     // Each reload alternates the control period between 32 and 48 samples,
     // with blocks of 100 samples: the swaps land at many points of either.
@@ -129,9 +129,8 @@ TEST (EngineLifetimes, ReloadsThatChangeTheControlPeriodLeaveNoGapAndNoStep)
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    std::vector<float> output;
+    std::vector<float> input, output;
     std::vector<size_t> swaps;
-    int sample = 0;
 
     for (int block = 0; block < 160; ++block)
     {
@@ -142,13 +141,19 @@ TEST (EngineLifetimes, ReloadsThatChangeTheControlPeriodLeaveNoGapAndNoStep)
             processor->createCsound (document, false);
             ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
             ASSERT_EQ (processor->inspect().csoundKsmps(), ksmps);
+
+            // The output stays 48 samples late once it was: a shorter
+            // control period is made up by a delay.
+            EXPECT_EQ (processor->inspect().csoundKsmps() + processor->inspect().outputDelay(), 48) << "swap " << swaps.size();
             swaps.push_back (output.size());
         }
 
-        for (int i = 0; i < blockSize; ++i, ++sample)
+        for (int i = 0; i < blockSize; ++i)
         {
-            buffer.setSample (0, i, sineAt (sample));
-            buffer.setSample (1, i, sineAt (sample));
+            const auto value = sineAt (static_cast<int> (input.size()));
+            input.push_back (value);
+            buffer.setSample (0, i, value);
+            buffer.setSample (1, i, value);
         }
 
         midi.clear();
@@ -161,26 +166,33 @@ TEST (EngineLifetimes, ReloadsThatChangeTheControlPeriodLeaveNoGapAndNoStep)
     ASSERT_EQ (swaps.size(), 24u);
 
     // Around each swap (from the period before it to two of the longer
-    // period after): no run of silence and no step beyond the sine's own,
-    // but for the fade between the two latencies (at most the sine's own
-    // step once more).
-    const auto largestStep = sineAmplitude * sineStep * 1.5 + 1.0e-6;
+    // period after): no run of silence and no step beyond the sine's own.
+    // The first swap makes the output later (32 to 48 samples): its fade
+    // between the two latencies may step by up to the sine's own step once
+    // more. Every later one keeps the output exactly the input 48 samples
+    // late.
+    const auto ownStep = sineAmplitude * sineStep;
 
     for (size_t s = 0; s < swaps.size(); ++s)
     {
-        int zeroRuns = 0, steps = 0;
+        int zeroRuns = 0, steps = 0, mismatches = 0;
         double largest = 0.0;
+        const auto allowed = (s == 0 ? 1.5 * ownStep : 1.01 * ownStep) + 1.0e-6;
 
         for (auto i = swaps[s] - 48; i < swaps[s] + 96; ++i)
         {
             zeroRuns += std::abs (output[i]) < 1.0e-6f && std::abs (output[i - 1]) < 1.0e-6f ? 1 : 0;
             const auto change = std::abs (output[i] - output[i - 1]);
-            steps += change > largestStep ? 1 : 0;
+            steps += change > allowed ? 1 : 0;
             largest = std::max (largest, static_cast<double> (change));
+
+            if (s > 0)
+                mismatches += std::abs (output[i] - input[i - 48]) > 1.0e-6f ? 1 : 0;
         }
 
         EXPECT_EQ (zeroRuns, 0) << "swap " << s << " at sample " << swaps[s];
         EXPECT_EQ (steps, 0) << "swap " << s << " at sample " << swaps[s] << ", largest step " << largest;
+        EXPECT_EQ (mismatches, 0) << "swap " << s << " at sample " << swaps[s];
     }
 }
 

@@ -522,3 +522,36 @@ TEST (HostParameters, AStringBoxParameterChoosesAnItemWhoseTextTheOrchestraKeeps
         EXPECT_FALSE (processor->hasPerformanceFailed());
     }
 }
+
+TEST (HostParameters, PastTheCapControlsKeepTheirValuePathButHostsSeeOnlyTheFirstOnesAndTheCapIsLogged)
+{
+    ScratchFolder folder;
+    LogCapture log;
+    constexpr auto cap = VorristPluginProcessor::hostParameterCap;
+    constexpr int extra = 3;
+    juce::MemoryOutputStream lines;
+    lines << "form size(400, 300)\nhslider channel(\"quiet\") automatable(0)\n";
+
+    for (int i = 0; i < cap + extra; ++i)
+        lines << "hslider channel(\"s" << i << "\") range(0, 1, 0.5)\n";
+
+    auto processor = loadWidgets (folder, lines.toString());
+
+    EXPECT_EQ (processor->getParameters().size(), cap);
+    EXPECT_EQ (processor->inspect().vorristParameters().size(), cap + extra + 1);
+    EXPECT_TRUE (processor->findVorristParameter ("s" + juce::String (cap - 1))->ownedByProcessor);
+    EXPECT_EQ (std::count (log.lines.begin(), log.lines.end(),
+                           "The document has " + juce::String (cap + extra) + " automatable controls; hosts see the first "
+                               + juce::String (cap) + " as parameters. The other " + juce::String (extra)
+                               + " keep their values in the plug-in's state and presets but cannot be automated."),
+               1)
+        << log.text().getLastCharacters (400);
+
+    // One past the cap still carries its value to the orchestra.
+    auto* past = processor->findVorristParameter ("s" + juce::String (cap));
+    ASSERT_NE (past, nullptr);
+    EXPECT_FALSE (past->ownedByProcessor);
+    EXPECT_FALSE (past->tellsHost());
+    past->hostParameter->setValue (0.25f);
+    EXPECT_NEAR (channelValue (*processor, "s" + juce::String (cap)), 0.25, 1e-6);
+}

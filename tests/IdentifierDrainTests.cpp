@@ -134,7 +134,7 @@ TEST (IdentifierDrain, AppliesEachKindOfRecordToItsWidget)
 
         queue (*processor, c.record);
         processor->getIdentifierDataFromCsound();
-        EXPECT_TRUE (processor->inspect().identifierUpdates().records.empty()) << description;
+        EXPECT_TRUE (processor->inspect().identifierUpdates().empty()) << description;
 
         for (size_t i = 0; i < c.checks.size(); ++i)
         {
@@ -168,14 +168,14 @@ TEST (IdentifierDrain, TheTimerAppliesWhatTheOrchestraSetInQueueMode)
     ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
     const auto gain = findWidget (processor->getWidgetTree(), "gain");
     const auto bounds = W::getBounds (gain);
-    ASSERT_FALSE (processor->inspect().identifierUpdates().records.empty());
+    ASSERT_FALSE (processor->inspect().identifierUpdates().empty());
 
     processor->timerCallback();
 
     EXPECT_EQ (W::getStringProp (gain, ids::colour), "ffff0000");
     EXPECT_EQ (W::getStringProp (gain, ids::onfontcolour), "ff0000ff");
     EXPECT_EQ (W::getBounds (gain), bounds);
-    EXPECT_TRUE (processor->inspect().identifierUpdates().records.empty());
+    EXPECT_TRUE (processor->inspect().identifierUpdates().empty());
 }
 
 TEST (IdentifierDrain, OnlyTheQueueModeTimerAndTheThirdModesUpdateDrain)
@@ -203,7 +203,7 @@ TEST (IdentifierDrain, OnlyTheQueueModeTimerAndTheThirdModesUpdateDrain)
 
         processor->timerCallback();
         EXPECT_EQ (W::getStringProp (gain, ids::colour) == expected, c.timerDrains) << c.mode;
-        EXPECT_EQ (processor->inspect().identifierUpdates().records.empty(), c.timerDrains) << c.mode;
+        EXPECT_EQ (processor->inspect().identifierUpdates().empty(), c.timerDrains) << c.mode;
 
         processor->handleAsyncUpdate();
         EXPECT_EQ (W::getStringProp (gain, ids::colour) == expected, c.timerDrains || c.updateDrains) << c.mode;
@@ -213,7 +213,7 @@ TEST (IdentifierDrain, OnlyTheQueueModeTimerAndTheThirdModesUpdateDrain)
     queue (*processor, { "colour", "gain", false, numbers ({ 1, 1, 1 }) });
     processor->inspect().removeEngine();
     processor->getIdentifierDataFromCsound();
-    EXPECT_EQ (processor->inspect().identifierUpdates().records.size(), 1u);
+    EXPECT_EQ (processor->inspect().identifierUpdates().size(), 1u);
 }
 
 TEST (IdentifierDrain, ValueRecordsReachTheHostAfterTheLocksWhenTheOrchestraAsks)
@@ -302,7 +302,7 @@ TEST (IdentifierDrain, RacesWithTheAudioThreadStayConsistent)
     const auto gain = findWidget (processor->getWidgetTree(), "gain");
     EXPECT_EQ (W::getStringProp (gain, ids::colour), W::getColourText (juce::Colour (static_cast<juce::uint8> (count % 256), 0, 0)));
     EXPECT_NEAR (W::getNumProp (gain, ids::value), (count % 100) / 100.0, 1e-6);
-    EXPECT_TRUE (processor->inspect().identifierUpdates().records.empty());
+    EXPECT_TRUE (processor->inspect().identifierUpdates().empty());
 }
 
 //==============================================================================

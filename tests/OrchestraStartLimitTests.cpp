@@ -4,12 +4,15 @@
 // unless a reload replaced it meanwhile.
 
 #include "EngineTestHelpers.h"
+#include "ModuleLifetime.h"
 #include "VorristPluginEditor.h"
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
+
+#include <dlfcn.h>
 
 using namespace EngineTest;
 
@@ -256,7 +259,12 @@ TEST (OrchestraStartLimit, TheHostsReleaseReplacesAStartThatHasNotEnded)
         processor->stopTimer();
         EXPECT_LT (timed.secondsPastStart ([&] { processor->prepareToPlay (44100.0, 256); }), limit + marginSeconds);
 
-        // The host releases the plug-in while the init runs: at once.
+        // The start's thread outlives the host's call: the binary that runs
+        // it stays loaded, whatever the host unloads.
+        EXPECT_TRUE (ModuleLifetime::isKeptLoaded());
+
+        // The host releases the plug-in while the init runs: at once, with
+        // the start's watchdog ended and joined.
         const auto start = Clock::now();
         processor.reset();
         EXPECT_LT (std::chrono::duration<double> (Clock::now() - start).count(), marginSeconds);
@@ -265,4 +273,28 @@ TEST (OrchestraStartLimit, TheHostsReleaseReplacesAStartThatHasNotEnded)
     // The init's end then reaches nothing that is gone.
     ASSERT_TRUE (release.create());
     std::this_thread::sleep_for (std::chrono::milliseconds (300));
+}
+
+TEST (OrchestraStartLimit, ABinaryThatAsksToBeKeptStaysLoadedWhenItsHostUnloadsIt)
+{
+    const auto* const path = VORRIST_TEST_KEPT_MODULE;
+
+    // Unloaded as usual while nothing asked.
+    auto* handle = dlopen (path, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << dlerror();
+    ASSERT_EQ (dlclose (handle), 0);
+    EXPECT_EQ (dlopen (path, RTLD_NOW | RTLD_NOLOAD), nullptr);
+
+    // Kept once it asked, though the host lets go of it.
+    handle = dlopen (path, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << dlerror();
+    auto* const keep = reinterpret_cast<void (*)()> (dlsym (handle, "keepThisModuleLoaded"));
+    ASSERT_NE (keep, nullptr);
+    keep();
+    ASSERT_EQ (dlclose (handle), 0);
+    auto* const still = dlopen (path, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE (still, nullptr);
+
+    if (still != nullptr)
+        dlclose (still);
 }

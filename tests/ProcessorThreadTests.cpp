@@ -218,7 +218,7 @@ TEST (ProcessorThreads, AReloadBuildsItsEngineWhileTheOldOnePlaysAndTheLockIsFre
 
     // What the old orchestra set while the new one was built waits for no
     // widget of the new one.
-    EXPECT_TRUE (processor->inspect().identifierUpdates().records.empty());
+    EXPECT_TRUE (processor->inspect().identifierUpdates().empty());
 }
 
 TEST (ProcessorThreads, DestructionWaitsForMessageThreadWorkThatAlreadyRuns)

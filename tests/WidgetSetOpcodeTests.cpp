@@ -21,10 +21,9 @@ juce::String describe (const IdentifierData& record)
 
 juce::String describe (const WidgetIdentifiers& queue)
 {
-    const juce::ScopedLock lock (queue.lock);
     juce::StringArray records;
 
-    for (const auto& record : queue.records)
+    for (const auto& record : queue.copyRecords())
         records.add (describe (record));
 
     return records.joinIntoString ("; ");
@@ -135,7 +134,7 @@ TEST (VorristSet, TriggersTruncateAndEachFormHasItsRule)
             ASSERT_TRUE (runInstrument (bare, setTrigger + form)) << bare.messages;
             const auto* queue = queueOf (bare.engine);
             EXPECT_EQ (queue != nullptr, c.nonZero) << form << " at " << c.trigger;
-            EXPECT_EQ (queue != nullptr && ! queue->records.empty(), c.numbersAct) << form << " at " << c.trigger;
+            EXPECT_EQ (queue != nullptr && ! queue->empty(), c.numbersAct) << form << " at " << c.trigger;
         }
 
         // vorristSetValue writes its channel only when it acts.
@@ -149,7 +148,7 @@ TEST (VorristSet, TriggersTruncateAndEachFormHasItsRule)
             BareEngine bare;
             ASSERT_TRUE (runInstrument (bare, setTrigger + form));
             const auto* queue = queueOf (bare.engine);
-            EXPECT_EQ (queue != nullptr && ! queue->records.empty(), c.stringsAct) << form << " at " << c.trigger;
+            EXPECT_EQ (queue != nullptr && ! queue->empty(), c.stringsAct) << form << " at " << c.trigger;
         }
     }
 }
@@ -163,7 +162,7 @@ TEST (VorristSet, CallsWithoutAnIdentifierAreErrorsAndQueueNothing)
         ASSERT_TRUE (runInstrument (bare, "kT init 1\nvorristSet kT, \"c\""));
         EXPECT_EQ (occurrences (juce::String (bare.messages), "Not enough arguments"), 1) << bare.messages;
         EXPECT_NE (bare.messages.find ("PERF ERROR"), std::string::npos);
-        EXPECT_TRUE (queueOf (bare.engine) == nullptr || queueOf (bare.engine)->records.empty());
+        EXPECT_TRUE (queueOf (bare.engine) == nullptr || queueOf (bare.engine)->empty());
     }
 
     {
@@ -180,7 +179,7 @@ TEST (VorristSet, CallsWithoutAnIdentifierAreErrorsAndQueueNothing)
         EXPECT_NE (bare.messages.find ("INIT ERROR"), std::string::npos);
         EXPECT_NE (bare.messages.find ("Not enough arguments"), std::string::npos);
         EXPECT_EQ (bare.number ("after"), 0.0);
-        EXPECT_TRUE (queueOf (bare.engine) == nullptr || queueOf (bare.engine)->records.empty());
+        EXPECT_TRUE (queueOf (bare.engine) == nullptr || queueOf (bare.engine)->empty());
     }
 }
 
@@ -261,7 +260,7 @@ TEST (WidgetUpdateQueue, StaysBoundedWhetherOrNotAnythingDrainsIt)
         ASSERT_EQ (run.processor->inspect().guiUpdateMode(), 1);
         run.perform (periods - 1);
 
-        EXPECT_TRUE (run.processor->inspect().identifierUpdates().records.empty());
+        EXPECT_TRUE (run.processor->inspect().identifierUpdates().empty());
         EXPECT_EQ (run.number ("v"), periods);
         EXPECT_EQ (run.number ("w"), periods);
     }
@@ -274,14 +273,15 @@ TEST (WidgetUpdateQueue, StaysBoundedWhetherOrNotAnythingDrainsIt)
         run.perform (periods - 1);
 
         auto& queue = run.processor->inspect().identifierUpdates();
-        ASSERT_EQ (static_cast<int> (queue.records.size()), bound);
-        EXPECT_EQ (describe (queue.records.front()), "c.x = [" + juce::String (periods - bound + 1) + ".0]");
-        EXPECT_EQ (describe (queue.records.back()), "c.x = [" + juce::String (periods) + ".0]");
+        const auto records = queue.copyRecords();
+        ASSERT_EQ (static_cast<int> (records.size()), bound);
+        EXPECT_EQ (describe (records.front()), "c.x = [" + juce::String (periods - bound + 1) + ".0]");
+        EXPECT_EQ (describe (records.back()), "c.x = [" + juce::String (periods) + ".0]");
         EXPECT_EQ (occurrences (run.processor->takeCsoundMessages(), "the oldest ones are dropped"), 1);
 
         EngineTest::LogCapture log;
         run.processor->getIdentifierDataFromCsound();
-        EXPECT_TRUE (queue.records.empty());
+        EXPECT_TRUE (queue.empty());
         EXPECT_TRUE (log.text().contains (juce::String (periods - bound) + " widget updates")) << log.text();
 
         run.perform (periods);
@@ -312,7 +312,7 @@ TEST (VorristSet, CallsAtTheEnginesLimitKeepEveryValue)
     run.load ("vorristSet 1, \"c\", \"i\", " + numbers.joinIntoString (",\n"), {},
               [] (VorristPluginProcessor& processor) { processor.inspect().guiUpdateMode() = 0; });
 
-    const auto& records = run.processor->inspect().identifierUpdates().records;
+    const auto records = run.processor->inspect().identifierUpdates().copyRecords();
     ASSERT_FALSE (records.empty());
     ASSERT_EQ (records.front().args.size(), values);
     EXPECT_EQ (static_cast<int> (records.front().args[values - 1]), values - 1);

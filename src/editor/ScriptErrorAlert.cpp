@@ -1,5 +1,6 @@
 #include "ScriptErrorAlert.h"
 
+#include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
 
 void ScriptErrorAlert::installFor (VorristPluginProcessor& processor)
@@ -20,7 +21,10 @@ void ScriptErrorAlert::post (const juce::String& message, juce::Component* lookA
     if (juce::MessageManager::existsAndIsCurrentThread())
         source = lookAndFeelSource;
 
-    juce::MessageManager::callAsync ([message, source] { open (message, source.getComponent()); });
+    // The alert is the desktop's first use when the load that posts it
+    // runs on a host thread: it waits until no load runs.
+    juce::MessageManager::callAsync ([message, source]
+                                     { VorristPluginEditor::whenDesktopReady ([message, source] { open (message, source.getComponent()); }); });
 }
 
 juce::AlertWindow* ScriptErrorAlert::open (const juce::String& message, juce::Component* lookAndFeelSource)

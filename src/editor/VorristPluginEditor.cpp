@@ -2,6 +2,7 @@
 
 #include "VorristPluginProcessor.h"
 #include "FileUtilities.h"
+#include "LoadFence.h"
 #include "LockTurns.h"
 
 #include <algorithm>
@@ -156,6 +157,7 @@ void VorristPluginEditor::rebuild()
     disableOpenGL();
     popupPlants.clear();
     components.clear();
+    firstWidgetByName.clear();
     keyboardCount = 0;
     consoleCount = 0;
     defaultFontColour = true;
@@ -242,6 +244,7 @@ VorristPluginEditor::~VorristPluginEditor()
 
     popupPlants.clear();
     components.clear();
+    firstWidgetByName.clear();
 
     vorristProcessor.clearOpenEditor (this);
 
@@ -312,17 +315,36 @@ void VorristPluginEditor::changeWidgetTree (std::function<void()> change)
 
 void VorristPluginEditor::prepareDesktop()
 {
-    const auto readDisplays = [] { juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()); };
-    auto* messages = juce::MessageManager::getInstance();
-
     // A host may load the plug-in on a thread of its own while the
     // framework's messages run elsewhere (a Linux VST3 host before it shows
     // an editor): the message thread reads them next, long before the host
     // has prepared and started its audio.
-    if (messages->currentThreadHasLockedMessageManager())
-        readDisplays();
+    if (juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager())
+        whenDesktopReady ({});
     else
-        juce::MessageManager::callAsync (readDisplays);
+        juce::MessageManager::callAsync ([] { whenDesktopReady ({}); });
+}
+
+void VorristPluginEditor::whenDesktopReady (std::function<void()> then)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    static bool prepared = false;
+    constexpr int retryMilliseconds = 50;
+
+    if (! prepared)
+    {
+        prepared = LoadFence::runUnlessLoading ([] { juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()); });
+
+        if (! prepared)
+        {
+            juce::Timer::callAfterDelay (retryMilliseconds, [then = std::move (then)]() mutable { whenDesktopReady (std::move (then)); });
+            return;
+        }
+    }
+
+    if (then)
+        then();
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "EditorDialogs.h"
@@ -67,9 +68,15 @@ public:
     void changeWidgetTree (std::function<void()> change) override;
 
     // Makes the framework's first use of the desktop (reading the displays
-    // and their scale, which can start a process) on the message thread
-    // while the plug-in loads, so that it never happens while audio plays.
+    // and their scale, and the dark mode, which start a child process) on the
+    // message thread as the plug-in is made, so that it never happens while
+    // audio plays; and never while a document loads (the framework closes
+    // that child's pipe twice: see LoadFence).
     static void prepareDesktop();
+
+    // On the message thread: runs `then` once the desktop is prepared,
+    // preparing it first when no load runs, else trying again shortly.
+    static void whenDesktopReady (std::function<void()> then);
 
     //==========================================================================
     // Widget factory (VorristPluginEditorFactory.cpp).
@@ -444,6 +451,9 @@ private:
     juce::String lastPresetName;
     BuildRetry buildRetry { *this };
     juce::OwnedArray<juce::Component> components;
+    // The first of `components` by each name as it was built, so that a
+    // lookup while the widgets are built costs the same at any count.
+    std::unordered_map<juce::String, juce::Component*> firstWidgetByName;
     juce::OwnedArray<PopupDocumentWindow> popupPlants;
 
     juce::String caption;

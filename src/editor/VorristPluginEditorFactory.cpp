@@ -48,6 +48,7 @@ juce::Component* VorristPluginEditor::insertWidget (const juce::ValueTree& widge
         ++*count;
 
     auto* widget = components.add (std::move (built));
+    firstWidgetByName.emplace (widget->getName(), widget);
     addToEditorAndMakeVisible (widget, widgetTree);
 
     if (kind->placed)
@@ -65,6 +66,12 @@ juce::Component* VorristPluginEditor::findWidget (const juce::String& name, cons
 {
     if (name.isEmpty())
         return nullptr;
+
+    // A widget that kept its name and is not the one left out is the first
+    // of that name; otherwise all are searched.
+    if (const auto found = firstWidgetByName.find (name);
+        found != firstWidgetByName.end() && found->second != except && found->second->getName() == name)
+        return found->second;
 
     for (auto* widget : components)
         if (widget != except && widget->getName() == name)

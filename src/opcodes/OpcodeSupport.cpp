@@ -178,7 +178,7 @@ bool readTextChannel (csnd::Csound* csound, const char* name, std::string& text)
     return true;
 }
 
-bool writeTextChannel (csnd::Csound* csound, const char* name, const std::string& text, ChannelAccess access)
+bool writeTextChannel (csnd::Csound* csound, const char* name, const char* text, ChannelAccess access)
 {
     jassert (access == readText || access == writeText);
     auto* const engine = csound->get_csound();
@@ -187,7 +187,7 @@ bool writeTextChannel (csnd::Csound* csound, const char* name, const std::string
     if (csoundGetChannelPtr (engine, &channel, name, access) != CSOUND_SUCCESS)
         return false;
 
-    csoundSetStringChannel (engine, name, const_cast<char*> (text.c_str()));
+    csoundSetStringChannel (engine, name, const_cast<char*> (text));
     return true;
 }
 

@@ -176,7 +176,12 @@ bool readTextChannel (csnd::Csound* csound, const char* name, std::string& text)
 // Replaces a string channel's text under its lock. access is the lookup's
 // type: writeText, or readText where an output channel is wanted when the
 // lookup creates it. False when the lookup fails.
-bool writeTextChannel (csnd::Csound* csound, const char* name, const std::string& text, ChannelAccess access = writeText);
+bool writeTextChannel (csnd::Csound* csound, const char* name, const char* text, ChannelAccess access = writeText);
+
+inline bool writeTextChannel (csnd::Csound* csound, const char* name, const std::string& text, ChannelAccess access = writeText)
+{
+    return writeTextChannel (csound, name, text.c_str(), access);
+}
 
 //==============================================================================
 // Engine globals: each holds one pointer to an object the processor owns.

@@ -6,10 +6,11 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
-// One queued change of a widget identifier: written by the widget-setting
-// opcodes on the engine's thread, applied to the widget trees by the
-// processor's drain on the message thread.
+// One queued change of a widget identifier as the processor's drain applies
+// it to the widget trees on the message thread.
 struct IdentifierData
 {
     // The identifier to change (`colour`, `bounds`, `value`, ...), or the
@@ -43,19 +44,56 @@ struct IdentifierData
 //
 // Nothing may make the queue grow without bound on the engine's thread: it
 // holds at most maxRecords records, and a record appended to a full queue
-// pushes out the oldest one.
+// pushes out the oldest one. Nor does a setter allocate once the queue has
+// been in use for a while: records are kept in slots that keep their
+// storage, the first ones reused after every drain, and the drain makes the
+// message thread's records from them.
 class WidgetIdentifiers
 {
 public:
     static constexpr const char* globalName = "vorristWidgetData";
     static constexpr std::size_t maxRecords = 4096;
 
+    // One element of a list value.
+    struct Element
+    {
+        bool isText = false;
+        double number = 0.0;
+        std::string text;
+    };
+
+    // A record as the setters write it: UTF-8 bytes and numbers.
+    class Slot
+    {
+    public:
+        void setNone() noexcept { shape = Shape::none; }
+        void setNumber (double value) noexcept;
+        void setInteger (int value) noexcept;
+        void setText (const char* value);
+        void startList() noexcept;
+        void addNumber (double value);
+        void addText (const char* value);
+
+        std::string identifier, widgetChannel;
+        bool isText = false, isValueRecord = false;
+
+    private:
+        friend class WidgetIdentifiers;
+        enum class Shape { none, number, integer, text, list };
+
+        Shape shape = Shape::none;
+        double number = 0.0;
+        std::string text;
+        std::vector<Element> list; // the first listSize are the value's
+        std::size_t listSize = 0;
+
+        Element& nextElement();
+        juce::var getArgs() const;
+        void setArgs (const juce::var& args);
+    };
+
     // Recursive. Always taken after the callback lock.
     juce::CriticalSection lock;
-
-    // The records in the order they were appended. Read, changed and emptied
-    // only under `lock`.
-    std::deque<IdentifierData> records;
 
     // Whether anything applies the records (the processor's GUI mode, read
     // under the callback lock); unset means yes. When nothing does, the
@@ -64,69 +102,47 @@ public:
 
     bool acceptsRecords() const { return ! isApplied || isApplied(); }
 
-    // Appends the records in order, under the lock, dropping the oldest ones
-    // that no longer fit. True when this began an overflow: the first drop
-    // since the dropped count was last taken.
-    bool append (std::initializer_list<IdentifierData> newRecords)
-    {
-        const juce::ScopedLock sl (lock);
-        const auto wasDropping = dropped > 0;
+    // A new record at the back for the caller to fill while it holds `lock`,
+    // its identifier and channel set and its value none; the oldest record
+    // goes when the queue is full. overflowBegan is set when this began an
+    // overflow: the first drop since the dropped count was last taken.
+    Slot& appendSlot (const char* identifier, const char* widgetChannel, bool isText, bool& overflowBegan);
 
-        for (const auto& record : newRecords)
-        {
-            if (records.size() >= maxRecords)
-            {
-                records.pop_front();
-                ++dropped;
-            }
-
-            records.push_back (record);
-        }
-
-        return ! wasDropping && dropped > 0;
-    }
+    // Appends the records in order. True when this began an overflow.
+    bool append (std::initializer_list<IdentifierData> newRecords);
 
     // A value for the widget of widgetChannel: replaces the value of every
     // waiting value record of that widget, or is appended when none waits.
     // Records not made as value records are never replaced. Returns what
     // append returns (false when it replaced).
-    bool setValue (const juce::String& widgetChannel, const juce::var& value)
-    {
-        const juce::ScopedLock sl (lock);
-        auto replaced = false;
+    bool setValue (const char* widgetChannel, double number);
+    bool setValue (const char* widgetChannel, const char* text);
+    bool setValue (const juce::String& widgetChannel, const juce::var& value);
 
-        for (auto& record : records)
-        {
-            if (record.isValueRecord && record.identifier == "value" && record.widgetChannel == widgetChannel)
-            {
-                record.args = value;
-                replaced = true;
-            }
-        }
+    // Takes every record out, oldest first.
+    std::deque<IdentifierData> takeRecords();
 
-        if (replaced)
-            return false;
+    // The records waiting, oldest first, left in place.
+    std::vector<IdentifierData> copyRecords() const;
 
-        return append ({ { "value", widgetChannel, false, value, true } });
-    }
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
 
     // How many records were dropped since the last call; resets the count.
-    std::size_t takeDroppedCount()
-    {
-        const juce::ScopedLock sl (lock);
-        const auto count = dropped;
-        dropped = 0;
-        return count;
-    }
+    std::size_t takeDroppedCount();
 
     // Removes every record (and forgets the dropped count).
-    void clear()
-    {
-        const juce::ScopedLock sl (lock);
-        records.clear();
-        dropped = 0;
-    }
+    void clear();
 
 private:
+    Slot& slotAt (std::size_t index) { return slots[(first + index) % slots.size()]; }
+    const Slot& slotAt (std::size_t index) const { return slots[(first + index) % slots.size()]; }
+    static IdentifierData toRecord (const Slot& slot);
+    template <typename Write>
+    bool setValueWith (const char* widgetChannel, Write&& write);
+
+    // A ring once full; until then the records are the first `count` slots.
+    std::vector<Slot> slots;
+    std::size_t first = 0, count = 0;
     std::size_t dropped = 0;
 };

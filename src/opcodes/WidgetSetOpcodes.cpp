@@ -73,21 +73,27 @@ void reportOverflow (csnd::Csound* csound)
                          + " records and nothing has applied them; the oldest ones are dropped");
 }
 
-// Appends the record of identifier with args; a text record when isText.
-// `tableNumber` is bracketed by `update` 1 and 0, so that the widget sees
-// the flag set while its table changes.
+// Appends the record of identifier, whose value `fill` writes into its
+// slot. `tableNumber` is bracketed by `update` 1 and 0, so that the widget
+// sees the flag set while its table changes. Nothing here allocates once the
+// queue's slots are in use: the setters run every control period.
+template <typename Fill>
 void queueRecord (csnd::Csound* csound, Queue& queue, const STRINGDAT& channel, const STRINGDAT& identifier, bool isText,
-                  juce::var args)
+                  const Fill& fill)
 {
-    const IdentifierData record { getText (identifier), getText (channel), isText, std::move (args), false };
+    const juce::ScopedLock lock (queue.lock);
+    const auto* const name = nameOf (identifier);
+    const auto* const widget = nameOf (channel);
+    const auto bracketed = std::strcmp (name, "tableNumber") == 0;
     auto overflow = false;
 
-    if (record.identifier == "tableNumber")
-        overflow = queue.append ({ { "update", record.widgetChannel, false, 1, false },
-                                   record,
-                                   { "update", record.widgetChannel, false, 0, false } });
-    else
-        overflow = queue.append ({ record });
+    if (bracketed)
+        queue.appendSlot ("update", widget, false, overflow).setInteger (1);
+
+    fill (queue.appendSlot (name, widget, isText, overflow));
+
+    if (bracketed)
+        queue.appendSlot ("update", widget, false, overflow).setInteger (0);
 
     if (overflow)
         reportOverflow (csound);
@@ -96,19 +102,7 @@ void queueRecord (csnd::Csound* csound, Queue& queue, const STRINGDAT& channel, 
 // A text record: the identifier text goes to the widget-line parser.
 void queueText (csnd::Csound* csound, Queue& queue, const STRINGDAT& channel, const STRINGDAT& identifier)
 {
-    queueRecord (csound, queue, channel, identifier, true, getText (identifier));
-}
-
-// The strings of arguments first to end.
-template <typename Arguments>
-juce::var getStrings (Arguments& arguments, uint32_t first, uint32_t end)
-{
-    juce::Array<juce::var> values;
-
-    for (auto i = first; i < end; ++i)
-        values.add (getText (arguments.str_data (static_cast<int> (i))));
-
-    return values;
+    queueRecord (csound, queue, channel, identifier, true, [&identifier] (Queue::Slot& slot) { slot.setText (nameOf (identifier)); });
 }
 
 // The string forms of vorristSet once they act, the channel at argument
@@ -130,7 +124,13 @@ void setStrings (csnd::Csound* csound, Arguments& arguments, uint32_t channelAt,
     if (count <= firstValue || (emptyIsText && *nameOf (identifier) == 0))
         queueText (csound, *queue, channel, identifier);
     else
-        queueRecord (csound, *queue, channel, identifier, false, getStrings (arguments, firstValue, count));
+        queueRecord (csound, *queue, channel, identifier, false, [&] (Queue::Slot& slot)
+                     {
+                         slot.startList();
+
+                         for (auto i = firstValue; i < count; ++i)
+                             slot.addText (nameOf (arguments.str_data (static_cast<int> (i))));
+                     });
 }
 
 // The number forms write the first value of `value` into the widget's
@@ -146,7 +146,7 @@ void writeValueChannel (csnd::Csound* csound, const STRINGDAT& channel, const ST
 
 // The number forms of vorristSet once they act: without values after the
 // identifier a text record; otherwise the record of the values getValues
-// gives (built only for a queue that takes it) and, for `value`, the first
+// writes (only into a queue that takes it) and, for `value`, the first
 // number into the widget's control channel.
 template <typename GetValues>
 void setValues (csnd::Csound* csound, Queue* queue, const STRINGDAT& channel, const STRINGDAT& identifier, bool hasValues,
@@ -161,7 +161,7 @@ void setValues (csnd::Csound* csound, Queue* queue, const STRINGDAT& channel, co
     }
 
     if (queue != nullptr)
-        queueRecord (csound, *queue, channel, identifier, false, getValues());
+        queueRecord (csound, *queue, channel, identifier, false, getValues);
 
     writeValueChannel (csound, channel, identifier, firstNumber);
 }
@@ -179,9 +179,10 @@ void setValue (csnd::Csound* csound, Queue* queue, const STRINGDAT& channel, con
     if (takesRecords (queue) == nullptr)
         return;
 
-    const auto value = text != nullptr ? juce::var (getText (*text)) : juce::var (static_cast<double> (*number));
+    const auto overflow = text != nullptr ? queue->setValue (nameOf (channel), nameOf (*text))
+                                          : queue->setValue (nameOf (channel), static_cast<double> (*number));
 
-    if (queue->setValue (getText (channel), value))
+    if (overflow)
         reportOverflow (csound);
 }
 } // namespace
@@ -207,21 +208,19 @@ int SetVorristIdentifierITime::setAttribute()
         const auto hasValues = in_count() > 2;
 
         // The row takes arguments of any type: a string stays a string.
-        const auto getValues = [this]
+        const auto getValues = [this] (Queue::Slot& slot)
         {
-            juce::Array<juce::var> values;
+            slot.startList();
 
             for (uint32_t i = 2; i < in_count(); ++i)
             {
                 auto* const argument = args (static_cast<int> (i));
 
                 if (isStringArgument (csound, argument))
-                    values.add (getText (stringAt (argument)));
+                    slot.addText (nameOf (stringAt (argument)));
                 else
-                    values.add (static_cast<double> (*argument));
+                    slot.addNumber (static_cast<double> (*argument));
             }
-
-            return juce::var (values);
         };
 
         const auto* const firstNumber = hasValues && ! isStringArgument (csound, args (2)) ? args (2) : nullptr;
@@ -257,14 +256,12 @@ int SetVorristIdentifier::setAttribute()
 
         const auto hasValues = in_count() > 3;
 
-        const auto getValues = [this]
+        const auto getValues = [this] (Queue::Slot& slot)
         {
-            juce::Array<juce::var> values;
+            slot.startList();
 
             for (uint32_t i = 3; i < in_count(); ++i)
-                values.add (static_cast<double> (args[static_cast<int> (i)]));
-
-            return juce::var (values);
+                slot.addNumber (static_cast<double> (args[static_cast<int> (i)]));
         };
 
         setValues (csound, takesRecords (queue), args.str_data (1), args.str_data (2), hasValues, getValues,
@@ -282,24 +279,29 @@ int SetVorristIdentifierArray::setAttribute()
         if (! actsOnTriggerOne (csound, args (0), queue))
             return OK;
 
-        const auto numbers = getNumbers (getArray (args (3)));
+        // The array's elements along its first dimension, read in place.
+        const auto& array = getArray (args (3));
+        const auto size = getFirstSize (array);
+        const auto element = [&array] (int index)
+        {
+            return reinterpret_cast<const MYFLT*> (reinterpret_cast<const char*> (array.data)
+                                                   + static_cast<size_t> (index) * static_cast<size_t> (array.arrayMemberSize));
+        };
 
         // An empty array gives a record without a value.
-        const auto getValues = [&numbers]
+        const auto getValues = [&] (Queue::Slot& slot)
         {
-            if (numbers.empty())
-                return juce::var();
+            if (size == 0)
+                return;
 
-            juce::Array<juce::var> elements;
+            slot.startList();
 
-            for (const auto number : numbers)
-                elements.add (number);
-
-            return juce::var (elements);
+            for (int i = 0; i < size; ++i)
+                slot.addNumber (static_cast<double> (*element (i)));
         };
 
         setValues (csound, takesRecords (queue), args.str_data (1), args.str_data (2), true, getValues,
-                   numbers.empty() ? nullptr : &numbers.front());
+                   size == 0 ? nullptr : element (0));
         return OK;
     });
 }

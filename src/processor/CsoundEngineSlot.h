@@ -101,6 +101,19 @@ struct EngineProcessor::EngineSlot : EngineSetup
     int fadeLength = 0;
     int fadePosition = 0;
 
+    // The first fadeHold frames of the fade are the replaced engine's alone:
+    // this engine's output, delayed, has not arrived yet.
+    int fadeHold = 0;
+
+    // The output's delay behind the control period, in samples: a reload to
+    // a shorter control period keeps the output's timing (the latency the
+    // replaced engine had) by delaying this engine's output by the
+    // difference. delayFrames holds outputDelay frames of the host's
+    // output (engineOutputChannels each), delayNext the oldest.
+    int outputDelay = 0;
+    std::vector<MYFLT> delayFrames;
+    int delayNext = 0;
+
     // Set while the engine starts on a thread of its own: orchestra code
     // runs with the gate let go (EngineGate::runOutside).
     std::shared_ptr<EngineGate> gate;

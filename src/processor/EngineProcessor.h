@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -545,6 +546,11 @@ private:
     struct StartJob;
     std::shared_ptr<StartJob> pendingStart;
 
+    // The watchdog of the pending start, which gives it up after
+    // orchestraGiveUpSeconds; joined once the start is settled.
+    std::thread startWatchdog;
+    void joinStartWatchdog();
+
     // Gives up a start that still runs, or drops one that finished and
     // waits to be swapped in. Callers hold engineBuildLock.
     void replacePendingStart();
@@ -588,6 +594,11 @@ private:
     // Fades out what a replaced engine had still to play (audio thread).
     template <typename Sample>
     void fadeOutReplaced (EngineSlot& slot, Sample* const* outputs, int numOut, int start, int count, MYFLT scale) noexcept;
+
+    // Delays the host's output samples of a stretch by the engine's
+    // outputDelay.
+    template <typename Sample>
+    static void delayOutput (EngineSlot& slot, Sample* const* outputs, int numOut, int start, int count) noexcept;
 
     // Channel initialisation: read under the callback lock (without it from
     // a tree that no other thread reaches), written into an engine,

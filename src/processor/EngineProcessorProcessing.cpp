@@ -333,7 +333,7 @@ void EngineProcessor::reportLatency()
                                           const auto setting = running.preferredLatency.load();
 
                                           if (setting == 0)
-                                              return running.csCompileResult == 0 ? running.csoundKsmps : 0;
+                                              return running.csCompileResult == 0 ? running.csoundKsmps + running.outputDelay : 0;
 
                                           return setting == -1 ? 0 : setting;
                                       });
@@ -463,6 +463,9 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
                 done += piece;
             }
 
+            if (engine.outputDelay > 0)
+                delayOutput (engine, outputs, numOut, start, count);
+
             if (engine.fadePosition < engine.fadeLength)
                 fadeOutReplaced (engine, outputs, numOut, start, count, outputScale);
 
@@ -496,15 +499,18 @@ template <typename Sample>
 void EngineProcessor::fadeOutReplaced (EngineSlot& slot, Sample* const* outputs, int numOut, int start, int count,
                                        MYFLT scale) noexcept
 {
-    // A linear fade from what the replaced engine plays to what this one does.
+    // A linear fade from what the replaced engine plays to what this one
+    // does, once this one's (delayed) output has begun.
     const auto stride = slot.engineOutputChannels;
     const auto length = slot.fadeLength;
+    const auto hold = juce::jlimit (0, length, slot.fadeHold);
     const auto samples = juce::jmin (count, length - slot.fadePosition);
 
     for (int i = 0; i < samples; ++i)
     {
         const auto frame = slot.fadePosition + i;
-        const auto incoming = static_cast<MYFLT> (frame + 1) / static_cast<MYFLT> (length + 1);
+        const auto incoming = frame < hold ? MYFLT (0)
+                                           : static_cast<MYFLT> (frame - hold + 1) / static_cast<MYFLT> (length - hold + 1);
 
         for (int channel = 0; channel < juce::jmin (numOut, stride); ++channel)
         {
@@ -515,6 +521,36 @@ void EngineProcessor::fadeOutReplaced (EngineSlot& slot, Sample* const* outputs,
     }
 
     slot.fadePosition += samples;
+}
+
+template <typename Sample>
+void EngineProcessor::delayOutput (EngineSlot& slot, Sample* const* outputs, int numOut, int start, int count) noexcept
+{
+    const auto stride = slot.engineOutputChannels;
+    const auto length = slot.outputDelay;
+    const auto channels = juce::jmin (numOut, stride);
+
+    if (length <= 0 || slot.delayFrames.size() < static_cast<size_t> (length * stride))
+        return;
+
+    auto next = slot.delayNext;
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto* const frame = slot.delayFrames.data() + next * stride;
+
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            auto& sample = outputs[channel][start + i];
+            const auto delayed = frame[channel];
+            frame[channel] = static_cast<MYFLT> (sample);
+            sample = static_cast<Sample> (delayed);
+        }
+
+        next = next + 1 == length ? 0 : next + 1;
+    }
+
+    slot.delayNext = next;
 }
 
 void EngineProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)

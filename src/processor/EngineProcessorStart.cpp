@@ -5,6 +5,7 @@
 
 #include "CsoundEngineCalls.h"
 #include "CsoundEngineSlot.h"
+#include "ModuleLifetime.h"
 
 #include <chrono>
 #include <cmath>
@@ -86,7 +87,11 @@ void EngineProcessor::replacePendingStart()
     const auto job = std::exchange (pendingStart, nullptr);
 
     if (job == nullptr)
+    {
+        // A start that ended late settles its watchdog itself.
+        joinStartWatchdog();
         return;
+    }
 
     bool wasRunning = false;
     juce::String document;
@@ -110,6 +115,14 @@ void EngineProcessor::replacePendingStart()
     }
 
     job->settled.signal();
+    joinStartWatchdog();
+}
+
+void EngineProcessor::joinStartWatchdog()
+{
+    // Its start is settled by now, which ends its wait.
+    if (startWatchdog.joinable())
+        startWatchdog.join();
 }
 
 void EngineProcessor::installLateStart (const std::shared_ptr<StartJob>& job)
@@ -252,9 +265,13 @@ std::unique_ptr<EngineProcessor::EngineSlot>
         job->slot.reset();
     };
 
+    // Joined once the start is settled within the bound; a start that goes
+    // on past it keeps its thread (an orchestra's init cannot be stopped).
+    std::thread starter;
+
     try
     {
-        std::thread (run).detach();
+        starter = std::thread (run);
     }
     catch (const std::system_error&)
     {
@@ -275,7 +292,14 @@ std::unique_ptr<EngineProcessor::EngineSlot>
     {
         // The start goes on, and its thread swaps the engine in once it is
         // done; meanwhile the plug-in is silent. One that has not ended
-        // long after is taken to be stuck and given up.
+        // long after is taken to be stuck and given up. Its thread may
+        // outlive this processor and the host's hold on the plug-in's
+        // binary: the binary stays loaded.
+        ModuleLifetime::keepLoaded();
+
+        if (starter.joinable())
+            starter.detach();
+
         const auto& starting = *job->slot;
         logMessage ("The orchestra of " + starting.csdFile.getFullPathName() + " has not finished its initialisation within "
                     + juce::String (orchestraStartLimitSeconds)
@@ -288,9 +312,13 @@ std::unique_ptr<EngineProcessor::EngineSlot>
         silent->started = true;
         pendingStart = job;
 
+        // Ended by the start's settling (done, replaced or given up), and
+        // joined when the start is replaced or the processor goes.
+        joinStartWatchdog();
+
         try
         {
-            std::thread ([job]
+            startWatchdog = std::thread ([job]
                          {
                              const auto giveUpAfter = (orchestraGiveUpSeconds - orchestraStartLimitSeconds) * 1000;
 
@@ -312,8 +340,7 @@ std::unique_ptr<EngineProcessor::EngineSlot>
                                                          + juce::String (orchestraGiveUpSeconds)
                                                          + " seconds: it is given up and the plug-in stays silent");
                              job->settled.signal();
-                         })
-                .detach();
+                         });
         }
         catch (const std::system_error&)
         {
@@ -321,6 +348,9 @@ std::unique_ptr<EngineProcessor::EngineSlot>
 
         return silent;
     }
+
+    if (starter.joinable())
+        starter.join();
 
     slot = std::move (job->slot);
     slot->gate.reset();

@@ -15,11 +15,19 @@ bool EngineProcessor::swapInEngine (std::unique_ptr<EngineSlot> slot, std::optio
     const auto compiled = slot->csCompileResult == 0;
 
     // Room for what the running engine has still to play, should the
-    // control period change (the running one changes only under the build
-    // lock, which the caller holds).
-    if (const auto& running = *runningEngine;
-        compiled && running.csound != nullptr && running.csoundKsmps != slot->csoundKsmps)
-        slot->fadeFrames.assign (static_cast<size_t> (running.csoundKsmps * juce::jmax (0, slot->engineOutputChannels)), 0);
+    // control period change, and for the delay that keeps the output's
+    // timing (the running one changes only under the build lock, which the
+    // caller holds).
+    if (const auto& running = *runningEngine; compiled && running.csound != nullptr)
+    {
+        const auto outputs = static_cast<size_t> (juce::jmax (0, slot->engineOutputChannels));
+        const auto keptLatency = running.csoundKsmps + running.outputDelay;
+        const auto delay = juce::jlimit (0, EngineSlot::historyFrames, keptLatency - slot->csoundKsmps);
+        slot->delayFrames.assign (static_cast<size_t> (delay) * outputs, 0);
+
+        if (running.csoundKsmps != slot->csoundKsmps)
+            slot->fadeFrames.assign (static_cast<size_t> (keptLatency) * outputs, 0);
+    }
 
     {
         // The swap: no engine is created, compiled or destroyed here, and no
@@ -54,6 +62,12 @@ bool EngineProcessor::swapInEngine (std::unique_ptr<EngineSlot> slot, std::optio
             commitChannels (*plan, *widgetData);
     }
 
+    // A reload that changed the control period of a playing orchestra may
+    // change the latency: the message thread tells the host.
+    if (compiled && slot->csound != nullptr && slot->csCompileResult == 0
+        && slot->csoundKsmps + slot->outputDelay != runningEngine->csoundKsmps + runningEngine->outputDelay)
+        latencyReportDue = true;
+
     retireEngine (std::move (slot));
 
     // No engine reaches the tree the retired one had.
@@ -77,16 +91,31 @@ int EngineProcessor::carryOverSamples (EngineSlot& next)
     const auto sampleIndex = running.sampleIndex;
 
     // Nothing plays: the new engine's first control period comes with the
-    // host's next samples.
+    // host's next samples, at no more than its own latency.
     if (running.csound == nullptr || running.csCompileResult != 0 || running.performanceFailed
         || running.csoundInputBuffer == nullptr || running.csoundOutputBuffer == nullptr
         || next.csoundInputBuffer == nullptr || next.csoundOutputBuffer == nullptr || previousKsmps <= 0
         || running.zeroDbfs <= 0.0)
+    {
+        next.outputDelay = 0;
         return nextKsmps;
+    }
 
     if (nextKsmps != previousKsmps)
         if (const auto start = bridgeControlPeriods (next); start.has_value())
             return *start;
+
+    // The same control period (or no bridge): the output keeps the delay it
+    // had, and what waits in it.
+    next.outputDelay = 0;
+
+    if (running.outputDelay > 0 && next.engineOutputChannels == running.engineOutputChannels
+        && next.delayFrames.size() == running.delayFrames.size())
+    {
+        std::copy (running.delayFrames.begin(), running.delayFrames.end(), next.delayFrames.begin());
+        next.outputDelay = running.outputDelay;
+        next.delayNext = running.delayNext;
+    }
 
     // The input gathered for the next control period, as much as the new
     // engine's period holds, and the output still to be played behind it.
@@ -118,11 +147,19 @@ std::optional<int> EngineProcessor::bridgeControlPeriods (EngineSlot& next)
     const auto inputs = previous.engineInputChannels;
     const auto outputs = previous.engineOutputChannels;
 
+    // The output keeps the running engine's timing where the new period is
+    // shorter: the new engine's output is delayed by the difference.
+    const auto previousDelay = previous.outputDelay;
+    const auto keptLatency = previousKsmps + previousDelay;
+    const auto nextDelay = juce::jmax (0, keptLatency - nextKsmps);
+
     // The new engine's first period is computed from the input the host has
     // just given; without that much of it, the plain carry-over.
     if (previous.exited || position < 0 || position > previousKsmps || nextKsmps > EngineSlot::historyFrames
         || (next.engineInputChannels > 0 && previous.historyFilled < nextKsmps)
-        || next.fadeFrames.size() < static_cast<size_t> (previousKsmps * next.engineOutputChannels))
+        || next.fadeFrames.size() < static_cast<size_t> (keptLatency * next.engineOutputChannels)
+        || next.delayFrames.size() < static_cast<size_t> (nextDelay * next.engineOutputChannels)
+        || previous.delayFrames.size() < static_cast<size_t> (previousDelay * outputs))
         return std::nullopt;
 
     const auto scale = static_cast<MYFLT> (next.zeroDbfs / previous.zeroDbfs);
@@ -133,10 +170,22 @@ std::optional<int> EngineProcessor::bridgeControlPeriods (EngineSlot& next)
                 = channel < outputs ? previous.csoundOutputBuffer[source * outputs + channel] * scale : 0;
     };
 
-    // What the running engine still plays: the rest of its output, then the
-    // start of the period it would compute from the input gathered so far
-    // (the rest of that input is not there yet: silence).
+    // What the running engine still plays: what waits in its delay (host
+    // samples, back in the new engine's scale), the rest of its output, then
+    // the start of the period it would compute from the input gathered so
+    // far (the rest of that input is not there yet: silence).
     int fadeLength = 0;
+
+    for (int waiting = 0; waiting < previousDelay; ++waiting, ++fadeLength)
+    {
+        const auto source = (previous.delayNext + waiting) % previousDelay;
+
+        for (int channel = 0; channel < next.engineOutputChannels; ++channel)
+            next.fadeFrames[static_cast<size_t> (fadeLength * next.engineOutputChannels + channel)]
+                = channel < outputs ? previous.delayFrames[static_cast<size_t> (source * outputs + channel)]
+                                          * static_cast<MYFLT> (next.zeroDbfs)
+                                    : 0;
+    }
 
     for (int source = position; source < previousKsmps; ++source)
         copyOutput (source, fadeLength++);
@@ -154,6 +203,13 @@ std::optional<int> EngineProcessor::bridgeControlPeriods (EngineSlot& next)
 
     next.fadeLength = fadeLength;
     next.fadePosition = 0;
+
+    // The new engine's delayed output arrives after nextDelay samples: until
+    // then the replaced engine's alone is heard; the fade follows.
+    next.outputDelay = nextDelay;
+    next.delayNext = 0;
+    std::fill (next.delayFrames.begin(), next.delayFrames.end(), MYFLT (0));
+    next.fadeHold = juce::jmin (nextDelay, fadeLength);
 
     // The new engine's first period from the host's latest input, so that
     // what it plays first lines up with what the host gave.

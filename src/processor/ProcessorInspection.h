@@ -39,6 +39,7 @@ public:
     // Engine settings the document and the host gave.
     int samplingRate() const { return running ([] (const EngineSlot& slot) { return slot.samplingRate; }); }
     int csoundKsmps() const { return running ([] (const EngineSlot& slot) { return slot.csoundKsmps; }); }
+    int outputDelay() const { return running ([] (const EngineSlot& slot) { return slot.outputDelay; }); }
     int preferredLatency() const { return running ([] (const EngineSlot& slot) { return slot.preferredLatency.load(); }); }
     int numCsoundInputChannels() const { return running ([] (const EngineSlot& slot) { return slot.numCsoundInputChannels; }); }
     int numCsoundOutputChannels() const { return running ([] (const EngineSlot& slot) { return slot.numCsoundOutputChannels; }); }

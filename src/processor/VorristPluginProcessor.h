@@ -158,8 +158,16 @@ public:
     void createVorristParameters();
 
     // Keeps the wrapper; registers its host parameter with the host when the
-    // widget is automatable.
-    void addVorristParameter (std::unique_ptr<PluginParameter> wrapper);
+    // widget is automatable, up to `hostParameterCap` of them. False when an
+    // automatable widget's parameter was kept from the host by the cap.
+    bool addVorristParameter (std::unique_ptr<PluginParameter> wrapper);
+
+    // The most host parameters a document gives the host. A host's
+    // framework looks each parameter's group up over all parameters (a
+    // VST3 host's start takes time that grows with the square of their
+    // count); past the cap a control keeps its value in the plug-in's
+    // channel, state and presets, but hosts do not see it.
+    static constexpr int hostParameterCap = 4096;
 
     // The processor's half of HostParameter::setValue, safe on any
     // thread: in "queue" GUI mode the value is posted for the widget tree,

@@ -186,7 +186,7 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
         const juce::ScopedLock queueLock (queue.lock);
         dropped = queue.takeDroppedCount();
 
-        fresh.swap (queue.records);
+        fresh = queue.takeRecords();
         reportToHost = FileUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
     }
 

@@ -5,6 +5,7 @@
 
 #include "BoundedFile.h"
 #include "FileUtilities.h"
+#include "LoadFence.h"
 #include "WidgetData.h"
 #include "WidgetFiles.h"
 
@@ -47,6 +48,9 @@ void VorristPluginProcessor::createCsound (const juce::File& document, bool firs
 {
     if (document.getFullPathName().isEmpty() || ! document.existsAsFile())
         return;
+
+    // No desktop probe runs while this load opens its files.
+    const LoadFence::Load fence;
 
     // The folders the widgets list are read again, once, for this load.
     getFolderListings().startGeneration();

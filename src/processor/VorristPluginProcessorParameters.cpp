@@ -36,6 +36,8 @@ void VorristPluginProcessor::createVorristParameters()
     if (! vorristParameters.isEmpty())
         return;
 
+    int keptFromHost = 0;
+
     for (int i = 0; i < widgetTree.getNumChildren(); ++i)
     {
         const auto widget = widgetTree.getChild (i);
@@ -115,16 +117,24 @@ void VorristPluginProcessor::createVorristParameters()
         }
 
         for (auto& wrapper : made)
-            addVorristParameter (std::move (wrapper));
+            if (! addVorristParameter (std::move (wrapper)))
+                ++keptFromHost;
     }
+
+    if (keptFromHost > 0)
+        logMessage ("The document has " + juce::String (hostParameterCap + keptFromHost) + " automatable controls; hosts see the first "
+                    + juce::String (hostParameterCap) + " as parameters. The other " + juce::String (keptFromHost)
+                    + " keep their values in the plug-in's state and presets but cannot be automated.");
 }
 
-void VorristPluginProcessor::addVorristParameter (std::unique_ptr<PluginParameter> wrapper)
+bool VorristPluginProcessor::addVorristParameter (std::unique_ptr<PluginParameter> wrapper)
 {
     if (wrapper == nullptr)
-        return;
+        return true;
 
-    if (wrapper->isAutomatable)
+    const auto handed = ! wrapper->isAutomatable || getParameters().size() < hostParameterCap;
+
+    if (wrapper->isAutomatable && handed)
     {
         if (! hostParameterIds.insert (wrapper->parameterId).second)
             logMessage ("Two automatable widgets give the host parameter \"" + wrapper->parameterId
@@ -136,6 +146,7 @@ void VorristPluginProcessor::addVorristParameter (std::unique_ptr<PluginParamete
 
     parametersById.emplace (wrapper->parameterId, wrapper.get());
     vorristParameters.add (wrapper.release());
+    return handed;
 }
 
 PluginParameter* VorristPluginProcessor::findVorristParameter (const juce::String& parameterId) const

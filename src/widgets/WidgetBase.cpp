@@ -139,7 +139,7 @@ void WidgetBase::handleCommonUpdates (juce::Component* component, juce::ValueTre
 
         // The editor finds widgets by their component names: pass ours, not
         // the channel, which a widget may name apart.
-        if (owner != nullptr)
+        if (owner != nullptr && moveBehind.isNotEmpty())
             owner->moveBehind (component->getName(), moveBehind);
     }
 

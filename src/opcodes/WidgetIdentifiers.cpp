@@ -1,0 +1,259 @@
+#include "WidgetIdentifiers.h"
+
+#include <cstring>
+
+//==============================================================================
+void WidgetIdentifiers::Slot::setNumber (double value) noexcept
+{
+    shape = Shape::number;
+    number = value;
+}
+
+void WidgetIdentifiers::Slot::setInteger (int value) noexcept
+{
+    shape = Shape::integer;
+    number = value;
+}
+
+void WidgetIdentifiers::Slot::setText (const char* value)
+{
+    shape = Shape::text;
+    text.assign (value != nullptr ? value : "");
+}
+
+void WidgetIdentifiers::Slot::startList() noexcept
+{
+    shape = Shape::list;
+    listSize = 0;
+}
+
+WidgetIdentifiers::Element& WidgetIdentifiers::Slot::nextElement()
+{
+    // Elements past the value's keep their storage for a later record.
+    if (listSize == list.size())
+        list.emplace_back();
+
+    return list[listSize++];
+}
+
+void WidgetIdentifiers::Slot::addNumber (double value)
+{
+    auto& element = nextElement();
+    element.isText = false;
+    element.number = value;
+}
+
+void WidgetIdentifiers::Slot::addText (const char* value)
+{
+    auto& element = nextElement();
+    element.isText = true;
+    element.text.assign (value != nullptr ? value : "");
+}
+
+juce::var WidgetIdentifiers::Slot::getArgs() const
+{
+    switch (shape)
+    {
+        case Shape::number: return number;
+        case Shape::integer: return static_cast<int> (number);
+        case Shape::text: return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+        case Shape::list:
+        {
+            juce::Array<juce::var> values;
+
+            for (std::size_t i = 0; i < listSize; ++i)
+            {
+                const auto& element = list[i];
+
+                if (element.isText)
+                    values.add (juce::String::fromUTF8 (element.text.data(), static_cast<int> (element.text.size())));
+                else
+                    values.add (element.number);
+            }
+
+            return values;
+        }
+        case Shape::none:
+        default: return {};
+    }
+}
+
+void WidgetIdentifiers::Slot::setArgs (const juce::var& args)
+{
+    if (args.isVoid() || args.isUndefined())
+    {
+        setNone();
+    }
+    else if (const auto* elements = args.getArray())
+    {
+        startList();
+
+        for (const auto& element : *elements)
+        {
+            if (element.isString())
+                addText (element.toString().toRawUTF8());
+            else
+                addNumber (static_cast<double> (element));
+        }
+    }
+    else if (args.isString())
+    {
+        setText (args.toString().toRawUTF8());
+    }
+    else if (args.isInt() || args.isBool())
+    {
+        setInteger (static_cast<int> (args));
+    }
+    else
+    {
+        setNumber (static_cast<double> (args));
+    }
+}
+
+//==============================================================================
+WidgetIdentifiers::Slot& WidgetIdentifiers::appendSlot (const char* identifier, const char* widgetChannel, bool isText,
+                                                        bool& overflowBegan)
+{
+    const juce::ScopedLock sl (lock);
+    Slot* slot = nullptr;
+
+    if (count >= maxRecords)
+    {
+        // Full: the oldest record's slot takes the new one.
+        overflowBegan = overflowBegan || dropped == 0;
+        ++dropped;
+        slot = &slots[first];
+        first = (first + 1) % slots.size();
+    }
+    else
+    {
+        // Not full: the records are the first `count` slots. Slots are made
+        // only up to the most records ever waiting at once.
+        if (count == slots.size())
+            slots.emplace_back();
+
+        slot = &slots[count++];
+    }
+
+    slot->identifier.assign (identifier != nullptr ? identifier : "");
+    slot->widgetChannel.assign (widgetChannel != nullptr ? widgetChannel : "");
+    slot->isText = isText;
+    slot->isValueRecord = false;
+    slot->setNone();
+    return *slot;
+}
+
+bool WidgetIdentifiers::append (std::initializer_list<IdentifierData> newRecords)
+{
+    const juce::ScopedLock sl (lock);
+    auto overflowBegan = false;
+
+    for (const auto& record : newRecords)
+    {
+        auto& slot = appendSlot (record.identifier.toRawUTF8(), record.widgetChannel.toRawUTF8(), record.isText, overflowBegan);
+        slot.isValueRecord = record.isValueRecord;
+        slot.setArgs (record.args);
+    }
+
+    return overflowBegan;
+}
+
+template <typename Write>
+bool WidgetIdentifiers::setValueWith (const char* widgetChannel, Write&& write)
+{
+    const juce::ScopedLock sl (lock);
+    const auto* const channel = widgetChannel != nullptr ? widgetChannel : "";
+    auto replaced = false;
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        auto& slot = slotAt (i);
+
+        if (slot.isValueRecord && slot.identifier == "value" && slot.widgetChannel == channel)
+        {
+            write (slot);
+            replaced = true;
+        }
+    }
+
+    if (replaced)
+        return false;
+
+    auto overflowBegan = false;
+    auto& slot = appendSlot ("value", channel, false, overflowBegan);
+    slot.isValueRecord = true;
+    write (slot);
+    return overflowBegan;
+}
+
+bool WidgetIdentifiers::setValue (const char* widgetChannel, double number)
+{
+    return setValueWith (widgetChannel, [number] (Slot& slot) { slot.setNumber (number); });
+}
+
+bool WidgetIdentifiers::setValue (const char* widgetChannel, const char* text)
+{
+    return setValueWith (widgetChannel, [text] (Slot& slot) { slot.setText (text); });
+}
+
+bool WidgetIdentifiers::setValue (const juce::String& widgetChannel, const juce::var& value)
+{
+    return setValueWith (widgetChannel.toRawUTF8(), [&value] (Slot& slot) { slot.setArgs (value); });
+}
+
+//==============================================================================
+IdentifierData WidgetIdentifiers::toRecord (const Slot& slot)
+{
+    return { juce::String::fromUTF8 (slot.identifier.data(), static_cast<int> (slot.identifier.size())),
+             juce::String::fromUTF8 (slot.widgetChannel.data(), static_cast<int> (slot.widgetChannel.size())), slot.isText,
+             slot.getArgs(), slot.isValueRecord };
+}
+
+std::deque<IdentifierData> WidgetIdentifiers::takeRecords()
+{
+    const juce::ScopedLock sl (lock);
+    std::deque<IdentifierData> taken;
+
+    for (std::size_t i = 0; i < count; ++i)
+        taken.push_back (toRecord (slotAt (i)));
+
+    // The next records go into the first slots again, whose storage is
+    // already the right size.
+    first = 0;
+    count = 0;
+    return taken;
+}
+
+std::vector<IdentifierData> WidgetIdentifiers::copyRecords() const
+{
+    const juce::ScopedLock sl (lock);
+    std::vector<IdentifierData> copies;
+    copies.reserve (count);
+
+    for (std::size_t i = 0; i < count; ++i)
+        copies.push_back (toRecord (slotAt (i)));
+
+    return copies;
+}
+
+std::size_t WidgetIdentifiers::size() const
+{
+    const juce::ScopedLock sl (lock);
+    return count;
+}
+
+std::size_t WidgetIdentifiers::takeDroppedCount()
+{
+    const juce::ScopedLock sl (lock);
+    const auto taken = dropped;
+    dropped = 0;
+    return taken;
+}
+
+void WidgetIdentifiers::clear()
+{
+    const juce::ScopedLock sl (lock);
+    first = 0;
+    count = 0;
+    dropped = 0;
+}
