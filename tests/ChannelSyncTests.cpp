@@ -13,6 +13,7 @@ using namespace LoadingTest;
 using HostTest::HostRecorder;
 namespace ids = VorristIdentifierIds;
 using W = WidgetData;
+using EngineTest::LockWitness;
 using EngineTest::TreeRecorder;
 
 namespace
@@ -27,31 +28,6 @@ void setString (VorristPluginProcessor& processor, const char* name, const juce:
     csoundSetStringChannel (processor.inspect().engine()->GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
 }
 
-// The properties a widget's listener heard of, each with whether another
-// thread (the audio thread) could have taken the lock at that moment.
-struct LockWitness : juce::ValueTree::Listener
-{
-    LockWitness (juce::ValueTree t, const juce::CriticalSection& l) : tree (std::move (t)), lock (l) { tree.addListener (this); }
-    ~LockWitness() override { tree.removeListener (this); }
-
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& name) override
-    {
-        auto free = false;
-        std::thread other ([this, &free]
-                           {
-                               free = lock.tryEnter();
-
-                               if (free)
-                                   lock.exit();
-                           });
-        other.join();
-        heard.add (name.toString() + (free ? "" : " (lock held)"));
-    }
-
-    juce::ValueTree tree;
-    const juce::CriticalSection& lock;
-    juce::StringArray heard;
-};
 } // namespace
 
 TEST (ChannelSync, OrchestraValuesReachTheWidgetsAndTheChannelKeepsThem)

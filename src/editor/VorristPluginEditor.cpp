@@ -310,6 +310,11 @@ void VorristPluginEditor::changeWidgetTree (std::function<void()> change)
                                    });
 }
 
+void VorristPluginEditor::writeWidgetProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value)
+{
+    vorristProcessor.writeWidgetProperty (std::move (tree), name, value);
+}
+
 void VorristPluginEditor::prepareDesktop()
 {
     const auto readDisplays = [] { juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()); };

@@ -6,6 +6,7 @@
 #include "KeyboardNoteBridge.h"
 #include "WidgetTreeOpcodes.h"
 
+#include <utility>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -347,6 +348,7 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
 {
     const auto numSamples = buffer.getNumSamples();
     blockTransport = TransportState::unread;
+    insideBlock = true;
     const auto hostInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const auto hostOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const auto hostMidiBytes = midiMessages.data.size();
@@ -490,6 +492,15 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
 
     // Host MIDI is consumed; only the engine's MIDI goes out.
     handMidiToHost (midiMessages, hostMidiBytes);
+
+    insideBlock = false;
+    lastBlockEnd.store (juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
+
+    if (std::exchange (guiUpdateDue, false))
+    {
+        publishGuiState();
+        guiUpdateRequested.store (true, std::memory_order_release);
+    }
 }
 
 template <typename Sample>
@@ -583,7 +594,13 @@ int EngineProcessor::runControlPeriod (EngineSlot& engine)
             // Picked up by a message-thread timer: the audio thread posts no
             // message (posting allocates and locks).
             engine.guiCycles = 0;
-            guiUpdateRequested.store (true, std::memory_order_release);
+
+            // Inside a block the request waits for the block's end, where
+            // what the sync reads is published first.
+            if (insideBlock)
+                guiUpdateDue = true;
+            else
+                guiUpdateRequested.store (true, std::memory_order_release);
         }
         else
         {

@@ -27,19 +27,6 @@ juce::String toString (const std::string& text)
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
-// A control channel's value, as the widgets keep numbers; none when the name
-// belongs to a channel of another kind.
-std::optional<float> readControlChannel (Csound& csound, const juce::String& name)
-{
-    int error = 0;
-    const auto value = csound.GetControlChannel (name.toRawUTF8(), &error);
-
-    if (error != CSOUND_SUCCESS)
-        return std::nullopt;
-
-    return static_cast<float> (value);
-}
-
 // Unchanged means equal as the widget keeps it; not-a-number never is.
 bool differs (float channelValue, const juce::ValueTree& widget, const juce::Identifier& property)
 {
@@ -86,62 +73,6 @@ struct WidgetReading
 
     bool hasWork() const { return ! values.empty() || identText.has_value() || endUpdate; }
 };
-
-void readValue (Csound& csound, const juce::ValueTree& widget, bool reportToHost, WidgetReading& reading)
-{
-    const auto channels = getSyncedChannels (widget);
-
-    if (channels.size() == 1 && channels[0].isNotEmpty())
-    {
-        // A text list's channel is a string channel whatever its value holds.
-        if (W::getProperty (widget, ids::value).isString() || TextListItems::isTextList (widget))
-        {
-            if (const auto text = EngineStringChannel::read (csound.GetCsound(), channels[0].toRawUTF8()))
-                reading.values.emplace_back (ids::value, toString (*text));
-
-            return;
-        }
-
-        const auto value = readControlChannel (csound, channels[0]);
-
-        if (! value.has_value() || ! differs (*value, widget, ids::value))
-            return;
-
-        // Stored as setNumProp stores it.
-        reading.values.emplace_back (ids::value, static_cast<double> (*value));
-
-        // A host parameter has no place for a value that is not a number.
-        if (reportToHost && std::isfinite (*value))
-            reading.report = HostReport { channels[0], *value, reportToHost };
-
-        return;
-    }
-
-    const auto type = W::getStringProp (widget, ids::type);
-
-    if (channels.size() != 2 || channels[0].isEmpty() || channels[1].isEmpty() || type == types::eventsequencer)
-        return;
-
-    const auto isPad = type == types::xypad;
-
-    if (! isPad && ! type.contains ("range"))
-        return;
-
-    const auto first = readControlChannel (csound, channels[0]);
-    const auto second = readControlChannel (csound, channels[1]);
-
-    if (! first.has_value() || ! second.has_value())
-        return;
-
-    const auto& firstProperty = isPad ? ids::valuex : ids::minvalue;
-    const auto& secondProperty = isPad ? ids::valuey : ids::maxvalue;
-
-    if (differs (*first, widget, firstProperty) || differs (*second, widget, secondProperty))
-    {
-        reading.values.emplace_back (firstProperty, static_cast<double> (*first));
-        reading.values.emplace_back (secondProperty, static_cast<double> (*second));
-    }
-}
 
 // Takes a new text of the widget's ident channel once, and empties the
 // channel unless the orchestra wrote another text since.
@@ -208,11 +139,136 @@ std::vector<juce::ValueTree> VorristPluginProcessor::copyWidgetList (LockTurns& 
         const auto count = widgetTree.getNumChildren();
 
         if (next >= count)
+        {
+            // Kept whole for the jobs that find the lock busy.
+            const juce::SpinLock::ScopedLockType last (widgetListLock);
+            lastWidgetList = widgets;
             return widgets;
+        }
 
         for (int copied = 0; next < count && copied < widgetsPerLock && ! (copied > 0 && lock.sliceUsed()); ++next, ++copied)
             widgets.push_back (widgetTree.getChild (next));
     }
+}
+
+std::vector<juce::ValueTree> VorristPluginProcessor::copyWidgetListOrLast (LockTurns& turns)
+{
+    auto widgets = copyWidgetList (turns);
+
+    if (! turns.wasRefused())
+        return widgets;
+
+    const juce::SpinLock::ScopedLockType last (widgetListLock);
+    return lastWidgetList;
+}
+
+void VorristPluginProcessor::publishGuiState() noexcept
+{
+    // The publication the message thread wants, marked in use while it is
+    // written, so that the message thread frees none in use.
+    ChannelPublication* publication = nullptr;
+
+    do
+    {
+        publication = wantedPublication.load();
+        publicationInUse.store (publication);
+    } while (publication != wantedPublication.load());
+
+    if (publication != nullptr)
+        if (auto* const csound = getRunningCsound())
+            publication->publish (csound->GetCsound(), widgetTree.getNumChildren());
+
+    publicationInUse.store (nullptr);
+}
+
+void VorristPluginProcessor::freeRetiredPublications()
+{
+    const auto* inUse = publicationInUse.load();
+
+    retiredPublications.erase (std::remove_if (retiredPublications.begin(), retiredPublications.end(),
+                                               [inUse] (const std::unique_ptr<ChannelPublication>& retired)
+                                               { return retired.get() != inUse; }),
+                               retiredPublications.end());
+}
+
+bool VorristPluginProcessor::updateSyncPlan (const std::vector<juce::ValueTree>& widgets)
+{
+    std::vector<SyncEntry> entries;
+    entries.reserve (widgets.size());
+
+    for (const auto& widget : widgets)
+    {
+        SyncEntry entry;
+        entry.widget = widget;
+        entry.channels = getSyncedChannels (widget);
+        entry.identChannel = W::getStringProp (widget, ids::identchannel);
+
+        // A text list's channel is a string channel whatever its value holds.
+        entry.valueIsText = W::getProperty (widget, ids::value).isString() || TextListItems::isTextList (widget);
+        entries.push_back (std::move (entry));
+    }
+
+    const auto same = syncPlan.publication != nullptr && entries.size() == syncPlan.entries.size()
+                      && std::equal (entries.begin(), entries.end(), syncPlan.entries.begin(),
+                                     [] (const SyncEntry& a, const SyncEntry& b)
+                                     {
+                                         return a.widget == b.widget && a.channels == b.channels
+                                                && a.identChannel == b.identChannel && a.valueIsText == b.valueIsText;
+                                     });
+
+    if (same)
+        return false;
+
+    juce::StringArray numbers { "CSOUND_GESTURES" };
+    juce::StringArray texts;
+
+    for (auto& entry : entries)
+    {
+        const auto& channels = entry.channels;
+
+        if (channels.size() == 1 && channels[0].isNotEmpty())
+        {
+            if (entry.valueIsText)
+            {
+                entry.text = texts.size();
+                texts.add (channels[0]);
+            }
+            else
+            {
+                entry.numbers[0] = numbers.size();
+                numbers.add (channels[0]);
+            }
+        }
+        else if (channels.size() == 2 && channels[0].isNotEmpty() && channels[1].isNotEmpty())
+        {
+            const auto type = W::getStringProp (entry.widget, ids::type);
+
+            if (type != types::eventsequencer && (type == types::xypad || type.contains ("range")))
+            {
+                entry.numbers[0] = numbers.size();
+                entry.numbers[1] = numbers.size() + 1;
+                numbers.add (channels[0]);
+                numbers.add (channels[1]);
+            }
+        }
+
+        if (entry.identChannel.isNotEmpty())
+        {
+            entry.ident = texts.size();
+            texts.add (entry.identChannel);
+        }
+    }
+
+    auto publication = std::make_unique<ChannelPublication> (numbers, texts);
+    wantedPublication.store (publication.get());
+
+    if (syncPlan.publication != nullptr)
+        retiredPublications.push_back (std::move (syncPlan.publication));
+
+    syncPlan.entries = std::move (entries);
+    syncPlan.publication = std::move (publication);
+    syncPlan.takenIdentVersions.assign (static_cast<size_t> (texts.size()), 0);
+    return true;
 }
 
 void VorristPluginProcessor::getChannelDataFromCsound()
@@ -227,38 +283,171 @@ void VorristPluginProcessor::getChannelDataFromCsound()
 
     try
     {
-        // What the engine holds is read in short holds of the lock (a few
-        // widgets, and never longer than a slice), so that a large document
-        // never keeps the audio thread waiting long; the count is read again
-        // every time, as a reload may change the tree.
-        for (int next = 0;;)
+        freeRetiredPublications();
+
+        std::vector<juce::ValueTree> widgets;
+
+        {
+            const juce::SpinLock::ScopedLockType last (widgetListLock);
+            widgets = lastWidgetList;
+        }
+
+        updateSyncPlan (widgets);
+        auto& publication = *syncPlan.publication;
+
+        // While blocks run, the audio thread publishes what the sync reads
+        // and the sync takes no lock. Without them (no audio yet, or a host
+        // that stopped it) this thread publishes in its place, under the
+        // lock it only tries.
+        const auto sinceLastBlock = juce::Time::getMillisecondCounter() - lastBlockEnd.load (std::memory_order_relaxed);
+        const auto audioRuns = lastBlockEnd.load (std::memory_order_relaxed) != 0 && sinceLastBlock < audioQuietMs;
+        auto publishedHere = false;
+
+        if (! audioRuns)
         {
             const LockTurns::Hold lock (turns);
 
-            if (! lock)
-                break;
-
-            auto* const csound = getRunningCsound();
-
-            if (csound == nullptr)
-                return;
-
-            if (next == 0)
-                reportToHost = FileUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
-
-            const auto count = widgetTree.getNumChildren();
-
-            if (next >= count)
-                break;
-
-            for (int read = 0; next < count && read < widgetsPerLock && ! (read > 0 && lock.sliceUsed()); ++next, ++read)
+            if (lock)
             {
-                WidgetReading reading { widgetTree.getChild (next), {}, {}, {}, false };
-                readValue (*csound, reading.widget, reportToHost, reading);
-                readIdentChannel (*csound, reading.widget, reading);
+                auto* const csound = getRunningCsound();
+
+                if (csound == nullptr)
+                    return;
+
+                publication.publish (csound->GetCsound(), widgetTree.getNumChildren());
+                publishedHere = true;
+            }
+        }
+
+        const auto* const snapshot = publication.take();
+
+        // The orchestra made widgets: the next run reads them too.
+        if (snapshot != nullptr && snapshot->widgetCount != static_cast<int> (widgets.size()))
+            juce::ignoreUnused (copyWidgetList (turns));
+
+        // Texts too long for the publication, read whole under the lock.
+        std::vector<size_t> longValues;
+        std::vector<size_t> longIdents;
+
+        if (snapshot != nullptr)
+        {
+            reportToHost = snapshot->numberFound[0] && FileUtilities::truncateToInt (snapshot->numbers[0]) == 1;
+
+            for (size_t index = 0; index < syncPlan.entries.size(); ++index)
+            {
+                const auto& entry = syncPlan.entries[index];
+                WidgetReading reading { entry.widget, {}, {}, {}, false };
+
+                const auto number = [snapshot] (int i) -> std::optional<float>
+                {
+                    if (! snapshot->numberFound[static_cast<size_t> (i)])
+                        return std::nullopt;
+
+                    return static_cast<float> (snapshot->numbers[static_cast<size_t> (i)]);
+                };
+
+                if (entry.text >= 0)
+                {
+                    const auto& text = snapshot->texts[static_cast<size_t> (entry.text)];
+
+                    if (text.tooLong)
+                        longValues.push_back (index);
+                    else if (text.length >= 0)
+                        reading.values.emplace_back (ids::value, text.toString());
+                }
+                else if (entry.numbers[0] >= 0 && entry.numbers[1] < 0)
+                {
+                    const auto value = number (entry.numbers[0]);
+
+                    if (value.has_value() && differs (*value, entry.widget, ids::value))
+                    {
+                        // Stored as setNumProp stores it.
+                        reading.values.emplace_back (ids::value, static_cast<double> (*value));
+
+                        // A host parameter has no place for a value that is not a number.
+                        if (reportToHost && std::isfinite (*value))
+                            reading.report = HostReport { entry.channels[0], *value, reportToHost };
+                    }
+                }
+                else if (entry.numbers[0] >= 0)
+                {
+                    const auto first = number (entry.numbers[0]);
+                    const auto second = number (entry.numbers[1]);
+                    const auto isPad = W::getStringProp (entry.widget, ids::type) == types::xypad;
+                    const auto& firstProperty = isPad ? ids::valuex : ids::minvalue;
+                    const auto& secondProperty = isPad ? ids::valuey : ids::maxvalue;
+
+                    if (first.has_value() && second.has_value()
+                        && (differs (*first, entry.widget, firstProperty) || differs (*second, entry.widget, secondProperty)))
+                    {
+                        reading.values.emplace_back (firstProperty, static_cast<double> (*first));
+                        reading.values.emplace_back (secondProperty, static_cast<double> (*second));
+                    }
+                }
+
+                if (entry.ident >= 0)
+                {
+                    const auto identIndex = static_cast<size_t> (entry.ident);
+                    const auto& text = snapshot->texts[identIndex];
+
+                    if (text.tooLong)
+                    {
+                        longIdents.push_back (index);
+                    }
+                    else
+                    {
+                        const auto message = text.toString();
+
+                        if (message.isEmpty() || message == W::getStringProp (entry.widget, ids::identchannelmessage))
+                        {
+                            reading.endUpdate = W::getNumProp (entry.widget, ids::update) == 1.0f;
+                        }
+                        else if (text.version != syncPlan.takenIdentVersions[identIndex])
+                        {
+                            // Taken once: the publisher empties the channel
+                            // unless the orchestra wrote another text since.
+                            reading.identText = message;
+                            syncPlan.takenIdentVersions[identIndex] = text.version;
+
+                            if (! publication.requestClear (identIndex, text.version))
+                                logMessage ("An ident channel of the widget " + W::getStringProp (entry.widget, ids::name)
+                                            + " could not be emptied: too many texts wait for the audio thread");
+                        }
+                    }
+                }
 
                 if (reading.hasWork())
                     readings.push_back (std::move (reading));
+            }
+        }
+
+        // The long texts, and the channels to empty when no block runs.
+        if (! longValues.empty() || ! longIdents.empty() || publishedHere)
+        {
+            const LockTurns::Hold lock (turns);
+            auto* const csound = lock ? getRunningCsound() : nullptr;
+
+            if (csound != nullptr)
+            {
+                for (const auto index : longValues)
+                {
+                    const auto& entry = syncPlan.entries[index];
+
+                    if (const auto text = EngineStringChannel::read (csound->GetCsound(), entry.channels[0].toRawUTF8()))
+                        readings.push_back ({ entry.widget, { { ids::value, toString (*text) } }, {}, {}, false });
+                }
+
+                for (const auto index : longIdents)
+                {
+                    WidgetReading reading { syncPlan.entries[index].widget, {}, {}, {}, false };
+                    readIdentChannel (*csound, reading.widget, reading);
+
+                    if (reading.hasWork())
+                        readings.push_back (std::move (reading));
+                }
+
+                if (publishedHere)
+                    publication.applyClears (csound->GetCsound());
             }
         }
 
