@@ -4,9 +4,11 @@
 
 #include <cstring>
 
-ChannelPublication::ChannelPublication (juce::StringArray numbers, juce::StringArray texts)
-    : numberChannels (std::move (numbers)), textChannels (std::move (texts))
+ChannelPublication::ChannelPublication (juce::StringArray numbers, juce::StringArray texts, std::vector<bool> messages)
+    : numberChannels (std::move (numbers)), textChannels (std::move (texts)), isMessage (std::move (messages))
 {
+    jassert (isMessage.size() == static_cast<size_t> (textChannels.size()));
+
     for (auto& buffer : buffers)
     {
         buffer.numbers.assign (static_cast<size_t> (numberChannels.size()), 0.0);
@@ -17,47 +19,68 @@ ChannelPublication::ChannelPublication (juce::StringArray numbers, juce::StringA
     lastTexts.resize (static_cast<size_t> (textChannels.size()));
 }
 
-void ChannelPublication::applyClears (CSOUND* engine) noexcept
+void ChannelPublication::dropTakenMessages() noexcept
 {
-    const auto written = clearsWritten.load (std::memory_order_acquire);
+    const auto written = takenWritten.load (std::memory_order_acquire);
 
-    for (auto read = clearsRead.load (std::memory_order_relaxed); read != written; ++read)
+    for (auto read = takenRead.load (std::memory_order_relaxed); read != written; ++read)
     {
-        const auto request = clears[read % clearQueueSize];
-        clearsRead.store (read + 1, std::memory_order_release);
+        const auto message = taken[read % takenQueueSize];
+        takenRead.store (read + 1, std::memory_order_release);
 
-        if (request.index >= lastTexts.size())
-            continue;
-
-        auto& last = lastTexts[request.index];
-
-        // A text published since is the taker's to see first.
-        if (last.version != request.version || last.tooLong || last.length < 0)
-            continue;
-
-        EngineStringChannel::clearIfUnchanged (engine, textChannels[static_cast<int> (request.index)].toRawUTF8(),
-                                               last.bytes.data(), static_cast<size_t> (last.length));
-
-        // What the channel holds now is published as a change, so that the
-        // same text written again is taken again.
-        last.length = 0;
-        ++last.version;
+        // A newer message stays until it is taken in its turn.
+        if (message.index < lastTexts.size() && lastTexts[message.index].version == message.version)
+        {
+            lastTexts[message.index].length = 0;
+            lastTexts[message.index].tooLong = false;
+        }
     }
 }
 
 void ChannelPublication::readText (CSOUND* engine, size_t index, Text& text) noexcept
 {
     auto& last = lastTexts[index];
-    const auto length = EngineStringChannel::readInto (engine, textChannels[static_cast<int> (index)].toRawUTF8(),
-                                                       text.bytes.data(), textRoom);
+    const auto* name = textChannels[static_cast<int> (index)].toRawUTF8();
+    const auto length = EngineStringChannel::readInto (engine, name, text.bytes.data(), textRoom);
+    const auto tooLong = length.has_value() && *length > textRoom;
+    const auto textLength = ! length.has_value() ? -1 : tooLong ? 0 : static_cast<int> (*length);
 
-    text.tooLong = length.has_value() && *length > textRoom;
-    text.length = ! length.has_value() ? -1 : text.tooLong ? 0 : static_cast<int> (*length);
+    if (isMessage[index])
+    {
+        // A new message is taken from the channel at once (one too long for
+        // the room stays there for its reader), and published until the
+        // message thread has it.
+        if (tooLong && ! last.tooLong)
+        {
+            last.tooLong = true;
+            last.length = 0;
+            ++last.version;
+        }
+        else if (! tooLong && textLength > 0)
+        {
+            EngineStringChannel::clearIfUnchanged (engine, name, text.bytes.data(), static_cast<size_t> (textLength));
+            std::memcpy (last.bytes.data(), text.bytes.data(), static_cast<size_t> (textLength));
+            last.length = textLength;
+            last.tooLong = false;
+            ++last.version;
+        }
+
+        text.tooLong = last.tooLong;
+        text.length = last.length;
+
+        if (last.length > 0)
+            std::memcpy (text.bytes.data(), last.bytes.data(), static_cast<size_t> (last.length));
+
+        text.version = last.version;
+        return;
+    }
+
+    text.tooLong = tooLong;
+    text.length = textLength;
 
     const auto same = last.length == text.length && last.tooLong == text.tooLong
                       && (text.length <= 0 || std::memcmp (last.bytes.data(), text.bytes.data(), static_cast<size_t> (text.length)) == 0);
 
-    // A text too long to compare counts as new every time.
     if (! same || text.tooLong)
     {
         last.length = text.length;
@@ -77,7 +100,7 @@ void ChannelPublication::publish (CSOUND* engine, int widgetCount) noexcept
     if (engine == nullptr)
         return;
 
-    applyClears (engine);
+    dropTakenMessages();
 
     auto& buffer = buffers[static_cast<size_t> (back)];
 
@@ -105,14 +128,14 @@ const ChannelPublication::Snapshot* ChannelPublication::take() noexcept
     return &buffers[static_cast<size_t> (front)];
 }
 
-bool ChannelPublication::requestClear (size_t index, std::uint32_t version) noexcept
+bool ChannelPublication::markTaken (size_t index, std::uint32_t version) noexcept
 {
-    const auto written = clearsWritten.load (std::memory_order_relaxed);
+    const auto written = takenWritten.load (std::memory_order_relaxed);
 
-    if (written - clearsRead.load (std::memory_order_acquire) >= clearQueueSize)
+    if (written - takenRead.load (std::memory_order_acquire) >= takenQueueSize)
         return false;
 
-    clears[written % clearQueueSize] = { static_cast<std::uint32_t> (index), version };
-    clearsWritten.store (written + 1, std::memory_order_release);
+    taken[written % takenQueueSize] = { static_cast<std::uint32_t> (index), version };
+    takenWritten.store (written + 1, std::memory_order_release);
     return true;
 }

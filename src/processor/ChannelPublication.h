@@ -17,20 +17,23 @@
 // ever waits for the other, and the publisher allocates nothing.
 //
 // A text longer than the room kept for it is published as too long: its
-// reader reads it another way. Each text has a version that changes whenever
-// the published text does, or when the publisher empties its channel.
+// reader reads it another way.
 //
-// The message thread asks for string channels to be emptied (an ident text
-// taken) through a bounded queue that the publisher drains: the engine's
-// channels are written by its own thread.
+// Some string channels carry messages (ident channels): each text the
+// orchestra writes there is taken once. The publisher empties such a
+// channel when it reads a text from it and keeps publishing that text, with
+// a version of its own, until the message thread says it has taken it
+// (through a bounded queue that the publisher drains) or a newer text
+// replaces it.
 class ChannelPublication
 {
 public:
     static constexpr size_t textRoom = 256;
-    static constexpr size_t clearQueueSize = 4096;
+    static constexpr size_t takenQueueSize = 4096;
 
-    // The channels to publish: control channels and string channels, by name.
-    ChannelPublication (juce::StringArray numberChannels, juce::StringArray textChannels);
+    // The channels to publish: control channels and string channels, by
+    // name, and of the string channels those whose texts are messages.
+    ChannelPublication (juce::StringArray numberChannels, juce::StringArray textChannels, std::vector<bool> messageChannels);
 
     ChannelPublication (const ChannelPublication&) = delete;
     ChannelPublication& operator= (const ChannelPublication&) = delete;
@@ -62,13 +65,12 @@ public:
     // The publisher's side (the thread running the control periods, or one
     // holding the callback lock in its place).
 
-    // Empties the string channels asked for, unless their texts changed since
-    // the version the request names; then reads every listed channel and
+    // Drops the messages taken, then reads every listed channel and
     // publishes the copy.
     void publish (CSOUND* engine, int widgetCount) noexcept;
 
-    // Empties the string channels asked for, without publishing.
-    void applyClears (CSOUND* engine) noexcept;
+    // Drops the messages taken, without publishing.
+    void dropTakenMessages() noexcept;
 
     //==========================================================================
     // The message thread's side.
@@ -77,15 +79,15 @@ public:
     // the taker's until its next take.
     const Snapshot* take() noexcept;
 
-    // Asks the publisher to empty string channel `index` unless its text has
-    // changed since `version`. False when the queue is full.
-    bool requestClear (size_t index, std::uint32_t version) noexcept;
+    // Tells the publisher that the message of string channel `index` with
+    // that version is taken. False when the queue is full.
+    bool markTaken (size_t index, std::uint32_t version) noexcept;
 
     const juce::StringArray numberChannels;
     const juce::StringArray textChannels;
 
 private:
-    struct Clear
+    struct Taken
     {
         std::uint32_t index;
         std::uint32_t version;
@@ -99,11 +101,14 @@ private:
     int back = 0;  // the publisher's
     int front = 1; // the taker's
 
-    // The publisher's: the text last published for each string channel.
+    const std::vector<bool> isMessage;
+
+    // The publisher's: the text last published for each string channel (for
+    // a message channel, the message not yet taken).
     std::vector<Text> lastTexts;
 
-    // A single-producer, single-consumer ring of requests.
-    std::array<Clear, clearQueueSize> clears {};
-    std::atomic<size_t> clearsWritten { 0 };
-    std::atomic<size_t> clearsRead { 0 };
+    // A single-producer, single-consumer ring of messages taken.
+    std::array<Taken, takenQueueSize> taken {};
+    std::atomic<size_t> takenWritten { 0 };
+    std::atomic<size_t> takenRead { 0 };
 };

@@ -471,8 +471,10 @@ protected:
     // The base publishes nothing.
     virtual void publishGuiState() noexcept {}
 
-    // When the latest block ended (the framework's millisecond counter).
+    // When the latest block ended (the framework's millisecond counter), and
+    // on which thread.
     std::atomic<juce::uint32> lastBlockEnd { 0 };
+    std::atomic<juce::Thread::ThreadID> lastBlockThread { nullptr };
 
     // Gives a channel plan the values the host parameters hold where they
     // are ahead of the widget trees; the base has none. Called at the end of
@@ -671,8 +673,8 @@ private:
     std::atomic<bool> guiUpdateRequested { false };
 
     // A GUI update fell due in the block under way: it is requested at the
-    // block's end, after publishGuiState (audio thread, under the lock).
-    bool insideBlock = false;
+    // block's end, after publishGuiState (the block's thread, under the
+    // lock).
     bool guiUpdateDue = false;
     std::atomic<int> pendingNotices { 0 };
     std::atomic<int> lastStopStatus { 0 };

@@ -13,6 +13,13 @@
 
 namespace
 {
+// The processor whose block this thread is running, if any: control periods
+// that an engine's start runs on a thread of its own are outside any block.
+thread_local const EngineProcessor* blockRunner = nullptr;
+} // namespace
+
+namespace
+{
 // The loops that run for every sample are compiled twice: for the base
 // instruction set, and with AVX2 (twice as many samples an instruction) for
 // processors that have it, chosen once a block.
@@ -348,7 +355,7 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
 {
     const auto numSamples = buffer.getNumSamples();
     blockTransport = TransportState::unread;
-    insideBlock = true;
+    blockRunner = this;
     const auto hostInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const auto hostOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const auto hostMidiBytes = midiMessages.data.size();
@@ -493,8 +500,9 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
     // Host MIDI is consumed; only the engine's MIDI goes out.
     handMidiToHost (midiMessages, hostMidiBytes);
 
-    insideBlock = false;
+    blockRunner = nullptr;
     lastBlockEnd.store (juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
+    lastBlockThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
 
     if (std::exchange (guiUpdateDue, false))
     {
@@ -597,7 +605,7 @@ int EngineProcessor::runControlPeriod (EngineSlot& engine)
 
             // Inside a block the request waits for the block's end, where
             // what the sync reads is published first.
-            if (insideBlock)
+            if (blockRunner == this)
                 guiUpdateDue = true;
             else
                 guiUpdateRequested.store (true, std::memory_order_release);

@@ -85,10 +85,18 @@ public:
     // The GUI sync, on the message thread: carries the orchestra's channel
     // values and ident-channel texts into the widget trees and, when the
     // channel "CSOUND_GESTURES" is 1, reports changed values to the host
-    // (VorristPluginProcessorSync.cpp). The values and texts are copied
-    // under the callback lock a few widgets at a time and applied to the
-    // trees after it is released (WidgetTreeWriter).
+    // (VorristPluginProcessorSync.cpp). It reads what the audio thread
+    // published at the end of the block that asked for the update
+    // (ChannelPublication), without the callback lock, and applies it to
+    // the trees (WidgetTreeWriter); texts too long for the publication, and
+    // everything while no other thread runs blocks, it reads under a try of
+    // the lock.
     void getChannelDataFromCsound() override;
+
+    // How long after the latest block of another thread the audio counts as
+    // stopped: the sync then reads the engine itself, under a try of the
+    // lock.
+    static constexpr juce::uint32 audioQuietMs = 250;
     juce::ValueTree getWidgetTreeForEngine() override;
 
     // Every tick applies the values host parameters left pending; every 51st
@@ -499,9 +507,6 @@ private:
 
     void publishGuiState() noexcept override;
 
-    // How long after the latest block the audio thread counts as stopped:
-    // the sync then publishes in its place.
-    static constexpr juce::uint32 audioQuietMs = 250;
 
     // Makes the plan anew when the widgets or what they synchronise changed;
     // true when it did.

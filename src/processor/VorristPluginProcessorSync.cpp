@@ -221,6 +221,7 @@ bool VorristPluginProcessor::updateSyncPlan (const std::vector<juce::ValueTree>&
 
     juce::StringArray numbers { "CSOUND_GESTURES" };
     juce::StringArray texts;
+    std::vector<bool> messages;
 
     for (auto& entry : entries)
     {
@@ -232,6 +233,7 @@ bool VorristPluginProcessor::updateSyncPlan (const std::vector<juce::ValueTree>&
             {
                 entry.text = texts.size();
                 texts.add (channels[0]);
+                messages.push_back (false);
             }
             else
             {
@@ -256,10 +258,11 @@ bool VorristPluginProcessor::updateSyncPlan (const std::vector<juce::ValueTree>&
         {
             entry.ident = texts.size();
             texts.add (entry.identChannel);
+            messages.push_back (true);
         }
     }
 
-    auto publication = std::make_unique<ChannelPublication> (numbers, texts);
+    auto publication = std::make_unique<ChannelPublication> (numbers, texts, std::move (messages));
     wantedPublication.store (publication.get());
 
     if (syncPlan.publication != nullptr)
@@ -293,18 +296,39 @@ void VorristPluginProcessor::getChannelDataFromCsound()
         }
 
         updateSyncPlan (widgets);
-        auto& publication = *syncPlan.publication;
 
-        // While blocks run, the audio thread publishes what the sync reads
-        // and the sync takes no lock. Without them (no audio yet, or a host
-        // that stopped it) this thread publishes in its place, under the
-        // lock it only tries.
+        // While another thread runs blocks, it publishes what the sync reads
+        // and the sync takes no lock. Without them (no audio yet, a host
+        // that stopped it, blocks run on this very thread) this thread
+        // publishes in its place, under the lock it only tries.
         const auto sinceLastBlock = juce::Time::getMillisecondCounter() - lastBlockEnd.load (std::memory_order_relaxed);
-        const auto audioRuns = lastBlockEnd.load (std::memory_order_relaxed) != 0 && sinceLastBlock < audioQuietMs;
-        auto publishedHere = false;
+        const auto audioRuns = lastBlockEnd.load (std::memory_order_relaxed) != 0 && sinceLastBlock < audioQuietMs
+                               && lastBlockThread.load (std::memory_order_relaxed) != juce::Thread::getCurrentThreadId();
 
         if (! audioRuns)
         {
+            auto count = -1;
+
+            {
+                const LockTurns::Hold lock (turns);
+
+                if (lock)
+                {
+                    if (getRunningCsound() == nullptr)
+                        return;
+
+                    count = widgetTree.getNumChildren();
+                }
+            }
+
+            // The widgets changed since the list was last copied whole: the
+            // plan follows them before this run reads.
+            if (count >= 0 && count != static_cast<int> (widgets.size()))
+            {
+                widgets = copyWidgetList (turns);
+                updateSyncPlan (widgets);
+            }
+
             const LockTurns::Hold lock (turns);
 
             if (lock)
@@ -314,20 +338,22 @@ void VorristPluginProcessor::getChannelDataFromCsound()
                 if (csound == nullptr)
                     return;
 
-                publication.publish (csound->GetCsound(), widgetTree.getNumChildren());
-                publishedHere = true;
+                syncPlan.publication->publish (csound->GetCsound(), widgetTree.getNumChildren());
             }
         }
 
+        auto& publication = *syncPlan.publication;
         const auto* const snapshot = publication.take();
 
         // The orchestra made widgets: the next run reads them too.
         if (snapshot != nullptr && snapshot->widgetCount != static_cast<int> (widgets.size()))
             juce::ignoreUnused (copyWidgetList (turns));
 
-        // Texts too long for the publication, read whole under the lock.
+        // Texts too long for the publication, read whole under the lock,
+        // and the messages taken.
         std::vector<size_t> longValues;
         std::vector<size_t> longIdents;
+        std::vector<std::pair<size_t, std::uint32_t>> takenMessages;
 
         if (snapshot != nullptr)
         {
@@ -389,30 +415,28 @@ void VorristPluginProcessor::getChannelDataFromCsound()
                 {
                     const auto identIndex = static_cast<size_t> (entry.ident);
                     const auto& text = snapshot->texts[identIndex];
+                    const auto isNew = text.version != syncPlan.takenIdentVersions[identIndex];
+                    const auto message = text.toString();
 
-                    if (text.tooLong)
+                    if (isNew && text.tooLong)
                     {
                         longIdents.push_back (index);
                     }
-                    else
+                    else if (isNew && message.isNotEmpty())
                     {
-                        const auto message = text.toString();
+                        // Taken once: the publisher took it from the channel
+                        // and publishes it until it hears it was taken.
+                        syncPlan.takenIdentVersions[identIndex] = text.version;
+                        takenMessages.emplace_back (identIndex, text.version);
 
-                        if (message.isEmpty() || message == W::getStringProp (entry.widget, ids::identchannelmessage))
-                        {
+                        if (message == W::getStringProp (entry.widget, ids::identchannelmessage))
                             reading.endUpdate = W::getNumProp (entry.widget, ids::update) == 1.0f;
-                        }
-                        else if (text.version != syncPlan.takenIdentVersions[identIndex])
-                        {
-                            // Taken once: the publisher empties the channel
-                            // unless the orchestra wrote another text since.
+                        else
                             reading.identText = message;
-                            syncPlan.takenIdentVersions[identIndex] = text.version;
-
-                            if (! publication.requestClear (identIndex, text.version))
-                                logMessage ("An ident channel of the widget " + W::getStringProp (entry.widget, ids::name)
-                                            + " could not be emptied: too many texts wait for the audio thread");
-                        }
+                    }
+                    else if (! isNew || message.isEmpty())
+                    {
+                        reading.endUpdate = W::getNumProp (entry.widget, ids::update) == 1.0f;
                     }
                 }
 
@@ -421,8 +445,8 @@ void VorristPluginProcessor::getChannelDataFromCsound()
             }
         }
 
-        // The long texts, and the channels to empty when no block runs.
-        if (! longValues.empty() || ! longIdents.empty() || publishedHere)
+        // The long texts.
+        if (! longValues.empty() || ! longIdents.empty())
         {
             const LockTurns::Hold lock (turns);
             auto* const csound = lock ? getRunningCsound() : nullptr;
@@ -439,17 +463,23 @@ void VorristPluginProcessor::getChannelDataFromCsound()
 
                 for (const auto index : longIdents)
                 {
-                    WidgetReading reading { syncPlan.entries[index].widget, {}, {}, {}, false };
+                    const auto& entry = syncPlan.entries[index];
+                    const auto identIndex = static_cast<size_t> (entry.ident);
+                    const auto version = snapshot->texts[identIndex].version;
+                    WidgetReading reading { entry.widget, {}, {}, {}, false };
                     readIdentChannel (*csound, reading.widget, reading);
+                    syncPlan.takenIdentVersions[identIndex] = version;
+                    takenMessages.emplace_back (identIndex, version);
 
                     if (reading.hasWork())
                         readings.push_back (std::move (reading));
                 }
-
-                if (publishedHere)
-                    publication.applyClears (csound->GetCsound());
             }
         }
+
+        for (const auto& [identIndex, version] : takenMessages)
+            if (! publication.markTaken (identIndex, version))
+                logMessage ("An ident text was taken twice: too many wait for the audio thread");
 
         // The trees change, and their widgets hear of it, outside the lock.
         // Writes that a busy lock held back go first, and what it holds
