@@ -10,8 +10,11 @@
 // Cases: a 4,096-point GEN -2 table with editing handles re-read once a
 // second; a 64 × 64 event sequencer stepping 4 times a second; the editor
 // opening on a table of 2^24 points; a document of 2,000 widgets in polling
-// mode with the editor closed and open, and the editor opening on it while
-// audio runs; the editor opening on 50 event sequencers of 64 × 64 cells. Then the time a 44,100-point GEN -2
+// mode with the editor closed and open, the editor opening on it, and the
+// host saving and restoring the plug-in's state, while audio runs; then the
+// state calls, the sync with the editor open and the opening again with a
+// busy loop on every core; the editor opening on 50 event sequencers of
+// 64 × 64 cells. Then the time a 44,100-point GEN -2
 // table takes to open in the editor, and to answer a click on a handle.
 //
 // Usage: vorrist_editor_latency_benchmark [seconds per case, default 10]
@@ -33,6 +36,7 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -218,6 +222,82 @@ void measureOpening (const char* name, const juce::File& document, int openings,
     std::printf ("%-58s longest opening %.0f ms\n", "", longestOpening);
 }
 
+// A busy loop on every core at normal priority while it lives: a machine
+// whose other processes keep it loaded, as a host's machine often is.
+class BusyCores
+{
+public:
+    BusyCores()
+    {
+        for (unsigned i = 0; i < std::max (1u, std::thread::hardware_concurrency()); ++i)
+            threads.emplace_back ([this]
+                                  {
+                                      volatile double sink = 1.0;
+
+                                      while (running.load (std::memory_order_relaxed))
+                                          for (int k = 0; k < 10000; ++k)
+                                              sink = sink * 1.0000001 + 1e-9;
+                                  });
+    }
+
+    ~BusyCores()
+    {
+        running = false;
+
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> running { true };
+    std::vector<std::thread> threads;
+};
+
+// The host saving the plug-in's state, or restoring a saved one (every
+// slider at another value each time), `count` times a little apart while
+// audio runs; prints the blocks and the longest call.
+void measureStateCalls (const char* name, const juce::File& document, bool restore, int count, int rate, int blockSize)
+{
+    Plugin plugin (document, rate, blockSize);
+    std::vector<juce::MemoryBlock> states (2);
+
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        juce::XmlElement element ("VORRIST_PRESETS");
+
+        for (int widget = 0; widget < 2000; ++widget)
+            element.setAttribute ("knob" + juce::String (widget), i == 0 ? 0.25 : 0.75);
+
+        juce::AudioProcessor::copyXmlToBinary (element, states[i]);
+    }
+
+    PacedAudioThread audio (*plugin.processor, rate, blockSize);
+    double longestCall = 0.0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        runMessages (300.0);
+        const auto start = Clock::now();
+
+        if (restore)
+        {
+            const auto& state = states[static_cast<size_t> (i) % states.size()];
+            plugin.processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        }
+        else
+        {
+            juce::MemoryBlock state;
+            plugin.processor->getStateInformation (state);
+        }
+
+        longestCall = std::max (longestCall, millisecondsSince (start));
+    }
+
+    runMessages (300.0);
+    printTimes (name, audio.stop(), rate, blockSize);
+    std::printf ("%-58s longest %s %.1f ms\n", "", restore ? "restore" : "save", longestCall);
+}
+
 // Presses and releases the mouse through the editor's window at a point
 // of the component; the time until nothing is left pending.
 double clickThroughWindow (VorristPluginEditor& editor, juce::Component& component, juce::Point<int> point)
@@ -242,6 +322,12 @@ constexpr const char* openCase = "2,000 widgets in polling mode, editor open";
 constexpr const char* openingWidgetsCase = "editor opening on 2,000 widgets while audio runs";
 constexpr const char* pointTableCase = "GEN -2 table of 44,100 points";
 constexpr const char* sequencersCase = "editor opening on 50 event sequencers of 4,096 cells";
+constexpr const char* savesCase = "state saves at 2,000 widgets while audio runs";
+constexpr const char* restoresCase = "state restores at 2,000 widgets while audio runs";
+constexpr const char* busySavesCase = "state saves at 2,000 widgets, every core busy";
+constexpr const char* busyRestoresCase = "state restores at 2,000 widgets, every core busy";
+constexpr const char* busyOpenCase = "2,000 widgets in polling mode, editor open, every core busy";
+constexpr const char* busyOpeningCase = "editor opening on 2,000 widgets, every core busy";
 
 void measureLargePointTable (const juce::File& folder)
 {
@@ -343,6 +429,36 @@ int main (int argc, char** argv)
 
     if (runs (sequencersCase))
         measureOpening (sequencersCase, writeDocument (folder, sequencers, "instr 1\nendin"), 3, 44100, 64);
+    if (runs (savesCase))
+        measureStateCalls (savesCase, widgets, false, juce::jmax (3, juce::roundToInt (seconds * 3)), 48000, 128);
+
+    if (runs (restoresCase))
+        measureStateCalls (restoresCase, widgets, true, juce::jmax (3, juce::roundToInt (seconds * 3)), 48000, 128);
+
+    // The same with a busy loop on every core beside the plug-in.
+    if (runs (busySavesCase))
+    {
+        const BusyCores busy;
+        measureStateCalls (busySavesCase, widgets, false, juce::jmax (3, juce::roundToInt (seconds * 3)), 48000, 128);
+    }
+
+    if (runs (busyRestoresCase))
+    {
+        const BusyCores busy;
+        measureStateCalls (busyRestoresCase, widgets, true, juce::jmax (3, juce::roundToInt (seconds * 3)), 48000, 128);
+    }
+
+    if (runs (busyOpenCase))
+    {
+        const BusyCores busy;
+        measurePlaying (busyOpenCase, widgets, seconds, true, 48000, 128);
+    }
+
+    if (runs (busyOpeningCase))
+    {
+        const BusyCores busy;
+        measureOpening (busyOpeningCase, widgets, 4, 48000, 128);
+    }
 
     if (runs (pointTableCase))
         measureLargePointTable (folder);

@@ -183,7 +183,10 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
         EXPECT_EQ (numbersShown.size(), 3);
         EXPECT_GT (overlapping, 0);
 
-        // Once the audio has stopped, the widgets show the latest table and step.
+        // Once the audio has stopped (no block for a while: the sync then
+        // reads the engine itself), the widgets show the latest table and
+        // step.
+        std::this_thread::sleep_for (std::chrono::milliseconds (VorristPluginProcessor::audioQuietMs + 50));
         update();
         const auto latest = editor->getTableFloats (1);
         ASSERT_EQ (view.getPoints().size(), latest.size());

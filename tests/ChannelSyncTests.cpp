@@ -13,6 +13,7 @@ using namespace LoadingTest;
 using HostTest::HostRecorder;
 namespace ids = VorristIdentifierIds;
 using W = WidgetData;
+using EngineTest::LockWitness;
 using EngineTest::TreeRecorder;
 
 namespace
@@ -27,31 +28,6 @@ void setString (VorristPluginProcessor& processor, const char* name, const juce:
     csoundSetStringChannel (processor.inspect().engine()->GetCsound(), name, const_cast<char*> (text.toRawUTF8()));
 }
 
-// The properties a widget's listener heard of, each with whether another
-// thread (the audio thread) could have taken the lock at that moment.
-struct LockWitness : juce::ValueTree::Listener
-{
-    LockWitness (juce::ValueTree t, const juce::CriticalSection& l) : tree (std::move (t)), lock (l) { tree.addListener (this); }
-    ~LockWitness() override { tree.removeListener (this); }
-
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& name) override
-    {
-        auto free = false;
-        std::thread other ([this, &free]
-                           {
-                               free = lock.tryEnter();
-
-                               if (free)
-                                   lock.exit();
-                           });
-        other.join();
-        heard.add (name.toString() + (free ? "" : " (lock held)"));
-    }
-
-    juce::ValueTree tree;
-    const juce::CriticalSection& lock;
-    juce::StringArray heard;
-};
 } // namespace
 
 TEST (ChannelSync, OrchestraValuesReachTheWidgetsAndTheChannelKeepsThem)
@@ -408,4 +384,64 @@ TEST (ChannelSync, WidgetsHearOfChangesOnlyOnceTheLockIsFree)
 
         EXPECT_EQ (witness.heard.joinIntoString (", "), juce::String (c.heard)) << c.what;
     }
+}
+
+TEST (ChannelSync, WhileAnotherThreadRunsBlocksTheSyncReadsWhatItPublishedWithoutTheLock)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+
+    auto processor = loadWidgets (folder, "form size(400, 300) guiRefresh(1)\n"
+                                          "rslider channel(\"gain\") range(0, 1, 0.5) identChannel(\"gainIdent\")\n"
+                                          "texteditor channel(\"words\")",
+                                  "instr 1\n"
+                                  "  if chnget:k(\"armed\") == 1 then\n"
+                                  "    chnset k(0.3), \"gain\"\n"
+                                  "    chnset sprintfk(\"words of the %s\", \"orchestra\"), \"words\"\n"
+                                  "    chnset sprintfk(\"alpha(%.2f)\", chnget:k(\"armed\") * 0.25), \"gainIdent\"\n"
+                                  "    chnset k(0), \"armed\"\n"
+                                  "  endif\n"
+                                  "endin\n"
+                                  "schedule 1, 0, -1");
+    processor->prepareToPlay (44100.0, 64);
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
+    const auto gain = findWidget (processor->getWidgetTree(), "gain");
+    const auto words = findWidget (processor->getWidgetTree(), "words");
+    W::setProperty (words, ids::value, "");
+
+    // The first run makes the plan the audio thread publishes by.
+    processor->getChannelDataFromCsound();
+    ASSERT_FLOAT_EQ (W::getNumProp (gain, ids::value), 0.5f);
+    setControl (*processor, "armed", 1.0);
+
+    std::thread audio ([&] { EngineTest::runBlocksOnAudioThread (*processor, 20, 64, [] {}, 0); });
+    audio.join();
+
+    // Blocks have just run on another thread, and a thread holds the lock:
+    // the sync still takes what the blocks published. The trees take it
+    // once the lock is free (the next run, without a new publication).
+    std::atomic<bool> held { false }, done { false };
+    std::thread holder ([&]
+                        {
+                            const juce::ScopedLock lock (processor->getCallbackLock());
+                            held = true;
+
+                            while (! done)
+                                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                        });
+
+    while (! held)
+        std::this_thread::yield();
+
+    processor->getChannelDataFromCsound();
+    done = true;
+    holder.join();
+    processor->getChannelDataFromCsound();
+
+    EXPECT_FLOAT_EQ (W::getNumProp (gain, ids::value), 0.3f);
+    EXPECT_FLOAT_EQ (W::getNumProp (gain, ids::alpha), 0.25f);
+    EXPECT_EQ (W::getStringProp (words, ids::value), "words of the orchestra");
+
+    // The ident text was taken from its channel once, by the publisher.
+    EXPECT_EQ (EngineTest::getString (*processor, "gainIdent"), "");
 }

@@ -206,4 +206,30 @@ struct TreeRecorder : juce::ValueTree::Listener
     juce::ValueTree tree;
     juce::StringArray changes;
 };
+
+// The properties a widget's listener heard of, each with whether another
+// thread (the audio thread) could have taken the lock at that moment.
+struct LockWitness : juce::ValueTree::Listener
+{
+    LockWitness (juce::ValueTree t, const juce::CriticalSection& l) : tree (std::move (t)), lock (l) { tree.addListener (this); }
+    ~LockWitness() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& name) override
+    {
+        auto free = false;
+        std::thread other ([this, &free]
+                           {
+                               free = lock.tryEnter();
+
+                               if (free)
+                                   lock.exit();
+                           });
+        other.join();
+        heard.add (name.toString() + (free ? "" : " (lock held)"));
+    }
+
+    juce::ValueTree tree;
+    const juce::CriticalSection& lock;
+    juce::StringArray heard;
+};
 } // namespace EngineTest

@@ -216,3 +216,74 @@ TEST (StuckOrchestra, TheMessageThreadAndTheEditorGoOnWhileAControlPeriodNeverEn
     timer.stopTimer();
     editor.reset();
 }
+
+TEST (StuckOrchestra, StateSavesRestoresAndPresetsReturnWhileAControlPeriodNeverEnds)
+{
+    EngineTest::ScratchFolder folder;
+    EngineTest::LogCapture log;
+    const auto document = folder.write ("Stuck.csd", EngineTest::makeDocument (widgets, orchestra, "i1 0 z"));
+    const auto presets = folder.write ("Stuck.presets", R"({ "Deep": { "depth": 0.75 } })");
+    auto processor = VorristPluginProcessor::createForDocument (document);
+    processor->setRateAndBufferSizeDetails (44100.0, 256);
+    processor->prepareToPlay (44100.0, 256);
+    ASSERT_EQ (processor->inspect().compileResult(), 0);
+
+    processor->findVorristParameter ("depth")->hostParameter->setValueNotifyingHost (0.25f);
+
+    AudioThread audio (*processor);
+    ASSERT_TRUE (waitFor ([&audio] { return audio.finished.load() > 10; }));
+    setChannel (*processor, "go", 1.0);
+    ASSERT_TRUE (waitFor ([&] { return audio.isInsideBlock() && ! processor->getCallbackLock().tryEnter(); }));
+
+    std::atomic<bool> checksDone { false };
+    std::thread watchdog ([&]
+                          {
+                              const auto end = Clock::now() + std::chrono::seconds (30);
+
+                              while (! checksDone && Clock::now() < end)
+                                  std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+                              setChannel (*processor, "free", 1.0);
+                          });
+
+    constexpr double bound = 2.0;
+    juce::MemoryBlock state;
+
+    // The save holds what the controls hold, and says what it could not read.
+    EXPECT_LT (secondsTaken ([&] { processor->getStateInformation (state); }), bound);
+    const auto saved = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("depth"), "0.25");
+    EXPECT_TRUE (log.text().contains ("could not be read"));
+
+    // A recall, a store, a name and a restore: each returns, and the values
+    // wait for the lock.
+    EXPECT_LT (secondsTaken ([&] { processor->restorePluginPreset ("Deep", presets.getFullPathName()); }), bound);
+    EXPECT_FLOAT_EQ (processor->findVorristParameter ("depth")->hostParameter->getCurrentValue(), 0.75f);
+    EXPECT_LT (secondsTaken ([&] { processor->addPluginPreset ("Stored", presets.getFullPathName(), false); }), bound);
+    EXPECT_LT (secondsTaken ([&] { processor->setCurrentPresetName ("Named"); }), bound);
+    EXPECT_EQ (processor->getCurrentPresetName(), "Named");
+
+    const auto element = juce::parseXML (R"(<VORRIST_PRESETS depth="0.5" note="1"/>)");
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*element, blob);
+    EXPECT_LT (secondsTaken ([&] { processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize())); }), bound);
+
+    EXPECT_TRUE (audio.isInsideBlock());
+    checksDone = true;
+    watchdog.join();
+
+    // Once the loop ends the restored values reach the orchestra and the
+    // widget trees.
+    ASSERT_TRUE (waitFor ([&] { return EngineTest::getControl (*processor, "depth") == 0.5; }));
+    ASSERT_TRUE (waitFor ([&] { return EngineTest::getControl (*processor, "note") == 1.0; }));
+    juce::ValueTree depthTree;
+
+    for (const auto& widget : processor->inspect().widgetTree())
+        if (WidgetData::getStringProp (widget, VorristIdentifierIds::channel) == "depth")
+            depthTree = widget;
+
+    ASSERT_TRUE (depthTree.isValid());
+    ASSERT_TRUE (waitFor ([&] { return WidgetData::getNumProp (depthTree, VorristIdentifierIds::value) == 0.5f; }));
+    EXPECT_TRUE (presets.loadFileAsString().contains ("Stored"));
+}

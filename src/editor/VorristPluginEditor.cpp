@@ -313,6 +313,11 @@ void VorristPluginEditor::changeWidgetTree (std::function<void()> change)
                                    });
 }
 
+void VorristPluginEditor::writeWidgetProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value)
+{
+    vorristProcessor.writeWidgetProperty (std::move (tree), name, value);
+}
+
 void VorristPluginEditor::prepareDesktop()
 {
     // A host may load the plug-in on a thread of its own while the

@@ -66,6 +66,7 @@ public:
     // it changes them through changeWidgetTree.
     const juce::CriticalSection& getWidgetTreeLock() const;
     void changeWidgetTree (std::function<void()> change) override;
+    void writeWidgetProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value) override;
 
     // Makes the framework's first use of the desktop (reading the displays
     // and their scale, and the dark mode, which start a child process) on the
@@ -448,7 +449,6 @@ private:
 
     // The trees the widgets were built from, the form's first.
     juce::Array<juce::ValueTree> builtTrees;
-    juce::String lastPresetName;
     BuildRetry buildRetry { *this };
     juce::OwnedArray<juce::Component> components;
     // The first of `components` by each name as it was built, so that a

@@ -205,7 +205,7 @@ void VorristPluginEditor::comboBoxChanged (juce::ComboBox* comboBox)
     }
 
     // The zoom combo box changes the editor's scale, no host parameter.
-    changeWidgetTree ([tree = widgetTree, index]() mutable { W::setNumProp (tree, ids::value, static_cast<float> (index + 1)); });
+    writeWidgetProperty (widgetTree, ids::value, static_cast<double> (static_cast<float> (index + 1)));
 
     vorristProcessor.setCurrentZoomId (comboBox->getSelectedId());
     applyZoom();

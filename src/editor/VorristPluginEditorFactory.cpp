@@ -160,5 +160,5 @@ void VorristPluginEditor::PopupDocumentWindow::closeButtonPressed()
 {
     setVisible (false);
 
-    editor.changeWidgetTree ([tree = plantTree]() mutable { W::setNumProp (tree, ids::visible, 0.0f); });
+    editor.writeWidgetProperty (plantTree, ids::visible, 0.0);
 }

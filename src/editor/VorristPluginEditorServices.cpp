@@ -390,14 +390,7 @@ juce::Result VorristPluginEditor::restorePreset (const juce::String& presetName,
 
 juce::String VorristPluginEditor::getCurrentPresetName()
 {
-    // While the lock is busy, the name last read.
-    auto turns = vorristProcessor.getLockTurns();
-    const LockTurns::Hold lock (turns);
-
-    if (lock)
-        lastPresetName = vorristProcessor.getCurrentPresetName();
-
-    return lastPresetName;
+    return vorristProcessor.getCurrentPresetName();
 }
 
 void VorristPluginEditor::setCurrentPresetName (const juce::String& name)

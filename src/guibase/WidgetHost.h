@@ -95,6 +95,12 @@ public:
     // guard, later and in order. The change copies values, nothing more.
     virtual void changeWidgetTree (std::function<void()> change) = 0;
 
+    // Writes one property of a widget tree that the orchestra shares: under
+    // its guard without telling the tree's listeners, which hear of it once
+    // the guard is released (no repaint runs under it); while the orchestra
+    // holds the guard, later and in order.
+    virtual void writeWidgetProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value) = 0;
+
     // The widget trees of the widgets this editor built.
     virtual juce::Array<juce::ValueTree> copyWidgetTrees() = 0;
 

@@ -466,6 +466,17 @@ protected:
     bool compileSucceeded() const;
 
 protected:
+    // At the end of a block in which a GUI update fell due, before it is
+    // requested: publishes what the message thread's GUI sync reads, on the
+    // audio thread under the callback lock, without waiting or allocating.
+    // The base publishes nothing.
+    virtual void publishGuiState() noexcept {}
+
+    // When the latest block ended (the framework's millisecond counter), and
+    // on which thread.
+    std::atomic<juce::uint32> lastBlockEnd { 0 };
+    std::atomic<juce::Thread::ThreadID> lastBlockThread { nullptr };
+
     // Gives a channel plan the values the host parameters hold where they
     // are ahead of the widget trees; the base has none. Called at the end of
     // planning, on the thread that plans, without the callback lock.
@@ -671,6 +682,11 @@ private:
     };
 
     std::atomic<bool> guiUpdateRequested { false };
+
+    // A GUI update fell due in the block under way: it is requested at the
+    // block's end, after publishGuiState (the block's thread, under the
+    // lock).
+    bool guiUpdateDue = false;
     std::atomic<int> pendingNotices { 0 };
     std::atomic<int> lastStopStatus { 0 };
     std::atomic<int> droppedMidiMessages { 0 };

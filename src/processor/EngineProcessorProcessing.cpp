@@ -6,9 +6,17 @@
 #include "KeyboardNoteBridge.h"
 #include "WidgetTreeOpcodes.h"
 
+#include <utility>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+namespace
+{
+// The processor whose block this thread is running, if any: control periods
+// that an engine's start runs on a thread of its own are outside any block.
+thread_local const EngineProcessor* blockRunner = nullptr;
+} // namespace
 
 namespace
 {
@@ -347,6 +355,7 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
 {
     const auto numSamples = buffer.getNumSamples();
     blockTransport = TransportState::unread;
+    blockRunner = this;
     const auto hostInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
     const auto hostOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
     const auto hostMidiBytes = midiMessages.data.size();
@@ -493,6 +502,16 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
 
     // Host MIDI is consumed; only the engine's MIDI goes out.
     handMidiToHost (midiMessages, hostMidiBytes);
+
+    blockRunner = nullptr;
+    lastBlockEnd.store (juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
+    lastBlockThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
+    if (std::exchange (guiUpdateDue, false))
+    {
+        publishGuiState();
+        guiUpdateRequested.store (true, std::memory_order_release);
+    }
 }
 
 template <typename Sample>
@@ -619,7 +638,13 @@ int EngineProcessor::runControlPeriod (EngineSlot& engine)
             // Picked up by a message-thread timer: the audio thread posts no
             // message (posting allocates and locks).
             engine.guiCycles = 0;
-            guiUpdateRequested.store (true, std::memory_order_release);
+
+            // Inside a block the request waits for the block's end, where
+            // what the sync reads is published first.
+            if (blockRunner == this)
+                guiUpdateDue = true;
+            else
+                guiUpdateRequested.store (true, std::memory_order_release);
         }
         else
         {

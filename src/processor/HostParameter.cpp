@@ -124,17 +124,18 @@ juce::String HostParameter::getChoice (float widgetValue) const
 }
 
 //==============================================================================
-void HostParameter::writeValueToTree (float widgetValue)
+WidgetTreeWriter::Write HostParameter::treeWriteFor (float widgetValue) const
 {
     if (hasChoices)
     {
         if (const auto text = getChoice (widgetValue); text.isNotEmpty())
-            WidgetData::setProperty (widgetTree, ids::value, text);
+            return { widgetTree, ids::value, text };
 
-        return;
+        return {};
     }
 
-    WidgetData::setNumProp (widgetTree, slot.property, widgetValue);
+    // As WidgetData::setNumProp stores a number.
+    return { widgetTree, slot.property, static_cast<double> (widgetValue) };
 }
 
 std::optional<float> HostParameter::readValueFromTree (const juce::ValueTree& tree) const

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "WidgetTreeWriter.h"
 #include "WidgetValueSlots.h"
 
 #include <atomic>
@@ -96,6 +97,8 @@ public:
             pending.store (true);
         }
 
+        bool isPending() const noexcept { return pending.load(); }
+
         bool take (float& widgetValue) noexcept
         {
             if (! pending.exchange (false))
@@ -120,11 +123,13 @@ public:
     void setSlot (const WidgetValueSlot& valueSlot) { slot = valueSlot; }
     const WidgetValueSlot& getSlot() const noexcept { return slot; }
 
-    // Writes the value into the slot's property of widgetTree (`valueX`/
-    // `valueY` of an XY pad, `minValue`/`maxValue` of a range slider,
-    // `value` otherwise); a text list's chosen text. The caller holds the
-    // processor's callback lock.
-    void writeValueToTree (float widgetValue);
+    // The write that gives widgetTree the value: the slot's property
+    // (`valueX`/`valueY` of an XY pad, `minValue`/`maxValue` of a range
+    // slider, `value` otherwise), or a text list's chosen text; a write
+    // without a tree when there is nothing to write. The caller holds the
+    // processor's callback lock (it copies widgetTree) and makes the write
+    // after releasing it.
+    WidgetTreeWriter::Write treeWriteFor (float widgetValue) const;
 
     // The value a widget tree of this parameter's widget holds in that
     // property; none for a parameter of a string channel, or when the tree

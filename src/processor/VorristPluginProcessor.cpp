@@ -173,6 +173,7 @@ void VorristPluginProcessor::timerCallback()
     {
         applyDeferredWrites();
         applyPendingParameterWrites();
+        writeWidgetTrees ({});
 
         if (timerTicks == 0)
             reloadIfDocumentChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelPublication.h"
 #include "DocumentLoader.h"
 #include "EngineProcessor.h"
 #include "TemporaryDocument.h"
@@ -8,6 +9,7 @@
 #include "XYPadAutomator.h"
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -83,10 +85,18 @@ public:
     // The GUI sync, on the message thread: carries the orchestra's channel
     // values and ident-channel texts into the widget trees and, when the
     // channel "CSOUND_GESTURES" is 1, reports changed values to the host
-    // (VorristPluginProcessorSync.cpp). The values and texts are copied
-    // under the callback lock a few widgets at a time and applied to the
-    // trees after it is released (WidgetTreeWriter).
+    // (VorristPluginProcessorSync.cpp). It reads what the audio thread
+    // published at the end of the block that asked for the update
+    // (ChannelPublication), without the callback lock, and applies it to
+    // the trees (WidgetTreeWriter); texts too long for the publication, and
+    // everything while no other thread runs blocks, it reads under a try of
+    // the lock.
     void getChannelDataFromCsound() override;
+
+    // How long after the latest block of another thread the audio counts as
+    // stopped: the sync then reads the engine itself, under a try of the
+    // lock.
+    static constexpr juce::uint32 audioQuietMs = 250;
     juce::ValueTree getWidgetTreeForEngine() override;
 
     // Every tick applies the values host parameters left pending; every 51st
@@ -183,6 +193,15 @@ public:
     // trees in "queue" GUI mode); called by the timer on the message thread.
     void applyPendingParameterWrites();
 
+    // Writes into the widget trees that the orchestra shares, from the
+    // message thread (the widgets, restores, recalls, host values in
+    // "queue" mode): made under the callback lock without telling the
+    // trees' listeners, which hear of them once it is released (no repaint
+    // or other listener work under it). The lock is only tried: while it is
+    // busy the writes wait, in order, for the next call or timer tick.
+    void writeWidgetTrees (std::vector<WidgetTreeWriter::Write> writes);
+    void writeWidgetProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value);
+
     // The values of the host parameters' channels in the running orchestra
     // (numbers, and a text list's text; none without a compiled one), and
     // their writing back.
@@ -249,9 +268,11 @@ public:
                                                              int* total = nullptr);
     static constexpr int maxListedPresets = 10000;
 
-    // Sets the current preset name under the callback lock: the state may be
-    // saved on another thread.
+    // The name of the preset last stored or recalled. It has a lock of its
+    // own, held only to copy it: any thread may set or read it, and none
+    // waits for a block.
     void setCurrentPresetName (const juce::String& name);
+    juce::String getCurrentPresetName() const;
 
     //==========================================================================
     // The widget values of the state and the preset files
@@ -278,8 +299,11 @@ public:
     // Numbers are the ones the widgets are about to show: values the host
     // left pending are applied first, and where the GUI sync carries channel
     // values into the widgets, a number widget's value is its channel's.
-    // The caller holds the callback lock.
-    void collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values);
+    // The callback lock is only tried, and held only to copy the widget
+    // list and the channels' values; false when it was busy, and the values
+    // the controls hold (their host parameters', their trees') stood in for
+    // the orchestra's.
+    bool collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values);
 
     // One value read back from a state or a preset file: its text, and its
     // number when it reads as one; isText when it was stored as a text.
@@ -291,15 +315,18 @@ public:
         bool isText = true;
     };
 
-    // A host parameter value that applying stored values leaves to set.
+    // A value that applying stored values leaves to set: the host parameters
+    // with that parameterId, or, when it is empty, the channel.
     struct ParameterWrite
     {
         juce::String parameterId;
         float value;
+        juce::String channel;
     };
 
     // A text editor or text list whose text or selection a restore or a
-    // recall has set: a copy of its widget, to list its items off the lock.
+    // recall has set: a copy of its widget holding the new value, to list
+    // its items off the lock.
     struct TextChoice
     {
         juce::ValueTree widget;
@@ -307,13 +334,30 @@ public:
         juce::String channel;
     };
 
-    // Applies stored values to the widgets whose first channel they name, in
-    // their order; a range slider's or XY pad's second value is the one
-    // stored under its second channel. The caller holds the callback lock;
-    // the host parameters to set are appended to writes, the text editors
-    // and text lists set to choices.
-    void applyWidgetValues (WidgetValueUse use, const std::vector<StoredValue>& values,
-                            std::vector<ParameterWrite>& writes, std::vector<TextChoice>& choices);
+    // What applying stored values leaves to do: tree writes, host parameter
+    // and channel writes, string channels, text choices.
+    struct AppliedValues
+    {
+        std::vector<WidgetTreeWriter::Write> trees;
+        std::vector<ParameterWrite> parameters;
+        std::vector<std::pair<juce::String, juce::String>> texts;
+        std::vector<TextChoice> choices;
+    };
+
+    // Works out what stored values give the widgets whose first channel
+    // they name, in their order; a range slider's or XY pad's second value
+    // is the one stored under its second channel. Sets the current preset
+    // name and the zoom; everything else is left in applied. Takes the
+    // callback lock only to copy the widget list (the last list copied
+    // whole while it is busy).
+    void applyWidgetValues (WidgetValueUse use, const std::vector<StoredValue>& values, AppliedValues& applied);
+
+    // Makes what applyWidgetValues left: the trees (written under the lock
+    // without their listeners, told after; later while it is busy), then
+    // the host parameters and the channels (each a single write, or left
+    // for the next block or tick), then the text lists' items and texts.
+    // Reads files: call it without holding the callback lock.
+    void writeAppliedValues (AppliedValues& applied);
 
     // After a restore or recall: each text list's host parameter takes the
     // number of the item chosen; with writeChannels each channel gets the
@@ -322,19 +366,9 @@ public:
     void applyTextChoices (const std::vector<TextChoice>& choices, bool writeChannels);
 
     // Sets every wrapper with the write's parameterId, each inside its own
-    // gesture. Call it without holding the callback lock.
+    // gesture, or the channel of a write without one. Call it without
+    // holding the callback lock.
     void writeParameters (const std::vector<ParameterWrite>& writes);
-
-    // A number value slot's value as the control has it now: the channel
-    // while the orchestra runs, else the host parameter that carries it,
-    // else the widget tree. The caller holds the callback lock.
-    float readSlotNumber (const juce::ValueTree& widget, const WidgetValueSlot& slot);
-
-    // A text slot's text as the control has it now (a text list's chosen
-    // text, a text editor's text, a file button's path): its string channel
-    // while the orchestra runs, else its parameter's item, else the widget
-    // tree's property. The caller holds the callback lock.
-    juce::String readSlotText (const juce::ValueTree& widget, const WidgetValueSlot& slot);
 
     // The wrapper that carries a widget's value slot; null for none.
     PluginParameter* findSlotParameter (const juce::ValueTree& widget, const WidgetValueSlot& slot) const;
@@ -388,9 +422,6 @@ public:
     int getCurrentZoomId() const noexcept { return currentZoomId; }
     void setCurrentZoomId (int id) noexcept { currentZoomId = id; }
 
-    // Read under the callback lock.
-    const juce::String& getCurrentPresetName() const noexcept { return currentPresetName; }
-
     // The document this instance loaded.
     const juce::File& getCurrentCsdFile() const noexcept { return currentCsdFile; }
 
@@ -421,6 +452,7 @@ private:
     juce::int64 csdLastModified = 0;
     int currentZoomId = -1;
     juce::String currentPresetName;
+    mutable juce::SpinLock presetNameLock;
     juce::File currentCsdFile;
 
     // The loader, with the state of the latest load: its macros, plants and
@@ -455,10 +487,60 @@ private:
     // short slice at a time (VorristPluginProcessorSync.cpp).
     std::vector<juce::ValueTree> copyWidgetList (LockTurns& turns);
 
+    // What the GUI sync reads of the engine: the channels of each widget,
+    // published by the audio thread at the end of a block in which a GUI
+    // update fell due (VorristPluginProcessorSync.cpp).
+    struct SyncEntry
+    {
+        juce::ValueTree widget;
+        juce::StringArray channels; // those synchronised as its value
+        juce::String identChannel;
+        bool valueIsText = false;
+        int numbers[2] { -1, -1 }; // published numbers of its value
+        juce::Identifier pairProperties[2]; // a pair's properties, as its value slots name them
+        int text = -1;             // published text of its value
+        int ident = -1;            // published text of its ident channel
+    };
+
+    struct SyncPlan
+    {
+        std::vector<SyncEntry> entries;
+        std::unique_ptr<ChannelPublication> publication;
+        std::vector<std::uint32_t> takenIdentVersions; // per published text
+    };
+
+    SyncPlan syncPlan;                                              // message thread's
+    std::vector<std::unique_ptr<ChannelPublication>> retiredPublications; // message thread's
+    std::atomic<ChannelPublication*> wantedPublication { nullptr };
+    std::atomic<ChannelPublication*> publicationInUse { nullptr };
+
+    void publishGuiState() noexcept override;
+
+
+    // Makes the plan anew when the widgets or what they synchronise changed;
+    // true when it did.
+    bool updateSyncPlan (const std::vector<juce::ValueTree>& widgets);
+    void freeRetiredPublications();
+
     // What the message thread's sync and drain could not finish while the
     // callback lock was busy: taken again first by their next run
     // (message thread only).
     std::vector<WidgetTreeWriter::Write> unwrittenSyncWrites;
+
+    // What writeWidgetTrees could not write yet, and the lock of that list
+    // (never held with the callback lock waited for).
+    std::vector<WidgetTreeWriter::Write> unwrittenTreeWrites;
+    juce::CriticalSection treeWritesLock;
+
+    // The children of widgetTree as last copied whole (copyWidgetList) or
+    // put in place by a load: what a save or a restore goes by while the
+    // callback lock is busy.
+    std::vector<juce::ValueTree> lastWidgetList;
+    mutable juce::SpinLock widgetListLock;
+
+    // The children of widgetTree, copied in turns of the callback lock; the
+    // last list copied whole when a turn was refused.
+    std::vector<juce::ValueTree> copyWidgetListOrLast (LockTurns& turns);
     std::vector<WidgetTreeWriter::Write> unwrittenDrainWrites;
     std::deque<IdentifierData> untakenRecords;
     void keepUntaken (std::deque<IdentifierData>&& records);

@@ -163,12 +163,7 @@ void VorristPluginProcessor::useWidgetSection (DocumentLoader::WidgetSection sec
 
     // A text editor starts with its file's text, and a preset box with the
     // preset it shows: what the orchestra reads from the load on.
-    juce::String currentName;
-
-    {
-        const juce::ScopedLock lock (getCallbackLock());
-        currentName = currentPresetName;
-    }
+    const auto currentName = getCurrentPresetName();
 
     for (auto widget : newTree)
     {
@@ -199,6 +194,11 @@ void VorristPluginProcessor::useWidgetSection (DocumentLoader::WidgetSection sec
     // Host parameter writes from here on land in the new tree.
     applyParameterBinding (binding);
 
+    std::vector<juce::ValueTree> newList;
+
+    for (const auto& widget : newTree)
+        newList.push_back (widget);
+
     {
         const juce::ScopedLock lock (getCallbackLock());
 
@@ -213,6 +213,12 @@ void VorristPluginProcessor::useWidgetSection (DocumentLoader::WidgetSection sec
         }
     }
 
+    {
+        const juce::SpinLock::ScopedLockType last (widgetListLock);
+        std::swap (lastWidgetList, newList);
+    }
+
+    newList.clear();
     newTree = {};
     binding.trees.clear();
     reportBoundValues (binding);

@@ -9,6 +9,9 @@
 #include "WidgetData.h"
 #include "WidgetValueSlots.h"
 
+#include <iterator>
+#include <utility>
+
 namespace
 {
 namespace ids = VorristIdentifierIds;
@@ -270,26 +273,67 @@ void VorristPluginProcessor::applyPendingParameterWrites()
     if (! parameterChannelsPending.load() && ! parameterTreesPending.load())
         return;
 
-    // The message thread never waits for the lock: the values wait while it
-    // is busy.
-    auto turns = getLockTurns();
-    const LockTurns::Hold lock (turns);
+    std::vector<WidgetTreeWriter::Write> treeWrites;
 
-    if (! lock)
-        return;
-
-    writePendingParameterChannels();
-
-    if (! parameterTreesPending.exchange (false))
-        return;
-
-    for (auto* wrapper : vorristParameters)
     {
-        float value = 0.0f;
+        // The message thread never waits for the lock: the values wait while
+        // it is busy. Under it the channels are written and the trees'
+        // values copied; the trees take them once it is released.
+        auto turns = getLockTurns();
+        const LockTurns::Hold lock (turns);
 
-        if (wrapper->hostParameter->pendingTreeValue.take (value))
-            wrapper->hostParameter->writeValueToTree (value);
+        if (! lock)
+            return;
+
+        writePendingParameterChannels();
+
+        if (! parameterTreesPending.exchange (false))
+            return;
+
+        for (auto* wrapper : vorristParameters)
+        {
+            float value = 0.0f;
+
+            if (wrapper->hostParameter->pendingTreeValue.take (value))
+                treeWrites.push_back (wrapper->hostParameter->treeWriteFor (value));
+        }
     }
+
+    writeWidgetTrees (std::move (treeWrites));
+}
+
+void VorristPluginProcessor::writeWidgetTrees (std::vector<WidgetTreeWriter::Write> writes)
+{
+    const juce::ScopedLock queue (treeWritesLock);
+
+    if (writes.empty() && unwrittenTreeWrites.empty())
+        return;
+
+    auto turns = getLockTurns();
+    WidgetTreeWriter writer (turns);
+
+    // Writes a busy lock held back go first, in order.
+    writer.queueFirst (std::exchange (unwrittenTreeWrites, {}));
+
+    for (auto& write : writes)
+        writer.set (std::move (write.tree), write.name, write.value);
+
+    if (! writer.flush())
+    {
+        // Listeners told meanwhile may have left writes of their own: these
+        // came first.
+        auto rest = writer.takeUnwritten();
+        rest.insert (rest.end(), std::make_move_iterator (unwrittenTreeWrites.begin()),
+                     std::make_move_iterator (unwrittenTreeWrites.end()));
+        unwrittenTreeWrites = std::move (rest);
+    }
+}
+
+void VorristPluginProcessor::writeWidgetProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value)
+{
+    std::vector<WidgetTreeWriter::Write> writes;
+    writes.push_back ({ std::move (tree), name, value });
+    writeWidgetTrees (std::move (writes));
 }
 
 std::vector<std::pair<juce::String, juce::var>> VorristPluginProcessor::getParameterChannelValues()

@@ -181,8 +181,14 @@ std::optional<juce::StringArray> VorristPluginProcessor::readPresetNames (const 
 
 void VorristPluginProcessor::setCurrentPresetName (const juce::String& name)
 {
-    const juce::ScopedLock lock (getCallbackLock());
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
     currentPresetName = name;
+}
+
+juce::String VorristPluginProcessor::getCurrentPresetName() const
+{
+    const juce::SpinLock::ScopedLockType lock (presetNameLock);
+    return currentPresetName;
 }
 
 juce::File VorristPluginProcessor::getPresetFile (const juce::String& fileName) const
@@ -258,12 +264,16 @@ juce::Result VorristPluginProcessor::addPluginPreset (juce::String presetName, c
             std::vector<WidgetValue> values;
             std::unordered_set<std::string> documentChannels;
 
-            {
-                const juce::ScopedLock lock (getCallbackLock());
-                currentPresetName = presetName;
-                collectWidgetValues (WidgetValueUse::preset, values);
+            setCurrentPresetName (presetName);
 
-                for (const auto& widget : widgetTree)
+            if (! collectWidgetValues (WidgetValueUse::preset, values))
+                logMessage ("The preset \"" + presetName + "\" holds the values the controls show: the orchestra held "
+                            "the plug-in's lock, so its own channel values could not be read");
+
+            {
+                auto turns = getLockTurns();
+
+                for (const auto& widget : copyWidgetListOrLast (turns))
                     for (const auto& slot : WidgetValueSlots::describe (widget))
                         documentChannels.insert (toBytes (slot.channel));
             }
@@ -348,32 +358,27 @@ juce::Result VorristPluginProcessor::restorePluginPreset (juce::String presetNam
     for (const auto& entry : read.table[key].items())
         values.push_back (readEntry (entry.key(), entry.value()));
 
-    std::vector<ParameterWrite> writes;
-    std::vector<TextChoice> choices;
-    juce::StringArray presetChannels;
+    AppliedValues applied;
+    applyWidgetValues (WidgetValueUse::preset, values, applied);
 
+    // Preset boxes show the preset recalled, and their channels name it.
     {
-        const juce::ScopedLock lock (getCallbackLock());
-        applyWidgetValues (WidgetValueUse::preset, values, writes, choices);
+        auto turns = getLockTurns();
 
-        // Preset boxes show the preset recalled, and their channels name it.
-        for (auto widget : widgetTree)
+        for (const auto& widget : copyWidgetListOrLast (turns))
         {
             if (W::getStringProp (widget, ids::type) == types::combobox
                 && W::getStringProp (widget, ids::filetype).contains ("snaps"))
             {
-                W::setProperty (widget, ids::value, presetName);
-                presetChannels.add (W::getStringProp (widget, ids::channel));
+                applied.trees.push_back ({ widget, ids::value, presetName });
+                applied.texts.emplace_back (W::getStringProp (widget, ids::channel), presetName);
             }
         }
     }
 
-    // The host hears of the values after the lock is released; the text
-    // lists' channels get their texts whether the editor is open or not.
-    writeParameters (writes);
-    applyTextChoices (choices, true);
-
-    for (const auto& channel : presetChannels)
-        writeWidgetStringChannel (channel, presetName);
+    // The widgets hear of the values once the lock is released, the host
+    // after them; the text lists' channels get their texts whether the
+    // editor is open or not.
+    writeAppliedValues (applied);
     return result;
 }

@@ -108,8 +108,10 @@ void VorristPluginProcessor::setStateInformation (const void* data, int sizeInBy
         return;
     }
 
+    // The values reach the channels with the next block, or at once where
+    // the lock is free: no block waits for the restore, and a restore never
+    // waits for a block.
     setParametersFromXml (element.get());
-    initAllCsoundChannels (getWidgetTreeForEngine());
 }
 
 std::unique_ptr<juce::XmlElement> VorristPluginProcessor::savePluginState()
@@ -118,22 +120,46 @@ std::unique_ptr<juce::XmlElement> VorristPluginProcessor::savePluginState()
     std::vector<WidgetValue> values;
     juce::StringArray newlyKept;
 
+    // Never waits for the callback lock, which an orchestra stuck in a
+    // control period keeps for good: the JSON data is copied in one short
+    // hold, the widget values in slices (collectWidgetValues).
     const auto engineWaits = hasWaitingEngine();
+    auto jsonRead = true;
 
     try
     {
-        const juce::ScopedLock lock (getCallbackLock());
+        if (tryCallbackLock())
+        {
+            std::string json;
 
-        if ((getRunningCsound() != nullptr || engineWaits) && ! orchestraStateData.empty())
-            element->setAttribute (stateJsonAttribute, juce::String::fromUTF8 (orchestraStateData.data(),
-                                                                               static_cast<int> (orchestraStateData.size())));
+            {
+                const juce::ScopedLock lock (getCallbackLock());
+                getCallbackLock().exit(); // the try's own hold
 
-        collectWidgetValues (WidgetValueUse::state, values);
+                if (getRunningCsound() != nullptr || engineWaits)
+                    json = orchestraStateData;
+            }
+
+            if (! json.empty())
+                element->setAttribute (stateJsonAttribute, juce::String::fromUTF8 (json.data(), static_cast<int> (json.size())));
+        }
+        else
+        {
+            jsonRead = false;
+        }
+
+        if (! collectWidgetValues (WidgetValueUse::state, values))
+            logMessage ("The saved state holds the values the controls show: the orchestra held the plug-in's lock, "
+                        "so its own channel values could not be read");
     }
     catch (...)
     {
         logMessage ("Problem with savePluginState");
     }
+
+    if (! jsonRead)
+        logMessage ("The saved state has no orchestra state data: the orchestra held the plug-in's lock, so it "
+                    "could not be read");
 
     // Written from what was collected, also when collecting stopped early.
     for (const auto& value : values)
@@ -185,21 +211,34 @@ void VorristPluginProcessor::setParametersFromXml (const juce::XmlElement* eleme
         if (child->hasAttribute ("name"))
             values.push_back (readStored (child->getStringAttribute ("name"), child->getStringAttribute ("value")));
 
-    std::vector<ParameterWrite> writes;
-    std::vector<TextChoice> choices;
+    AppliedValues applied;
     const auto engineWaits = hasWaitingEngine();
 
+    if (json.has_value())
     {
-        const juce::ScopedLock lock (getCallbackLock());
+        // The text is made outside the lock and swapped in under it.
+        auto data = json->toStdString();
 
-        if (json.has_value() && (getRunningCsound() != nullptr || engineWaits))
-            orchestraStateData = json->toStdString();
+        if (tryCallbackLock())
+        {
+            {
+                const juce::ScopedLock lock (getCallbackLock());
+                getCallbackLock().exit(); // the try's own hold
 
-        applyWidgetValues (WidgetValueUse::state, values, writes, choices);
+                if (getRunningCsound() != nullptr || engineWaits)
+                    std::swap (orchestraStateData, data);
+            }
+        }
+        else
+        {
+            logMessage ("The orchestra state data of the saved state is not restored: the orchestra held the "
+                        "plug-in's lock");
+        }
     }
 
-    // The host hears of the values after the lock is released. The channels
-    // of the text lists are written with all the others after the restore.
-    writeParameters (writes);
-    applyTextChoices (choices, false);
+    applyWidgetValues (WidgetValueUse::state, values, applied);
+
+    // The widgets hear of the values after the lock is released, and the
+    // host after them.
+    writeAppliedValues (applied);
 }

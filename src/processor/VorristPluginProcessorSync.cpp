@@ -21,25 +21,11 @@
 namespace
 {
 namespace ids = VorristIdentifierIds;
-namespace types = VorristWidgetTypes;
 using W = WidgetData;
 
 juce::String toString (const std::string& text)
 {
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
-}
-
-// A control channel's value, as the widgets keep numbers; none when the name
-// belongs to a channel of another kind.
-std::optional<float> readControlChannel (Csound& csound, const juce::String& name)
-{
-    int error = 0;
-    const auto value = csound.GetControlChannel (name.toRawUTF8(), &error);
-
-    if (error != CSOUND_SUCCESS)
-        return std::nullopt;
-
-    return static_cast<float> (value);
 }
 
 // Unchanged means equal as the widget keeps it; not-a-number never is.
@@ -88,72 +74,6 @@ struct WidgetReading
 
     bool hasWork() const { return ! values.empty() || identText.has_value() || endUpdate; }
 };
-
-void readValue (Csound& csound, const juce::ValueTree& widget, bool reportToHost, WidgetReading& reading)
-{
-    const auto channels = getSyncedChannels (widget);
-
-    if (channels.size() == 1 && channels[0].isNotEmpty())
-    {
-        // A text list's channel is a string channel whatever its value holds.
-        if (W::getProperty (widget, ids::value).isString() || TextListItems::isTextList (widget))
-        {
-            if (const auto text = EngineStringChannel::read (csound.GetCsound(), channels[0].toRawUTF8()))
-            {
-                const auto value = toString (*text);
-
-                // The host sees a text list's item; the report finds it.
-                if (reportToHost && value != W::getStringProp (widget, ids::value))
-                    reading.reports.push_back ({ channels[0], value });
-
-                reading.values.emplace_back (ids::value, value);
-            }
-
-            return;
-        }
-
-        const auto value = readControlChannel (csound, channels[0]);
-
-        if (! value.has_value() || ! differs (*value, widget, ids::value))
-            return;
-
-        // Stored as setNumProp stores it.
-        reading.values.emplace_back (ids::value, static_cast<double> (*value));
-
-        if (reportToHost)
-            reading.reports.push_back ({ channels[0], static_cast<double> (*value) });
-
-        return;
-    }
-
-    if (channels.size() != 2 || channels[0].isEmpty() || channels[1].isEmpty())
-        return;
-
-    // A pair (an XY pad's x and y, a range slider's low and high), as its
-    // value slots name its channels and properties.
-    const auto slots = WidgetValueSlots::describe (widget);
-
-    if (slots.size() != 2 || ! slots[0].isPairPart() || ! slots[1].isPairPart())
-        return;
-
-    std::optional<float> values[2];
-
-    for (size_t part = 0; part < 2; ++part)
-        if (! (values[part] = readControlChannel (csound, slots[part].channel)).has_value())
-            return;
-
-    if (! differs (*values[0], widget, slots[0].property) && ! differs (*values[1], widget, slots[1].property))
-        return;
-
-    for (size_t part = 0; part < 2; ++part)
-    {
-        const auto changed = differs (*values[part], widget, slots[part].property);
-        reading.values.emplace_back (slots[part].property, static_cast<double> (*values[part]));
-
-        if (reportToHost && changed)
-            reading.reports.push_back ({ slots[part].channel, static_cast<double> (*values[part]) });
-    }
-}
 
 // Takes a new text of the widget's ident channel once, and empties the
 // channel unless the orchestra wrote another text since.
@@ -220,11 +140,143 @@ std::vector<juce::ValueTree> VorristPluginProcessor::copyWidgetList (LockTurns& 
         const auto count = widgetTree.getNumChildren();
 
         if (next >= count)
+        {
+            // Kept whole for the jobs that find the lock busy.
+            const juce::SpinLock::ScopedLockType last (widgetListLock);
+            lastWidgetList = widgets;
             return widgets;
+        }
 
         for (int copied = 0; next < count && copied < widgetsPerLock && ! (copied > 0 && lock.sliceUsed()); ++next, ++copied)
             widgets.push_back (widgetTree.getChild (next));
     }
+}
+
+std::vector<juce::ValueTree> VorristPluginProcessor::copyWidgetListOrLast (LockTurns& turns)
+{
+    auto widgets = copyWidgetList (turns);
+
+    if (! turns.wasRefused())
+        return widgets;
+
+    const juce::SpinLock::ScopedLockType last (widgetListLock);
+    return lastWidgetList;
+}
+
+void VorristPluginProcessor::publishGuiState() noexcept
+{
+    // The publication the message thread wants, marked in use while it is
+    // written, so that the message thread frees none in use.
+    ChannelPublication* publication = nullptr;
+
+    do
+    {
+        publication = wantedPublication.load();
+        publicationInUse.store (publication);
+    } while (publication != wantedPublication.load());
+
+    if (publication != nullptr)
+        if (auto* const csound = getRunningCsound())
+            publication->publish (csound->GetCsound(), widgetTree.getNumChildren());
+
+    publicationInUse.store (nullptr);
+}
+
+void VorristPluginProcessor::freeRetiredPublications()
+{
+    const auto* inUse = publicationInUse.load();
+
+    retiredPublications.erase (std::remove_if (retiredPublications.begin(), retiredPublications.end(),
+                                               [inUse] (const std::unique_ptr<ChannelPublication>& retired)
+                                               { return retired.get() != inUse; }),
+                               retiredPublications.end());
+}
+
+bool VorristPluginProcessor::updateSyncPlan (const std::vector<juce::ValueTree>& widgets)
+{
+    std::vector<SyncEntry> entries;
+    entries.reserve (widgets.size());
+
+    for (const auto& widget : widgets)
+    {
+        SyncEntry entry;
+        entry.widget = widget;
+        entry.channels = getSyncedChannels (widget);
+        entry.identChannel = W::getStringProp (widget, ids::identchannel);
+
+        // A text list's channel is a string channel whatever its value holds.
+        entry.valueIsText = W::getProperty (widget, ids::value).isString() || TextListItems::isTextList (widget);
+        entries.push_back (std::move (entry));
+    }
+
+    const auto same = syncPlan.publication != nullptr && entries.size() == syncPlan.entries.size()
+                      && std::equal (entries.begin(), entries.end(), syncPlan.entries.begin(),
+                                     [] (const SyncEntry& a, const SyncEntry& b)
+                                     {
+                                         return a.widget == b.widget && a.channels == b.channels
+                                                && a.identChannel == b.identChannel && a.valueIsText == b.valueIsText;
+                                     });
+
+    if (same)
+        return false;
+
+    juce::StringArray numbers { "CSOUND_GESTURES" };
+    juce::StringArray texts;
+    std::vector<bool> messages;
+
+    for (auto& entry : entries)
+    {
+        const auto& channels = entry.channels;
+
+        if (channels.size() == 1 && channels[0].isNotEmpty())
+        {
+            if (entry.valueIsText)
+            {
+                entry.text = texts.size();
+                texts.add (channels[0]);
+                messages.push_back (false);
+            }
+            else
+            {
+                entry.numbers[0] = numbers.size();
+                numbers.add (channels[0]);
+            }
+        }
+        else if (channels.size() == 2 && channels[0].isNotEmpty() && channels[1].isNotEmpty())
+        {
+            // A pair (an XY pad's x and y, a range slider's low and high), as
+            // its value slots name its channels and properties.
+            const auto slots = WidgetValueSlots::describe (entry.widget);
+
+            if (slots.size() == 2 && slots[0].isPairPart() && slots[1].isPairPart())
+            {
+                for (size_t part = 0; part < 2; ++part)
+                {
+                    entry.numbers[part] = numbers.size();
+                    entry.pairProperties[part] = slots[part].property;
+                    numbers.add (slots[part].channel);
+                }
+            }
+        }
+
+        if (entry.identChannel.isNotEmpty())
+        {
+            entry.ident = texts.size();
+            texts.add (entry.identChannel);
+            messages.push_back (true);
+        }
+    }
+
+    auto publication = std::make_unique<ChannelPublication> (numbers, texts, std::move (messages));
+    wantedPublication.store (publication.get());
+
+    if (syncPlan.publication != nullptr)
+        retiredPublications.push_back (std::move (syncPlan.publication));
+
+    syncPlan.entries = std::move (entries);
+    syncPlan.publication = std::move (publication);
+    syncPlan.takenIdentVersions.assign (static_cast<size_t> (texts.size()), 0);
+    return true;
 }
 
 void VorristPluginProcessor::getChannelDataFromCsound()
@@ -239,40 +291,222 @@ void VorristPluginProcessor::getChannelDataFromCsound()
 
     try
     {
-        // What the engine holds is read in short holds of the lock (a few
-        // widgets, and never longer than a slice), so that a large document
-        // never keeps the audio thread waiting long; the count is read again
-        // every time, as a reload may change the tree.
-        for (int next = 0;;)
+        freeRetiredPublications();
+
+        std::vector<juce::ValueTree> widgets;
+
         {
+            const juce::SpinLock::ScopedLockType last (widgetListLock);
+            widgets = lastWidgetList;
+        }
+
+        updateSyncPlan (widgets);
+
+        // While another thread runs blocks, it publishes what the sync reads
+        // and the sync takes no lock. Without them (no audio yet, a host
+        // that stopped it, blocks run on this very thread) this thread
+        // publishes in its place, under the lock it only tries.
+        const auto sinceLastBlock = juce::Time::getMillisecondCounter() - lastBlockEnd.load (std::memory_order_relaxed);
+        const auto audioRuns = lastBlockEnd.load (std::memory_order_relaxed) != 0 && sinceLastBlock < audioQuietMs
+                               && lastBlockThread.load (std::memory_order_relaxed) != juce::Thread::getCurrentThreadId();
+
+        if (! audioRuns)
+        {
+            auto count = -1;
+
+            {
+                const LockTurns::Hold lock (turns);
+
+                if (lock)
+                {
+                    if (getRunningCsound() == nullptr)
+                        return;
+
+                    count = widgetTree.getNumChildren();
+                }
+            }
+
+            // The widgets changed since the list was last copied whole: the
+            // plan follows them before this run reads.
+            if (count >= 0 && count != static_cast<int> (widgets.size()))
+            {
+                widgets = copyWidgetList (turns);
+                updateSyncPlan (widgets);
+            }
+
             const LockTurns::Hold lock (turns);
 
-            if (! lock)
-                break;
-
-            auto* const csound = getRunningCsound();
-
-            if (csound == nullptr)
-                return;
-
-            if (next == 0)
-                reportToHost = FileUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
-
-            const auto count = widgetTree.getNumChildren();
-
-            if (next >= count)
-                break;
-
-            for (int read = 0; next < count && read < widgetsPerLock && ! (read > 0 && lock.sliceUsed()); ++next, ++read)
+            if (lock)
             {
-                WidgetReading reading { widgetTree.getChild (next), {}, {}, {}, false };
-                readValue (*csound, reading.widget, reportToHost, reading);
-                readIdentChannel (*csound, reading.widget, reading);
+                auto* const csound = getRunningCsound();
+
+                if (csound == nullptr)
+                    return;
+
+                syncPlan.publication->publish (csound->GetCsound(), widgetTree.getNumChildren());
+            }
+        }
+
+        auto& publication = *syncPlan.publication;
+        const auto* const snapshot = publication.take();
+
+        // The orchestra made widgets: the next run reads them too.
+        if (snapshot != nullptr && snapshot->widgetCount != static_cast<int> (widgets.size()))
+            juce::ignoreUnused (copyWidgetList (turns));
+
+        // Texts too long for the publication, read whole under the lock,
+        // and the messages taken.
+        std::vector<size_t> longValues;
+        std::vector<size_t> longIdents;
+        std::vector<std::pair<size_t, std::uint32_t>> takenMessages;
+
+        if (snapshot != nullptr)
+        {
+            reportToHost = snapshot->numberFound[0] && FileUtilities::truncateToInt (snapshot->numbers[0]) == 1;
+
+            for (size_t index = 0; index < syncPlan.entries.size(); ++index)
+            {
+                const auto& entry = syncPlan.entries[index];
+                WidgetReading reading { entry.widget, {}, {}, {}, false };
+
+                const auto number = [snapshot] (int i) -> std::optional<float>
+                {
+                    if (! snapshot->numberFound[static_cast<size_t> (i)])
+                        return std::nullopt;
+
+                    return static_cast<float> (snapshot->numbers[static_cast<size_t> (i)]);
+                };
+
+                if (entry.text >= 0)
+                {
+                    const auto& text = snapshot->texts[static_cast<size_t> (entry.text)];
+
+                    if (text.tooLong)
+                    {
+                        longValues.push_back (index);
+                    }
+                    else if (text.length >= 0)
+                    {
+                        const auto value = text.toString();
+
+                        // The host sees a text list's item; the report finds it.
+                        if (reportToHost && value != W::getStringProp (entry.widget, ids::value))
+                            reading.reports.push_back ({ entry.channels[0], value });
+
+                        reading.values.emplace_back (ids::value, value);
+                    }
+                }
+                else if (entry.numbers[0] >= 0 && entry.numbers[1] < 0)
+                {
+                    const auto value = number (entry.numbers[0]);
+
+                    if (value.has_value() && differs (*value, entry.widget, ids::value))
+                    {
+                        // Stored as setNumProp stores it.
+                        reading.values.emplace_back (ids::value, static_cast<double> (*value));
+
+                        if (reportToHost)
+                            reading.reports.push_back ({ entry.channels[0], static_cast<double> (*value) });
+                    }
+                }
+                else if (entry.numbers[0] >= 0)
+                {
+                    const std::optional<float> values[2] { number (entry.numbers[0]), number (entry.numbers[1]) };
+
+                    if (values[0].has_value() && values[1].has_value()
+                        && (differs (*values[0], entry.widget, entry.pairProperties[0])
+                            || differs (*values[1], entry.widget, entry.pairProperties[1])))
+                    {
+                        for (size_t part = 0; part < 2; ++part)
+                        {
+                            const auto& property = entry.pairProperties[part];
+                            const auto changed = differs (*values[part], entry.widget, property);
+                            reading.values.emplace_back (property, static_cast<double> (*values[part]));
+
+                            if (reportToHost && changed)
+                                reading.reports.push_back ({ publication.numberChannels[entry.numbers[part]],
+                                                             static_cast<double> (*values[part]) });
+                        }
+                    }
+                }
+
+                if (entry.ident >= 0)
+                {
+                    const auto identIndex = static_cast<size_t> (entry.ident);
+                    const auto& text = snapshot->texts[identIndex];
+                    const auto isNew = text.version != syncPlan.takenIdentVersions[identIndex];
+                    const auto message = text.toString();
+
+                    if (isNew && text.tooLong)
+                    {
+                        longIdents.push_back (index);
+                    }
+                    else if (isNew && message.isNotEmpty())
+                    {
+                        // Taken once: the publisher took it from the channel
+                        // and publishes it until it hears it was taken.
+                        syncPlan.takenIdentVersions[identIndex] = text.version;
+                        takenMessages.emplace_back (identIndex, text.version);
+
+                        if (message == W::getStringProp (entry.widget, ids::identchannelmessage))
+                            reading.endUpdate = W::getNumProp (entry.widget, ids::update) == 1.0f;
+                        else
+                            reading.identText = message;
+                    }
+                    else if (! isNew || message.isEmpty())
+                    {
+                        reading.endUpdate = W::getNumProp (entry.widget, ids::update) == 1.0f;
+                    }
+                }
 
                 if (reading.hasWork())
                     readings.push_back (std::move (reading));
             }
         }
+
+        // The long texts.
+        if (! longValues.empty() || ! longIdents.empty())
+        {
+            const LockTurns::Hold lock (turns);
+            auto* const csound = lock ? getRunningCsound() : nullptr;
+
+            if (csound != nullptr)
+            {
+                for (const auto index : longValues)
+                {
+                    const auto& entry = syncPlan.entries[index];
+
+                    if (const auto text = EngineStringChannel::read (csound->GetCsound(), entry.channels[0].toRawUTF8()))
+                    {
+                        const auto value = toString (*text);
+                        WidgetReading reading { entry.widget, { { ids::value, value } }, {}, {}, false };
+
+                        if (reportToHost && value != W::getStringProp (entry.widget, ids::value))
+                            reading.reports.push_back ({ entry.channels[0], value });
+
+                        readings.push_back (std::move (reading));
+                    }
+                }
+
+                for (const auto index : longIdents)
+                {
+                    const auto& entry = syncPlan.entries[index];
+                    const auto identIndex = static_cast<size_t> (entry.ident);
+                    const auto version = snapshot->texts[identIndex].version;
+                    WidgetReading reading { entry.widget, {}, {}, {}, false };
+                    readIdentChannel (*csound, reading.widget, reading);
+                    syncPlan.takenIdentVersions[identIndex] = version;
+                    takenMessages.emplace_back (identIndex, version);
+
+                    if (reading.hasWork())
+                        readings.push_back (std::move (reading));
+                }
+            }
+        }
+
+        for (const auto& [identIndex, version] : takenMessages)
+            if (! publication.markTaken (identIndex, version))
+                logMessage ("An ident text was taken twice: too many wait for the audio thread");
 
         // The trees change, and their widgets hear of it, outside the lock.
         // Writes that a busy lock held back go first, and what it holds

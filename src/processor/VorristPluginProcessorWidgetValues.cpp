@@ -108,56 +108,134 @@ PluginParameter* VorristPluginProcessor::findSlotParameter (const juce::ValueTre
     return wrapper != nullptr && wrapper->hostParameter->widgetTree == widget ? wrapper : nullptr;
 }
 
-float VorristPluginProcessor::readSlotNumber (const juce::ValueTree& widget, const WidgetValueSlot& slot)
-{
-    // While the orchestra runs, what it reads is the value; channels the
-    // host left pending have been written by the caller.
-    auto* const csound = getCompiledCsound();
-
-    if (csound != nullptr && slot.inChannel && ! W::getProperty (widget, slot.property).isString()
-        && W::getStringProp (widget, ids::channeltype) != "string")
-    {
-        int error = 0;
-        const auto value = csound->GetControlChannel (slot.channel.toRawUTF8(), &error);
-
-        if (error == CSOUND_SUCCESS)
-            return static_cast<float> (value);
-    }
-
-    if (const auto* wrapper = findSlotParameter (widget, slot); wrapper != nullptr && ! wrapper->hostParameter->sendsText())
-        return wrapper->hostParameter->getCurrentValue();
-
-    return W::getNumProp (widget, slot.property);
-}
-
-juce::String VorristPluginProcessor::readSlotText (const juce::ValueTree& widget, const WidgetValueSlot& slot)
-{
-    if (auto* const csound = getCompiledCsound())
-        if (const auto bytes = EngineStringChannel::read (csound->GetCsound(), slot.channel.toRawUTF8()))
-            return fromBytes (*bytes);
-
-    // Before the orchestra runs, the item its parameter chose.
-    if (const auto* wrapper = findSlotParameter (widget, slot); wrapper != nullptr && wrapper->hostParameter->sendsText())
-        if (const auto text = wrapper->hostParameter->getChoice (wrapper->hostParameter->getCurrentValue());
-            text.isNotEmpty())
-            return text;
-
-    return W::getStringProp (widget, slot.property);
-}
-
-void VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values)
+bool VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values)
 {
     // What the host set reaches the channels and the trees only with the
     // next block or timer tick: a save right after automation must not miss
     // it.
     applyPendingParameterWrites();
 
+    // The message thread never waits for the lock: under it the widget list
+    // and the engine's channel values are copied, a slice at a time; all
+    // else is done after. While it is busy, the values the controls hold
+    // (their host parameters', their trees') stand in.
+    auto turns = getLockTurns();
+    const auto widgets = copyWidgetListOrLast (turns);
+
+    struct Request
+    {
+        juce::String channel;
+        bool isText;
+    };
+
+    std::vector<std::vector<WidgetValueSlot>> slotsOf;
+    std::vector<Request> requests;
+    slotsOf.reserve (widgets.size());
+
+    for (const auto& widget : widgets)
+    {
+        auto slots = WidgetValueSlots::describe (widget);
+        const auto kind = slots.empty() ? WidgetValueSlot::Kind::other : slots.front().kind;
+
+        // A text editor's text, a file button's path and a text list's
+        // chosen text are read from their string channels.
+        if (kind == WidgetValueSlot::Kind::text || kind == WidgetValueSlot::Kind::path
+            || isStringChannelWidget (widget, W::getStringProp (widget, ids::type)))
+        {
+            if (! slots.empty())
+                requests.push_back ({ slots.front().channel, true });
+        }
+        else if (W::getStringProp (widget, ids::channeltype) != "string")
+        {
+            for (const auto& slot : slots)
+                if (slot.inChannel && ! W::getProperty (widget, slot.property).isString())
+                    requests.push_back ({ slot.channel, false });
+        }
+
+        slotsOf.push_back (std::move (slots));
+    }
+
+    std::vector<std::optional<double>> numbers (requests.size());
+    std::vector<std::optional<std::string>> texts (requests.size());
+
+    for (size_t next = 0; next < requests.size();)
+    {
+        const LockTurns::Hold lock (turns);
+
+        if (! lock)
+            break;
+
+        // Without a compiled orchestra the controls' values are the values.
+        auto* const csound = getCompiledCsound();
+
+        if (csound == nullptr)
+            break;
+
+        for (size_t read = 0; next < requests.size() && ! (read > 0 && lock.sliceUsed()); ++next, ++read)
+        {
+            const auto* name = requests[next].channel.toRawUTF8();
+
+            if (requests[next].isText)
+            {
+                texts[next] = EngineStringChannel::read (csound->GetCsound(), name);
+                continue;
+            }
+
+            int error = 0;
+            const auto value = csound->GetControlChannel (name, &error);
+
+            if (error == CSOUND_SUCCESS)
+                numbers[next] = value;
+        }
+    }
+
+    std::unordered_map<juce::String, double, StringHash> channelNumbers;
+    std::unordered_map<juce::String, juce::String, StringHash> channelTexts;
+
+    for (size_t i = 0; i < requests.size(); ++i)
+    {
+        if (numbers[i].has_value())
+            channelNumbers[requests[i].channel] = *numbers[i];
+        else if (texts[i].has_value())
+            channelTexts[requests[i].channel] = fromBytes (*texts[i]);
+    }
+
+    // While the orchestra runs, what it reads is the value, unless the host
+    // set one that still waits for the channel.
+    const auto readNumber = [&] (const juce::ValueTree& widget, const WidgetValueSlot& slot)
+    {
+        const auto* wrapper = findSlotParameter (widget, slot);
+        const auto hasNumber = wrapper != nullptr && ! wrapper->hostParameter->sendsText();
+
+        if (const auto found = channelNumbers.find (slot.channel); found != channelNumbers.end()
+            && ! (hasNumber && wrapper->hostParameter->pendingChannelValue.isPending()))
+            return static_cast<float> (found->second);
+
+        return hasNumber ? wrapper->hostParameter->getCurrentValue() : W::getNumProp (widget, slot.property);
+    };
+
+    const auto readText = [&] (const juce::ValueTree& widget, const WidgetValueSlot& slot)
+    {
+        if (const auto found = channelTexts.find (slot.channel); found != channelTexts.end())
+            return found->second;
+
+        // Before the orchestra runs, the item its parameter chose.
+        if (const auto* wrapper = findSlotParameter (widget, slot); wrapper != nullptr && wrapper->hostParameter->sendsText())
+            if (const auto text = wrapper->hostParameter->getChoice (wrapper->hostParameter->getCurrentValue());
+                text.isNotEmpty())
+                return text;
+
+        return W::getStringProp (widget, slot.property);
+    };
+
     const auto forPreset = use == WidgetValueUse::preset;
     const auto documentFolder = currentCsdFile.getParentDirectory();
+    const auto presetName = getCurrentPresetName();
     ValueList list (values);
 
-    for (const auto& widget : widgetTree)
+    for (size_t index = 0; index < widgets.size(); ++index)
     {
+        const auto& widget = widgets[index];
         const auto channel = W::getStringProp (widget, ids::channel);
 
         if (channel.isEmpty())
@@ -168,13 +246,13 @@ void VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vecto
 
         const auto type = W::getStringProp (widget, ids::type);
         const auto fileType = W::getStringProp (widget, ids::filetype);
-        const auto slots = WidgetValueSlots::describe (widget);
+        const auto& slots = slotsOf[index];
         const auto kind = slots.empty() ? WidgetValueSlot::Kind::other : slots.front().kind;
 
         if (kind == WidgetValueSlot::Kind::text)
         {
             // The whole text, however long, as the orchestra reads it.
-            list.put (channel, readSlotText (widget, slots.front()));
+            list.put (channel, readText (widget, slots.front()));
         }
         else if (forPreset && channel == presetComboChannel)
         {
@@ -184,7 +262,7 @@ void VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vecto
         {
             // The state honours presetIgnore only here, and any part of it.
             const auto ignored = ! forPreset && W::getNumProp (widget, ids::presetignore) != 0.0f;
-            const auto file = readSlotText (widget, slots.front());
+            const auto file = readText (widget, slots.front());
 
             if (! ignored && truncated (widget, ids::ignorelastdir) == 0 && file.length() >= 3)
                 list.put (channel, resolvePath (documentFolder, file));
@@ -192,15 +270,14 @@ void VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vecto
         else if (! slots.empty() && slots.front().isPairPart())
         {
             for (const auto& slot : slots)
-                list.putNumber (slot.channel, readSlotNumber (widget, slot));
+                list.putNumber (slot.channel, readNumber (widget, slot));
         }
         else if (fileType.contains ("snaps") && (type == types::combobox || (! forPreset && type == types::listbox)))
         {
             // A preset-listing combo box is in no preset; the state keeps the
             // current preset name for it.
             if (! forPreset)
-                list.put (channel, currentPresetName.isNotEmpty() ? currentPresetName
-                                                                  : W::getProperty (widget, ids::value).toString());
+                list.put (channel, presetName.isNotEmpty() ? presetName : W::getProperty (widget, ids::value).toString());
         }
         else if (! forPreset && type == types::presetbutton)
         {
@@ -208,20 +285,40 @@ void VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vecto
         }
         else if (isStringChannelWidget (widget, type) && ! slots.empty())
         {
-            list.put (channel, readSlotText (widget, slots.front()));
+            list.put (channel, readText (widget, slots.front()));
         }
         else if (! slots.empty())
         {
-            list.putNumber (channel, readSlotNumber (widget, slots.front()));
+            list.putNumber (channel, readNumber (widget, slots.front()));
         }
     }
+
+    return ! turns.wasRefused();
 }
 
 //==============================================================================
 void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::vector<StoredValue>& values,
-                                                std::vector<ParameterWrite>& writes,
-                                                std::vector<TextChoice>& choices)
+                                                AppliedValues& applied)
 {
+    auto& writes = applied.parameters;
+    auto& choices = applied.choices;
+
+    // The trees take the values later (writeAppliedValues): a choice's copy
+    // of its widget has them at once.
+    const auto setTree = [&applied] (const juce::ValueTree& widget, const juce::Identifier& name, const juce::var& value)
+    { applied.trees.push_back ({ widget, name, value }); };
+
+    const auto choose = [&choices] (const juce::ValueTree& widget, const juce::String& parameterId,
+                                    const juce::String& channel, const juce::Identifier& name, const juce::var& value)
+    {
+        auto copy = widget.createCopy();
+        W::setProperty (copy, name, value);
+        choices.push_back ({ std::move (copy), parameterId, channel });
+    };
+
+    auto turns = getLockTurns();
+    const auto widgets = copyWidgetListOrLast (turns);
+
     const auto forPreset = use == WidgetValueUse::preset;
     const auto documentFolder = currentCsdFile.getParentDirectory();
     const auto source = forPreset ? juce::String ("The preset") : juce::String ("The saved state");
@@ -231,7 +328,7 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
     // sharing a channel agree when the channels are written from them.
     std::unordered_map<juce::String, std::vector<juce::ValueTree>, StringHash> widgetsByChannel;
 
-    for (const auto& widget : widgetTree)
+    for (const auto& widget : widgets)
         if (const auto channel = W::getStringProp (widget, ids::channel); channel.isNotEmpty())
             widgetsByChannel[channel].push_back (widget);
 
@@ -302,22 +399,23 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
 
         if (type == types::texteditor)
         {
-            W::setProperty (widget, ids::text, stored.text);
-            choices.push_back ({ widget.createCopy(), name, channel });
+            setTree (widget, ids::text, stored.text);
+            choose (widget, name, channel, ids::text, stored.text);
         }
         else if (type == types::combobox && fileType.contains ("snaps"))
         {
             if (! forPreset)
             {
-                currentPresetName = stored.text;
-                W::setProperty (widget, ids::value, stored.text);
+                setCurrentPresetName (stored.text);
+                setTree (widget, ids::value, stored.text);
+                applied.texts.emplace_back (channel, stored.text);
             }
         }
         else if (! forPreset && type == types::presetbutton)
         {
-            currentPresetName = stored.text;
-            W::setProperty (widget, ids::value, stored.text);
-            writeWidgetStringChannel (channel, stored.text, false);
+            setCurrentPresetName (stored.text);
+            setTree (widget, ids::value, stored.text);
+            applied.texts.emplace_back (channel, stored.text);
         }
         else if (isStringChannelWidget (widget, type))
         {
@@ -326,23 +424,24 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
                 logMessage (source + " gives the number " + stored.text + " for \"" + channel
                             + "\", which chooses one of its texts: it needs the text of an item");
 
-            W::setProperty (widget, ids::value, stored.text);
+            setTree (widget, ids::value, stored.text);
 
             if (TextListItems::isTextList (widget))
-                choices.push_back ({ widget.createCopy(), name, channel });
+                choose (widget, name, channel, ids::value, stored.text);
         }
         else if (type == types::filebutton)
         {
             if (truncated (widget, ids::ignorelastdir) == 0)
             {
-                W::setProperty (widget, ids::file, resolvePath (documentFolder, stored.text.replaceCharacter ('\\', '/')));
+                const auto path = resolvePath (documentFolder, stored.text.replaceCharacter ('\\', '/'));
+                setTree (widget, ids::file, path);
 
                 // Its string channel gets the path, as a choice in its dialog sends it.
                 const auto mode = W::getStringProp (widget, ids::mode);
 
                 if (W::getStringProp (widget, ids::channeltype) == "string"
                     && (mode == "file" || mode == "save" || mode == "directory"))
-                    choices.push_back ({ widget.createCopy(), name, channel });
+                    choose (widget, name, channel, ids::file, path);
             }
         }
         else if (! slots.empty() && slots.front().isPairPart())
@@ -373,10 +472,12 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
                 if (! numbers[part].has_value())
                     continue;
 
-                W::setNumProp (widget, slots[part].property, *numbers[part]);
+                setTree (widget, slots[part].property, static_cast<double> (*numbers[part]));
 
                 if (slots[part].hasParameter)
-                    writes.push_back ({ name + slots[part].suffix, *numbers[part] });
+                    writes.push_back ({ name + slots[part].suffix, *numbers[part], {} });
+                else if (slots[part].inChannel)
+                    writes.push_back ({ {}, *numbers[part], slots[part].channel });
             }
         }
         else if (const auto number = numberOf (stored))
@@ -385,9 +486,11 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
 
             if (fileType != "preset" && fileType != "*.snaps"
                 && W::getStringProp (widget, ids::channeltype) != "string")
-                W::setNumProp (widget, ids::value, value);
+                setTree (widget, ids::value, static_cast<double> (value));
 
-            writes.push_back ({ name, value });
+            // A value no host parameter carries goes into the channel itself.
+            const auto carried = ! slots.empty() && slots.front().hasParameter;
+            writes.push_back ({ carried ? name : juce::String(), value, carried || slots.empty() ? juce::String() : channel });
         }
     };
 
@@ -409,10 +512,31 @@ void VorristPluginProcessor::writeParameters (const std::vector<ParameterWrite>&
         if (! std::isfinite (write.value))
             continue;
 
+        if (write.parameterId.isEmpty())
+        {
+            writeWidgetChannel (write.channel, write.value);
+            continue;
+        }
+
         for (auto* wrapper : vorristParameters)
             if (wrapper->parameterId == write.parameterId)
                 wrapper->setWidgetValue (write.value);
     }
+}
+
+void VorristPluginProcessor::writeAppliedValues (AppliedValues& applied)
+{
+    // The trees first, so that the widgets show the values when the host
+    // hears of them; then the channels: the host parameters' writes, which
+    // wait for the next block while a block runs, and the others in order
+    // with the editor's writes.
+    writeWidgetTrees (std::move (applied.trees));
+    writeParameters (applied.parameters);
+
+    for (const auto& [channel, text] : applied.texts)
+        writeWidgetStringChannel (channel, text, false);
+
+    applyTextChoices (applied.choices, true);
 }
 
 void VorristPluginProcessor::applyTextChoices (const std::vector<TextChoice>& choices, bool writeChannels)

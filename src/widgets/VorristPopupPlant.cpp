@@ -30,6 +30,6 @@ void hide (WidgetHost* editor, juce::ValueTree widgetTree)
         return;
     }
 
-    editor->changeWidgetTree ([widgetTree]() mutable { WidgetData::setNumProp (widgetTree, VorristIdentifierIds::visible, 0.0f); });
+    editor->writeWidgetProperty (widgetTree, VorristIdentifierIds::visible, 0.0);
 }
 } // namespace VorristPopupPlant

@@ -234,7 +234,7 @@ void WidgetBase::writeTreeProperty (juce::ValueTree tree, const juce::Identifier
 {
     if (owner != nullptr)
     {
-        owner->changeWidgetTree ([tree, identifier, newValue]() mutable { W::setProperty (tree, identifier, newValue); });
+        owner->writeWidgetProperty (std::move (tree), identifier, newValue);
     }
     else
     {

@@ -106,8 +106,10 @@ public:
             component.getProperties().set (property, image.getFullPathName());
     }
 
-    // Writes one property of the widget's tree under the editor's tree lock
-    // (without an editor, unguarded). Listeners hear of it at once.
+    // Writes one property of the widget's tree under the editor's tree lock,
+    // whose holds only copy: listeners hear of it once the lock is released,
+    // later while the orchestra holds it (without an editor, unguarded, and
+    // listeners hear of it at once).
     void writeTreeProperty (juce::ValueTree tree, const juce::Identifier& identifier, const juce::var& newValue);
 
     // A number property as the widgets keep it: read as a float (element 0
