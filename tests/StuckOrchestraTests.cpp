@@ -121,6 +121,41 @@ bool waitFor (const std::function<bool()>& condition, double seconds = 10.0)
 
     return true;
 }
+// Lets the never-ending loop go once the checks are done, or after 30 s, so
+// that a message thread that waits for the lock after all fails the test
+// rather than hangs it.
+class LoopRelease
+{
+public:
+    explicit LoopRelease (VorristPluginProcessor& p)
+        : processor (p),
+          watchdog ([this]
+                    {
+                        const auto end = Clock::now() + std::chrono::seconds (30);
+
+                        while (! done && Clock::now() < end)
+                            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+                        setChannel (processor, "free", 1.0);
+                    })
+    {
+    }
+
+    ~LoopRelease() { now(); }
+
+    void now()
+    {
+        done = true;
+
+        if (watchdog.joinable())
+            watchdog.join();
+    }
+
+private:
+    VorristPluginProcessor& processor;
+    std::atomic<bool> done { false };
+    std::thread watchdog;
+};
 } // namespace
 
 TEST (StuckOrchestra, TheMessageThreadAndTheEditorGoOnWhileAControlPeriodNeverEnds)
@@ -147,18 +182,7 @@ TEST (StuckOrchestra, TheMessageThreadAndTheEditorGoOnWhileAControlPeriodNeverEn
     ASSERT_TRUE (waitFor ([&] { return audio.isInsideBlock() && ! processor->getCallbackLock().tryEnter(); }));
     const auto blocksBefore = audio.started.load();
 
-    // Should the message thread wait for the lock after all, the test fails
-    // rather than hangs: the loop is let go after a while.
-    std::atomic<bool> checksDone { false };
-    std::thread watchdog ([&]
-                          {
-                              const auto end = Clock::now() + std::chrono::seconds (30);
-
-                              while (! checksDone && Clock::now() < end)
-                                  std::this_thread::sleep_for (std::chrono::milliseconds (10));
-
-                              setChannel (*processor, "free", 1.0);
-                          });
+    LoopRelease release (*processor);
 
     // What the message thread does while the orchestra runs: none of it
     // waits for the lock.
@@ -200,8 +224,7 @@ TEST (StuckOrchestra, TheMessageThreadAndTheEditorGoOnWhileAControlPeriodNeverEn
     EXPECT_EQ (audio.started.load(), blocksBefore);
     EXPECT_FALSE (processor->getCallbackLock().tryEnter());
 
-    checksDone = true;
-    watchdog.join();
+    release.now();
 
     // Once the loop ends the writes reach the orchestra and its trees, in
     // order, and the editor opened meanwhile builds its widgets.
@@ -235,16 +258,7 @@ TEST (StuckOrchestra, StateSavesRestoresAndPresetsReturnWhileAControlPeriodNever
     setChannel (*processor, "go", 1.0);
     ASSERT_TRUE (waitFor ([&] { return audio.isInsideBlock() && ! processor->getCallbackLock().tryEnter(); }));
 
-    std::atomic<bool> checksDone { false };
-    std::thread watchdog ([&]
-                          {
-                              const auto end = Clock::now() + std::chrono::seconds (30);
-
-                              while (! checksDone && Clock::now() < end)
-                                  std::this_thread::sleep_for (std::chrono::milliseconds (10));
-
-                              setChannel (*processor, "free", 1.0);
-                          });
+    LoopRelease release (*processor);
 
     constexpr double bound = 2.0;
     juce::MemoryBlock state;
@@ -270,8 +284,7 @@ TEST (StuckOrchestra, StateSavesRestoresAndPresetsReturnWhileAControlPeriodNever
     EXPECT_LT (secondsTaken ([&] { processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize())); }), bound);
 
     EXPECT_TRUE (audio.isInsideBlock());
-    checksDone = true;
-    watchdog.join();
+    release.now();
 
     // Once the loop ends the restored values reach the orchestra and the
     // widget trees.
