@@ -411,18 +411,29 @@ void expectValues (VorristPluginProcessor& processor, const std::vector<Kind>& k
         }
     }
 }
+
+// A document of every widget kind, with its sound file, in a scratch folder.
+struct EveryKindDocument
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    const std::vector<Kind> kinds = makeKinds (folder.write ("sound.wav", "RIFF"));
+
+    juce::File write (const juce::String& mode, bool gestures = true)
+    {
+        return folder.write ("Values.csd", makeDocument (kinds, mode, gestures));
+    }
+};
 } // namespace
 
 TEST (ControlValuePath, EverySourceReachesTheOrchestraTheHostAndTheNextState)
 {
-    ScratchFolder folder;
-    LogCapture quiet;
-    const auto sound = folder.write ("sound.wav", "RIFF");
-    const auto kinds = makeKinds (sound);
+    EveryKindDocument values;
+    const auto& kinds = values.kinds;
 
     for (const auto* mode : { "polling", "queue" })
     {
-        const auto document = folder.write ("Values.csd", makeDocument (kinds, mode));
+        const auto document = values.write (mode);
 
         for (const auto beforePrepare : { true, false })
         {
@@ -441,7 +452,7 @@ TEST (ControlValuePath, EverySourceReachesTheOrchestraTheHostAndTheNextState)
                 if (! beforePrepare)
                     prepare (*instance);
 
-                apply (source, *instance, kinds, folder);
+                apply (source, *instance, kinds, values.folder);
 
                 // The state a host saves right away, before it plays (or
                 // before the next block).
@@ -793,14 +804,12 @@ void writeFromOrchestra (Writer writer, VorristPluginProcessor& processor, const
 
 TEST (ControlValuePath, AHostValueSurvivesTheEditorOpeningSoonAfter)
 {
-    ScratchFolder folder;
-    LogCapture quiet;
-    const auto sound = folder.write ("sound.wav", "RIFF");
-    const auto kinds = makeKinds (sound);
+    EveryKindDocument values;
+    const auto& kinds = values.kinds;
 
     for (const auto* mode : { "polling", "queue" })
     {
-        const auto document = folder.write ("Values.csd", makeDocument (kinds, mode));
+        const auto document = values.write (mode);
 
         for (const auto delay : { 0, 20, 100 })
         {
@@ -808,7 +817,7 @@ TEST (ControlValuePath, AHostValueSurvivesTheEditorOpeningSoonAfter)
             SCOPED_TRACE (row);
             auto instance = makeInstance (document);
             prepare (*instance);
-            apply (Source::host, *instance, kinds, folder);
+            apply (Source::host, *instance, kinds, values.folder);
             advance (*instance, delay);
             openAndCloseEditor (*instance);
             settle (*instance);
@@ -820,14 +829,12 @@ TEST (ControlValuePath, AHostValueSurvivesTheEditorOpeningSoonAfter)
 
 TEST (ControlValuePath, OrchestraWritesSurviveTheEditorOpeningAndReachHostAndState)
 {
-    ScratchFolder folder;
-    LogCapture quiet;
-    const auto sound = folder.write ("sound.wav", "RIFF");
-    const auto kinds = makeKinds (sound);
+    EveryKindDocument values;
+    const auto& kinds = values.kinds;
 
     for (const auto* mode : { "polling", "queue" })
     {
-        const auto document = folder.write ("Values.csd", makeDocument (kinds, mode));
+        const auto document = values.write (mode);
 
         for (const auto writer : { Writer::chnset, Writer::vorristSetValue })
         {
@@ -836,7 +843,7 @@ TEST (ControlValuePath, OrchestraWritesSurviveTheEditorOpeningAndReachHostAndSta
             SCOPED_TRACE (row);
             auto instance = makeInstance (document);
             prepare (*instance);
-            writeFromOrchestra (writer, *instance, kinds, folder);
+            writeFromOrchestra (writer, *instance, kinds, values.folder);
             settle (*instance);
             advance (*instance, 100);
             openAndCloseEditor (*instance);
@@ -892,10 +899,8 @@ bool isOneGesture (const HostTest::HostRecorder& recorder)
 
 TEST (ControlValuePath, TheHostHearsGesturesForItsUsersAndTheOrchestraOnly)
 {
-    ScratchFolder folder;
-    LogCapture quiet;
-    const auto sound = folder.write ("sound.wav", "RIFF");
-    const auto kinds = makeKinds (sound);
+    EveryKindDocument values;
+    const auto& kinds = values.kinds;
 
     // The parameters the host hears of: one of each kind that has one.
     const std::vector<std::pair<const char*, const char*>> heardOf = {
@@ -907,7 +912,7 @@ TEST (ControlValuePath, TheHostHearsGesturesForItsUsersAndTheOrchestraOnly)
     {
         for (const auto gestures : { true, false })
         {
-            const auto document = folder.write ("Values.csd", makeDocument (kinds, mode, gestures));
+            const auto document = values.write (mode, gestures);
 
             for (const auto editorOpen : { false, true })
             {
@@ -941,7 +946,7 @@ TEST (ControlValuePath, TheHostHearsGesturesForItsUsersAndTheOrchestraOnly)
 
                     if (actionName == "host")
                     {
-                        apply (Source::host, *instance, kinds, folder);
+                        apply (Source::host, *instance, kinds, values.folder);
                     }
                     else if (actionName == "user")
                     {
@@ -966,7 +971,7 @@ TEST (ControlValuePath, TheHostHearsGesturesForItsUsersAndTheOrchestraOnly)
                     else
                     {
                         writeFromOrchestra (juce::String (mode) == "queue" ? Writer::vorristSetValue : Writer::chnset, *instance,
-                                            kinds, folder);
+                                            kinds, values.folder);
                     }
 
                     settle (*instance);
