@@ -228,6 +228,13 @@ struct ClosesMenus
     ClosesMenus()
     {
         TestSupport::ignoreXErrors();
+
+        // The X pointer, where a test that clicked through the server left
+        // it, highlights the menu item it lies on: it goes to the screen's
+        // far corner, away from any menu a test opens.
+        const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (false);
+        juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (1, 1));
+
         focusHolder.setSize (8, 8);
         focusHolder.setWantsKeyboardFocus (true);
         focusHolder.addToDesktop (0);
