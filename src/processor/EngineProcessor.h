@@ -6,6 +6,7 @@
 
 #include "CsoundMessageStore.h"
 #include "Encrypt.h"
+#include "EngineWriteRing.h"
 #include "FolderListings.h"
 #include "LockTurns.h"
 #include "MidiMessageQueue.h"
@@ -117,10 +118,13 @@ public:
     void sendHostDataToCsound();
 
     // The one route by which the editor and its widgets write channels
-    // straight into the engine, on the message thread. They write under the
-    // callback lock, so an engine that another thread replaces is never
-    // written while it goes (runUnderLock: the message thread never waits
-    // long for it; a write that finds it busy is made later, in order).
+    // straight into the engine, on the message thread. While blocks run on
+    // another thread, a write waits in a ring that thread drains at its next
+    // block's start, so the audio thread never waits for the writer.
+    // Otherwise they write under the callback lock, so an engine that
+    // another thread replaces is never written while it goes (runUnderLock:
+    // the message thread never waits long for it; a write that finds it
+    // busy is made later). Either way the engine sees the writes in order.
     // Nothing is written with an empty name, without an engine or, unless
     // compiledOnly is false, while the document is not compiled. True when
     // written, or left for later while the document is compiled. Inside the
@@ -387,6 +391,10 @@ protected:
     // Writes a text into a string channel of the engine.
     static void setStringChannel (Csound& engine, const char* name, const juce::String& text);
 
+    // Copies `bytes` of values into the points of an engine's table of as
+    // many points, and its guard point; false when it has another size.
+    static bool writeTableContents (Csound& engine, int tableNumber, const void* contents, size_t bytes) noexcept;
+
     // What VorristPluginProcessor::prepareToPlay adds to the base: with a
     // tree, a recompile also initialises the new engine's channels before
     // it is swapped in. True when the engine was rebuilt.
@@ -477,6 +485,25 @@ protected:
     std::atomic<juce::uint32> lastBlockEnd { 0 };
     std::atomic<juce::Thread::ThreadID> lastBlockThread { nullptr };
 
+public:
+    // How long after the latest block of another thread the audio counts as
+    // stopped: the message thread then reads and writes the engine itself,
+    // under a try of the lock.
+    static constexpr juce::uint32 audioQuietMs = 250;
+
+protected:
+
+    // Whether blocks run on a thread other than the caller's and ran within
+    // audioQuietMs: what the caller writes then waits for that thread's
+    // next block, and what it reads was published by it.
+    bool blocksRunElsewhere() const noexcept;
+
+    // Makes the editor's writes still waiting for a block on the running
+    // engine, in order; the caller holds the callback lock. A reader of the
+    // engine on the message thread calls it first, so that it reads the
+    // editor's own writes. False when another thread was making them.
+    bool drainEngineWrites() noexcept;
+
     // Gives a channel plan the values the host parameters hold where they
     // are ahead of the widget trees; the base has none. Called at the end of
     // planning, on the thread that plans, without the callback lock.
@@ -497,6 +524,16 @@ private:
     juce::String csoundOutput;
     juce::NamedValueSet signalDisplayUpdates;
     std::unique_ptr<juce::FileLogger> fileLogger;
+
+    // The editor's writes into the engine while blocks run on another
+    // thread: that thread makes them at its next block's start.
+    EngineWriteRing engineWrites;
+
+    // Adds a write to engineWrites when blocks run elsewhere and no write
+    // waits in deferredWrites (which would have to go first); false when
+    // the caller writes another way.
+    bool queueEngineWrite (EngineWriteRing::Kind kind, bool compiledOnly, const juce::String& name, double value,
+                           const void* payload = nullptr, size_t payloadSize = 0);
 
     // The message thread's writes that found the callback lock busy, and
     // how many of them were dropped since the log last said so.

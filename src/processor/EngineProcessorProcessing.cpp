@@ -362,6 +362,9 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
     auto& engine = *runningEngine;
     const auto midiInputOpen = engine.midiInputOpen;
 
+    // The editor's writes since the last block, before its control periods.
+    drainEngineWrites();
+
     if (getTotalNumInputChannels() == 0)
         buffer.clear();
 

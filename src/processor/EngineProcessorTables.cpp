@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -76,6 +77,8 @@ std::optional<std::vector<MYFLT>> EngineProcessor::copyFunctionTable (int tableN
             if (! lock || engine == nullptr)
                 return std::nullopt;
 
+            // The editor's own writes, still waiting for a block, are read too.
+            drainEngineWrites();
             length = engine->TableLength (tableNumber);
         }
 
@@ -274,28 +277,37 @@ std::optional<std::vector<MYFLT>> EngineProcessor::previewFunctionTable (const s
     return contents;
 }
 
+bool EngineProcessor::writeTableContents (Csound& engine, int tableNumber, const void* contents, size_t bytes) noexcept
+{
+    const auto count = bytes / sizeof (MYFLT);
+    MYFLT* table = nullptr;
+
+    if (count == 0 || csoundGetTable (engine.GetCsound(), &table, tableNumber) != static_cast<int> (count)
+        || table == nullptr)
+        return false;
+
+    // The points and the guard point, which repeats the first.
+    std::memcpy (table, contents, count * sizeof (MYFLT));
+    table[count] = table[0];
+    return true;
+}
+
 bool EngineProcessor::writeFunctionTable (int tableNumber, const std::vector<MYFLT>& contents)
 {
     if (contents.empty())
         return false;
 
+    if (queueEngineWrite (EngineWriteRing::Kind::table, true, "table", tableNumber, contents.data(),
+                          contents.size() * sizeof (MYFLT)))
+        return isDocumentCompiled();
+
     return runUnderLock ([this, tableNumber, contents]
                          {
                              auto* const engine = getCompiledCsound();
 
-                             if (engine == nullptr)
-                                 return false;
-
-                             MYFLT* table = nullptr;
-
-                             if (csoundGetTable (engine->GetCsound(), &table, tableNumber) != static_cast<int> (contents.size())
-                                 || table == nullptr)
-                                 return false;
-
-                             // The points and the guard point, which repeats the first.
-                             std::copy (contents.begin(), contents.end(), table);
-                             table[contents.size()] = contents.front();
-                             return true;
+                             return engine != nullptr
+                                    && writeTableContents (*engine, tableNumber, contents.data(),
+                                                           contents.size() * sizeof (MYFLT));
                          },
                          isDocumentCompiled());
 }
@@ -308,6 +320,11 @@ int EngineProcessor::getMaxStatementFields() noexcept
 
 bool EngineProcessor::sendScoreLine (const juce::String& line)
 {
+    const auto* const bytes = line.toRawUTF8();
+
+    if (queueEngineWrite (EngineWriteRing::Kind::scoreLine, false, "score", 0.0, bytes, std::strlen (bytes)))
+        return hasEngine();
+
     return runUnderLock ([this, line]
                          {
                              auto* const engine = getRunningCsound();

@@ -1,8 +1,10 @@
-// The editor's and the widgets' writes into the engine: made under the
-// callback lock when it is free, otherwise queued and made later in order.
+// The editor's and the widgets' writes into the engine: while blocks run on
+// another thread, handed to it through a ring it drains; otherwise made under
+// the callback lock when it is free, or queued and made later, in order.
 
 #include "CsoundEngineSlot.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -40,7 +42,10 @@ bool EngineProcessor::runUnderLock (std::function<bool()> write, bool expected)
     {
         const juce::ScopedLock held (getCallbackLock());
         getCallbackLock().exit(); // the try's own hold: the scoped one lets go
-        return write();
+
+        // Writes waiting in the ring go first.
+        if (drainEngineWrites())
+            return write();
     }
 
     const juce::ScopedLock queue (deferredWritesLock);
@@ -63,7 +68,8 @@ void EngineProcessor::applyDeferredWrites()
         const juce::ScopedLock queue (deferredWritesLock);
         dropped = std::exchange (droppedDeferredWrites, 0);
 
-        if (deferredWrites.empty() && dropped == 0)
+        // The ring is the audio thread's to drain while it runs.
+        if (deferredWrites.empty() && dropped == 0 && (engineWrites.isEmpty() || blocksRunElsewhere()))
             return;
     }
 
@@ -91,18 +97,23 @@ void EngineProcessor::applyDeferredWrites()
             }
         }
 
-        if (batch.empty())
-            return;
-
         size_t made = 0;
+        auto drained = false;
 
         {
             const LockTurns::Hold hold (turns);
 
-            if (hold)
+            if (hold && drainEngineWrites())
+            {
+                drained = true;
+
                 for (; made < batch.size() && ! (made > 0 && hold.sliceUsed()); ++made)
                     batch[made]();
+            }
         }
+
+        if (batch.empty())
+            return;
 
         if (made < batch.size())
         {
@@ -113,15 +124,73 @@ void EngineProcessor::applyDeferredWrites()
                 deferredWrites.push_front (std::move (batch[i]));
         }
 
-        if (made == 0)
+        if (made == 0 || ! drained)
             return;
     }
+}
+
+bool EngineProcessor::blocksRunElsewhere() const noexcept
+{
+    const auto end = lastBlockEnd.load (std::memory_order_relaxed);
+    return end != 0 && juce::Time::getMillisecondCounter() - end < audioQuietMs
+           && lastBlockThread.load (std::memory_order_relaxed) != juce::Thread::getCurrentThreadId();
+}
+
+bool EngineProcessor::queueEngineWrite (EngineWriteRing::Kind kind, bool compiledOnly, const juce::String& name,
+                                        double value, const void* payload, size_t payloadSize)
+{
+    if (! blocksRunElsewhere())
+        return false;
+
+    {
+        const juce::ScopedLock queue (deferredWritesLock);
+
+        if (! deferredWrites.empty())
+            return false;
+    }
+
+    return engineWrites.push (kind, compiledOnly, name, value, payload, payloadSize);
+}
+
+bool EngineProcessor::drainEngineWrites() noexcept
+{
+    auto& running = *runningEngine;
+
+    return engineWrites.drain ([&running] (const EngineWriteRing::Write& write)
+    {
+        auto* const csound = running.csound.get();
+
+        if (csound == nullptr || (write.compiledOnly && running.csCompileResult.load (std::memory_order_relaxed) != 0))
+            return;
+
+        switch (write.kind)
+        {
+            case EngineWriteRing::Kind::controlChannel:
+                csound->SetControlChannel (write.name, write.value);
+                break;
+
+            case EngineWriteRing::Kind::stringChannel:
+                csoundSetStringChannel (csound->GetCsound(), write.name, const_cast<char*> (write.payload));
+                break;
+
+            case EngineWriteRing::Kind::scoreLine:
+                csound->InputMessage (write.payload);
+                break;
+
+            case EngineWriteRing::Kind::table:
+                writeTableContents (*csound, static_cast<int> (write.value), write.payload, write.payloadSize);
+                break;
+        }
+    });
 }
 
 bool EngineProcessor::writeWidgetChannel (const juce::String& name, double value, bool compiledOnly)
 {
     if (name.isEmpty())
         return false;
+
+    if (queueEngineWrite (EngineWriteRing::Kind::controlChannel, compiledOnly, name, value))
+        return ! compiledOnly || compileSucceeded();
 
     return runUnderLock ([this, name, value, compiledOnly]
                          {
@@ -140,6 +209,11 @@ bool EngineProcessor::writeWidgetStringChannel (const juce::String& name, const 
 {
     if (name.isEmpty())
         return false;
+
+    const auto* const bytes = text.toRawUTF8();
+
+    if (queueEngineWrite (EngineWriteRing::Kind::stringChannel, compiledOnly, name, 0.0, bytes, std::strlen (bytes)))
+        return ! compiledOnly || compileSucceeded();
 
     return runUnderLock ([this, name, text, compiledOnly]
                          {

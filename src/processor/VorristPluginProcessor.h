@@ -93,10 +93,6 @@ public:
     // the lock.
     void getChannelDataFromCsound() override;
 
-    // How long after the latest block of another thread the audio counts as
-    // stopped: the sync then reads the engine itself, under a try of the
-    // lock.
-    static constexpr juce::uint32 audioQuietMs = 250;
     juce::ValueTree getWidgetTreeForEngine() override;
 
     // Every tick applies the values host parameters left pending; every 51st

@@ -345,6 +345,7 @@ std::vector<std::pair<juce::String, juce::var>> VorristPluginProcessor::getParam
     if (csound == nullptr)
         return values;
 
+    drainEngineWrites();
     writePendingParameterChannels();
 
     for (const auto* wrapper : vorristParameters)

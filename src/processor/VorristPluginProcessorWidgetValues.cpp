@@ -171,6 +171,10 @@ bool VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vecto
         if (csound == nullptr)
             break;
 
+        // The editor's writes still waiting for a block are saved too.
+        if (next == 0)
+            drainEngineWrites();
+
         for (size_t read = 0; next < requests.size() && ! (read > 0 && lock.sliceUsed()); ++next, ++read)
         {
             const auto* name = requests[next].channel.toRawUTF8();
