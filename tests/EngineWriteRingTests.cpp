@@ -136,7 +136,8 @@ TEST (EngineWriteRing, ARecordTooLargeOrAFullRingIsRefusedAndRoomComesBackWhenDr
 // The audio thread holds the callback lock the whole time while it runs its
 // blocks: a write that took the lock, or waited for it, could reach the
 // orchestra only after the last block. Every write reaches it during them,
-// in order: the step never goes back and the word always names the step.
+// in order: the step never goes back, and the word, written after it, names
+// the step or the one before (a block may start between the two writes).
 TEST (EditorWrites, WhileAnotherThreadRunsBlocksTheyReachTheEngineInOrderWithoutTheLock)
 {
     const EditorTest::LoadedDocument loaded ("form size(100, 100)",
@@ -145,9 +146,11 @@ TEST (EditorWrites, WhileAnotherThreadRunsBlocksTheyReachTheEngineInOrderWithout
                                              "  kLast init -1\n"
                                              "  kStep chnget \"step\"\n"
                                              "  SWord chnget \"word\"\n"
-                                             "  SExpected sprintfk \"w%d\", kStep\n"
-                                             "  kDiffers strcmpk SWord, SExpected\n"
-                                             "  if kStep < kLast || (kStep >= 0 && kDiffers != 0) then\n"
+                                             "  SNow sprintfk \"w%d\", kStep\n"
+                                             "  SBefore sprintfk \"w%d\", kStep - 1\n"
+                                             "  kNow strcmpk SWord, SNow\n"
+                                             "  kBefore strcmpk SWord, SBefore\n"
+                                             "  if kStep < kLast || (kStep >= 1 && kNow != 0 && kBefore != 0) then\n"
                                              "    chnset chnget:k(\"wrong\") + 1, \"wrong\"\n"
                                              "  endif\n"
                                              "  kLast = kStep\n"
