@@ -14,8 +14,9 @@
 // host saving and restoring the plug-in's state, while audio runs; then the
 // state calls, the sync with the editor open and the opening again with a
 // busy loop on every core; the editor opening on 50 event sequencers of
-// 64 × 64 cells. Then the time a 44,100-point GEN -2
-// table takes to open in the editor, and to answer a click on a handle.
+// 64 × 64 cells; the editor's channel writes with every core busy. Then the
+// time a 44,100-point GEN -2 table takes to open in the editor, and to
+// answer a click on a handle.
 //
 // Usage: vorrist_editor_latency_benchmark [seconds per case, default 10]
 //                                         [text the case's name must contain]
@@ -253,6 +254,32 @@ private:
     std::vector<std::thread> threads;
 };
 
+// The editor open and a user's drags: every millisecond the message thread
+// writes ten widget channels and a score line into the engine, as moving
+// controls and buttons do, while audio runs.
+void measureEditorWrites (const char* name, const juce::File& document, double seconds, int rate, int blockSize)
+{
+    Plugin plugin (document, rate, blockSize);
+    plugin.openEditor();
+    PacedAudioThread audio (*plugin.processor, rate, blockSize);
+    runMessages (300.0);
+
+    const auto start = Clock::now();
+    int writes = 0;
+
+    while (millisecondsSince (start) < 1000.0 * seconds)
+    {
+        for (int i = 0; i < 10; ++i, ++writes)
+            plugin.processor->writeWidgetChannel ("knob" + juce::String (writes % 2000), (writes % 100) / 100.0);
+
+        plugin.processor->sendScoreLine ("i 2 0 0");
+        runMessages (1.0);
+    }
+
+    printTimes (name, audio.stop(), rate, blockSize);
+    std::printf ("%-58s %d channel writes\n", "", writes);
+}
+
 // The host saving the plug-in's state, or restoring a saved one (every
 // slider at another value each time), `count` times a little apart while
 // audio runs; prints the blocks and the longest call.
@@ -328,6 +355,7 @@ constexpr const char* busySavesCase = "state saves at 2,000 widgets, every core 
 constexpr const char* busyRestoresCase = "state restores at 2,000 widgets, every core busy";
 constexpr const char* busyOpenCase = "2,000 widgets in polling mode, editor open, every core busy";
 constexpr const char* busyOpeningCase = "editor opening on 2,000 widgets, every core busy";
+constexpr const char* dragCase = "editor writes to 2,000 channels, every core busy";
 
 void measureLargePointTable (const juce::File& folder)
 {
@@ -458,6 +486,16 @@ int main (int argc, char** argv)
     {
         const BusyCores busy;
         measureOpening (busyOpeningCase, widgets, 4, 48000, 128);
+    }
+
+    if (runs (dragCase))
+    {
+        const BusyCores busy;
+        measureEditorWrites (dragCase,
+                             writeDocument (folder, manyWidgets (2000),
+                                            "instr 1\n  chnset oscili:k(0.5, 0.5) + 0.5, \"knob0\"\nendin\n"
+                                            "instr 2\nendin"),
+                             seconds, 48000, 128);
     }
 
     if (runs (pointTableCase))
