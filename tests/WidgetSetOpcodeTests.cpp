@@ -5,6 +5,11 @@
 #include "OpcodeSupport.h"
 #include "WidgetIdentifiers.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using OpcodeTest::BareEngine;
 using OpcodeTest::OrchestraRun;
 using OpcodeTest::occurrences;
@@ -316,4 +321,83 @@ TEST (VorristSet, CallsAtTheEnginesLimitKeepEveryValue)
     ASSERT_FALSE (records.empty());
     ASSERT_EQ (records.front().args.size(), values);
     EXPECT_EQ (static_cast<int> (records.front().args[values - 1]), values - 1);
+}
+
+// A take swaps the setters' slots for the ones taken last time and makes the
+// records after letting the queue's lock go: records keep their order, none
+// is taken twice or lost (except the oldest of a full queue, counted), and a
+// full queue's ring is read from its oldest record.
+TEST (WidgetUpdateQueue, TakesKeepEveryRecordInOrderAcrossTheSlotSwaps)
+{
+    constexpr auto bound = WidgetIdentifiers::maxRecords;
+
+    {
+        WidgetIdentifiers queue;
+        const auto fill = [&queue] (int from, int count)
+        {
+            for (int i = from; i < from + count; ++i)
+                queue.append ({ { "x", "c", false, i, false } });
+        };
+
+        fill (1, static_cast<int> (bound) + 10);
+        auto taken = queue.takeRecords();
+        ASSERT_EQ (taken.size(), bound);
+        EXPECT_EQ (static_cast<int> (taken.front().args), 11);
+        EXPECT_EQ (static_cast<int> (taken.back().args), static_cast<int> (bound) + 10);
+        EXPECT_EQ (queue.takeDroppedCount(), 10u);
+
+        // The next records go into the other slots; a waiting value is not
+        // one already taken.
+        fill (1, 5);
+        queue.setValue ("v", 1.0);
+        EXPECT_EQ (describe (queue), "c.x = 1; c.x = 2; c.x = 3; c.x = 4; c.x = 5; v.value = 1.0 (value)");
+        taken = queue.takeRecords();
+        ASSERT_EQ (taken.size(), 6u);
+        queue.setValue ("v", 2.0);
+        EXPECT_EQ (describe (queue), "v.value = 2.0 (value)");
+
+        fill (100, 3);
+        taken = queue.takeRecords();
+        ASSERT_EQ (taken.size(), 4u);
+        EXPECT_EQ (describe (taken[1]), "c.x = 100");
+    }
+
+    // A setter and a taker side by side.
+    WidgetIdentifiers queue;
+    constexpr int records = 200000;
+    std::atomic<bool> setting { true };
+    std::vector<int> received;
+    std::size_t dropped = 0;
+    auto takesWhileSetting = 0;
+
+    std::thread setter ([&]
+    {
+        for (int i = 0; i < records; ++i)
+            queue.append ({ { "x", "c", false, i, false } });
+
+        setting = false;
+    });
+
+    const auto take = [&]
+    {
+        dropped += queue.takeDroppedCount();
+
+        for (const auto& record : queue.takeRecords())
+            received.push_back (static_cast<int> (record.args));
+    };
+
+    while (setting)
+    {
+        take();
+        ++takesWhileSetting;
+    }
+
+    setter.join();
+    take();
+
+    EXPECT_GT (takesWhileSetting, 1);
+    EXPECT_EQ (received.size() + dropped, static_cast<std::size_t> (records));
+    EXPECT_TRUE (std::is_sorted (received.begin(), received.end()) && std::adjacent_find (received.begin(), received.end()) == received.end());
+    ASSERT_FALSE (received.empty());
+    EXPECT_EQ (received.back(), records - 1);
 }

@@ -1,6 +1,7 @@
 #include "WidgetIdentifiers.h"
 
 #include <cstring>
+#include <utility>
 
 //==============================================================================
 void WidgetIdentifiers::Slot::setNumber (double value) noexcept
@@ -211,16 +212,23 @@ IdentifierData WidgetIdentifiers::toRecord (const Slot& slot)
 
 std::deque<IdentifierData> WidgetIdentifiers::takeRecords()
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock taking (takeLock);
+    std::size_t takenFirst = 0, takenCount = 0;
+
+    {
+        // The next records go into the slots taken last time, whose storage
+        // has been in use already.
+        const juce::ScopedLock sl (lock);
+        std::swap (slots, takenSlots);
+        takenFirst = std::exchange (first, 0);
+        takenCount = std::exchange (count, 0);
+    }
+
     std::deque<IdentifierData> taken;
 
-    for (std::size_t i = 0; i < count; ++i)
-        taken.push_back (toRecord (slotAt (i)));
+    for (std::size_t i = 0; i < takenCount; ++i)
+        taken.push_back (toRecord (takenSlots[(takenFirst + i) % takenSlots.size()]));
 
-    // The next records go into the first slots again, whose storage is
-    // already the right size.
-    first = 0;
-    count = 0;
     return taken;
 }
 

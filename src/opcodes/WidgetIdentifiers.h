@@ -38,9 +38,8 @@ struct IdentifierData
 // The identifier-update queue. The processor owns one for its whole life and
 // publishes it to every engine as the Csound global `globalName`; an engine
 // without a processor gets one from the first setter that needs it. The
-// opcodes fill it under `lock`; the drain holds the processor's callback lock
-// and then `lock` while it takes the records out, and applies them once both
-// are released.
+// opcodes fill it under `lock`; the drain takes the records out (holding
+// `lock` only to swap the slots) and applies them.
 //
 // Nothing may make the queue grow without bound on the engine's thread: it
 // holds at most maxRecords records, and a record appended to a full queue
@@ -119,7 +118,9 @@ public:
     bool setValue (const char* widgetChannel, const char* text);
     bool setValue (const juce::String& widgetChannel, const juce::var& value);
 
-    // Takes every record out, oldest first.
+    // Takes every record out, oldest first. Under `lock` it only swaps the
+    // filled slots for the ones taken last time; the records are made from
+    // them after `lock` is let go, so a setter never waits for that.
     std::deque<IdentifierData> takeRecords();
 
     // The records waiting, oldest first, left in place.
@@ -145,4 +146,10 @@ private:
     std::vector<Slot> slots;
     std::size_t first = 0, count = 0;
     std::size_t dropped = 0;
+
+    // The slots the last take swapped out, read by the taker after it let
+    // `lock` go; the setters get them back with the next take, their storage
+    // kept. One taker at a time.
+    std::vector<Slot> takenSlots;
+    juce::CriticalSection takeLock;
 };

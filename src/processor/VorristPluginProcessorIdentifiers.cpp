@@ -156,12 +156,15 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
     std::deque<IdentifierData> fresh;
     std::size_t dropped = 0;
     auto reportToHost = false;
+    WidgetIdentifiers* queue = nullptr;
 
     // The message thread never waits for the lock: while it is busy the
     // records wait, in the queue or here.
     auto turns = LockTurns::tryOnly (getCallbackLock(), &lockRefusals);
 
     {
+        // Under the lock only the queue the running engine fills (one the
+        // processor owns) and the gesture switch are read.
         const LockTurns::Hold lock (turns);
 
         if (! lock)
@@ -180,14 +183,25 @@ void VorristPluginProcessor::getIdentifierDataFromCsound()
         if (global == nullptr || *global == nullptr)
             return;
 
-        // The records are taken whole, so nothing stops the queue from being
-        // emptied; they are applied once both locks are released.
-        auto& queue = **global;
-        const juce::ScopedLock queueLock (queue.lock);
-        dropped = queue.takeDroppedCount();
-
-        fresh = queue.takeRecords();
+        queue = *global;
         reportToHost = FileUtilities::truncateToInt (csound->GetControlChannel ("CSOUND_GESTURES")) == 1;
+
+        // A queue the engine made for itself lives no longer than the
+        // engine: it is emptied here.
+        if (queue != &identifierUpdates && queue != &retiredIdentifierUpdates)
+        {
+            dropped = queue->takeDroppedCount();
+            fresh = queue->takeRecords();
+            queue = nullptr;
+        }
+    }
+
+    // The records are taken whole, so nothing stops the queue from being
+    // emptied; they are made and applied once the locks are released.
+    if (queue != nullptr)
+    {
+        dropped = queue->takeDroppedCount();
+        fresh = queue->takeRecords();
     }
 
     records.insert (records.end(), std::make_move_iterator (fresh.begin()), std::make_move_iterator (fresh.end()));
