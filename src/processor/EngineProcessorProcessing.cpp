@@ -512,6 +512,8 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
         publishGuiState();
         guiUpdateRequested.store (true, std::memory_order_release);
     }
+
+    answerValueRequest();
 }
 
 template <typename Sample>

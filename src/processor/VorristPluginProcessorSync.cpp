@@ -306,11 +306,7 @@ void VorristPluginProcessor::getChannelDataFromCsound()
         // and the sync takes no lock. Without them (no audio yet, a host
         // that stopped it, blocks run on this very thread) this thread
         // publishes in its place, under the lock it only tries.
-        const auto sinceLastBlock = juce::Time::getMillisecondCounter() - lastBlockEnd.load (std::memory_order_relaxed);
-        const auto audioRuns = lastBlockEnd.load (std::memory_order_relaxed) != 0 && sinceLastBlock < audioQuietMs
-                               && lastBlockThread.load (std::memory_order_relaxed) != juce::Thread::getCurrentThreadId();
-
-        if (! audioRuns)
+        if (! blocksRunElsewhere())
         {
             auto count = -1;
 
