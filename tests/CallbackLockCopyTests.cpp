@@ -306,6 +306,9 @@ TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasVal
                                    "endin\n"
                                    "schedule 1, 0, -1";
 
+    // More than a copy's first room for it.
+    const char* const orchestraData = R"({"mood":"calm","tempo":120,"words":"a few of them"})";
+
     const auto save = [] (VorristPluginProcessor& p, const juce::File&) -> SavedValues
     {
         juce::MemoryBlock blob;
@@ -337,10 +340,10 @@ TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasVal
     };
 
     const Case cases[] {
-        { "save", save, true, false, false, R"({"mood":"calm"})" },
-        { "save with a long text", save, true, true, false, R"({"mood":"calm"})" },
-        { "save with a long text, the lock free between blocks", save, false, true, false, R"({"mood":"calm"})" },
-        { "save after the orchestra made widgets", save, true, false, true, R"({"mood":"calm"})" },
+        { "save", save, true, false, false, orchestraData },
+        { "save with a long text", save, true, true, false, orchestraData },
+        { "save with a long text, the lock free between blocks", save, false, true, false, orchestraData },
+        { "save after the orchestra made widgets", save, true, false, true, orchestraData },
         { "preset store", store, true, false, false, "(none)" },
         { "preset store with a long text", store, true, true, false, "(none)" },
         { "preset store with a long text, the lock free between blocks", store, false, true, false, "(none)" },
@@ -365,7 +368,7 @@ TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasVal
 
         const auto notes = c.longText ? longText : juce::String ("a few words");
         csoundSetStringChannel (engine->GetCsound(), "notes", const_cast<char*> (notes.toRawUTF8()));
-        processor->inspect().orchestraStateData() = R"({"mood":"calm"})";
+        processor->inspect().orchestraStateData() = orchestraData;
 
         if (c.orchestraMakesWidgets)
         {
@@ -399,4 +402,29 @@ TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasVal
 
         EXPECT_EQ (saved ("vorristJSONData"), c.stateData) << c.what;
     }
+}
+
+TEST (CallbackLockCopies, ARecallWhileBlocksRunReachesEveryWidget)
+{
+    ScratchFolder folder;
+    LogCapture log;
+    const auto presetFile = folder.write ("Big.presets", presetWith ("recalled words"));
+    auto processor = loadWidgets (folder, manyWidgets ("form size(1000, 820)"));
+    processor->setRateAndBufferSizeDetails (44100.0, 64);
+    processor->prepareToPlay (44100.0, 64);
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
+
+    {
+        BlockThread audio (*processor, false);
+        const auto blocksBefore = audio.blocks.load();
+        EXPECT_TRUE (processor->restorePluginPreset ("Big", presetFile.getFullPathName()).wasOk());
+        EXPECT_GT (audio.blocks.load(), blocksBefore);
+    }
+
+    processor->applyPendingParameterWrites();
+    const auto& tree = processor->getWidgetTree();
+    EXPECT_EQ (W::getStringProp (findWidget (tree, "notes"), ids::text), "recalled words");
+    EXPECT_FLOAT_EQ (W::getNumProp (findWidget (tree, "knob1999"), ids::value), 0.25f);
+    EXPECT_FLOAT_EQ (processor->findVorristParameter ("knob1000")->hostParameter->getCurrentValue(), 0.25f);
+    EXPECT_FALSE (log.text().contains ("could not")) << log.text();
 }
