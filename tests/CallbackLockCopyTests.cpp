@@ -382,7 +382,8 @@ TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasVal
         const auto blocksBefore = audio.blocks.load();
         const auto saved = c.collect (*processor, presets);
 
-        // The blocks ran beside the call: the values came from them.
+        // The blocks ran beside the call. Where they kept the lock throughout,
+        // the orchestra's values can only have come from their copy.
         EXPECT_GT (audio.blocks.load(), blocksBefore) << c.what;
         EXPECT_EQ (saved ("knob0"), "0.75") << c.what;
         EXPECT_EQ (saved ("knob1999"), "0.125") << c.what;
