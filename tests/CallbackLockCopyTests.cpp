@@ -374,7 +374,13 @@ TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasVal
         {
             const auto widgetCount = processor->getWidgetTree().getNumChildren();
             engine->SetControlChannel ("make", 1.0);
-            EngineTest::runSilentBlocks (*processor, 4, 64);
+
+            {
+                // As a host runs blocks: the orchestra's widget-making takes the lock again.
+                const juce::ScopedLock lock (processor->getCallbackLock());
+                EngineTest::runSilentBlocks (*processor, 4, 64);
+            }
+
             ASSERT_EQ (processor->getWidgetTree().getNumChildren(), widgetCount + 100) << log.text();
         }
 
