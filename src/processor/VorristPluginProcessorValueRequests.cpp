@@ -186,18 +186,18 @@ bool VorristPluginProcessor::readFromBlocks (const ChannelPlanner& plan, bool wa
 
 void VorristPluginProcessor::readUnderLock (const ChannelPlanner& plan, bool wantsStateData, EngineReading& reading)
 {
-    auto turns = getLockTurns();
-
-    // The state data in one hold, copied.
+    // The state data in one hold of its own, copied.
     if (wantsStateData)
     {
         const auto engineWaits = hasWaitingEngine();
+        auto turns = getLockTurns();
         const LockTurns::Hold lock (turns);
 
         if (lock)
             reading.stateData = getRunningCsound() != nullptr || engineWaits ? orchestraStateData : std::string();
     }
 
+    auto turns = getLockTurns();
     reading.widgets = copyWidgetListOrLast (turns);
     reading.reads = plan (reading.widgets);
 
