@@ -227,3 +227,211 @@ TEST (CallbackLockCopies, WidgetWritesAndQueuedHostValuesTellListenersOffTheLock
                                                                                    << witness.heard.joinIntoString (", ");
     }
 }
+
+namespace
+{
+// Blocks as a host runs them, on a thread of their own: under the callback
+// lock one at a time, a moment apart, or (heldThroughout) all under one
+// hold, so that no other thread can take the lock while they run.
+class BlockThread
+{
+public:
+    BlockThread (VorristPluginProcessor& p, bool heldThroughout)
+        : processor (p), thread ([this, heldThroughout] { run (heldThroughout); })
+    {
+        while (blocks.load() < 3)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    ~BlockThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    std::atomic<int> blocks { 0 };
+
+private:
+    void run (bool heldThroughout)
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        std::unique_ptr<juce::ScopedLock> throughout;
+
+        if (heldThroughout)
+            throughout = std::make_unique<juce::ScopedLock> (processor.getCallbackLock());
+
+        while (running)
+        {
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+            }
+
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    }
+
+    VorristPluginProcessor& processor;
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
+// What a save or a preset store gave for a channel, as text.
+using SavedValues = std::function<juce::String (const juce::String& channel)>;
+} // namespace
+
+TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasValuesWithoutTheLock)
+{
+    ScratchFolder folder;
+    const auto longText = juce::String::repeatedString ("long words ", 100);
+
+    // The orchestra makes 100 sliders once "make" is 1: more than the room
+    // a copy keeps beyond the widgets known.
+    const juce::String orchestra = "instr 1\n"
+                                   "  if chnget:k(\"make\") == 1 then\n"
+                                   "    event \"i\", 2, 0, 0\n"
+                                   "    chnset k(0), \"make\"\n"
+                                   "  endif\n"
+                                   "endin\n"
+                                   "instr 2\n"
+                                   "  iIndex = 0\n"
+                                   "  while iIndex < 100 do\n"
+                                   "    vorristCreate \"hslider\", sprintf(\"bounds(0, 0, 20, 20) channel(\\\"made%d\\\") "
+                                   "range(0, 1, 0.25)\", iIndex)\n"
+                                   "    iIndex += 1\n"
+                                   "  od\n"
+                                   "endin\n"
+                                   "schedule 1, 0, -1";
+
+    // More than a copy's first room for it.
+    const char* const orchestraData = R"({"mood":"calm","tempo":120,"words":"a few of them"})";
+
+    const auto save = [] (VorristPluginProcessor& p, const juce::File&) -> SavedValues
+    {
+        juce::MemoryBlock blob;
+        p.getStateInformation (blob);
+        std::shared_ptr<juce::XmlElement> state = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+
+        if (state == nullptr)
+            return [] (const juce::String&) { return juce::String ("(no state)"); };
+
+        return [state] (const juce::String& channel) { return state->getStringAttribute (channel, "(none)"); };
+    };
+
+    const auto store = [] (VorristPluginProcessor& p, const juce::File& presets) -> SavedValues
+    {
+        EXPECT_TRUE (p.addPluginPreset ("Now", presets.getFullPathName(), false).wasOk());
+        const auto stored = juce::JSON::parse (presets)["Now"];
+        return [stored] (const juce::String& channel)
+        { return stored.hasProperty (channel) ? stored[juce::Identifier (channel)].toString() : juce::String ("(none)"); };
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<SavedValues (VorristPluginProcessor&, const juce::File&)> collect;
+        bool lockHeldThroughout;
+        bool longText;
+        bool orchestraMakesWidgets;
+        const char* stateData; // what it holds of the orchestra's JSON data
+    };
+
+    const Case cases[] {
+        { "save", save, true, false, false, orchestraData },
+        { "save with a long text", save, true, true, false, orchestraData },
+        { "save with a long text, the lock free between blocks", save, false, true, false, orchestraData },
+        { "save after the orchestra made widgets", save, true, false, true, orchestraData },
+        { "preset store", store, true, false, false, "(none)" },
+        { "preset store with a long text", store, true, true, false, "(none)" },
+        { "preset store with a long text, the lock free between blocks", store, false, true, false, "(none)" },
+        { "preset store after the orchestra made widgets", store, true, false, true, "(none)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        auto processor = loadWidgets (folder, manyWidgets ("form size(1000, 820)"), orchestra);
+        processor->setRateAndBufferSizeDetails (44100.0, 64);
+        processor->prepareToPlay (44100.0, 64);
+        ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
+        const auto presets = folder.folder.getChildFile (juce::String ("Stored") + juce::String (&c - cases) + ".presets");
+
+        // The orchestra's values differ from those its controls hold (the
+        // host parameters at 0.5, the text editor's text empty).
+        auto* const engine = processor->inspect().engine();
+
+        for (int i = 0; i < sliderCount; ++i)
+            engine->SetControlChannel (("knob" + juce::String (i)).toRawUTF8(), i % 2 == 0 ? 0.75 : 0.125);
+
+        const auto notes = c.longText ? longText : juce::String ("a few words");
+        csoundSetStringChannel (engine->GetCsound(), "notes", const_cast<char*> (notes.toRawUTF8()));
+        processor->inspect().orchestraStateData() = orchestraData;
+
+        if (c.orchestraMakesWidgets)
+        {
+            const auto widgetCount = processor->getWidgetTree().getNumChildren();
+            engine->SetControlChannel ("make", 1.0);
+
+            {
+                // As a host runs blocks: the orchestra's widget-making takes the lock again.
+                const juce::ScopedLock lock (processor->getCallbackLock());
+                EngineTest::runSilentBlocks (*processor, 4, 64);
+            }
+
+            ASSERT_EQ (processor->getWidgetTree().getNumChildren(), widgetCount + 100) << log.text();
+        }
+
+        BlockThread audio (*processor, c.lockHeldThroughout);
+        const auto blocksBefore = audio.blocks.load();
+        const auto saved = c.collect (*processor, presets);
+
+        // The blocks ran beside the call. Where they kept the lock throughout,
+        // the orchestra's values can only have come from their copy.
+        EXPECT_GT (audio.blocks.load(), blocksBefore) << c.what;
+        EXPECT_EQ (saved ("knob0"), "0.75") << c.what;
+        EXPECT_EQ (saved ("knob1999"), "0.125") << c.what;
+
+        // A text too long for the copy is read whole under a try of the lock;
+        // while the blocks keep the lock it is the control's, and the log says
+        // so. Nothing else needs the lock.
+        const auto longTextRead = ! (c.longText && c.lockHeldThroughout);
+        EXPECT_EQ (saved ("notes"), longTextRead ? notes : juce::String()) << c.what;
+        EXPECT_EQ (log.text().contains ("could not be read"), ! longTextRead) << c.what << ": " << log.text();
+
+        if (c.orchestraMakesWidgets)
+        {
+            for (const auto* made : { "made0", "made99" })
+                EXPECT_EQ (saved (made), "0.25") << c.what << ": " << made;
+        }
+
+        EXPECT_EQ (saved ("vorristJSONData"), c.stateData) << c.what;
+    }
+}
+
+TEST (CallbackLockCopies, ARecallWhileBlocksRunReachesEveryWidget)
+{
+    ScratchFolder folder;
+    LogCapture log;
+    const auto presetFile = folder.write ("Big.presets", presetWith ("recalled words"));
+    auto processor = loadWidgets (folder, manyWidgets ("form size(1000, 820)"));
+    processor->setRateAndBufferSizeDetails (44100.0, 64);
+    processor->prepareToPlay (44100.0, 64);
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
+
+    {
+        BlockThread audio (*processor, false);
+        const auto blocksBefore = audio.blocks.load();
+        EXPECT_TRUE (processor->restorePluginPreset ("Big", presetFile.getFullPathName()).wasOk());
+        EXPECT_GT (audio.blocks.load(), blocksBefore);
+    }
+
+    processor->applyPendingParameterWrites();
+    const auto& tree = processor->getWidgetTree();
+    EXPECT_EQ (W::getStringProp (findWidget (tree, "notes"), ids::text), "recalled words");
+    EXPECT_FLOAT_EQ (W::getNumProp (findWidget (tree, "knob1999"), ids::value), 0.25f);
+    EXPECT_FLOAT_EQ (processor->findVorristParameter ("knob1000")->hostParameter->getCurrentValue(), 0.25f);
+    EXPECT_FALSE (log.text().contains ("could not")) << log.text();
+}

@@ -480,6 +480,12 @@ protected:
     // The base publishes nothing.
     virtual void publishGuiState() noexcept {}
 
+    // At the end of every block, after publishGuiState: answers the one-off
+    // copy a save or a preset store asked for, if any, on the audio thread
+    // under the callback lock, without waiting or allocating. The base has
+    // none to answer.
+    virtual void answerValueRequest() noexcept {}
+
     // When the latest block ended (the framework's millisecond counter), and
     // on which thread.
     std::atomic<juce::uint32> lastBlockEnd { 0 };

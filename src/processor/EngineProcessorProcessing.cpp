@@ -515,6 +515,8 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
         publishGuiState();
         guiUpdateRequested.store (true, std::memory_order_release);
     }
+
+    answerValueRequest();
 }
 
 template <typename Sample>

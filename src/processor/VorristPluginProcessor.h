@@ -4,6 +4,7 @@
 #include "DocumentLoader.h"
 #include "EngineProcessor.h"
 #include "TemporaryDocument.h"
+#include "ValueRequest.h"
 #include "PluginParameter.h"
 #include "WidgetTreeWriter.h"
 #include "XYPadAutomator.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -299,7 +301,14 @@ public:
     // list and the channels' values; false when it was busy, and the values
     // the controls hold (their host parameters', their trees') stood in for
     // the orchestra's.
-    bool collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values);
+    // While another thread runs blocks, the lock is not taken at all for
+    // them: the blocks copy what is read (readEngine). `stateData`, when
+    // given, receives the orchestra's state data (empty when it has none),
+    // and stays empty when that could not be read; `widgetsRead`, when
+    // given, the widget list the values were collected from.
+    bool collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values,
+                              std::optional<std::string>* stateData = nullptr,
+                              std::vector<juce::ValueTree>* widgetsRead = nullptr);
 
     // One value read back from a state or a preset file: its text, and its
     // number when it reads as one; isText when it was stored as a text.
@@ -346,7 +355,8 @@ public:
     // name and the zoom; everything else is left in applied. Takes the
     // callback lock only to copy the widget list (the last list copied
     // whole while it is busy).
-    void applyWidgetValues (WidgetValueUse use, const std::vector<StoredValue>& values, AppliedValues& applied);
+    void applyWidgetValues (WidgetValueUse use, const std::vector<StoredValue>& values, AppliedValues& applied,
+                            std::vector<juce::ValueTree>* widgetsRead = nullptr);
 
     // Makes what applyWidgetValues left: the trees (written under the lock
     // without their listeners, told after; later while it is busy), then
@@ -537,6 +547,60 @@ private:
     // The children of widgetTree, copied in turns of the callback lock; the
     // last list copied whole when a turn was refused.
     std::vector<juce::ValueTree> copyWidgetListOrLast (LockTurns& turns);
+
+    //==========================================================================
+    // What a save, a preset store or a recall reads of the engine: the widget
+    // list, the values and texts of channels planned from it, and the
+    // orchestra's state data (VorristPluginProcessorValueRequests.cpp).
+    struct ChannelRead
+    {
+        juce::String channel;
+        bool isText = false;
+    };
+
+    using ChannelPlanner = std::function<std::vector<ChannelRead> (const std::vector<juce::ValueTree>&)>;
+
+    struct EngineReading
+    {
+        std::vector<juce::ValueTree> widgets;
+        std::vector<ChannelRead> reads; // planned from widgets
+        std::vector<std::optional<double>> numbers; // per read; none when not read
+        std::vector<std::optional<std::string>> texts; // per read
+        std::optional<std::string> stateData; // when asked for and read (empty: the orchestra has none)
+        bool complete = true; // false when the lock was busy and something could not be read
+    };
+
+    // While another thread runs blocks, asks them for the copy (ValueRequest)
+    // and waits for it a bounded time, taking the lock only to read texts
+    // too long for the copy; otherwise (no blocks, blocks on this thread, or
+    // no answer in time) reads in turns of the lock it only tries. Without
+    // a compiled orchestra no channel is read.
+    EngineReading readEngine (const ChannelPlanner& plan, bool wantsStateData);
+
+    // The widget list alone, read as readEngine reads it.
+    std::vector<juce::ValueTree> readWidgetList();
+
+    bool readFromBlocks (const ChannelPlanner& plan, bool wantsStateData, EngineReading& reading);
+    void readUnderLock (const ChannelPlanner& plan, bool wantsStateData, EngineReading& reading);
+
+    // Hands the request to the blocks and waits for their answer for at
+    // most a few blocks' time; false when none came. A request given up
+    // while the audio thread answers it is kept until it no longer does.
+    // The caller holds valueRequestLock.
+    bool askBlocks (std::unique_ptr<ValueRequest>& request);
+
+    void answerValueRequest() noexcept override;
+
+    // The request the asker wants answered and the one the audio thread is
+    // answering, as wantedPublication and publicationInUse; one asker at a
+    // time (valueRequestLock, which the audio thread never takes).
+    std::atomic<ValueRequest*> wantedValueRequest { nullptr };
+    std::atomic<ValueRequest*> valueRequestInUse { nullptr };
+    std::vector<std::unique_ptr<ValueRequest>> retiredValueRequests; // under valueRequestLock
+    juce::CriticalSection valueRequestLock;
+
+    // How long an asker waits for the blocks at least.
+    static constexpr int valueRequestPatienceMs = 100;
     std::vector<WidgetTreeWriter::Write> unwrittenDrainWrites;
     std::deque<IdentifierData> untakenRecords;
     void keepUntaken (std::deque<IdentifierData>&& records);

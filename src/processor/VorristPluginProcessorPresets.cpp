@@ -266,17 +266,15 @@ juce::Result VorristPluginProcessor::addPluginPreset (juce::String presetName, c
 
             setCurrentPresetName (presetName);
 
-            if (! collectWidgetValues (WidgetValueUse::preset, values))
+            std::vector<juce::ValueTree> widgets;
+
+            if (! collectWidgetValues (WidgetValueUse::preset, values, nullptr, &widgets))
                 logMessage ("The preset \"" + presetName + "\" holds the values the controls show: the orchestra held "
                             "the plug-in's lock, so its own channel values could not be read");
 
-            {
-                auto turns = getLockTurns();
-
-                for (const auto& widget : copyWidgetListOrLast (turns))
-                    for (const auto& slot : WidgetValueSlots::describe (widget))
-                        documentChannels.insert (toBytes (slot.channel));
-            }
+            for (const auto& widget : widgets)
+                for (const auto& slot : WidgetValueSlots::describe (widget))
+                    documentChannels.insert (toBytes (slot.channel));
 
             // A preset stored again keeps its place and the places of its
             // values. What it held for a channel of this document that gives
@@ -359,20 +357,17 @@ juce::Result VorristPluginProcessor::restorePluginPreset (juce::String presetNam
         values.push_back (readEntry (entry.key(), entry.value()));
 
     AppliedValues applied;
-    applyWidgetValues (WidgetValueUse::preset, values, applied);
+    std::vector<juce::ValueTree> widgets;
+    applyWidgetValues (WidgetValueUse::preset, values, applied, &widgets);
 
     // Preset boxes show the preset recalled, and their channels name it.
+    for (const auto& widget : widgets)
     {
-        auto turns = getLockTurns();
-
-        for (const auto& widget : copyWidgetListOrLast (turns))
+        if (W::getStringProp (widget, ids::type) == types::combobox
+            && W::getStringProp (widget, ids::filetype).contains ("snaps"))
         {
-            if (W::getStringProp (widget, ids::type) == types::combobox
-                && W::getStringProp (widget, ids::filetype).contains ("snaps"))
-            {
-                applied.trees.push_back ({ widget, ids::value, presetName });
-                applied.texts.emplace_back (W::getStringProp (widget, ids::channel), presetName);
-            }
+            applied.trees.push_back ({ widget, ids::value, presetName });
+            applied.texts.emplace_back (W::getStringProp (widget, ids::channel), presetName);
         }
     }
 

@@ -121,36 +121,23 @@ std::unique_ptr<juce::XmlElement> VorristPluginProcessor::savePluginState()
     juce::StringArray newlyKept;
 
     // Never waits for the callback lock, which an orchestra stuck in a
-    // control period keeps for good: the JSON data is copied in one short
-    // hold, the widget values in slices (collectWidgetValues).
-    const auto engineWaits = hasWaitingEngine();
+    // control period keeps for good: the blocks copy what it reads, or the
+    // JSON data is copied in one short hold and the widget values in slices
+    // (collectWidgetValues).
     auto jsonRead = true;
 
     try
     {
-        if (tryCallbackLock())
-        {
-            std::string json;
+        std::optional<std::string> json;
 
-            {
-                const juce::ScopedLock lock (getCallbackLock());
-                getCallbackLock().exit(); // the try's own hold
-
-                if (getRunningCsound() != nullptr || engineWaits)
-                    json = orchestraStateData;
-            }
-
-            if (! json.empty())
-                element->setAttribute (stateJsonAttribute, juce::String::fromUTF8 (json.data(), static_cast<int> (json.size())));
-        }
-        else
-        {
-            jsonRead = false;
-        }
-
-        if (! collectWidgetValues (WidgetValueUse::state, values))
+        if (! collectWidgetValues (WidgetValueUse::state, values, &json))
             logMessage ("The saved state holds the values the controls show: the orchestra held the plug-in's lock, "
                         "so its own channel values could not be read");
+
+        jsonRead = json.has_value();
+
+        if (json.has_value() && ! json->empty())
+            element->setAttribute (stateJsonAttribute, juce::String::fromUTF8 (json->data(), static_cast<int> (json->size())));
     }
     catch (...)
     {

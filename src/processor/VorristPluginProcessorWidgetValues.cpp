@@ -108,90 +108,61 @@ PluginParameter* VorristPluginProcessor::findSlotParameter (const juce::ValueTre
     return wrapper != nullptr && wrapper->hostParameter->widgetTree == widget ? wrapper : nullptr;
 }
 
-bool VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values)
+bool VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values,
+                                                  std::optional<std::string>* stateData,
+                                                  std::vector<juce::ValueTree>* widgetsRead)
 {
     // What the host set reaches the channels and the trees only with the
     // next block or timer tick: a save right after automation must not miss
     // it.
     applyPendingParameterWrites();
 
-    // The message thread never waits for the lock: under it the widget list
-    // and the engine's channel values are copied, a slice at a time; all
-    // else is done after. While it is busy, the values the controls hold
-    // (their host parameters', their trees') stand in.
-    auto turns = getLockTurns();
-    const auto widgets = copyWidgetListOrLast (turns);
-
-    struct Request
-    {
-        juce::String channel;
-        bool isText;
-    };
-
+    // The message thread never waits for the lock: the widget list and the
+    // engine's channel values are copied by the blocks, or under the lock a
+    // slice at a time; all else is done after. While it is busy, the values
+    // the controls hold (their host parameters', their trees') stand in.
     std::vector<std::vector<WidgetValueSlot>> slotsOf;
-    std::vector<Request> requests;
-    slotsOf.reserve (widgets.size());
 
-    for (const auto& widget : widgets)
+    const auto plan = [&slotsOf] (const std::vector<juce::ValueTree>& widgets)
     {
-        auto slots = WidgetValueSlots::describe (widget);
-        const auto kind = slots.empty() ? WidgetValueSlot::Kind::other : slots.front().kind;
+        std::vector<ChannelRead> reads;
+        slotsOf.clear();
+        slotsOf.reserve (widgets.size());
 
-        // A text editor's text, a file button's path and a text list's
-        // chosen text are read from their string channels.
-        if (kind == WidgetValueSlot::Kind::text || kind == WidgetValueSlot::Kind::path
-            || isStringChannelWidget (widget, W::getStringProp (widget, ids::type)))
+        for (const auto& widget : widgets)
         {
-            if (! slots.empty())
-                requests.push_back ({ slots.front().channel, true });
-        }
-        else if (W::getStringProp (widget, ids::channeltype) != "string")
-        {
-            for (const auto& slot : slots)
-                if (slot.inChannel && ! W::getProperty (widget, slot.property).isString())
-                    requests.push_back ({ slot.channel, false });
-        }
+            auto slots = WidgetValueSlots::describe (widget);
+            const auto kind = slots.empty() ? WidgetValueSlot::Kind::other : slots.front().kind;
 
-        slotsOf.push_back (std::move (slots));
-    }
-
-    std::vector<std::optional<double>> numbers (requests.size());
-    std::vector<std::optional<std::string>> texts (requests.size());
-
-    for (size_t next = 0; next < requests.size();)
-    {
-        const LockTurns::Hold lock (turns);
-
-        if (! lock)
-            break;
-
-        // Without a compiled orchestra the controls' values are the values.
-        auto* const csound = getCompiledCsound();
-
-        if (csound == nullptr)
-            break;
-
-        // The editor's writes still waiting for a block are saved too.
-        if (next == 0)
-            drainEngineWrites();
-
-        for (size_t read = 0; next < requests.size() && ! (read > 0 && lock.sliceUsed()); ++next, ++read)
-        {
-            const auto* name = requests[next].channel.toRawUTF8();
-
-            if (requests[next].isText)
+            // A text editor's text, a file button's path and a text list's
+            // chosen text are read from their string channels.
+            if (kind == WidgetValueSlot::Kind::text || kind == WidgetValueSlot::Kind::path
+                || isStringChannelWidget (widget, W::getStringProp (widget, ids::type)))
             {
-                texts[next] = EngineStringChannel::read (csound->GetCsound(), name);
-                continue;
+                if (! slots.empty())
+                    reads.push_back ({ slots.front().channel, true });
+            }
+            else if (W::getStringProp (widget, ids::channeltype) != "string")
+            {
+                for (const auto& slot : slots)
+                    if (slot.inChannel && ! W::getProperty (widget, slot.property).isString())
+                        reads.push_back ({ slot.channel, false });
             }
 
-            int error = 0;
-            const auto value = csound->GetControlChannel (name, &error);
-
-            if (error == CSOUND_SUCCESS)
-                numbers[next] = value;
+            slotsOf.push_back (std::move (slots));
         }
-    }
+
+        return reads;
+    };
+
+    auto reading = readEngine (plan, stateData != nullptr);
+    const auto& widgets = reading.widgets;
+    const auto& requests = reading.reads;
+    const auto& numbers = reading.numbers;
+    const auto& texts = reading.texts;
+
+    if (stateData != nullptr)
+        *stateData = std::move (reading.stateData);
 
     std::unordered_map<juce::String, double, StringHash> channelNumbers;
     std::unordered_map<juce::String, juce::String, StringHash> channelTexts;
@@ -297,12 +268,15 @@ bool VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vecto
         }
     }
 
-    return ! turns.wasRefused();
+    if (widgetsRead != nullptr)
+        *widgetsRead = widgets;
+
+    return reading.complete;
 }
 
 //==============================================================================
 void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::vector<StoredValue>& values,
-                                                AppliedValues& applied)
+                                                AppliedValues& applied, std::vector<juce::ValueTree>* widgetsRead)
 {
     auto& writes = applied.parameters;
     auto& choices = applied.choices;
@@ -320,8 +294,10 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
         choices.push_back ({ std::move (copy), parameterId, channel });
     };
 
-    auto turns = getLockTurns();
-    const auto widgets = copyWidgetListOrLast (turns);
+    const auto widgets = readWidgetList();
+
+    if (widgetsRead != nullptr)
+        *widgetsRead = widgets;
 
     const auto forPreset = use == WidgetValueUse::preset;
     const auto documentFolder = currentCsdFile.getParentDirectory();

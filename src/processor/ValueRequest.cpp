@@ -1,0 +1,38 @@
+#include "ValueRequest.h"
+
+ValueRequest::ValueRequest (size_t widgetRoom, size_t stateDataRoom, juce::StringArray numberChannels,
+                            juce::StringArray textChannels)
+    : widgets (widgetRoom),
+      channels (std::move (numberChannels), textChannels, std::vector<bool> (static_cast<size_t> (textChannels.size()), false))
+{
+    stateData.reserve (stateDataRoom);
+}
+
+void ValueRequest::answer (const juce::ValueTree& widgetTree, CSOUND* engine, const std::string* data) noexcept
+{
+    if (isAnswered())
+        return;
+
+    widgetCount = widgetTree.getNumChildren();
+
+    // Each slot is empty: assigning one only counts a reference.
+    for (int i = 0; i < widgetCount && static_cast<size_t> (i) < widgets.size(); ++i)
+        widgets[static_cast<size_t> (i)] = widgetTree.getChild (i);
+
+    channels.publish (engine, widgetCount);
+
+    stateDataGiven = data != nullptr && ! data->empty();
+    stateDataSize = stateDataGiven ? data->size() : 0;
+
+    // Within the capacity reserved, the copy allocates nothing.
+    if (stateDataGiven && stateDataFits())
+        stateData.assign (*data);
+
+    answered.store (true, std::memory_order_release);
+}
+
+std::vector<juce::ValueTree> ValueRequest::takeWidgets()
+{
+    widgets.resize (juce::jmin (widgets.size(), static_cast<size_t> (juce::jmax (0, widgetCount))));
+    return std::move (widgets);
+}
