@@ -109,22 +109,25 @@ TEST (ChannelPublication, AnotherEngineSerialHasEveryChannelLookedUpAgain)
 TEST (ChannelPublication, ChannelsTheOrchestraMakesLaterAreFoundAndLookupsMakeNone)
 {
     auto engine = startEngine();
-    ChannelPublication publication ({ "late", "wordsLater" }, { "lateWords", "late" }, { false, false });
+    ChannelPublication publication ({ "late", "wordsLater", "exported" }, { "lateWords", "late" }, { false, false });
 
     auto snapshot = &publishAndTake (publication, *engine, 1);
-    EXPECT_FALSE (snapshot->numberFound[0]);
-    EXPECT_FALSE (snapshot->numberFound[1]);
+
+    for (const auto found : snapshot->numberFound)
+        EXPECT_FALSE (found);
+
     EXPECT_EQ (snapshot->texts[0].length, -1);
     EXPECT_EQ (snapshot->texts[1].length, -1);
 
     // Looking made no channel: the orchestra declares each with the kind it
     // wants, one of them another kind than the publication looks for.
-    for (const auto* name : { "late", "wordsLater", "lateWords" })
+    for (const auto* name : { "late", "wordsLater", "exported", "lateWords" })
         EXPECT_EQ (csoundGetChannelLock (engine->GetCsound(), name), nullptr) << name;
 
     runCode (*engine, "chn_k \"late\", 3\nchnset 0.7, \"late\"\n"
                       "chn_S \"wordsLater\", 3\nchnset \"words, not a number\", \"wordsLater\"\n"
-                      "chnset \"made by the orchestra\", \"lateWords\"");
+                      "chnset \"made by the orchestra\", \"lateWords\"\n"
+                      "gkExported chnexport \"exported\", 3\ngkExported init 0.9");
 
     for (int publish = 0; publish < 2; ++publish)
     {
@@ -132,16 +135,22 @@ TEST (ChannelPublication, ChannelsTheOrchestraMakesLaterAreFoundAndLookupsMakeNo
         EXPECT_TRUE (snapshot->numberFound[0]) << publish;
         EXPECT_EQ (snapshot->numbers[0], 0.7) << publish;
         EXPECT_EQ (snapshot->texts[0].toString(), "made by the orchestra") << publish;
+        EXPECT_TRUE (snapshot->numberFound[2]) << publish;
+        EXPECT_EQ (snapshot->numbers[2], 0.9) << publish;
 
         // Of the other kind: not published as what it is not.
         EXPECT_FALSE (snapshot->numberFound[1]) << publish;
         EXPECT_EQ (snapshot->texts[1].length, -1) << publish;
     }
 
-    // Declared again by the orchestra and written by both sides: still the
-    // same value, read through what was found.
-    runCode (*engine, "chn_k \"late\", 1\nchnset 0.125, \"late\"");
-    EXPECT_EQ (publishAndTake (publication, *engine, 1).numbers[0], 0.125);
+    // Declared again by the orchestra (once as another kind, which the
+    // engine refuses) and written by both sides: what was found still holds
+    // the channel's value, and the exported one its variable's.
+    runCode (*engine, "chn_k \"late\", 1\nchnset 0.125, \"late\"\ngkExported init -1");
+    runCode (*engine, "chn_S \"late\", 3");
+    snapshot = &publishAndTake (publication, *engine, 1);
+    EXPECT_EQ (snapshot->numbers[0], 0.125);
+    EXPECT_EQ (snapshot->numbers[2], -1.0);
     engine->SetControlChannel ("late", -3.0);
     engine->PerformKsmps();
     EXPECT_EQ (publishAndTake (publication, *engine, 1).numbers[0], -3.0);
