@@ -14,14 +14,14 @@ using EngineTest::QuietCsound;
 
 // A started engine without audio of its own: its control periods run when
 // a test asks.
-std::unique_ptr<QuietCsound> startEngine (const char* orchestra = "")
+std::unique_ptr<QuietCsound> startEngine()
 {
     csoundInitialize (CSOUNDINIT_NO_SIGNAL_HANDLER | CSOUNDINIT_NO_ATEXIT);
     auto engine = std::make_unique<QuietCsound>();
     engine->SetHostImplementedAudioIO (1, 0);
     engine->SetOption ("-n");
 
-    EXPECT_EQ (engine->CompileOrc ((juce::String ("ksmps = 32\n") + orchestra).toRawUTF8()), 0);
+    EXPECT_EQ (engine->CompileOrc ("ksmps = 32"), 0);
     EXPECT_EQ (engine->Start(), 0);
     return engine;
 }
@@ -56,8 +56,8 @@ const ChannelPublication::Snapshot& publishAndTake (ChannelPublication& publicat
 
 TEST (ChannelPublication, AnotherEngineSerialHasEveryChannelLookedUpAgain)
 {
-    // The first engine goes before the second comes, so the second may well
-    // take its address: only the serial tells them apart.
+    // The first engine goes before the second comes, which may then take
+    // its address: only the serial tells them apart.
     auto first = startEngine();
     first->SetControlChannel ("gain", 0.25);
     setText (*first, "words", "first engine");
