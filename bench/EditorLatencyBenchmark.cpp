@@ -16,12 +16,14 @@
 // busy loop on every core; the editor opening on 50 event sequencers of
 // 64 × 64 cells; the editor's channel writes with every core busy. Then the
 // time a 44,100-point GEN -2 table takes to open in the editor, and to
-// answer a click on a handle.
+// answer a click on a handle. Besides, the time the copy of the 2,000
+// widgets' channels for the sync takes on its own (publication).
 //
 // Usage: vorrist_editor_latency_benchmark [seconds per case, default 10]
 //                                         [text the case's name must contain]
 // Run it under xvfb-run -a on a machine without a display.
 
+#include "ChannelPublication.h"
 #include "VorristGenTable.h"
 #include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
@@ -356,6 +358,7 @@ constexpr const char* busyRestoresCase = "state restores at 2,000 widgets, every
 constexpr const char* busyOpenCase = "2,000 widgets in polling mode, editor open, every core busy";
 constexpr const char* busyOpeningCase = "editor opening on 2,000 widgets, every core busy";
 constexpr const char* dragCase = "editor writes to 2,000 channels, every core busy";
+constexpr const char* publicationCase = "publication of the channels of 2,000 widgets";
 
 void measureLargePointTable (const juce::File& folder)
 {
@@ -382,6 +385,56 @@ void measureLargePointTable (const juce::File& folder)
 
     std::printf ("%-58s opens in %.0f ms, a click is answered in %.1f ms (%d handles)\n", pointTableCase, opening,
                  longestClick, handles);
+}
+
+// The copy the audio thread makes for the GUI sync at the end of a block,
+// for the channels of the 2,000-widget document, in an engine of its own:
+// the first publication (which looks every channel up), the later ones
+// (through what it found), and reading the same channels by name.
+void measurePublication (const char* name, int count, int repetitions)
+{
+    csoundInitialize (CSOUNDINIT_NO_SIGNAL_HANDLER | CSOUNDINIT_NO_ATEXIT);
+    Csound engine;
+    csoundSetMessageCallback (engine.GetCsound(), [] (CSOUND*, int, const char*, va_list) {});
+    engine.SetHostImplementedAudioIO (1, 0);
+    engine.SetOption ("-n");
+    engine.CompileOrc ("ksmps = 32\ninstr 1\nendin");
+    engine.Start();
+
+    juce::StringArray channels { "CSOUND_GESTURES" };
+
+    for (int i = 0; i < count; ++i)
+        channels.add ("knob" + juce::String (i));
+
+    for (const auto& channel : channels)
+        engine.SetControlChannel (channel.toRawUTF8(), 0.5);
+
+    ChannelPublication publication (channels, {}, {});
+    auto start = Clock::now();
+    publication.publish (engine.GetCsound(), 1, count);
+    const auto first = millisecondsSince (start);
+
+    double total = 0.0, longest = 0.0, byName = 0.0, sum = 0.0;
+
+    for (int repetition = 0; repetition < repetitions; ++repetition)
+    {
+        juce::ignoreUnused (publication.take());
+        start = Clock::now();
+        publication.publish (engine.GetCsound(), 1, count);
+        const auto time = millisecondsSince (start);
+        total += time;
+        longest = std::max (longest, time);
+
+        start = Clock::now();
+
+        for (const auto& channel : channels)
+            sum += engine.GetControlChannel (channel.toRawUTF8());
+
+        byName += millisecondsSince (start);
+    }
+
+    std::printf ("%-58s first %.3f ms, then %.3f ms (longest %.3f ms); by name %.3f ms (%d channels, %.0f in all)\n",
+                 name, first, total / repetitions, longest, byName / repetitions, channels.size(), sum);
 }
 
 juce::String manyWidgets (int count)
@@ -448,6 +501,9 @@ int main (int argc, char** argv)
 
     if (runs (openingWidgetsCase))
         measureOpening (openingWidgetsCase, widgets, 4, 48000, 128);
+
+    if (runs (publicationCase))
+        measurePublication (publicationCase, 2000, 1000);
 
     juce::String sequencers ("form size(820, 620)\n");
 

@@ -445,3 +445,94 @@ TEST (ChannelSync, WhileAnotherThreadRunsBlocksTheSyncReadsWhatItPublishedWithou
     // The ident text was taken from its channel once, by the publisher.
     EXPECT_EQ (EngineTest::getString (*processor, "gainIdent"), "");
 }
+
+TEST (ChannelSync, ANewEngineBehindTheSameWidgetsIsReadAfresh)
+{
+    // The orchestra writes what tells its engine apart: the rate it runs at
+    // and a number of its document.
+    const auto orchestra = [] (int number)
+    {
+        return "instr 1\n"
+               "  chnset k(sr / 100000 + "
+               + juce::String (number)
+               + "), \"gain\"\n"
+                 "  chnset sprintfk(\"engine %d at %d\", "
+               + juce::String (number)
+               + ", sr), \"words\"\n"
+                 "endin\n"
+                 "schedule 1, 0, -1";
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool reload;
+        bool blocksOnAnotherThread;
+    };
+
+    const Case cases[] {
+        { "a new rate, published by this thread", false, false },
+        { "a new rate, published by the audio thread", false, true },
+        { "a reload, published by this thread", true, false },
+        { "a reload, published by the audio thread", true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScratchFolder folder;
+        LogCapture quiet;
+
+        auto processor = loadWidgets (folder, "form size(400, 300) guiRefresh(1)\nrslider channel(\"gain\") range(0, 10, 0.5)\n"
+                                              "texteditor channel(\"words\")",
+                                      orchestra (1));
+        const auto runBlocks = [&]
+        {
+            if (c.blocksOnAnotherThread)
+                std::thread ([&] { EngineTest::runSilentBlocks (*processor, 8, 64); }).join();
+            else
+                EngineTest::runSilentBlocks (*processor, 8, 64);
+        };
+
+        // The first sync makes the plan that the blocks publish by; the
+        // text editor's value is a text from then on.
+        const auto sync = [&]
+        {
+            W::setProperty (findWidget (processor->getWidgetTree(), "words"), ids::value, "");
+            processor->getChannelDataFromCsound();
+            runBlocks();
+            processor->getChannelDataFromCsound();
+        };
+
+        processor->prepareToPlay (44100.0, 64);
+        ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
+        sync();
+
+        const auto gain = findWidget (processor->getWidgetTree(), "gain");
+        const auto words = findWidget (processor->getWidgetTree(), "words");
+        EXPECT_FLOAT_EQ (W::getNumProp (gain, ids::value), 1.441f) << c.what;
+        EXPECT_EQ (W::getStringProp (words, ids::value), "engine 1 at 44100") << c.what;
+
+        const auto* const firstEngine = processor->inspect().engine()->GetCsound();
+
+        if (c.reload)
+        {
+            folder.write ("Widgets.csd", makeDocument ("form size(400, 300) guiRefresh(1)\n"
+                                                       "rslider channel(\"gain\") range(0, 10, 0.5)\n"
+                                                       "texteditor channel(\"words\")",
+                                                       orchestra (2)));
+            processor->createCsound (processor->inspect().currentCsdFile(), false);
+        }
+
+        processor->prepareToPlay (48000.0, 64);
+        ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
+        const auto sameAddress = processor->inspect().engine()->GetCsound() == firstEngine;
+        sync();
+
+        const auto number = c.reload ? 2 : 1;
+        const auto what = juce::String (c.what) + (sameAddress ? ", the old engine's address" : ", a new address");
+        const auto newGain = findWidget (processor->getWidgetTree(), "gain");
+        const auto newWords = findWidget (processor->getWidgetTree(), "words");
+        EXPECT_FLOAT_EQ (W::getNumProp (newGain, ids::value), static_cast<float> (number) + 0.48f) << what;
+        EXPECT_EQ (W::getStringProp (newWords, ids::value), "engine " + juce::String (number) + " at 48000") << what;
+    }
+}

@@ -1,8 +1,35 @@
 #include "ChannelPublication.h"
 
-#include "EngineStringChannel.h"
-
+#include <algorithm>
 #include <cstring>
+#include <optional>
+
+namespace
+{
+// An existing control channel's value, or null: a channel's lock is there
+// only once it exists, so the lookup of its value creates nothing.
+MYFLT* findNumberChannel (CSOUND* engine, const char* name) noexcept
+{
+    if (csoundGetChannelLock (engine, name) == nullptr)
+        return nullptr;
+
+    MYFLT* value = nullptr;
+
+    if (csoundGetChannelPtr (engine, &value, name, CSOUND_CONTROL_CHANNEL | CSOUND_OUTPUT_CHANNEL) != CSOUND_SUCCESS)
+        return nullptr;
+
+    return value;
+}
+
+// Read whole, as the engine's own getter reads it: the orchestra and other
+// threads write it with atomic stores.
+double loadNumber (const MYFLT* channel) noexcept
+{
+    MYFLT value;
+    __atomic_load (channel, &value, __ATOMIC_SEQ_CST);
+    return static_cast<double> (value);
+}
+} // namespace
 
 ChannelPublication::ChannelPublication (juce::StringArray numbers, juce::StringArray texts, std::vector<bool> messages)
     : numberChannels (std::move (numbers)), textChannels (std::move (texts)), isMessage (std::move (messages))
@@ -17,6 +44,43 @@ ChannelPublication::ChannelPublication (juce::StringArray numbers, juce::StringA
     }
 
     lastTexts.resize (static_cast<size_t> (textChannels.size()));
+    numberValues.assign (static_cast<size_t> (numberChannels.size()), nullptr);
+    textRecords.resize (static_cast<size_t> (textChannels.size()));
+}
+
+void ChannelPublication::findChannels (CSOUND* engine, std::uint64_t engineSerial) noexcept
+{
+    if (engineSerial != foundIn)
+    {
+        // Another engine: nothing found in the last one holds.
+        std::fill (numberValues.begin(), numberValues.end(), nullptr);
+        std::fill (textRecords.begin(), textRecords.end(), EngineStringChannel::Found {});
+        foundIn = engineSerial;
+        allFound = false;
+    }
+
+    if (allFound)
+        return;
+
+    auto missing = false;
+
+    for (size_t i = 0; i < numberValues.size(); ++i)
+    {
+        if (numberValues[i] == nullptr)
+            numberValues[i] = findNumberChannel (engine, numberChannels[static_cast<int> (i)].toRawUTF8());
+
+        missing = missing || numberValues[i] == nullptr;
+    }
+
+    for (size_t i = 0; i < textRecords.size(); ++i)
+    {
+        if (! textRecords[i].exists())
+            textRecords[i] = EngineStringChannel::find (engine, textChannels[static_cast<int> (i)].toRawUTF8());
+
+        missing = missing || ! textRecords[i].exists();
+    }
+
+    allFound = ! missing;
 }
 
 void ChannelPublication::dropTakenMessages() noexcept
@@ -37,11 +101,12 @@ void ChannelPublication::dropTakenMessages() noexcept
     }
 }
 
-void ChannelPublication::readText (CSOUND* engine, size_t index, Text& text) noexcept
+void ChannelPublication::readText (size_t index, Text& text) noexcept
 {
     auto& last = lastTexts[index];
-    const auto* name = textChannels[static_cast<int> (index)].toRawUTF8();
-    const auto length = EngineStringChannel::readInto (engine, name, text.bytes.data(), textRoom);
+    const auto& channel = textRecords[index];
+    const auto length = channel.exists() ? std::optional<size_t> (EngineStringChannel::readInto (channel, text.bytes.data(), textRoom))
+                                         : std::nullopt;
     const auto tooLong = length.has_value() && *length > textRoom;
     const auto textLength = ! length.has_value() ? -1 : tooLong ? 0 : static_cast<int> (*length);
 
@@ -58,7 +123,7 @@ void ChannelPublication::readText (CSOUND* engine, size_t index, Text& text) noe
         }
         else if (! tooLong && textLength > 0)
         {
-            EngineStringChannel::clearIfUnchanged (engine, name, text.bytes.data(), static_cast<size_t> (textLength));
+            EngineStringChannel::clearIfUnchanged (channel, text.bytes.data(), static_cast<size_t> (textLength));
             std::memcpy (last.bytes.data(), text.bytes.data(), static_cast<size_t> (textLength));
             last.length = textLength;
             last.tooLong = false;
@@ -95,25 +160,25 @@ void ChannelPublication::readText (CSOUND* engine, size_t index, Text& text) noe
     text.version = last.version;
 }
 
-void ChannelPublication::publish (CSOUND* engine, int widgetCount) noexcept
+void ChannelPublication::publish (CSOUND* engine, std::uint64_t engineSerial, int widgetCount) noexcept
 {
     if (engine == nullptr)
         return;
 
     dropTakenMessages();
+    findChannels (engine, engineSerial);
 
     auto& buffer = buffers[static_cast<size_t> (back)];
 
-    for (int i = 0; i < numberChannels.size(); ++i)
+    for (size_t i = 0; i < numberValues.size(); ++i)
     {
-        int error = 0;
-        const auto value = csoundGetControlChannel (engine, numberChannels[i].toRawUTF8(), &error);
-        buffer.numbers[static_cast<size_t> (i)] = value;
-        buffer.numberFound[static_cast<size_t> (i)] = error == CSOUND_SUCCESS;
+        const auto* const channel = numberValues[i];
+        buffer.numbers[i] = channel != nullptr ? loadNumber (channel) : 0.0;
+        buffer.numberFound[i] = channel != nullptr;
     }
 
     for (size_t i = 0; i < buffer.texts.size(); ++i)
-        readText (engine, i, buffer.texts[i]);
+        readText (i, buffer.texts[i]);
 
     buffer.widgetCount = widgetCount;
     back = middle.exchange (back | freshBit, std::memory_order_acq_rel) & ~freshBit;

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "EngineStringChannel.h"
+
 #include <csound.h>
 
 #include <array>
@@ -15,6 +17,14 @@
 // channels' texts into one of three buffers and hands it over with one
 // atomic exchange; the message thread takes the newest with another. Neither
 // ever waits for the other, and the publisher allocates nothing.
+//
+// Channels are looked up by name once per engine: the publisher keeps what
+// it found (a control channel's value, a string channel's record and lock,
+// which stay as long as the engine does) and reads through it afterwards.
+// A channel not there yet (the orchestra may make it later) is looked up
+// again on each publish until it is found; the lookups create none. Engines
+// are told apart by a serial number that no other engine of the process
+// has, as a new engine may take the address of one that was destroyed.
 //
 // A text longer than the room kept for it is published as too long: its
 // reader reads it another way.
@@ -65,9 +75,11 @@ public:
     // The publisher's side (the thread running the control periods, or one
     // holding the callback lock in its place).
 
-    // Drops the messages taken, then reads every listed channel and
-    // publishes the copy.
-    void publish (CSOUND* engine, int widgetCount) noexcept;
+    // Drops the messages taken, then reads every listed channel of the
+    // engine and publishes the copy. engineSerial is the engine's own
+    // serial number: another one than the last publish's means another
+    // engine, whose channels are looked up again.
+    void publish (CSOUND* engine, std::uint64_t engineSerial, int widgetCount) noexcept;
 
     // Drops the messages taken, without publishing.
     void dropTakenMessages() noexcept;
@@ -93,7 +105,8 @@ private:
         std::uint32_t version;
     };
 
-    void readText (CSOUND* engine, size_t index, Text& text) noexcept;
+    void findChannels (CSOUND* engine, std::uint64_t engineSerial) noexcept;
+    void readText (size_t index, Text& text) noexcept;
 
     std::array<Snapshot, 3> buffers;
     static constexpr int freshBit = 4;
@@ -102,6 +115,14 @@ private:
     int front = 1; // the taker's
 
     const std::vector<bool> isMessage;
+
+    // The publisher's: what was found of each channel in the engine of
+    // serial foundIn (null, or nothing found, for a channel not found yet),
+    // and whether every channel was.
+    std::uint64_t foundIn = 0;
+    bool allFound = false;
+    std::vector<MYFLT*> numberValues;
+    std::vector<EngineStringChannel::Found> textRecords;
 
     // The publisher's: the text last published for each string channel (for
     // a message channel, the message not yet taken).

@@ -8,6 +8,7 @@
 #include "EngineGate.h"
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <vector>
@@ -34,6 +35,10 @@ struct EngineProcessor::EngineSlot : EngineSetup
     EngineSlot (EngineProcessor& owner, EngineSetup setup) : EngineSetup (std::move (setup)), processor (owner) {}
 
     EngineProcessor& processor;
+
+    // Tells this slot's engine from every other one in the process, also
+    // from a later engine at the same address.
+    const std::uint64_t serial = takeSerial();
 
     // The slot's engine, for the slot's whole life, and its parameter record.
     std::unique_ptr<Csound> csound;
@@ -121,6 +126,12 @@ struct EngineProcessor::EngineSlot : EngineSetup
     // Csound's error lines while the document compiles (building thread).
     bool collectingErrors = false;
     juce::String compileErrors;
+
+    static std::uint64_t takeSerial() noexcept
+    {
+        static std::atomic<std::uint64_t> lastSerial { 0 };
+        return ++lastSerial;
+    }
 
     JUCE_DECLARE_NON_COPYABLE (EngineSlot)
 };

@@ -470,6 +470,10 @@ protected:
     Csound* getRunningCsound() const noexcept;
     Csound* getCompiledCsound() const noexcept;
 
+    // The running engine's serial number, which no other engine of the
+    // process has; the caller holds the callback lock or engineBuildLock.
+    std::uint64_t getRunningEngineSerial() const noexcept;
+
     // Whether the running engine compiled the document; any thread.
     bool compileSucceeded() const;
 

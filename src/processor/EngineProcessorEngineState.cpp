@@ -42,6 +42,11 @@ Csound* EngineProcessor::getRunningCsound() const noexcept
     return runningEngine->csound.get();
 }
 
+std::uint64_t EngineProcessor::getRunningEngineSerial() const noexcept
+{
+    return runningEngine->serial;
+}
+
 Csound* EngineProcessor::getCompiledCsound() const noexcept
 {
     return runningEngine->csCompileResult == 0 ? runningEngine->csound.get() : nullptr;

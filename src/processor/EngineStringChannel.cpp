@@ -15,8 +15,9 @@ struct StringChannelData
 class ChannelLock
 {
 public:
-    ChannelLock (CSOUND* engine, const char* name)
-        : lock (reinterpret_cast<spin_lock_t*> (csoundGetChannelLock (engine, name)))
+    ChannelLock (CSOUND* engine, const char* name) : ChannelLock (csoundGetChannelLock (engine, name)) {}
+
+    explicit ChannelLock (int* channelLock) : lock (reinterpret_cast<spin_lock_t*> (channelLock))
     {
         if (lock != nullptr)
             csoundSpinLock (lock);
@@ -131,4 +132,44 @@ std::optional<size_t> EngineStringChannel::readInto (CSOUND* engine, const char*
         std::memcpy (room, channel->data, length);
 
     return length;
+}
+
+EngineStringChannel::Found EngineStringChannel::find (CSOUND* engine, const char* name) noexcept
+{
+    // Only an existing channel has a lock: asked first, the lookup of its
+    // record creates nothing.
+    auto* const lock = csoundGetChannelLock (engine, name);
+
+    if (lock == nullptr)
+        return {};
+
+    MYFLT* data = nullptr;
+
+    if (csoundGetChannelPtr (engine, &data, name, CSOUND_STRING_CHANNEL | CSOUND_OUTPUT_CHANNEL) != CSOUND_SUCCESS
+        || data == nullptr)
+        return {};
+
+    return { data, lock };
+}
+
+size_t EngineStringChannel::readInto (const Found& found, char* room, size_t roomSize) noexcept
+{
+    auto& channel = *static_cast<StringChannelData*> (found.record);
+    const ChannelLock lock (found.lock);
+    const auto length = getTextLength (channel);
+
+    if (length > 0 && length <= roomSize)
+        std::memcpy (room, channel.data, length);
+
+    return length;
+}
+
+void EngineStringChannel::clearIfUnchanged (const Found& found, const char* text, size_t length) noexcept
+{
+    auto& channel = *static_cast<StringChannelData*> (found.record);
+    const ChannelLock lock (found.lock);
+
+    if (channel.data != nullptr && getTextLength (channel) == length
+        && (length == 0 || std::memcmp (channel.data, text, length) == 0))
+        channel.data[0] = '\0';
 }

@@ -26,4 +26,25 @@ void clearIfUnchanged (CSOUND* engine, const char* name, const char* text, size_
 // (and nothing was copied); none when the name belongs to a channel of
 // another kind.
 std::optional<size_t> readInto (CSOUND* engine, const char* name, char* room, size_t roomSize);
+
+//==============================================================================
+// A string channel found once and read through its record afterwards, with
+// no lookup by name. The record and its lock stay as long as the engine
+// does; the text's storage does not (a longer text gets new storage), so it
+// is read under the lock every time.
+struct Found
+{
+    void* record = nullptr;
+    int* lock = nullptr;
+
+    bool exists() const noexcept { return record != nullptr; }
+};
+
+// An existing string channel of that name; nothing found when there is none
+// (none is created) or the name belongs to a channel of another kind.
+Found find (CSOUND* engine, const char* name) noexcept;
+
+// As readInto and clearIfUnchanged, through a channel found before.
+size_t readInto (const Found& channel, char* room, size_t roomSize) noexcept;
+void clearIfUnchanged (const Found& channel, const char* text, size_t length) noexcept;
 } // namespace EngineStringChannel

@@ -8,7 +8,8 @@ ValueRequest::ValueRequest (size_t widgetRoom, size_t stateDataRoom, juce::Strin
     stateData.reserve (stateDataRoom);
 }
 
-void ValueRequest::answer (const juce::ValueTree& widgetTree, CSOUND* engine, const std::string* data) noexcept
+void ValueRequest::answer (const juce::ValueTree& widgetTree, CSOUND* engine, std::uint64_t engineSerial,
+                          const std::string* data) noexcept
 {
     if (isAnswered())
         return;
@@ -19,7 +20,7 @@ void ValueRequest::answer (const juce::ValueTree& widgetTree, CSOUND* engine, co
     for (int i = 0; i < widgetCount && static_cast<size_t> (i) < widgets.size(); ++i)
         widgets[static_cast<size_t> (i)] = widgetTree.getChild (i);
 
-    channels.publish (engine, widgetCount);
+    channels.publish (engine, engineSerial, widgetCount);
 
     stateDataGiven = data != nullptr && ! data->empty();
     stateDataSize = stateDataGiven ? data->size() : 0;

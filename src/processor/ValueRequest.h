@@ -31,7 +31,9 @@ public:
     //==========================================================================
     // The answering side, under the callback lock. `engine` is null when no
     // orchestra runs, and `stateData` when the orchestra has none to give.
-    void answer (const juce::ValueTree& widgetTree, CSOUND* engine, const std::string* stateData) noexcept;
+    // `engineSerial` tells that engine from any other (ChannelPublication).
+    void answer (const juce::ValueTree& widgetTree, CSOUND* engine, std::uint64_t engineSerial,
+                 const std::string* stateData) noexcept;
 
     //==========================================================================
     // The asker's side: what follows is read once the request is answered.

@@ -177,7 +177,7 @@ void VorristPluginProcessor::publishGuiState() noexcept
 
     if (publication != nullptr)
         if (auto* const csound = getRunningCsound())
-            publication->publish (csound->GetCsound(), widgetTree.getNumChildren());
+            publication->publish (csound->GetCsound(), getRunningEngineSerial(), widgetTree.getNumChildren());
 
     publicationInUse.store (nullptr);
 }
@@ -339,7 +339,7 @@ void VorristPluginProcessor::getChannelDataFromCsound()
                 if (csound == nullptr)
                     return;
 
-                syncPlan.publication->publish (csound->GetCsound(), widgetTree.getNumChildren());
+                syncPlan.publication->publish (csound->GetCsound(), getRunningEngineSerial(), widgetTree.getNumChildren());
             }
         }
 

@@ -37,7 +37,7 @@ void VorristPluginProcessor::answerValueRequest() noexcept
     {
         auto* const compiled = getCompiledCsound();
         const auto hasStateData = getRunningCsound() != nullptr || hasWaitingEngine();
-        request->answer (widgetTree, compiled != nullptr ? compiled->GetCsound() : nullptr,
+        request->answer (widgetTree, compiled != nullptr ? compiled->GetCsound() : nullptr, getRunningEngineSerial(),
                          hasStateData ? &orchestraStateData : nullptr);
     }
 
