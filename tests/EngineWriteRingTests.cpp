@@ -134,13 +134,14 @@ TEST (EngineWriteRing, ARecordTooLargeOrAFullRingIsRefusedAndRoomComesBackWhenDr
 }
 
 // The audio thread holds the callback lock the whole time while it runs its
-// blocks: a write that took the lock, or waited for it, could reach the
-// orchestra only after the last block. Every write reaches it during them,
+// blocks: a write of the editor or a host parameter's value that took the
+// lock, or waited for it, could reach the orchestra only after the last
+// block. Every write reaches it during them,
 // in order: the step never goes back, and the word, written after it, names
 // the step or the one before (a block may start between the two writes).
 TEST (EditorWrites, WhileAnotherThreadRunsBlocksTheyReachTheEngineInOrderWithoutTheLock)
 {
-    const EditorTest::LoadedDocument loaded ("form size(100, 100)",
+    const EditorTest::LoadedDocument loaded ("form size(100, 100)\nrslider bounds(0, 0, 50, 50) channel(\"gain\") range(0, 1, 0.5)",
                                              "giArrived init 0\n"
                                              "instr 1\n"
                                              "  kLast init -1\n"
@@ -166,6 +167,8 @@ TEST (EditorWrites, WhileAnotherThreadRunsBlocksTheyReachTheEngineInOrderWithout
     auto& processor = *loaded.processor;
     processor.prepareToPlay (48000.0, 64);
     ASSERT_EQ (processor.inspect().compileResult(), 0);
+    auto* const gain = processor.getParameters()[0];
+    ASSERT_NE (gain, nullptr);
 
     constexpr int writes = 300;
     std::atomic<int> blocks { 0 };
@@ -193,6 +196,7 @@ TEST (EditorWrites, WhileAnotherThreadRunsBlocksTheyReachTheEngineInOrderWithout
         EXPECT_TRUE (processor.writeWidgetChannel ("step", i));
         EXPECT_TRUE (processor.writeWidgetStringChannel ("word", "w" + juce::String (i)));
         EXPECT_TRUE (processor.sendScoreLine ("i 2 0 0 " + juce::String (i)));
+        gain->setValue (static_cast<float> (i) / writes);
 
         if (i % 10 == 0)
             std::this_thread::sleep_for (std::chrono::microseconds (300));
@@ -214,12 +218,14 @@ TEST (EditorWrites, WhileAnotherThreadRunsBlocksTheyReachTheEngineInOrderWithout
     const auto lastEvent = EngineTest::getControl (processor, "lastEvent");
     const auto wrong = EngineTest::getControl (processor, "wrong");
     const auto word = EngineTest::getString (processor, "word");
+    const auto gainValue = EngineTest::getControl (processor, "gain");
 
     EXPECT_EQ (arrived, writes);
     EXPECT_EQ (step, writes - 1);
     EXPECT_EQ (lastEvent, writes - 1);
     EXPECT_EQ (word, "w" + juce::String (writes - 1));
     EXPECT_EQ (wrong, 0.0);
+    EXPECT_NEAR (gainValue, static_cast<double> (writes - 1) / writes, 1e-6);
     EXPECT_GT (afterWrites, 3) << "the writes did not overlap the blocks";
     EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (took).count(), 2000);
 }

@@ -178,9 +178,11 @@ public:
     static constexpr int hostParameterCap = 4096;
 
     // The processor's half of HostParameter::setValue, safe on any
-    // thread: in "queue" GUI mode the value is posted for the widget tree,
-    // and it is written into the parameter's channel now, or, while another
-    // thread holds the callback lock, before the next block or timer tick.
+    // thread: in "queue" GUI mode the value is posted for the widget tree.
+    // While another thread runs blocks, the next block writes it into the
+    // parameter's channel (no lock is taken); otherwise it is written now,
+    // or, while another thread holds the callback lock, before the next
+    // block or timer tick.
     void setVorristParameter (HostParameter& parameter, float value);
 
     // The first wrapper whose parameterId is exactly the given text, or null.

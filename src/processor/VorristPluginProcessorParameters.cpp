@@ -199,6 +199,21 @@ void VorristPluginProcessor::adjustChannelPlan (ChannelPlan& plan)
 //==============================================================================
 void VorristPluginProcessor::setVorristParameter (HostParameter& parameter, float value)
 {
+    // While another thread runs blocks, the value waits for its next block,
+    // which writes it before its control periods: no lock is taken.
+    if (blocksRunElsewhere())
+    {
+        if (guiUpdateMode == 0 || ! compileSucceeded())
+        {
+            parameter.pendingTreeValue.post (value);
+            parameterTreesPending.store (true);
+        }
+
+        parameter.pendingChannelValue.post (value);
+        parameterChannelsPending.store (true);
+        return;
+    }
+
     // Never waits: a busy lock leaves the value for the next block or tick.
     const juce::ScopedTryLock lock (getCallbackLock());
 
@@ -270,7 +285,8 @@ void VorristPluginProcessor::writePendingParameterChannels()
 
 void VorristPluginProcessor::applyPendingParameterWrites()
 {
-    if (! parameterChannelsPending.load() && ! parameterTreesPending.load())
+    // The channels alone are the blocks' to write while they run elsewhere.
+    if (! parameterTreesPending.load() && (! parameterChannelsPending.load() || blocksRunElsewhere()))
         return;
 
     std::vector<WidgetTreeWriter::Write> treeWrites;
