@@ -966,12 +966,36 @@ TEST (PluginHostingRealInput, BothFormatsKeepAStringChoiceMadeInTheEditor)
         TestSupport::runMessageLoop (2000);
         EXPECT_NEAR (level.load(), 0.3f, 1.0e-5f) << "and keeps playing it";
 
+        // The host saves its project while the audio plays.
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+
         playing = false;
         audio.join();
         window.removeChildComponent (editor.get());
         editor.reset();
         window.removeFromDesktop();
         plugin->releaseResources();
+
+        // The saved choice plays in a new instance.
+        auto reopened = instantiateCopy (copy.bundle);
+        ASSERT_NE (reopened, nullptr);
+        reopened->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        reopened->prepareToPlay (sampleRate, blockSize);
+        juce::AudioBuffer<float> buffer (juce::jmax (reopened->getTotalNumInputChannels(), reopened->getTotalNumOutputChannels()),
+                                         blockSize);
+        float restoredLevel = 0.0f;
+
+        for (int block = 0; block < 20; ++block)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            reopened->processBlock (buffer, midi);
+            restoredLevel = buffer.getMagnitude (0, 0, blockSize);
+        }
+
+        EXPECT_NEAR (restoredLevel, 0.3f, 1.0e-5f) << "the state saved while playing keeps gamma";
+        reopened->releaseResources();
     }
 }
 
