@@ -14,10 +14,11 @@
 // host saving and restoring the plug-in's state, while audio runs; then the
 // state calls, the sync with the editor open and the opening again with a
 // busy loop on every core; the editor opening on 50 event sequencers of
-// 64 × 64 cells; the editor's channel writes with every core busy. Then the
-// time a 44,100-point GEN -2 table takes to open in the editor, and to
-// answer a click on a handle. Besides, the time the copy of the 2,000
-// widgets' channels for the sync takes on its own (publication).
+// 64 × 64 cells; the editor's channel writes and the queue mode's drain with
+// every core busy. Then the time a 44,100-point GEN -2 table takes to open
+// in the editor, and to answer a click on a handle. Besides, the time the
+// copy of the 2,000 widgets' channels for the sync takes on its own
+// (publication).
 //
 // Usage: vorrist_editor_latency_benchmark [seconds per case, default 10]
 //                                         [text the case's name must contain]
@@ -356,6 +357,7 @@ constexpr const char* restoresCase = "state restores at 2,000 widgets while audi
 constexpr const char* busySavesCase = "state saves at 2,000 widgets, every core busy";
 constexpr const char* busyRestoresCase = "state restores at 2,000 widgets, every core busy";
 constexpr const char* busyOpenCase = "2,000 widgets in polling mode, editor open, every core busy";
+constexpr const char* busyQueueCase = "2,000 widgets in queue mode, editor open, every core busy";
 constexpr const char* busyOpeningCase = "editor opening on 2,000 widgets, every core busy";
 constexpr const char* dragCase = "editor writes to 2,000 channels, every core busy";
 constexpr const char* publicationCase = "publication of the channels of 2,000 widgets";
@@ -536,6 +538,26 @@ int main (int argc, char** argv)
     {
         const BusyCores busy;
         measurePlaying (busyOpenCase, widgets, seconds, true, 48000, 128);
+    }
+
+    // The orchestra sets 100 widgets' values and one's colour every control
+    // period through the widget-update queue, which the drain empties.
+    if (runs (busyQueueCase))
+    {
+        const BusyCores busy;
+        measurePlaying (busyQueueCase,
+                        writeDocument (folder, manyWidgets (2000).replace ("form size(1000, 800)",
+                                                                           "form size(1000, 800) guiMode(\"queue\")"),
+                                       "instr 1\n"
+                                       "  kIndex = 0\n"
+                                       "  kPhase = oscili:k(0.5, 0.5) + 0.5\n"
+                                       "  while kIndex < 100 do\n"
+                                       "    vorristSetValue sprintfk(\"knob%d\", kIndex * 20), kPhase\n"
+                                       "    kIndex += 1\n"
+                                       "  od\n"
+                                       "  vorristSet 1, \"knob0\", \"colour\", kPhase * 255, 0, 0\n"
+                                       "endin"),
+                        seconds, true, 48000, 128);
     }
 
     if (runs (busyOpeningCase))
