@@ -519,6 +519,13 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
     answerValueRequest();
 }
 
+bool EngineProcessor::blocksRunElsewhere() const noexcept
+{
+    const auto end = lastBlockEnd.load (std::memory_order_relaxed);
+    return end != 0 && juce::Time::getMillisecondCounter() - end < audioQuietMs
+           && lastBlockThread.load (std::memory_order_relaxed) != juce::Thread::getCurrentThreadId();
+}
+
 template <typename Sample>
 void EngineProcessor::fadeOutReplaced (EngineSlot& slot, Sample* const* outputs, int numOut, int start, int count,
                                        MYFLT scale) noexcept

@@ -129,13 +129,6 @@ void EngineProcessor::applyDeferredWrites()
     }
 }
 
-bool EngineProcessor::blocksRunElsewhere() const noexcept
-{
-    const auto end = lastBlockEnd.load (std::memory_order_relaxed);
-    return end != 0 && juce::Time::getMillisecondCounter() - end < audioQuietMs
-           && lastBlockThread.load (std::memory_order_relaxed) != juce::Thread::getCurrentThreadId();
-}
-
 bool EngineProcessor::queueEngineWrite (EngineWriteRing::Kind kind, bool compiledOnly, const juce::String& name,
                                         double value, const void* payload, size_t payloadSize)
 {

@@ -92,46 +92,8 @@ std::optional<std::string> EngineStringChannel::read (CSOUND* engine, const char
 
 void EngineStringChannel::clearIfUnchanged (CSOUND* engine, const char* name, const std::string& text)
 {
-    auto* channel = findStringChannel (engine, name);
-
-    if (channel == nullptr)
-        return;
-
-    const ChannelLock lock (engine, name);
-
-    if (channel->data != nullptr && getTextLength (*channel) == text.size()
-        && std::memcmp (channel->data, text.data(), text.size()) == 0)
-        channel->data[0] = '\0';
-}
-
-void EngineStringChannel::clearIfUnchanged (CSOUND* engine, const char* name, const char* text, size_t length)
-{
-    auto* channel = findStringChannel (engine, name);
-
-    if (channel == nullptr)
-        return;
-
-    const ChannelLock lock (engine, name);
-
-    if (channel->data != nullptr && getTextLength (*channel) == length
-        && (length == 0 || std::memcmp (channel->data, text, length) == 0))
-        channel->data[0] = '\0';
-}
-
-std::optional<size_t> EngineStringChannel::readInto (CSOUND* engine, const char* name, char* room, size_t roomSize)
-{
-    auto* channel = findStringChannel (engine, name);
-
-    if (channel == nullptr)
-        return std::nullopt;
-
-    const ChannelLock lock (engine, name);
-    const auto length = getTextLength (*channel);
-
-    if (length > 0 && length <= roomSize)
-        std::memcpy (room, channel->data, length);
-
-    return length;
+    if (const auto found = find (engine, name); found.exists())
+        clearIfUnchanged (found, text.data(), text.size());
 }
 
 EngineStringChannel::Found EngineStringChannel::find (CSOUND* engine, const char* name) noexcept

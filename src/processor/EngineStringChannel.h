@@ -19,13 +19,6 @@ std::optional<std::string> read (CSOUND* engine, const char* name);
 // Empties a string channel unless the orchestra has written another text
 // since `text` was read.
 void clearIfUnchanged (CSOUND* engine, const char* name, const std::string& text);
-void clearIfUnchanged (CSOUND* engine, const char* name, const char* text, size_t length);
-
-// Copies a string channel's text into room bytes of its own, allocating
-// nothing: its length, which is more than room when the text did not fit
-// (and nothing was copied); none when the name belongs to a channel of
-// another kind.
-std::optional<size_t> readInto (CSOUND* engine, const char* name, char* room, size_t roomSize);
 
 //==============================================================================
 // A string channel found once and read through its record afterwards, with
@@ -44,7 +37,11 @@ struct Found
 // (none is created) or the name belongs to a channel of another kind.
 Found find (CSOUND* engine, const char* name) noexcept;
 
-// As readInto and clearIfUnchanged, through a channel found before.
+// Copies the text of a channel found before into room bytes of its own,
+// allocating nothing: its length, which is more than room when the text did
+// not fit (and nothing was copied).
 size_t readInto (const Found& channel, char* room, size_t roomSize) noexcept;
+
+// As clearIfUnchanged above, through a channel found before.
 void clearIfUnchanged (const Found& channel, const char* text, size_t length) noexcept;
 } // namespace EngineStringChannel

@@ -3,6 +3,7 @@
 #include "ChannelPublication.h"
 #include "DocumentLoader.h"
 #include "EngineProcessor.h"
+#include "HandOver.h"
 #include "TemporaryDocument.h"
 #include "ValueRequest.h"
 #include "PluginParameter.h"
@@ -517,10 +518,11 @@ private:
         std::vector<std::uint32_t> takenIdentVersions; // per published text
     };
 
-    SyncPlan syncPlan;                                              // message thread's
-    std::vector<std::unique_ptr<ChannelPublication>> retiredPublications; // message thread's
-    std::atomic<ChannelPublication*> wantedPublication { nullptr };
-    std::atomic<ChannelPublication*> publicationInUse { nullptr };
+    SyncPlan syncPlan; // message thread's
+
+    // The plan's publication, offered to the audio thread (the message
+    // thread owns it).
+    HandOver<ChannelPublication> publications;
 
     void publishGuiState() noexcept override;
 
@@ -528,7 +530,6 @@ private:
     // Makes the plan anew when the widgets or what they synchronise changed;
     // true when it did.
     bool updateSyncPlan (const std::vector<juce::ValueTree>& widgets);
-    void freeRetiredPublications();
 
     // What the message thread's sync and drain could not finish while the
     // callback lock was busy: taken again first by their next run
@@ -593,12 +594,10 @@ private:
 
     void answerValueRequest() noexcept override;
 
-    // The request the asker wants answered and the one the audio thread is
-    // answering, as wantedPublication and publicationInUse; one asker at a
-    // time (valueRequestLock, which the audio thread never takes).
-    std::atomic<ValueRequest*> wantedValueRequest { nullptr };
-    std::atomic<ValueRequest*> valueRequestInUse { nullptr };
-    std::vector<std::unique_ptr<ValueRequest>> retiredValueRequests; // under valueRequestLock
+    // The request the asker wants answered, offered to the audio thread as
+    // the publication is; one asker at a time (valueRequestLock, which the
+    // audio thread never takes).
+    HandOver<ValueRequest> valueRequests;
     juce::CriticalSection valueRequestLock;
 
     // How long an asker waits for the blocks at least.

@@ -199,46 +199,43 @@ void VorristPluginProcessor::adjustChannelPlan (ChannelPlan& plan)
 //==============================================================================
 void VorristPluginProcessor::setVorristParameter (HostParameter& parameter, float value)
 {
-    // While another thread runs blocks, the value waits for its next block,
+    const auto postForTree = [&]
+    {
+        parameter.pendingTreeValue.post (value);
+        parameterTreesPending.store (true);
+    };
+
+    const auto postForChannel = [&]
+    {
+        parameter.pendingChannelValue.post (value);
+        parameterChannelsPending.store (true);
+    };
+
+    // In "queue" mode the widget's tree takes the value; in the other modes
+    // the GUI sync carries the channel into it, and while no orchestra runs
+    // (before the host first prepares it, or with a document that does not
+    // compile) there is no sync: the tree takes it then too. While another
+    // thread runs blocks, the channel's value waits for its next block,
     // which writes it before its control periods: no lock is taken.
     if (blocksRunElsewhere())
     {
         if (guiUpdateMode == 0 || ! compileSucceeded())
-        {
-            parameter.pendingTreeValue.post (value);
-            parameterTreesPending.store (true);
-        }
+            postForTree();
 
-        parameter.pendingChannelValue.post (value);
-        parameterChannelsPending.store (true);
+        postForChannel();
         return;
     }
 
     // Never waits: a busy lock leaves the value for the next block or tick.
     const juce::ScopedTryLock lock (getCallbackLock());
 
-    // In "queue" mode the widget's tree takes the value; in the other modes
-    // the GUI sync carries the channel into it, and while no orchestra runs
-    // (before the host first prepares it, or with a document that does not
-    // compile) there is no sync: the tree takes it then too.
     if (guiUpdateMode == 0 || (lock.isLocked() && getCompiledCsound() == nullptr))
-    {
-        parameter.pendingTreeValue.post (value);
-        parameterTreesPending.store (true);
-    }
-
-    if (! lock.isLocked())
-    {
-        parameter.pendingChannelValue.post (value);
-        parameterChannelsPending.store (true);
-        return;
-    }
+        postForTree();
 
     // Before the orchestra starts, the value waits for its first block.
-    if (getRunningCsound() == nullptr)
+    if (! lock.isLocked() || getRunningCsound() == nullptr)
     {
-        parameter.pendingChannelValue.post (value);
-        parameterChannelsPending.store (true);
+        postForChannel();
         return;
     }
 

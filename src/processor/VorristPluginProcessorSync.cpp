@@ -165,31 +165,13 @@ std::vector<juce::ValueTree> VorristPluginProcessor::copyWidgetListOrLast (LockT
 
 void VorristPluginProcessor::publishGuiState() noexcept
 {
-    // The publication the message thread wants, marked in use while it is
-    // written, so that the message thread frees none in use.
-    ChannelPublication* publication = nullptr;
-
-    do
-    {
-        publication = wantedPublication.load();
-        publicationInUse.store (publication);
-    } while (publication != wantedPublication.load());
-
-    if (publication != nullptr)
+    // The publication the message thread wants, which it frees only once
+    // this has let it go.
+    if (auto* const publication = publications.enter())
         if (auto* const csound = getRunningCsound())
             publication->publish (csound->GetCsound(), getRunningEngineSerial(), widgetTree.getNumChildren());
 
-    publicationInUse.store (nullptr);
-}
-
-void VorristPluginProcessor::freeRetiredPublications()
-{
-    const auto* inUse = publicationInUse.load();
-
-    retiredPublications.erase (std::remove_if (retiredPublications.begin(), retiredPublications.end(),
-                                               [inUse] (const std::unique_ptr<ChannelPublication>& retired)
-                                               { return retired.get() != inUse; }),
-                               retiredPublications.end());
+    publications.leave();
 }
 
 bool VorristPluginProcessor::updateSyncPlan (const std::vector<juce::ValueTree>& widgets)
@@ -268,10 +250,8 @@ bool VorristPluginProcessor::updateSyncPlan (const std::vector<juce::ValueTree>&
     }
 
     auto publication = std::make_unique<ChannelPublication> (numbers, texts, std::move (messages));
-    wantedPublication.store (publication.get());
-
-    if (syncPlan.publication != nullptr)
-        retiredPublications.push_back (std::move (syncPlan.publication));
+    publications.offer (publication.get());
+    publications.retire (std::move (syncPlan.publication));
 
     syncPlan.entries = std::move (entries);
     syncPlan.publication = std::move (publication);
@@ -291,7 +271,7 @@ void VorristPluginProcessor::getChannelDataFromCsound()
 
     try
     {
-        freeRetiredPublications();
+        publications.freeRetired();
 
         std::vector<juce::ValueTree> widgets;
 

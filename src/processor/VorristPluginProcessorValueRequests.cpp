@@ -23,15 +23,9 @@ constexpr int requestRounds = 4;
 
 void VorristPluginProcessor::answerValueRequest() noexcept
 {
-    // The request the asker wants, marked in use while it is answered, so
-    // that the asker frees none in use.
-    ValueRequest* request = nullptr;
-
-    do
-    {
-        request = wantedValueRequest.load();
-        valueRequestInUse.store (request);
-    } while (request != wantedValueRequest.load());
+    // The request the asker wants, which it frees only once this has let
+    // it go.
+    auto* const request = valueRequests.enter();
 
     if (request != nullptr && ! request->isAnswered())
     {
@@ -41,16 +35,12 @@ void VorristPluginProcessor::answerValueRequest() noexcept
                          hasStateData ? &orchestraStateData : nullptr);
     }
 
-    valueRequestInUse.store (nullptr);
+    valueRequests.leave();
 }
 
 bool VorristPluginProcessor::askBlocks (std::unique_ptr<ValueRequest>& request)
 {
-    const auto* const inUse = valueRequestInUse.load();
-    retiredValueRequests.erase (std::remove_if (retiredValueRequests.begin(), retiredValueRequests.end(),
-                                                [inUse] (const std::unique_ptr<ValueRequest>& retired)
-                                                { return retired.get() != inUse; }),
-                                retiredValueRequests.end());
+    valueRequests.freeRetired();
 
     // A few blocks' time, however long the host's blocks are.
     const auto rate = getSampleRate();
@@ -58,19 +48,18 @@ bool VorristPluginProcessor::askBlocks (std::unique_ptr<ValueRequest>& request)
     const auto patience = std::chrono::milliseconds (juce::jmax (valueRequestPatienceMs, juce::roundToInt (4.0 * blockMs)));
     const auto end = std::chrono::steady_clock::now() + patience;
 
-    wantedValueRequest.store (request.get());
+    valueRequests.offer (request.get());
 
     while (! request->isAnswered() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for (std::chrono::microseconds (200));
 
-    wantedValueRequest.store (nullptr);
+    valueRequests.offer (nullptr);
 
     if (request->isAnswered())
         return true;
 
-    if (valueRequestInUse.load() == request.get())
-        retiredValueRequests.push_back (std::move (request));
-
+    // Given up: freed once the audio thread no longer answers it.
+    valueRequests.retire (std::move (request));
     return false;
 }
 
