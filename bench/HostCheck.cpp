@@ -10,11 +10,18 @@
 //        vorrist_host_check open BUNDLE DOCUMENT
 //          opens the editor four times while audio runs; the longest wait
 //          of a block for the plug-in's lock and the longest block
+//        vorrist_host_check text BUNDLE DOCUMENT
+//          for a document whose orchestra writes a 16 MB text into a text
+//          editor's channel: saves while audio runs with the editor open,
+//          a restore into a new instance, a second preparation at another
+//          rate and a save with the editor closed; whether the text is kept
+//          (a VST3 or LV2 bundle)
 //        vorrist_host_check stuck BUNDLE DOCUMENT
 //          for a document whose orchestra never ends a control period once
 //          it has played a second: whether the host's message loop, a timer
-//          of its own and the editor go on (the process then ends itself,
-//          leaving the audio thread where it is)
+//          of its own and the editor go on, and how long setting the
+//          parameters and saving the state take (the process then ends
+//          itself, leaving the audio thread where it is)
 
 #include "MessageLoop.h"
 #include "RealTimeThread.h"
@@ -77,7 +84,8 @@ juce::File bundleWith (const juce::File& bundle, const juce::File& document, con
 {
     const auto copy = folder.getChildFile (bundle.getFileName());
     bundle.copyDirectoryTo (copy);
-    const auto contents = copy.getChildFile ("Contents");
+    // A VST3 bundle keeps its document in Contents, an LV2 bundle beside its binary.
+    const auto contents = copy.getChildFile ("Contents").isDirectory() ? copy.getChildFile ("Contents") : copy;
 
     for (const auto& csd : contents.findChildFiles (juce::File::findFiles, false, "*.csd"))
         document.copyFileTo (csd);
@@ -116,6 +124,7 @@ struct AudioThread
             ++started;
             plugin.processBlock (buffer, midi);
             ++finished;
+            level = buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, 0, blockSize) : 0.0f;
             longestBlock = std::max (longestBlock.load(), millisecondsSince (start));
             deadline = std::max (deadline + period, Clock::now());
             std::this_thread::sleep_until (deadline);
@@ -127,6 +136,7 @@ struct AudioThread
     std::atomic<int> started { 0 };
     std::atomic<int> finished { 0 };
     std::atomic<double> longestBlock { 0.0 };
+    std::atomic<float> level { 0.0f };
     bool realTime = false;
     std::thread thread;
 };
@@ -208,6 +218,66 @@ int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
     return 0;
 }
 
+// For a document whose orchestra writes a text of 16 MB into the channel
+// "words" of a text editor when it holds a short one, and plays 0.5 while
+// the channel holds 16,777,216 bytes (0.25 otherwise): the host saves while
+// audio runs with the editor open, restores the state into a new instance
+// before preparing it, plays with the editor open, prepares again at another
+// rate and saves with the editor closed. Prints the levels, the state sizes,
+// the longest block and how long the calls took.
+int checkHugeText (juce::AudioPluginFormat& format, const juce::File& bundle)
+{
+    const auto play = [] (juce::AudioPluginInstance& plugin, const char* what, bool withEditor, juce::MemoryBlock& state)
+    {
+        const auto window = withEditor ? std::make_unique<Window> (plugin) : nullptr;
+        AudioThread audio (plugin);
+        runMessages (1500);
+        const auto saving = Clock::now();
+        plugin.getStateInformation (state);
+        const auto saveMs = millisecondsSince (saving);
+        runMessages (100);
+        audio.stop();
+        std::printf ("%s: level %.2f, longest block %.3f ms (%s); state saved while audio ran in %.0f ms, %.1f MB\n",
+                     what, audio.level.load(), audio.longestBlock.load(), realTimeNote (audio.realTime), saveMs,
+                     state.getSize() / 1048576.0);
+        return audio.level.load();
+    };
+
+    auto first = load (format, bundle);
+
+    if (first == nullptr)
+        return 1;
+
+    first->prepareToPlay (sampleRate, blockSize);
+    juce::MemoryBlock state;
+    const auto written = play (*first, "the orchestra wrote the text, editor open", true, state);
+    first->releaseResources();
+    first.reset();
+
+    auto second = load (format, bundle);
+
+    if (second == nullptr)
+        return 1;
+
+    const auto restoring = Clock::now();
+    second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    std::printf ("restored into a new instance before its preparation in %.0f ms\n", millisecondsSince (restoring));
+    second->prepareToPlay (44100.0, blockSize);
+    juce::MemoryBlock again;
+    const auto restored = play (*second, "restored, at 44.1 kHz, editor open", true, again);
+    second->releaseResources();
+    second->prepareToPlay (sampleRate, blockSize);
+    juce::MemoryBlock last;
+    const auto prepared = play (*second, "prepared again at 48 kHz, editor closed", false, last);
+    second->releaseResources();
+
+    const auto whole = [] (float level) { return std::abs (level - 0.5f) < 1.0e-4f; };
+    const auto holds = [] (const juce::MemoryBlock& saved) { return saved.getSize() > (16u << 20); };
+    const auto kept = whole (written) && whole (restored) && whole (prepared) && holds (state) && holds (again) && holds (last);
+    std::printf ("the 16 MB text is %s\n", kept ? "played and saved throughout" : "NOT played and saved throughout");
+    return kept ? 0 : 1;
+}
+
 int checkStuck (juce::VST3PluginFormat& format, const juce::File& bundle)
 {
     auto plugin = load (format, bundle);
@@ -267,9 +337,21 @@ int checkStuck (juce::VST3PluginFormat& format, const juce::File& bundle)
     const auto opened = millisecondsSince (opening);
     runMessages (500);
 
+    // The host changes every parameter and saves its project.
+    const auto saving = Clock::now();
+
+    for (auto* parameter : plugin->getParameters())
+        parameter->setValue (0.75f);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    const auto saved = millisecondsSince (saving);
+
     std::printf ("while it does: %d ticks of a 20 ms timer in 2.5 s, longest step of the message loop with a click "
-                 "%.1f ms, editor closed in %.1f ms and opened in %.1f ms; blocks finished meanwhile: %d\n",
-                 counter.ticks, longestStep, closed, opened, audio.finished.load() - blocks);
+                 "%.1f ms, editor closed in %.1f ms and opened in %.1f ms, parameters set and the state saved "
+                 "(%d bytes) in %.1f ms; blocks finished meanwhile: %d\n",
+                 counter.ticks, longestStep, closed, opened, static_cast<int> (state.getSize()), saved,
+                 audio.finished.load() - blocks);
     std::fflush (stdout);
 
     // The audio thread cannot be stopped: the process ends here.
@@ -284,7 +366,7 @@ int main (int argc, char** argv)
 
     if (argc < 3)
     {
-        std::printf ("usage: %s memory|open|stuck BUNDLE [DOCUMENT]\n", argv[0]);
+        std::printf ("usage: %s memory|open|stuck|text BUNDLE [DOCUMENT]\n", argv[0]);
         return 2;
     }
 
@@ -308,6 +390,8 @@ int main (int argc, char** argv)
         result = checkOpening (vst3, target);
     else if (mode == "stuck")
         result = checkStuck (vst3, target);
+    else if (mode == "text")
+        result = checkHugeText (target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3, target);
 
     folder.deleteRecursively();
     return result;
