@@ -125,7 +125,9 @@ struct AudioThread
             plugin.processBlock (buffer, midi);
             ++finished;
             level = buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, 0, blockSize) : 0.0f;
-            longestBlock = std::max (longestBlock.load(), millisecondsSince (start));
+            const auto took = millisecondsSince (start);
+            longBlocks += took > 5.0 ? 1 : 0;
+            longestBlock = std::max (longestBlock.load(), took);
             deadline = std::max (deadline + period, Clock::now());
             std::this_thread::sleep_until (deadline);
         }
@@ -137,6 +139,7 @@ struct AudioThread
     std::atomic<int> finished { 0 };
     std::atomic<double> longestBlock { 0.0 };
     std::atomic<float> level { 0.0f };
+    std::atomic<int> longBlocks { 0 };
     bool realTime = false;
     std::thread thread;
 };
@@ -237,9 +240,10 @@ int checkHugeText (juce::AudioPluginFormat& format, const juce::File& bundle)
         const auto saveMs = millisecondsSince (saving);
         runMessages (100);
         audio.stop();
-        std::printf ("%s: level %.2f, longest block %.3f ms (%s); state saved while audio ran in %.0f ms, %.1f MB\n",
-                     what, audio.level.load(), audio.longestBlock.load(), realTimeNote (audio.realTime), saveMs,
-                     state.getSize() / 1048576.0);
+        std::printf ("%s: level %.2f, longest block %.3f ms, %d of %d over 5 ms (%s); state saved while audio ran in "
+                     "%.0f ms, %.1f MB\n",
+                     what, audio.level.load(), audio.longestBlock.load(), audio.longBlocks.load(), audio.finished.load(),
+                     realTimeNote (audio.realTime), saveMs, state.getSize() / 1048576.0);
         return audio.level.load();
     };
 

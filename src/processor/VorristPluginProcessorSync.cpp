@@ -440,7 +440,9 @@ void VorristPluginProcessor::getChannelDataFromCsound()
             }
         }
 
-        // The long texts.
+        // The long texts: under the lock only their bytes are copied.
+        std::vector<std::pair<size_t, std::string>> longTexts;
+
         if (! longValues.empty() || ! longIdents.empty())
         {
             const LockTurns::Hold lock (turns);
@@ -449,20 +451,9 @@ void VorristPluginProcessor::getChannelDataFromCsound()
             if (csound != nullptr)
             {
                 for (const auto index : longValues)
-                {
-                    const auto& entry = syncPlan.entries[index];
-
-                    if (const auto text = EngineStringChannel::read (csound->GetCsound(), entry.channels[0].toRawUTF8()))
-                    {
-                        const auto value = toString (*text);
-                        WidgetReading reading { entry.widget, { { ids::value, value } }, {}, {}, false };
-
-                        if (reportToHost && value != W::getStringProp (entry.widget, ids::value))
-                            reading.reports.push_back ({ entry.channels[0], value });
-
-                        readings.push_back (std::move (reading));
-                    }
-                }
+                    if (auto text = EngineStringChannel::read (csound->GetCsound(),
+                                                               syncPlan.entries[index].channels[0].toRawUTF8()))
+                        longTexts.emplace_back (index, std::move (*text));
 
                 for (const auto index : longIdents)
                 {
@@ -478,6 +469,18 @@ void VorristPluginProcessor::getChannelDataFromCsound()
                         readings.push_back (std::move (reading));
                 }
             }
+        }
+
+        for (const auto& [index, text] : longTexts)
+        {
+            const auto& entry = syncPlan.entries[index];
+            const auto value = toString (text);
+            WidgetReading reading { entry.widget, { { ids::value, value } }, {}, {}, false };
+
+            if (reportToHost && value != W::getStringProp (entry.widget, ids::value))
+                reading.reports.push_back ({ entry.channels[0], value });
+
+            readings.push_back (std::move (reading));
         }
 
         for (const auto& [identIndex, version] : takenMessages)
