@@ -417,10 +417,14 @@ int main (int argc, char** argv)
                 juce::MemoryBlock state;
                 plugin->getStateInformation (state);
 
-                // As a host closes an editor: deleted in its window, with
-                // every message its window posted handled before (JUCE's
-                // window embedding posts some that must find it), then the
-                // window.
+                // As a host closes an editor: hidden and taken out of its
+                // window, then deleted, with every message its window posted
+                // handled before (JUCE's window embedding posts some, on the
+                // plug-in window's configure events, that must find it), then
+                // the window.
+                runMessageLoop (100);
+                editor->setVisible (false);
+                window.removeChildComponent (editor.get());
                 runMessageLoop (100);
                 editor.reset();
                 runMessageLoop (50);
