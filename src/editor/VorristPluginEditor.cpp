@@ -50,6 +50,7 @@ VorristPluginEditor::VorristPluginEditor (VorristPluginProcessor& owner, const W
     mainForm.addKeyListener (this);
     setSize (50, 50);
     setWantsKeyboardFocus (false);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
     // The widgets of a new editor read their folders afresh, each folder once.
     vorristProcessor.getFolderListings().startGeneration();

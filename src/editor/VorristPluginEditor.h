@@ -203,6 +203,27 @@ public:
     // "CURRENT_WIDGET", "MOUSE_X" and "MOUSE_Y" for a move or a drag.
     void handleMouseMovement (const juce::MouseEvent& e);
 
+    //==========================================================================
+    // Keyboard focus (VorristPluginEditorInput.cpp). The keys go to the part
+    // last clicked that takes them (a field, a number box's or an encoder's
+    // value box, the keyboard), in every host. A click on a part that takes
+    // no keys (a knob, a button) leaves them where they were: the editor is
+    // a focus container without a default part.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    // Under a window manager, a click into a hosted editor comes after the
+    // window has lost the X focus (the manager focuses the host's window
+    // first) and before the focus comes back through the click's own grab.
+    // On that return the framework gives the keys to the part that had them
+    // when the window lost the focus, not to the part clicked. When the
+    // focus comes into the editor, its window is told which part has it
+    // now.
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
+
+    // Tells the window the part that has the keys, when it would give them
+    // back to another.
+    void tellWindowOfFocusedPart();
+
     // The scale of the processor's zoom choice; 1 when none is chosen.
     float getZoomFactor() const;
 
@@ -462,6 +483,7 @@ private:
     int keyboardCount = 0;
     int consoleCount = 0;
     bool showScrollbars = false;
+    bool tellingWindowOfFocus = false;
     juce::StringArray openGestures;
     juce::StringArray reportedPresetFiles;
 

@@ -397,7 +397,25 @@ void VorristComboBox::showPopup()
     if (kind == Kind::preset)
         setReapplyAction();
 
+    auto* const modalBefore = juce::Component::getCurrentlyModalComponent();
     juce::ComboBox::showPopup();
+
+    // A click on an item gives the menu's window the X focus, and when that
+    // window goes the focus falls to the screen's root. The framework's LV2
+    // host, regaining the focus at the next click into the editor, moves it
+    // to a window of its own, and a menu open then closes at once (a menu
+    // closes when no part of the plug-in has the keys): without a window
+    // manager every other choice was lost. After a choice the editor's
+    // window takes the focus back before anything else runs. A menu closed
+    // otherwise (Escape, a click elsewhere, another program) leaves it.
+    if (auto* menu = juce::Component::getCurrentlyModalComponent(); menu != nullptr && menu != modalBefore)
+        juce::ModalComponentManager::getInstance()->attachCallback (
+            menu, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<VorristComboBox> (this)] (int chosen)
+                                                       {
+                                                           if (chosen != 0 && safe != nullptr && safe->isShowing())
+                                                               if (auto* window = safe->getPeer())
+                                                                   window->grabFocus();
+                                                       }));
 }
 
 void VorristComboBox::comboBoxChanged (juce::ComboBox*)

@@ -56,6 +56,7 @@ public:
     void showCurrentPreset() override;
 
     // A preset box recalls the preset it shows when that is chosen again.
+    // A choice gives the keys back to the editor's window (see the .cpp).
     void showPopup() override;
 
     Kind getKind() const noexcept { return kind; }
