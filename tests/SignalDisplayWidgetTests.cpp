@@ -596,7 +596,9 @@ TEST (SignalDisplayZoom, RulerLabelsSurviveResizesAndZoomSteps)
     for (const auto& l : labels)
         EXPECT_EQ (FrequencyRangeDisplayComponent::labelFor (l.frequency), l.label);
 
-    // A 400 px ruler: ten labels, one in each tenth of its width.
+    // A 400 px ruler: ten ticks, one in each tenth of its width; a tenth is
+    // too narrow for a label and the gap after it, so every other tick has
+    // its label.
     const juce::Colour white (0xffffffff);
     const auto textIn = [&white] (const juce::Image& picture, juce::Rectangle<int> area)
     { return ! DrawingTest::areaWhere (picture, area, [&white] (juce::Colour c) { return DrawingTest::near (c, white, 120); }).isEmpty(); };
@@ -606,8 +608,10 @@ TEST (SignalDisplayZoom, RulerLabelsSurviveResizesAndZoomSteps)
     EXPECT_EQ (ruler.numberOfTicks, 10);
     const auto rulerPicture = wide.render().getClippedImage (ruler.getBounds());
 
+    DrawingTest::keepSnapshot (rulerPicture, "ruler-400");
+
     for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE (textIn (rulerPicture, { i * 40, 0, 35, 18 })) << i;
+        EXPECT_EQ (textIn (rulerPicture, { i * 40 + 8, 0, 24, 18 }), i % 2 == 0) << i;
 
     // A 300 px display: a third of the ticks, after any number of resizes
     // and zoom steps.
@@ -623,6 +627,79 @@ TEST (SignalDisplayZoom, RulerLabelsSurviveResizesAndZoomSteps)
     narrow.display->zoomOut();
     narrow.display->setSize (300, 100);
     EXPECT_EQ (narrow.display->getFrequencyRuler().numberOfTicks, 3);
+}
+
+// The ruler of the docs' own example, zoomed in and scrolled: its labels
+// stay whole inside the display and apart from each other. A label is a run
+// of columns with ink, split where the ink leaves a gap wider than any gap
+// inside a label.
+TEST (SignalDisplayZoom, ZoomedRulerLabelsStayApartAndWhole)
+{
+    const juce::Colour white (0xffffffff);
+    const auto inkAt = [&white] (const juce::Image& picture, int x)
+    {
+        for (int y = 0; y < 18; ++y)
+            if (DrawingTest::near (picture.getPixelAt (x, y), white, 150))
+                return true;
+
+        return false;
+    };
+
+    // The widest label the ruler can write.
+    const auto font = FrequencyRangeDisplayComponent::labelFont();
+    const auto widest = juce::roundToInt (font.getStringWidthFloat ("22.0kHz")) + 2;
+    const auto widestGapInALabel = 4;
+
+    const struct
+    {
+        int zoomSteps;
+        double scrolledTo;
+    } cases[] = { { 1, 0.0 }, { 2, 0.0 }, { 9, 0.0 }, { 1, 19.0 }, { 2, 7.3 }, { 9, 4.1 }, { 20, 0.0 }, { 20, 0.37 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("zoom steps " + juce::String (c.zoomSteps) + ", scrolled to " + juce::String (c.scrolledTo));
+        HeadlessDisplay shown ("signalVariable(\"aOut\") displayType(\"spectroscope\") fontColour(255, 255, 255) "
+                               "backgroundColour(0, 0, 0)",
+                               "bounds(10, 10, 300, 120)");
+        shown.display->zoomIn (c.zoomSteps);
+        auto& bar = const_cast<juce::ScrollBar&> (shown.display->getScrollBar());
+        bar.setCurrentRangeStart (c.scrolledTo, juce::sendNotificationSync);
+
+        const auto picture = shown.render();
+        DrawingTest::keepSnapshot (picture, "ruler-zoom-" + juce::String (c.zoomSteps) + "-at-" + juce::String (c.scrolledTo));
+
+        // Runs of inked columns across the display's width.
+        juce::Array<juce::Range<int>> labels;
+        int gap = widestGapInALabel + 1;
+
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            if (! inkAt (picture, x))
+            {
+                ++gap;
+                continue;
+            }
+
+            if (gap > widestGapInALabel)
+                labels.add ({ x, x + 1 });
+            else
+                labels.getReference (labels.size() - 1).setEnd (x + 1);
+
+            gap = 0;
+        }
+
+        EXPECT_GE (labels.size(), 2) << "the ruler keeps some labels";
+
+        for (const auto& label : labels)
+        {
+            // A cut label runs to the display's edge; labels run together
+            // are wider than any one label.
+            EXPECT_GT (label.getStart(), 0) << "a label cut at the left edge";
+            EXPECT_LT (label.getEnd(), picture.getWidth() - 1) << "a label cut at the right edge";
+            EXPECT_LE (label.getLength(), widest) << "labels run together from " << label.getStart();
+        }
+    }
 }
 
 //==============================================================================
