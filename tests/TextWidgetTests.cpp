@@ -566,11 +566,12 @@ TEST (TextEditor, AManyLinedTextOpensAtItsStartAndScrolls)
                    10)
             << "the first line is drawn at the top";
 
+        // A single-line field moves its lines one at a time.
         const auto centre = window.centreOf (field);
         window.wheel (centre, -1.0f);
         window.wheel (centre, -1.0f);
         const auto scrolled = topCharacter();
-        EXPECT_GT (scrolled, 70) << "two wheel steps scroll some lines down";
+        EXPECT_GT (scrolled, juce::String (attributes) == "wrap(1)" ? 70 : 13) << "two wheel steps scroll some lines down";
         window.wheel (centre, 0.5f);
         EXPECT_LT (topCharacter(), scrolled) << "and back up";
 
@@ -589,5 +590,90 @@ TEST (TextEditor, AManyLinedTextOpensAtItsStartAndScrolls)
         // Return breaks the line of a wrapping field; a single-line one sends.
         const auto sent = juce::String (attributes) == "wrap(1)" ? lines : "x" + lines;
         EXPECT_EQ (W::getStringProp (loaded.processor->getWidgetTree().getChild (1), ids::text), sent);
+    }
+}
+
+// A single-line field that shows a text of several lines always shows one
+// of its lines whole: a wheel step moves it by one line, never past the last
+// line of text (a text ending in a line break has no empty line after it to
+// show), and never to a place between two lines.
+TEST (TextEditor, ASingleLineFieldAlwaysShowsAWholeLine)
+{
+    juce::String nine;
+
+    for (int i = 1; i <= 9; ++i)
+        nine << "lil " << i << "\n";
+
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        int lastLine;
+    } cases[] { { "one-line-ending-in-a-break", "lil\n", 0 },
+                { "nine-lines-ending-in-a-break", nine, 8 },
+                { "nine-lines", nine.trimEnd(), 8 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // The default height and font size.
+        const LoadedDocument loaded ("form size(300, 100)\ntexteditor bounds(10, 10, 200, 30) channel(\"msg\") file(\"lines.txt\")");
+        loaded.folder.folder.getChildFile ("lines.txt").replaceWithText (c.text, false, false, "\n");
+        loaded.processor->createCsound (loaded.document, false);
+        auto editor = loaded.openStandardEditor();
+        auto* widget = EditorTest::findWidgetOf<VorristTextEditor> (
+            *editor, W::getStringProp (loaded.processor->getWidgetTree().getChild (1), ids::name));
+        ASSERT_NE (widget, nullptr);
+        auto& field = widget->getField();
+        ASSERT_EQ (field.getText(), c.text);
+
+        WindowInput window (*editor);
+        const auto centre = window.centreOf (field);
+        const auto inside = editor->getLocalArea (&field, field.getLocalBounds()).reduced (1);
+
+        for (int step = 0; step <= c.lastLine + 2; ++step)
+        {
+            SCOPED_TRACE ("wheel steps " + juce::String (step));
+
+            if (step > 0)
+                window.wheel (centre, -50.0f / 256.0f);
+
+            // Rows of the field with ink in them: a band as high as the
+            // letters, inside the field, not cut by its edges, is a line
+            // shown whole.
+            const auto image = EditorTest::snapshotOf (*editor);
+            DrawingTest::keepSnapshot (image, "texteditor-" + juce::String (c.name) + "-step-" + juce::String (step));
+            int wholeBand = 0, wholeBandMiddle = 0;
+
+            for (int y = inside.getY(), start = -1; y <= inside.getBottom(); ++y)
+            {
+                const auto inked = y < inside.getBottom()
+                                   && ! DrawingTest::areaWhere (image, { inside.getX(), y, inside.getWidth(), 1 },
+                                                                [] (juce::Colour p) { return p.getBrightness() < 0.5f; })
+                                            .isEmpty();
+
+                if (inked && start < 0)
+                    start = y;
+
+                // A band that reaches the field's top or bottom is cut.
+                if (! inked && start >= 0)
+                {
+                    if (start > inside.getY() && y < inside.getBottom() && y - start > wholeBand)
+                    {
+                        wholeBand = y - start;
+                        wholeBandMiddle = (start + y) / 2;
+                    }
+
+                    start = -1;
+                }
+            }
+
+            EXPECT_GE (wholeBand, 9) << "a whole line of text is shown";
+
+            // It is the line a step further down, up to the last.
+            const auto line = juce::jmin (step, c.lastLine);
+            const auto index = field.getTextIndexAt (8, field.getLocalPoint (editor.get(), juce::Point<int> (0, wholeBandMiddle)).y);
+            EXPECT_TRUE (index >= 6 * line && index < 6 * line + 5) << index;
+        }
     }
 }

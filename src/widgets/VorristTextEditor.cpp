@@ -45,6 +45,37 @@ struct ReadOnlyKeys
     bool redo() { return false; }
 };
 
+// The framework's view of a text field's text.
+juce::Viewport* viewOf (const juce::TextEditor& field)
+{
+    for (auto* child : field.getChildren())
+        if (auto* view = dynamic_cast<juce::Viewport*> (child))
+            return view;
+
+    return nullptr;
+}
+
+// The index of a text's last line ("\r\n", "\r" and "\n" end lines; a
+// break at the end starts no line).
+int lastLineOf (const juce::String& text)
+{
+    int breaks = 0;
+    auto previous = static_cast<juce::juce_wchar> (0);
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '\r' || (c == '\n' && previous != '\r'))
+            ++breaks;
+
+        previous = c;
+    }
+
+    const auto endsWithBreak = text.endsWithChar ('\n') || text.endsWithChar ('\r');
+    return juce::jmax (0, endsWithBreak ? breaks - 1 : breaks);
+}
+
 // Pixels per wheel step, as the framework's viewport counts them.
 int wheelDistance (float delta, float stepSize)
 {
@@ -75,11 +106,7 @@ void VorristTextEditor::CustomTextEditor::mouseWheelMove (const juce::MouseEvent
     // The framework's viewport scrolls only while it shows a scroll bar;
     // the field scrolls its text without one.
     const auto modified = e.mods.isAltDown() || e.mods.isCtrlDown() || e.mods.isCommandDown();
-    juce::Viewport* view = nullptr;
-
-    for (auto* child : getChildren())
-        if (view == nullptr)
-            view = dynamic_cast<juce::Viewport*> (child);
+    auto* view = viewOf (*this);
 
     if (isMultiLine() && ! modified && view != nullptr)
     {
@@ -87,7 +114,13 @@ void VorristTextEditor::CustomTextEditor::mouseWheelMove (const juce::MouseEvent
         const auto before = view->getViewPosition();
         auto position = before;
         position.x -= wheelDistance (wheel.deltaX, 16.0f);
-        position.y -= wheelDistance (wheel.deltaY, step);
+
+        // A single-line field moves its lines one at a time.
+        if (! widget.showsLinesInOneLine())
+            position.y -= wheelDistance (wheel.deltaY, step);
+        else if (wheel.deltaY != 0.0f)
+            position.y -= juce::roundToInt (wheel.deltaY > 0.0f ? step : -step);
+
         view->setViewPosition (position);
 
         if (view->getViewPosition() != before)
@@ -154,6 +187,9 @@ VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, WidgetHost* ed
     field.addListener (this);
     field.addKeyListener (this);
 
+    if (auto* view = viewOf (field); view != nullptr && view->getViewedComponent() != nullptr)
+        view->getViewedComponent()->addComponentListener (&textMoves);
+
     applyColours();
     field.setColour (juce::CaretComponent::caretColourId,
                      juce::Colour::fromString (W::getStringProp (widgetData, ids::caretcolour)));
@@ -169,6 +205,10 @@ VorristTextEditor::VorristTextEditor (juce::ValueTree widgetTree, WidgetHost* ed
 VorristTextEditor::~VorristTextEditor()
 {
     cancelPendingUpdate();
+
+    if (auto* view = viewOf (field); view != nullptr && view->getViewedComponent() != nullptr)
+        view->getViewedComponent()->removeComponentListener (&textMoves);
+
     field.removeKeyListener (this);
     field.removeListener (this);
 }
@@ -214,6 +254,30 @@ void VorristTextEditor::showText (const juce::String& text, bool notify)
     if (shown.isCut && owner != nullptr)
         owner->logMessage ("The widget " + getName() + " shows " + shown.describeCut (font.getHeight())
                            + ": the field is read-only while it shows a cut text, which is kept and sent whole");
+}
+
+void VorristTextEditor::keepWholeLineInView()
+{
+    auto* view = viewOf (field);
+
+    if (movingView || ! showsLinesInOneLine() || view == nullptr || view->getViewedComponent() == nullptr)
+        return;
+
+    // Line n of the text starts n line heights below the first: the view
+    // rests there, between the first line and the last line of text. (At
+    // the view's lowest position the last line shows whole at the bottom.)
+    // The text's own place is read: the view hears of a move after this.
+    const auto lineHeight = juce::jmax (1.0f, field.getFont().getHeight());
+    const auto position = -view->getViewedComponent()->getPosition();
+    const auto line = juce::jlimit (0, lastLineOf (field.getText()),
+                                    juce::roundToInt (static_cast<float> (position.y) / lineHeight));
+    const auto y = juce::roundToInt (static_cast<float> (line) * lineHeight);
+
+    if (y != position.y)
+    {
+        const juce::ScopedValueSetter<bool> moving (movingView, true);
+        view->setViewPosition (position.x, y);
+    }
 }
 
 juce::String VorristTextEditor::getText() const

@@ -18,7 +18,9 @@
 //
 // A text of several lines is shown from its first line, on lines of its own
 // also in a single-line field (which keeps its keys); the wheel scrolls a
-// text taller or wider than the field, scroll bars or not.
+// text taller or wider than the field, scroll bars or not. A single-line
+// field scrolls such a text a line a wheel step, and its view always rests
+// on a line of text shown whole (never below the last one).
 //
 // The field starts with `text`, which holds the contents of `file` from the
 // document's load on; a new `file` is read (WidgetFiles) after the tree
@@ -67,6 +69,9 @@ public:
 
     CustomTextEditor& getField() noexcept { return field; }
 
+    // Whether the single-line field shows a text of several lines.
+    bool showsLinesInOneLine() const { return ! multiLine && field.isMultiLine(); }
+
     // The text the field stands for: the whole text while it shows a cut one.
     juce::String getText() const;
     bool isShowingCutText() const noexcept { return showsCutText; }
@@ -84,6 +89,18 @@ private:
     // Puts a text in the field, cut as ShownText cuts it.
     void showText (const juce::String& text, bool notify = false);
 
+    // Moves the view of a single-line field that shows several lines to the
+    // start of the nearest line of text.
+    void keepWholeLineInView();
+
+    // Hears the field's text move in its view.
+    struct TextMoves : juce::ComponentListener
+    {
+        explicit TextMoves (VorristTextEditor& owner) : widget (owner) {}
+        void componentMovedOrResized (juce::Component&, bool, bool) override { widget.keepWholeLineInView(); }
+        VorristTextEditor& widget;
+    };
+
     CustomTextEditor field { *this };
     bool multiLine = false;
     bool writingText = false;
@@ -91,6 +108,8 @@ private:
     juce::Font font;
     juce::String wholeText;
     bool showsCutText = false;
+    TextMoves textMoves { *this };
+    bool movingView = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristTextEditor)
 };
