@@ -251,25 +251,43 @@ TEST (KeyboardDisplay, LitNotesRepaintOnlyTheKeysThatChanged)
     EXPECT_TRUE (display.repainted.empty());
 }
 
+namespace
+{
+// The first key shown whole: the lowest visible one or, while the
+// scroll-down button shows, the first that starts beyond the button.
+int firstWholeKey (MidiKeyboardDisplay& display)
+{
+    auto key = static_cast<int> (display.getLowestVisibleNote());
+    const auto button = display.getScrollDownButton().getBounds().toFloat();
+
+    if (display.getScrollDownButton().isVisible())
+        while (key < 127 && (display.isHorizontal() ? display.keyRectangle (key).getX() < button.getRight()
+                                                    : display.keyRectangle (key).getBottom() > button.getY()))
+            ++key;
+
+    return key;
+}
+} // namespace
+
 TEST (KeyboardDisplay, SettingsAreReadWhenBuilt)
 {
     struct Case
     {
         const char* line;
-        float lowest;
+        int firstWhole;
         float keyWidth;
         bool horizontal;
     };
 
     const Case cases[] {
-        { "keyboarddisplay bounds(0, 0, 400, 100)", 60.0f, 16.0f, true },
+        { "keyboarddisplay bounds(0, 0, 400, 100)", 60, 16.0f, true },
         // `value` is limited with the default key width, before `keyWidth`.
-        { "keyboarddisplay bounds(0, 0, 400, 100) value(100) keyWidth(30)", 86.0f, 30.0f, true },
-        { "keyboarddisplay bounds(0, 0, 400, 100) scrollbars(0) value(60)", 0.0f, 16.0f, true },
-        { "keyboarddisplay bounds(0, 0, 100, 400) kind(\"Horizontal\")", 60.0f, 16.0f, false },
-        { "keyboarddisplay bounds(0, 0, 100, 400) kind(\"vertical\")", 60.0f, 16.0f, false },
+        { "keyboarddisplay bounds(0, 0, 400, 100) value(100) keyWidth(30)", 86, 30.0f, true },
+        { "keyboarddisplay bounds(0, 0, 400, 100) scrollbars(0) value(60)", 0, 16.0f, true },
+        { "keyboarddisplay bounds(0, 0, 100, 400) kind(\"Horizontal\")", 60, 16.0f, false },
+        { "keyboarddisplay bounds(0, 0, 100, 400) kind(\"vertical\")", 60, 16.0f, false },
         // No zero-wide keys.
-        { "keyboarddisplay bounds(0, 0, 400, 100) keyWidth(0)", 0.0f, 1.0f, true },
+        { "keyboarddisplay bounds(0, 0, 400, 100) keyWidth(0)", 0, 1.0f, true },
     };
 
     for (const auto& c : cases)
@@ -277,17 +295,48 @@ TEST (KeyboardDisplay, SettingsAreReadWhenBuilt)
         SCOPED_TRACE (c.line);
         const auto tree = treeOf (c.line);
         VorristKeyboardDisplay display (tree, nullptr);
-        EXPECT_EQ (display.getLowestVisibleNote(), c.lowest);
+        EXPECT_EQ (firstWholeKey (display), c.firstWhole);
         EXPECT_EQ (display.getWhiteKeyWidth(), c.keyWidth);
         EXPECT_EQ (display.isHorizontal(), c.horizontal);
 
         // Later changes of these do nothing; `kind` follows the tree.
+        const auto lowest = display.getLowestVisibleNote();
         WidgetData::setProperty (tree, ids::value, 20);
         WidgetData::setProperty (tree, ids::keywidth, 8);
-        EXPECT_EQ (display.getLowestVisibleNote(), c.lowest);
+        EXPECT_EQ (display.getLowestVisibleNote(), lowest);
         EXPECT_EQ (display.getWhiteKeyWidth(), c.keyWidth);
         WidgetData::setProperty (tree, ids::kind, c.horizontal ? "vertical" : "horizontal");
         EXPECT_EQ (display.isHorizontal(), ! c.horizontal);
+    }
+}
+
+// The key `value` names, lit by the orchestra, shows whole beside the
+// scroll-down button, as the playing keyboard shows its first key, on a
+// display lying flat or upright.
+TEST (KeyboardDisplay, TheValueKeyShowsWholeBesideTheScrollButton)
+{
+    const juce::Colour lit (0xff00ff00);
+
+    for (const auto* line : { "keyboarddisplay bounds(0, 0, 400, 80)", "keyboarddisplay bounds(0, 0, 80, 400) kind(\"vertical\")" })
+    {
+        SCOPED_TRACE (line);
+        const auto tree = treeOf (juce::String (line) + " value(60) keyPressed(60, 64, 67) mouseOverKeyColour(0, 255, 0) "
+                                  "arrowBackgroundColour(255, 0, 0) keySeparatorColour(0, 0, 0, 0)");
+        VorristKeyboardDisplay display (tree, nullptr);
+        ASSERT_TRUE (display.getScrollDownButton().isVisible());
+
+        const auto image = DrawingTest::render (display);
+        DrawingTest::keepSnapshot (image, "keyboard-display-first-key-" + juce::String (display.isHorizontal() ? "flat" : "upright"));
+        const auto key = display.keyRectangle (60).toNearestInt();
+        const auto litPixels = DrawingTest::countPixels (image.getClippedImage (key.reduced (2)),
+                                                         [lit] (juce::Colour c) { return near (c, lit, 12); });
+
+        // The black key beside it covers a part; the rest is lit, and none
+        // of it lies under the button.
+        EXPECT_GT (litPixels, key.reduced (2).getWidth() * key.reduced (2).getHeight() / 3) << key.toString();
+        EXPECT_TRUE (display.getLocalBounds().contains (key)) << key.toString();
+        EXPECT_EQ (DrawingTest::countPixels (image.getClippedImage (key), DrawingTest::isMostlyRed), 0) << "under the button";
+        EXPECT_EQ (firstWholeKey (display), 60);
     }
 }
 

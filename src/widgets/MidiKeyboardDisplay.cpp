@@ -76,6 +76,24 @@ void MidiKeyboardDisplay::setLowestVisibleNote (float note)
     resized();
 }
 
+void MidiKeyboardDisplay::showWholeFromNote (int note)
+{
+    note = juce::jlimit (lowestNote, highestNote, note);
+    auto start = note;
+
+    if (scrollButtonsShown)
+    {
+        const auto length = isHorizontal() ? getWidth() : getHeight();
+        const auto button = static_cast<float> (juce::jmin (scrollButtonWidth, length / 2));
+        const auto noteStart = getKeyPosition (note, keyWidth).getStart();
+
+        while (start > lowestNote && noteStart - getKeyPosition (start, keyWidth).getStart() < button)
+            --start;
+    }
+
+    setLowestVisibleNote (static_cast<float> (start));
+}
+
 void MidiKeyboardDisplay::setWhiteKeyWidth (float pixels)
 {
     changeLayout (keyWidth, pixels);

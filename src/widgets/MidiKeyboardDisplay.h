@@ -30,6 +30,11 @@ public:
     void setLowestVisibleNote (float note);
     float getLowestVisibleNote() const noexcept { return lowestVisibleKey; }
 
+    // Scrolls so that the note is shown whole beside the scroll-down button,
+    // which covers the keyboard's start: the keys begin below the note by at
+    // least the button's width.
+    void showWholeFromNote (int note);
+
     void setWhiteKeyWidth (float pixels);
     float getWhiteKeyWidth() const noexcept { return keyWidth; }
 

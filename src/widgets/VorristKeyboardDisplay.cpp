@@ -26,6 +26,10 @@ VorristKeyboardDisplay::VorristKeyboardDisplay (juce::ValueTree widgetTree, Widg
     setMiddleCOctave (getIntProp (widgetData, ids::middlec));
     setWhiteKeyWidth (KeyboardColours::usableKeyWidth (keyWidth));
     setScrollButtonsShown (scrollbars == 1);
+
+    // The key the layout left first is shown whole beside the scroll-down
+    // button, as on the keyboard.
+    showWholeFromNote (static_cast<int> (getLowestVisibleNote()));
     updateColours (widgetData);
     colourPressedNotes (widgetData);
 }

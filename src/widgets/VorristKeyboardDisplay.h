@@ -6,7 +6,8 @@
 // The "keyboarddisplay" widget: a piano keyboard on which the orchestra
 // lights notes by setting `keyPressed` (a note or a list of notes), drawn in
 // `mouseOverKeyColour`. A display only: no parameter, no channel, no MIDI;
-// the user can only scroll it. `value` (the lowest visible key), `keyWidth`,
+// the user can only scroll it. `value` (the first key shown whole, beside
+// the scroll-down button), `keyWidth`,
 // `scrollbars` and `middleC` are read when it is built; every later change
 // of the tree re-applies `kind`, the colours and the lit notes, repainting
 // only the keys whose lit state changed.
