@@ -254,6 +254,39 @@ TEST (ButtonWidget, ATickedCheckBoxKeepsItsLabelAndItsBoxSize)
     }
 }
 
+// A caption too long for its check box ends in an ellipsis inside the box,
+// as a label's does, not in a letter cut at the edge; a short one is whole.
+TEST (ButtonWidget, ACheckBoxCaptionTooLongForItsBoxEndsInAnEllipsis)
+{
+    const LoadedDocument loaded ("form size(300, 100) colour(0, 0, 0)\n"
+                                 "checkbox bounds(10, 10, 110, 20) channel(\"long\") text(\"Enable the long delay line\") "
+                                 "fontColour:0(0, 255, 0)\n"
+                                 "checkbox bounds(10, 40, 110, 20) channel(\"short\") text(\"Enable\") fontColour:0(0, 255, 0)");
+    auto editor = loaded.openStandardEditor();
+    const auto image = EditorTest::snapshotOf (*editor);
+    DrawingTest::keepSnapshot (image, "check-box-long-caption");
+
+    const auto ink = [] (juce::Colour c) { return c.getGreen() > 90 && c.getRed() < 80 && c.getBlue() < 80; };
+
+    for (const auto* name : { "long", "short" })
+    {
+        SCOPED_TRACE (name);
+        auto* box = EditorTest::findWidgetOf<VorristCheckbox> (*editor, name);
+        ASSERT_NE (box, nullptr);
+        const auto caption = box->getBounds().withTrimmedLeft (box->getHeight() + 2);
+        const auto written = DrawingTest::areaWhere (image, caption, ink);
+        ASSERT_FALSE (written.isEmpty());
+
+        // The caption ends before the box's edge.
+        EXPECT_LT (written.getRight(), caption.getRight() - 1) << written.toString();
+
+        // Its last few columns: the dots of an ellipsis, low and short, for
+        // the long caption; the end of a letter for the short one.
+        const auto end = DrawingTest::areaWhere (image, caption.withLeft (written.getRight() - 8), ink);
+        EXPECT_EQ (end.getHeight() <= 3, juce::String (name) == "long") << end.toString();
+    }
+}
+
 TEST (ButtonWidget, EachMemberGetsItsLookAndFeel)
 {
     const struct

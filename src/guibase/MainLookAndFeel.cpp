@@ -187,7 +187,8 @@ void MainLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b
     g.setColour (button.findColour (toggled ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId)
                      .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
     g.setFont (customFont.getHeight() < 900.0f ? customFont : juce::Font());
-    g.drawText (text, height + 5, 1, width, height - 3, juce::Justification::left, false);
+    // A caption too long for the box ends in an ellipsis, as labels do.
+    g.drawText (text, height + 5, 1, juce::jmax (0, width - height - 5), height - 3, juce::Justification::left, true);
 }
 
 //==============================================================================
