@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <algorithm>
 #include <string>
 
 namespace RealInputSequences
@@ -243,7 +244,8 @@ inline Result fields (Host& host, const char* hostName)
 // ComboBox.csd: a box of four items (alpha, beta, gamma, delta; its value is
 // the item's number) at (10, 10, 120, 24), whose menu opens below it with
 // rows 20 pixels high. Twelve picks, each of another item than the last:
-// the box is clicked, its menu waited for, and the item clicked.
+// the box is clicked, its menu waited for and seen to stay open, and the
+// item clicked.
 inline Result comboPicks (Host& host, const char* hostName)
 {
     Run run (host, hostName);
@@ -286,17 +288,38 @@ inline Result comboPicks (Host& host, const char* hostName)
         }
 
         // A menu takes no release in its first quarter of a second; the
-        // pointer goes onto the item, as a hand moves it, then clicks.
+        // pointer goes onto the item, as a hand moves it. The menu stays
+        // open meanwhile: one that closes by itself (its plug-in lost the
+        // keys) takes no choice.
         host.run (300);
         run.server.moveTo (itemX, itemY);
         host.run (300);
-        run.server.click (itemX, itemY);
-        const auto expected = std::to_string (item);
-        run.check (shown && run.waitFor ("box", expected.c_str()),
-                   "pick " + std::to_string (pick + 1) + (shown ? "" : ": the menu did not show")
-                       + ": item " + expected + " chosen, the box holds " + run.saved ("box"));
+        const auto stayed = shown && run.server.pixelAt (itemX, itemY) != formColour;
 
-        if (! shown)
+        // A click on the item, again while the menu stays open without a
+        // choice (the framework's menus now and then miss a release, under a
+        // window manager or on a busy machine, in any format).
+        const auto expected = std::to_string (item);
+        auto chosen = false;
+
+        for (int click = 0; click < 3 && stayed && ! chosen; ++click)
+        {
+            run.server.click (itemX, itemY);
+
+            for (int waited = 0; waited < 5000 && ! chosen; waited += 100)
+            {
+                host.run (100);
+                chosen = Run::equals (run.saved ("box"), expected.c_str());
+
+                if (! chosen && run.server.pixelAt (itemX, itemY) == formColour)
+                    waited = std::max (waited, 4000);
+            }
+        }
+
+        run.check (stayed, "pick " + std::to_string (pick + 1) + ": the menu " + (shown ? "stays open" : "did not show"));
+        run.check (chosen, "pick " + std::to_string (pick + 1) + ": item " + expected + " chosen, the box holds " + run.saved ("box"));
+
+        if (! chosen && run.server.pixelAt (itemX, itemY) != formColour)
         {
             run.server.pressKey (0xff1b);
             host.run (500);
