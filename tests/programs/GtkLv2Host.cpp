@@ -277,8 +277,10 @@ int main (int argc, char** argv)
         SuilInstance* instance;
     } idleCall { idle, suilInstance };
 
+    guint idleSource = 0;
+
     if (idle != nullptr)
-        g_timeout_add (15,
+        idleSource = g_timeout_add (15,
                        [] (gpointer data) -> gboolean
                        {
                            auto* call = static_cast<IdleCall*> (data);
@@ -330,6 +332,10 @@ int main (int argc, char** argv)
 
     if (audio.joinable())
         audio.join();
+
+    // No idle call may reach the interface once its widget is gone.
+    if (idleSource != 0)
+        g_source_remove (idleSource);
 
     gtk_widget_destroy (window);
     runLoop (100);
