@@ -11,6 +11,7 @@
 #include "PictureStore.h"
 #include "ShownText.h"
 #include "VorristEventSequencer.h"
+#include "VorristGenTable.h"
 #include "VorristTextEditor.h"
 
 #include <pthread.h>
@@ -652,6 +653,47 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
 
               EXPECT_EQ (sequencers, 50);
               EXPECT_EQ (processor.getMatrixEventSequencers().size(), 50);
+          } },
+        { "GEN -2 table of 1,048,576 points with active(1)",
+          "form size(400, 200)\ngentable bounds(0, 0, 400, 200) channel(\"long\") tableNumber(1) active(1)", {},
+          { "The widget long shows table 1 of 1048576 points, more than the 44100 a table may have to be edited: edits "
+            "to it are ignored" },
+          "gi1 ftgen 1, 0, 1048576, -2, 0\n" },
+        { "drag across a GEN -2 table of 44,100 points",
+          "form size(400, 200)\ngentable bounds(0, 0, 400, 200) channel(\"points\") tableNumber(1) active(1) "
+          "ampRange(0, 1, 1, 0.01) zoom(-1)",
+          {}, {}, "gi1 ftgen 1, 0, 44100, -2, 0\n",
+          [] (VorristPluginProcessor& processor, VorristPluginEditor& editor)
+          {
+              auto* table = findWidgetOf<VorristGenTable> (editor, "points");
+              ASSERT_NE (table, nullptr);
+              auto& layer = table->getTableManager().tables.getFirst()->getHandleViewer();
+              ASSERT_EQ (layer.getNumHandles(), 44100);
+
+              // A quarter down from the top: 0.75. Each move sets the points
+              // under the mouse and tells the table once.
+              const juce::Point<float> start (100.0f, layer.getHeight() / 4.0f);
+              layer.mouseDown (EditorTest::makeMouseEvent (layer, start));
+              EditorTest::dispatchPendingMessages();
+
+              for (auto x = 102.0f; x <= 300.0f; x += 2.0f)
+              {
+                  layer.mouseDrag (EditorTest::makeDragEvent (layer, { x, start.y }, start));
+                  int pending = 0;
+
+                  for (int i = 0; i < layer.getNumHandles(); ++i)
+                      pending += layer.getHandle (i)->editPending ? 1 : 0;
+
+                  EXPECT_EQ (pending, 1) << x;
+                  EditorTest::dispatchPendingMessages();
+              }
+
+              const auto contents = processor.copyFunctionTable (1);
+              ASSERT_TRUE (contents.has_value());
+              ASSERT_EQ (contents->size(), 44100u);
+              EXPECT_NEAR ((*contents)[22050], 0.75, 0.01);
+              EXPECT_EQ ((*contents)[1000], 0.0);
+              EXPECT_EQ ((*contents)[43000], 0.0);
           } },
         { "combo box on a file of 10,005 lines",
           "combobox bounds(0, 0, 100, 20) channel(\"lines\") channelType(\"string\") file(\"items.txt\")", itemLines (10005),
