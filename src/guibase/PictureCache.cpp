@@ -211,6 +211,8 @@ void showEmbeddedPictures (juce::Component& drawable, const std::vector<Embedded
     }
 }
 
+// The property of a drawable that holds its share of its editor's SvgBudget.
+const juce::Identifier shareProperty ("svgBudgetShare");
 } // namespace
 
 struct PictureCache::Entry
@@ -219,6 +221,7 @@ struct PictureCache::Entry
     bool svg = false;
     FileStamp stamp;
     juce::uint64 lastUse = 0;
+    int drawnSide = 0;
     std::unique_ptr<juce::Drawable> drawable;
     juce::Image image;
 };
@@ -257,7 +260,8 @@ bool PictureCache::readRegularFile (const juce::File& file, juce::MemoryBlock& c
 }
 
 std::unique_ptr<juce::Drawable> PictureCache::parseSvg (const juce::String& svgText, juce::String* reason,
-                                                       PictureStore* store, juce::StringArray* pictureRefusals)
+                                                       PictureStore* store, juce::StringArray* pictureRefusals,
+                                                       SvgDashes::Drawing drawing)
 {
     juce::String problem;
     const auto refuse = [&]
@@ -286,7 +290,9 @@ std::unique_ptr<juce::Drawable> PictureCache::parseSvg (const juce::String& svgT
     if (document == nullptr)
         return {};
 
-    if (! PictureDecoder::isSvgWithinCaps (*document, problem))
+    SvgReferences::Work work;
+
+    if (! PictureDecoder::isSvgWithinCaps (*document, problem, &work))
         return refuse();
 
     std::unique_ptr<PictureStore> ownStore;
@@ -297,21 +303,40 @@ std::unique_ptr<juce::Drawable> PictureCache::parseSvg (const juce::String& svgT
         store = ownStore.get();
     }
 
+    auto& budget = store->getSvgBudget();
+
+    if (const auto excess = budget.describeExcess (work); excess.isNotEmpty())
+    {
+        problem = "is an SVG document that, with the other pictures this editor holds, would take " + excess
+                  + ", which is not drawn";
+        return refuse();
+    }
+
     std::vector<EmbeddedPicture> pictures;
     takeEmbeddedPictures (*document, *store, pictures, pictureRefusals);
 
-    if (const auto undashed = SvgDashes::bound (*document); pictureRefusals != nullptr)
-        pictureRefusals->addArray (undashed);
+    // Measuring the dashes reads a copy of the document: that is counted too.
+    const auto dashes = SvgDashes::bound (*document, drawing, budget.getDashCostLeft(), [&] (const SvgReferences::Work& measuring)
+                                          { return budget.describeExcess (work + measuring).isEmpty(); });
+
+    if (pictureRefusals != nullptr)
+        pictureRefusals->addArray (dashes.lines);
 
     auto drawable = juce::Drawable::createFromSVG (*document);
 
-    if (drawable != nullptr && ! pictures.empty())
+    if (drawable == nullptr)
+        return {};
+
+    if (! pictures.empty())
         showEmbeddedPictures (*drawable, pictures);
 
+    // The drawable holds its share of what the editor's pictures take.
+    const auto held = budget.take ({ work + dashes.measuringWork, dashes.cost });
+    drawable->getProperties().set (shareProperty, juce::var (held.get()));
     return drawable;
 }
 
-PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg)
+PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg, SvgDashes::Drawing drawing)
 {
     const auto path = file.getFullPathName();
     const auto found = std::find_if (entries.begin(), entries.end(), [&] (const auto& entry)
@@ -327,7 +352,8 @@ PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg)
         return nullptr;
     }
 
-    if (found != entries.end() && (*found)->stamp == stamp)
+    // A picture drawn larger than it was read for is weighed again.
+    if (found != entries.end() && (*found)->stamp == stamp && (! svg || drawing.getSide() <= (*found)->drawnSide))
     {
         (*found)->lastUse = ++useCount;
         return found->get();
@@ -343,6 +369,7 @@ PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg)
     entry->svg = svg;
     entry->stamp = stamp;
     entry->lastUse = ++useCount;
+    entry->drawnSide = drawing.getSide();
 
     juce::MemoryBlock content;
     juce::String reason;
@@ -354,7 +381,7 @@ PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg)
         if (svg)
             entry->drawable = parseSvg (juce::String::createStringFromData (content.getData(),
                                                                             static_cast<int> (content.getSize())),
-                                        &reason, &getStore(), &pictureRefusals);
+                                        &reason, &getStore(), &pictureRefusals, drawing);
         else
             entry->image = getStore().decode (content.getData(), content.getSize(), reason);
     }
@@ -374,9 +401,9 @@ PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg)
     return entries.back().get();
 }
 
-const juce::Drawable* PictureCache::getDrawable (const juce::File& svgFile)
+const juce::Drawable* PictureCache::getDrawable (const juce::File& svgFile, SvgDashes::Drawing drawing)
 {
-    const auto* entry = lookUp (svgFile, true);
+    const auto* entry = lookUp (svgFile, true, drawing);
     return entry != nullptr ? entry->drawable.get() : nullptr;
 }
 
