@@ -1,15 +1,17 @@
 // The built VST3 in a host of the framework's hosting classes: a real-time
 // audio thread runs blocks of 128 samples at 48 kHz, the editor opens on the
 // display (run it under xvfb-run -a). The document given replaces the one in
-// a copy of the bundle.
+// a copy of the bundle, with the files beside it.
 //
 // Usage: vorrist_host_check memory BUNDLE
 //          resident memory before loading, after loading and preparing the
 //          bundle's own document, and with its editor open (a VST3 bundle,
 //          or an LV2 bundle, which is found by its URI in its folder)
 //        vorrist_host_check open BUNDLE DOCUMENT
-//          opens the editor four times while audio runs; the longest wait
-//          of a block for the plug-in's lock and the longest block
+//          opens the editor four times while audio runs; the longest block,
+//          the longest opening and first drawing of the whole editor, and
+//          the peak resident memory
+// Each mode ends with what the document's log says of its widgets.
 //        vorrist_host_check text BUNDLE DOCUMENT
 //          for a document whose orchestra writes a 16 MB text into a text
 //          editor's channel: saves while audio runs with the editor open,
@@ -48,11 +50,16 @@ using bench::runMessages;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 128;
 
-double residentMegabytes()
+double megabytesOf (const char* field)
 {
     const auto status = juce::File ("/proc/self/status").loadFileAsString();
-    return status.fromFirstOccurrenceOf ("VmRSS:", false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getLargeIntValue()
+    return status.fromFirstOccurrenceOf (field, false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getLargeIntValue()
            / 1024.0;
+}
+
+double residentMegabytes()
+{
+    return megabytesOf ("VmRSS:");
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::File& bundle)
@@ -79,7 +86,8 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format
     return instance;
 }
 
-// A copy of the bundle whose document is the one given.
+// A copy of the bundle whose document is the one given; the other files
+// beside the document (the pictures and files its widgets name) go with it.
 juce::File bundleWith (const juce::File& bundle, const juce::File& document, const juce::File& folder)
 {
     const auto copy = folder.getChildFile (bundle.getFileName());
@@ -89,6 +97,10 @@ juce::File bundleWith (const juce::File& bundle, const juce::File& document, con
 
     for (const auto& csd : contents.findChildFiles (juce::File::findFiles, false, "*.csd"))
         document.copyFileTo (csd);
+
+    for (const auto& beside : document.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+        if (beside != document && ! beside.hasFileExtension ("csd"))
+            beside.copyFileTo (contents.getChildFile (beside.getFileName()));
 
     return copy;
 }
@@ -194,6 +206,7 @@ int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
 
     plugin->prepareToPlay (sampleRate, blockSize);
     double longestOpening = 0.0;
+    double longestDrawing = 0.0;
     double longestBlock = 0.0;
     bool realTime = false;
 
@@ -207,6 +220,15 @@ int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
             const Window window (*plugin);
             runMessages (1);
             longestOpening = std::max (longestOpening, millisecondsSince (start));
+
+            // The whole editor drawn once, every picture in it read.
+            if (window.editor != nullptr)
+            {
+                const auto drawing = Clock::now();
+                window.editor->createComponentSnapshot (window.editor->getLocalBounds());
+                longestDrawing = std::max (longestDrawing, millisecondsSince (drawing));
+            }
+
             runMessages (500);
         }
         audio.stop();
@@ -215,8 +237,9 @@ int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
     }
 
     std::printf ("editor opened 4 times while audio ran: longest block %.3f ms (a block lasts %.3f ms), longest "
-                 "opening %.0f ms (%s)\n",
-                 longestBlock, 1000.0 * blockSize / sampleRate, longestOpening, realTimeNote (realTime));
+                 "opening %.0f ms, longest first drawing of the whole editor %.0f ms, peak resident memory %.0f MB (%s)\n",
+                 longestBlock, 1000.0 * blockSize / sampleRate, longestOpening, longestDrawing, megabytesOf ("VmHWM:"),
+                 realTimeNote (realTime));
     plugin->releaseResources();
     return 0;
 }
@@ -396,6 +419,23 @@ int main (int argc, char** argv)
         result = checkStuck (vst3, target);
     else if (mode == "text")
         result = checkHugeText (target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3, target);
+
+    // What the document's log says of its widgets.
+    for (const auto& log : target.findChildFiles (juce::File::findFiles, true, "*_Log.txt"))
+    {
+        juce::StringArray lines;
+        lines.addLines (log.loadFileAsString());
+        juce::StringArray said;
+
+        for (const auto& line : lines)
+            if (line.startsWith ("The widget"))
+                said.add (line);
+
+        std::printf ("the log has %d lines about widgets%s\n", said.size(), said.isEmpty() ? "" : ", the first and last:");
+
+        if (! said.isEmpty())
+            std::printf ("  %s\n  %s\n", said[0].substring (0, 300).toRawUTF8(), said[said.size() - 1].substring (0, 300).toRawUTF8());
+    }
 
     folder.deleteRecursively();
     return result;

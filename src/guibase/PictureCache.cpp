@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -211,6 +212,72 @@ void showEmbeddedPictures (juce::Component& drawable, const std::vector<Embedded
     }
 }
 
+// The reader fits a group's bounds to all its children each time it adds
+// one, so its work on a group grows with the square of its children: a
+// document of thousands of elements side by side takes seconds to read.
+// Runs of the children of the root, groups and links that have no id go
+// into plain groups of at most 64, which draw the same: no reference names
+// them, and every element a reference names keeps the elements around it,
+// so the reader's searches find and pass over what they did. (Not the
+// children of a <switch>, which draws its first group, nor those of a clip
+// path, whose own children apply no clip paths.)
+constexpr int runLength = 64;
+
+void groupLongRuns (juce::XmlElement& element)
+{
+    for (auto* child : element.getChildIterator())
+        if (! child->isTextElement())
+            groupLongRuns (*child);
+
+    const auto tag = element.getTagNameWithoutNamespace();
+
+    if ((tag != "svg" && tag != "g" && tag != "a") || element.getNumChildElements() <= runLength)
+        return;
+
+    std::vector<juce::XmlElement*> children;
+
+    while (auto* first = element.getFirstChildElement())
+    {
+        element.removeChildElement (first, false);
+        children.push_back (first);
+    }
+
+    // Built from the end, each prepended.
+    juce::XmlElement* run = nullptr;
+    int inRun = 0;
+
+    const auto endRun = [&]
+    {
+        if (run != nullptr)
+            element.prependChildElement (run);
+
+        run = nullptr;
+        inRun = 0;
+    };
+
+    for (auto i = children.size(); i-- > 0;)
+    {
+        auto* child = children[i];
+
+        if (child->hasAttribute ("id"))
+        {
+            endRun();
+            element.prependChildElement (child);
+            continue;
+        }
+
+        if (run == nullptr)
+            run = new juce::XmlElement ("g");
+
+        run->prependChildElement (child);
+
+        if (++inRun == runLength)
+            endRun();
+    }
+
+    endRun();
+}
+
 // The property of a drawable that holds its share of its editor's SvgBudget.
 const juce::Identifier shareProperty ("svgBudgetShare");
 } // namespace
@@ -302,6 +369,13 @@ std::unique_ptr<juce::Drawable> PictureCache::parseSvg (const juce::String& svgT
         ownStore = std::make_unique<PictureStore>();
         store = ownStore.get();
     }
+
+    // The groups add a few elements to what the reader passes over: what it
+    // takes is counted again.
+    groupLongRuns (*document);
+
+    if (! SvgReferences::check (*document, problem, &work))
+        return refuse();
 
     auto& budget = store->getSvgBudget();
 
