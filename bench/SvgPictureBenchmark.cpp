@@ -175,6 +175,7 @@ void measureEditor (const char* name, int count, const std::function<juce::Strin
     PictureStore store;
     std::vector<std::unique_ptr<juce::Drawable>> held;
     int refused = 0, solid = 0;
+    juce::String firstRefusal;
     const auto before = residentMegabytes();
     auto start = Clock::now();
 
@@ -184,6 +185,9 @@ void measureEditor (const char* name, int count, const std::function<juce::Strin
         juce::StringArray logged;
         held.push_back (PictureCache::parseSvg (svg (picture (i)), &reason, &store, &logged, drawing));
         refused += held.back() == nullptr ? 1 : 0;
+
+        if (held.back() == nullptr && firstRefusal.isEmpty())
+            firstRefusal = reason;
         solid += logged.isEmpty() ? 0 : 1;
     }
 
@@ -197,6 +201,9 @@ void measureEditor (const char* name, int count, const std::function<juce::Strin
     const auto drawn = millisecondsSince (start);
     std::printf ("%-62s read %7.0f ms, drawn %6.0f ms, %3d refused, %3d with dashes drawn solid, %5.0f MB held\n", name, read,
                  drawn, refused, solid, residentMegabytes() - before);
+
+    if (firstRefusal.isNotEmpty())
+        std::printf ("%-62s   %s\n", "", firstRefusal.substring (0, 150).toRawUTF8());
     std::fflush (stdout);
 }
 } // namespace
@@ -252,6 +259,15 @@ int main (int argc, char* argv[])
 
     if (runs ("40 svgElements of 10 lines of 99,990 thin dashes, 100 px"))
         measureEditor ("40 svgElements of 10 lines of 99,990 thin dashes, 100 px", 40, dashedLines, { 100, 100, false });
+
+    if (runs ("40 pictures of 17 lines of 5,002 thin dashes, 100 px"))
+        measureEditor ("40 pictures of 17 lines of 5,002 thin dashes, 100 px", 40, [] (int) { return framedLines (17, 0.02, ""); },
+                       { 100, 100, true });
+
+    if (runs ("8 pictures of 1,200 <use> of a group in a group, dashed"))
+        measureEditor ("8 pictures of 1,200 <use> of a group in a group, dashed", 8,
+                       [] (int) { return "<g stroke=\"black\" stroke-dasharray=\"1 1\">" + usesOfANestedGroup (1200) + "</g>"; },
+                       { 400, 400, true });
 
     if (runs ("10 pictures of 2,200 <use> of the last element"))
         measureEditor ("10 pictures of 2,200 <use> of the last element", 10, [] (int) { return usesOfTheLast (2200); },

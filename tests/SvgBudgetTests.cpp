@@ -35,10 +35,13 @@ juce::String dashedLines()
 
 // 1,200 <use> of a group held in the group before them: the reader passes
 // over some 4.3 million elements to find what they name (three searches each,
-// through the rest of the document).
-juce::String usesOfANestedGroup()
+// through the rest of the document). Dashed, the copy that would measure the
+// dashes is beyond what a picture may take to read: it is not read, and its
+// strokes are drawn solid.
+juce::String usesOfANestedGroup (bool dashed = false)
 {
-    return svg ("<g><g id=\"group\"><rect width=\"5\" height=\"5\"/></g></g><g>"
+    return svg ("<g><g id=\"group\"><rect width=\"5\" height=\"5\"/></g></g><g"
+                + juce::String (dashed ? " stroke=\"black\" stroke-dasharray=\"1 1\"" : "") + ">"
                 + juce::String::repeatedString ("<use xlink:href=\"#group\"/>", 1200) + "</g>");
 }
 
@@ -106,11 +109,14 @@ TEST (SvgBudget, AnEditorsSearchesAreCountedOverItsPictures)
     PictureStore store;
     std::vector<std::unique_ptr<juce::Drawable>> held;
 
+    // Only what is read counts: the dashed ones' unread copies do not.
     for (int i = 0; i < 4; ++i)
     {
         juce::String reason;
-        held.push_back (PictureCache::parseSvg (usesOfANestedGroup(), &reason, &store));
+        juce::StringArray logged;
+        held.push_back (PictureCache::parseSvg (usesOfANestedGroup (i % 2 == 1), &reason, &store, &logged));
         ASSERT_NE (held.back(), nullptr) << reason;
+        EXPECT_EQ (logged.joinIntoString ("\n").contains ("could not be measured"), i % 2 == 1);
     }
 
     const auto searched = store.getSvgBudget().getHeld().work.lookups;

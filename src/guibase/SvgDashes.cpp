@@ -288,13 +288,18 @@ SvgDashes::Result SvgDashes::bound (juce::XmlElement& document, Drawing drawing,
             delete twins;
     }
 
+    // The copy is read only when that is within bounds; otherwise its work
+    // is not taken.
     juce::String refusal;
+    SvgReferences::Work measuring;
 
-    if (! SvgReferences::check (copy, refusal, &result.measuringWork))
+    if (! SvgReferences::check (copy, refusal, &measuring))
         return undash ("could not be measured within what reading a picture may take");
 
-    if (mayMeasure && ! mayMeasure (result.measuringWork))
+    if (mayMeasure && ! mayMeasure (measuring))
         return undash ("could not be measured within what reading the editor's pictures may take");
+
+    result.measuringWork = measuring;
 
     std::vector<Measured> measured (count);
 
