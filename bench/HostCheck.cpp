@@ -9,8 +9,9 @@
 //          or an LV2 bundle, which is found by its URI in its folder)
 //        vorrist_host_check open BUNDLE DOCUMENT
 //          opens the editor four times while audio runs; the longest block,
-//          the longest opening and first drawing of the whole editor, and
-//          the peak resident memory
+//          the longest opening, how long the message thread is busy after
+//          it (drawing the editor), and the peak resident memory; with a PNG path after the document,
+//          what the screen shows of the editor is saved there
 // Each mode ends with what the document's log says of its widgets.
 //        vorrist_host_check text BUNDLE DOCUMENT
 //          for a document whose orchestra writes a 16 MB text into a text
@@ -197,7 +198,55 @@ int checkMemory (juce::AudioPluginFormat& format, const juce::File& bundle)
     return 0;
 }
 
-int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
+// What the display shows of a window and the windows inside it (the
+// plug-in's own), read through Xlib, which the framework loads itself.
+juce::Image grabWindow (void* handle, int width, int height)
+{
+    using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*) (void*);
+    using Sync = int (*) (void*, int);
+    using GetImage = void* (*) (void*, unsigned long, int, int, unsigned int, unsigned int, unsigned long, int);
+    using GetPixel = unsigned long (*) (void*, int, int);
+    using DestroyImage = int (*) (void*);
+
+    auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+
+    if (xlib == nullptr || handle == nullptr || width <= 0 || height <= 0)
+        return {};
+
+    const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (xlib, "XOpenDisplay"));
+    const auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (xlib, "XCloseDisplay"));
+    const auto sync = reinterpret_cast<Sync> (dlsym (xlib, "XSync"));
+    const auto getImage = reinterpret_cast<GetImage> (dlsym (xlib, "XGetImage"));
+    const auto getPixel = reinterpret_cast<GetPixel> (dlsym (xlib, "XGetPixel"));
+    const auto destroyImage = reinterpret_cast<DestroyImage> (dlsym (xlib, "XDestroyImage"));
+    juce::Image result;
+
+    if (auto* display = openDisplay (nullptr))
+    {
+        sync (display, 0);
+        constexpr int zPixmap = 2;
+
+        if (auto* shown = getImage (display, reinterpret_cast<unsigned long> (handle), 0, 0, (unsigned int) width,
+                                    (unsigned int) height, ~0ul, zPixmap))
+        {
+            result = juce::Image (juce::Image::RGB, width, height, false);
+
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    result.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000u | (getPixel (shown, x, y) & 0xffffffu))));
+
+            destroyImage (shown);
+        }
+
+        closeDisplay (display);
+    }
+
+    dlclose (xlib);
+    return result;
+}
+
+int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle, const juce::File& png)
 {
     auto plugin = load (format, bundle);
 
@@ -206,7 +255,9 @@ int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
 
     plugin->prepareToPlay (sampleRate, blockSize);
     double longestOpening = 0.0;
-    double longestDrawing = 0.0;
+    double longestSlice = 0.0;
+    double busy = 0.0;
+    double longestBusy = 0.0;
     double longestBlock = 0.0;
     bool realTime = false;
 
@@ -221,15 +272,40 @@ int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
             runMessages (1);
             longestOpening = std::max (longestOpening, millisecondsSince (start));
 
-            // The whole editor drawn once, every picture in it read.
-            if (window.editor != nullptr)
+            // The plug-in draws its editor in its own window, as the message
+            // thread handles the display's events: the longest such slice
+            // and the time they take in all.
+            const auto opened = Clock::now();
+
+            while (millisecondsSince (opened) < 500.0)
             {
-                const auto drawing = Clock::now();
-                window.editor->createComponentSnapshot (window.editor->getLocalBounds());
-                longestDrawing = std::max (longestDrawing, millisecondsSince (drawing));
+                const auto slice = Clock::now();
+
+                if (juce::dispatchNextMessageOnSystemQueue (true))
+                {
+                    const auto taken = millisecondsSince (slice);
+                    longestSlice = std::max (longestSlice, taken);
+                    busy += taken;
+                }
+                else
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                }
             }
 
-            runMessages (500);
+            longestBusy = std::max (longestBusy, busy);
+            busy = 0.0;
+
+            if (i == 0 && png != juce::File() && window.editor != nullptr)
+            {
+                const auto shown = grabWindow (window.editor->getWindowHandle(), window.editor->getWidth(),
+                                               window.editor->getHeight());
+                png.deleteFile();
+                juce::FileOutputStream out (png);
+
+                if (! shown.isValid() || ! juce::PNGImageFormat().writeImageToStream (shown, out))
+                    std::printf ("the editor could not be saved as %s\n", png.getFullPathName().toRawUTF8());
+            }
         }
         audio.stop();
         longestBlock = std::max (longestBlock, audio.longestBlock.load());
@@ -237,8 +313,9 @@ int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
     }
 
     std::printf ("editor opened 4 times while audio ran: longest block %.3f ms (a block lasts %.3f ms), longest "
-                 "opening %.0f ms, longest first drawing of the whole editor %.0f ms, peak resident memory %.0f MB (%s)\n",
-                 longestBlock, 1000.0 * blockSize / sampleRate, longestOpening, longestDrawing, megabytesOf ("VmHWM:"),
+                 "opening %.0f ms; in the 500 ms after an opening the message thread is busy at most %.0f ms, its longest "
+                 "slice (the editor's drawing among them) %.0f ms; peak resident memory %.0f MB (%s)\n",
+                 longestBlock, 1000.0 * blockSize / sampleRate, longestOpening, longestBusy, longestSlice, megabytesOf ("VmHWM:"),
                  realTimeNote (realTime));
     plugin->releaseResources();
     return 0;
@@ -393,7 +470,7 @@ int main (int argc, char** argv)
 
     if (argc < 3)
     {
-        std::printf ("usage: %s memory|open|stuck|text BUNDLE [DOCUMENT]\n", argv[0]);
+        std::printf ("usage: %s memory|open|stuck|text BUNDLE [DOCUMENT [PNG]]\n", argv[0]);
         return 2;
     }
 
@@ -414,7 +491,8 @@ int main (int argc, char** argv)
     if (mode == "memory")
         result = checkMemory (target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3, target);
     else if (mode == "open")
-        result = checkOpening (vst3, target);
+        result = checkOpening (vst3, target,
+                               argc > 4 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[4]) : juce::File());
     else if (mode == "stuck")
         result = checkStuck (vst3, target);
     else if (mode == "text")
