@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -387,6 +388,61 @@ void measureLargePointTable (const juce::File& folder)
 
     std::printf ("%-58s opens in %.0f ms, a click is answered in %.1f ms (%d handles)\n", pointTableCase, opening,
                  longestClick, handles);
+
+    // A drag across the table while audio runs: each mouse move is handled,
+    // with what it leaves pending (the table's rebuild, a repaint), before
+    // the next one comes. The message thread's own processor time tells the
+    // work from the waits a busy machine adds.
+    PacedAudioThread audio (*plugin.processor, 44100, 64);
+    runMessages (300.0);
+    std::vector<double> wall, cpu;
+
+    const auto threadCpu = []
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return 1000.0 * static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) / 1.0e6;
+    };
+
+    for (auto* widget : plugin.editor->getWidgets())
+    {
+        if (auto* table = dynamic_cast<VorristGenTable*> (widget))
+        {
+            auto& layer = table->getTableManager().tables.getFirst()->getHandleViewer();
+            auto* peer = plugin.editor->getPeer();
+            auto time = juce::Time::currentTimeMillis();
+
+            const auto send = [&] (int x, int y, juce::ModifierKeys mods)
+            {
+                const auto at = plugin.editor->getLocalPoint (&layer, juce::Point<int> (x, y)).toFloat();
+                const auto start = Clock::now();
+                const auto startCpu = threadCpu();
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, time += 20);
+                runPendingMessages();
+                wall.push_back (millisecondsSince (start));
+                cpu.push_back (threadCpu() - startCpu);
+            };
+
+            send (20, layer.getHeight() / 3, juce::ModifierKeys::leftButtonModifier);
+
+            for (int x = 22; x < layer.getWidth() - 20; x += 2)
+                send (x, layer.getHeight() / 3 + (x / 2) % 40, juce::ModifierKeys::leftButtonModifier);
+
+            send (layer.getWidth() - 20, layer.getHeight() / 3, {});
+        }
+    }
+
+    printTimes (pointTableCase, audio.stop(), 44100, 64);
+    const auto describe = [] (std::vector<double> times)
+    {
+        std::sort (times.begin(), times.end());
+        const auto at = [&] (double share) { return times.empty() ? 0.0 : times[static_cast<size_t> (share * (times.size() - 1))]; };
+        return juce::String (at (0.5), 1) + " ms, 95% within " + juce::String (at (0.95), 1) + " ms, longest "
+               + juce::String (at (1.0), 1) + " ms";
+    };
+    std::printf ("%-58s a drag of %d moves: each %s\n", "", static_cast<int> (wall.size()), describe (wall).toRawUTF8());
+    std::printf ("%-58s the message thread's processor time: %s\n", "", describe (cpu).toRawUTF8());
 }
 
 // The copy the audio thread makes for the GUI sync at the end of a block,

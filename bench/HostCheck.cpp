@@ -1,15 +1,18 @@
 // The built VST3 in a host of the framework's hosting classes: a real-time
 // audio thread runs blocks of 128 samples at 48 kHz, the editor opens on the
 // display (run it under xvfb-run -a). The document given replaces the one in
-// a copy of the bundle.
+// a copy of the bundle, with the files beside it.
 //
 // Usage: vorrist_host_check memory BUNDLE
 //          resident memory before loading, after loading and preparing the
 //          bundle's own document, and with its editor open (a VST3 bundle,
 //          or an LV2 bundle, which is found by its URI in its folder)
 //        vorrist_host_check open BUNDLE DOCUMENT
-//          opens the editor four times while audio runs; the longest wait
-//          of a block for the plug-in's lock and the longest block
+//          opens the editor four times while audio runs; the longest block,
+//          the longest opening, how long the message thread is busy after
+//          it (drawing the editor), and the peak resident memory; with a PNG path after the document,
+//          what the screen shows of the editor is saved there
+// Each mode ends with what the document's log says of its widgets.
 //        vorrist_host_check text BUNDLE DOCUMENT
 //          for a document whose orchestra writes a 16 MB text into a text
 //          editor's channel: saves while audio runs with the editor open,
@@ -48,11 +51,16 @@ using bench::runMessages;
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 128;
 
-double residentMegabytes()
+double megabytesOf (const char* field)
 {
     const auto status = juce::File ("/proc/self/status").loadFileAsString();
-    return status.fromFirstOccurrenceOf ("VmRSS:", false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getLargeIntValue()
+    return status.fromFirstOccurrenceOf (field, false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getLargeIntValue()
            / 1024.0;
+}
+
+double residentMegabytes()
+{
+    return megabytesOf ("VmRSS:");
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::File& bundle)
@@ -79,7 +87,8 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format
     return instance;
 }
 
-// A copy of the bundle whose document is the one given.
+// A copy of the bundle whose document is the one given; the other files
+// beside the document (the pictures and files its widgets name) go with it.
 juce::File bundleWith (const juce::File& bundle, const juce::File& document, const juce::File& folder)
 {
     const auto copy = folder.getChildFile (bundle.getFileName());
@@ -89,6 +98,10 @@ juce::File bundleWith (const juce::File& bundle, const juce::File& document, con
 
     for (const auto& csd : contents.findChildFiles (juce::File::findFiles, false, "*.csd"))
         document.copyFileTo (csd);
+
+    for (const auto& beside : document.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+        if (beside != document && ! beside.hasFileExtension ("csd"))
+            beside.copyFileTo (contents.getChildFile (beside.getFileName()));
 
     return copy;
 }
@@ -185,7 +198,55 @@ int checkMemory (juce::AudioPluginFormat& format, const juce::File& bundle)
     return 0;
 }
 
-int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
+// What the display shows of a window and the windows inside it (the
+// plug-in's own), read through Xlib, which the framework loads itself.
+juce::Image grabWindow (void* handle, int width, int height)
+{
+    using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*) (void*);
+    using Sync = int (*) (void*, int);
+    using GetImage = void* (*) (void*, unsigned long, int, int, unsigned int, unsigned int, unsigned long, int);
+    using GetPixel = unsigned long (*) (void*, int, int);
+    using DestroyImage = int (*) (void*);
+
+    auto* xlib = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+
+    if (xlib == nullptr || handle == nullptr || width <= 0 || height <= 0)
+        return {};
+
+    const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (xlib, "XOpenDisplay"));
+    const auto closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (xlib, "XCloseDisplay"));
+    const auto sync = reinterpret_cast<Sync> (dlsym (xlib, "XSync"));
+    const auto getImage = reinterpret_cast<GetImage> (dlsym (xlib, "XGetImage"));
+    const auto getPixel = reinterpret_cast<GetPixel> (dlsym (xlib, "XGetPixel"));
+    const auto destroyImage = reinterpret_cast<DestroyImage> (dlsym (xlib, "XDestroyImage"));
+    juce::Image result;
+
+    if (auto* display = openDisplay (nullptr))
+    {
+        sync (display, 0);
+        constexpr int zPixmap = 2;
+
+        if (auto* shown = getImage (display, reinterpret_cast<unsigned long> (handle), 0, 0, (unsigned int) width,
+                                    (unsigned int) height, ~0ul, zPixmap))
+        {
+            result = juce::Image (juce::Image::RGB, width, height, false);
+
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    result.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000u | (getPixel (shown, x, y) & 0xffffffu))));
+
+            destroyImage (shown);
+        }
+
+        closeDisplay (display);
+    }
+
+    dlclose (xlib);
+    return result;
+}
+
+int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle, const juce::File& png)
 {
     auto plugin = load (format, bundle);
 
@@ -194,6 +255,9 @@ int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
 
     plugin->prepareToPlay (sampleRate, blockSize);
     double longestOpening = 0.0;
+    double longestSlice = 0.0;
+    double busy = 0.0;
+    double longestBusy = 0.0;
     double longestBlock = 0.0;
     bool realTime = false;
 
@@ -207,7 +271,41 @@ int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
             const Window window (*plugin);
             runMessages (1);
             longestOpening = std::max (longestOpening, millisecondsSince (start));
-            runMessages (500);
+
+            // The plug-in draws its editor in its own window, as the message
+            // thread handles the display's events: the longest such slice
+            // and the time they take in all.
+            const auto opened = Clock::now();
+
+            while (millisecondsSince (opened) < 500.0)
+            {
+                const auto slice = Clock::now();
+
+                if (juce::dispatchNextMessageOnSystemQueue (true))
+                {
+                    const auto taken = millisecondsSince (slice);
+                    longestSlice = std::max (longestSlice, taken);
+                    busy += taken;
+                }
+                else
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                }
+            }
+
+            longestBusy = std::max (longestBusy, busy);
+            busy = 0.0;
+
+            if (i == 0 && png != juce::File() && window.editor != nullptr)
+            {
+                const auto shown = grabWindow (window.editor->getWindowHandle(), window.editor->getWidth(),
+                                               window.editor->getHeight());
+                png.deleteFile();
+                juce::FileOutputStream out (png);
+
+                if (! shown.isValid() || ! juce::PNGImageFormat().writeImageToStream (shown, out))
+                    std::printf ("the editor could not be saved as %s\n", png.getFullPathName().toRawUTF8());
+            }
         }
         audio.stop();
         longestBlock = std::max (longestBlock, audio.longestBlock.load());
@@ -215,8 +313,10 @@ int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
     }
 
     std::printf ("editor opened 4 times while audio ran: longest block %.3f ms (a block lasts %.3f ms), longest "
-                 "opening %.0f ms (%s)\n",
-                 longestBlock, 1000.0 * blockSize / sampleRate, longestOpening, realTimeNote (realTime));
+                 "opening %.0f ms; in the 500 ms after an opening the message thread is busy at most %.0f ms, its longest "
+                 "slice (the editor's drawing among them) %.0f ms; peak resident memory %.0f MB (%s)\n",
+                 longestBlock, 1000.0 * blockSize / sampleRate, longestOpening, longestBusy, longestSlice, megabytesOf ("VmHWM:"),
+                 realTimeNote (realTime));
     plugin->releaseResources();
     return 0;
 }
@@ -370,7 +470,7 @@ int main (int argc, char** argv)
 
     if (argc < 3)
     {
-        std::printf ("usage: %s memory|open|stuck|text BUNDLE [DOCUMENT]\n", argv[0]);
+        std::printf ("usage: %s memory|open|stuck|text BUNDLE [DOCUMENT [PNG]]\n", argv[0]);
         return 2;
     }
 
@@ -391,11 +491,29 @@ int main (int argc, char** argv)
     if (mode == "memory")
         result = checkMemory (target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3, target);
     else if (mode == "open")
-        result = checkOpening (vst3, target);
+        result = checkOpening (vst3, target,
+                               argc > 4 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[4]) : juce::File());
     else if (mode == "stuck")
         result = checkStuck (vst3, target);
     else if (mode == "text")
         result = checkHugeText (target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3, target);
+
+    // What the document's log says of its widgets.
+    for (const auto& log : target.findChildFiles (juce::File::findFiles, true, "*_Log.txt"))
+    {
+        juce::StringArray lines;
+        lines.addLines (log.loadFileAsString());
+        juce::StringArray said;
+
+        for (const auto& line : lines)
+            if (line.startsWith ("The widget"))
+                said.add (line);
+
+        std::printf ("the log has %d lines about widgets%s\n", said.size(), said.isEmpty() ? "" : ", the first and last:");
+
+        if (! said.isEmpty())
+            std::printf ("  %s\n  %s\n", said[0].substring (0, 300).toRawUTF8(), said[said.size() - 1].substring (0, 300).toRawUTF8());
+    }
 
     folder.deleteRecursively();
     return result;

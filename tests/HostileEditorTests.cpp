@@ -9,8 +9,10 @@
 
 #include "HostParameter.h"
 #include "PictureStore.h"
+#include "SvgBudget.h"
 #include "ShownText.h"
 #include "VorristEventSequencer.h"
+#include "VorristGenTable.h"
 #include "VorristTextEditor.h"
 
 #include <pthread.h>
@@ -275,7 +277,11 @@ juce::String usesThroughAChain()
     return body;
 }
 
-const auto tooManyDashes = "that would make 4.000e+30 dashes at the size it is drawn, more than the 100000 a stroke may have";
+// A stroke may have as many dashes as 2,000,000 pixel rows swept allow: in
+// a widget 50 pixels high, 40,000; in one of 100, 20,000.
+const auto tooManyDashes = "that would make 4.000e+30 dashes at the size it is drawn, more than the";
+const auto inFifty = " 40000 a stroke may have there; it is drawn solid";
+const auto inAHundred = " 20000 a stroke may have there; it is drawn solid";
 const auto tooMuchStyle = "is an SVG document whose 6000 lookups of class rules would each search its";
 const auto tooManySearches = "is an SVG document whose references would have the reader search through more than";
 
@@ -336,6 +342,92 @@ FileWriter itemLines (int count)
         EXPECT_TRUE (folder.getChildFile ("items.txt").replaceWithText (lines.toString()));
         return folder.getChildFile ("items.txt").getFullPathName();
     };
+}
+
+// An SVG document of 100 x 100 with lines across it, each dashed by `dash`
+// and stroked so (10 lines dashed by 0.0010001 make 99,990 dashes each).
+juce::MemoryBlock dashedLines (int lines, double dash, const juce::String& stroke = {})
+{
+    juce::MemoryOutputStream text;
+    text << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+            "<rect width=\"100\" height=\"100\" fill=\"#eee\"/>";
+
+    for (int i = 0; i < lines; ++i)
+    {
+        const auto y = juce::String (5.0 + 90.0 * i / lines);
+        text << "<line x1=\"0\" y1=\"" << y << "\" x2=\"100\" y2=\"" << y << "\" stroke=\"black\" stroke-dasharray=\""
+             << juce::String (dash) << "\" " << stroke << "/>";
+    }
+
+    text << "</svg>";
+    return text.getMemoryBlock();
+}
+
+// <use> elements of a group held in a group before them: the reader finds
+// the group, which is no shape, and searches on through the rest of the
+// document, as a path, a text and an image.
+juce::String usesOfANestedGroup (int uses)
+{
+    return "<g><g id='group'><rect width='5' height='5'/></g></g><g>"
+           + juce::String::repeatedString ("<use xlink:href='#group'/>", uses) + "</g>";
+}
+
+// Image widgets of `side` pixels, each showing a picture file of its own,
+// pic0.svg, pic1.svg and so on, named pic0, pic1 ...
+juce::String imagesOfFiles (int count, int side)
+{
+    juce::String lines ("form size(" + juce::String (15 * side) + ", " + juce::String (side * ((count + 14) / 15)) + ")\n");
+
+    for (int i = 0; i < count; ++i)
+        lines << "image bounds(" << (i % 15) * side << ", " << (i / 15) * side << ", " << side << ", " << side
+              << ") channel(\"pic" << i << "\") file(\"pic" << i << ".svg\")\n";
+
+    return lines;
+}
+
+FileWriter pictureFiles (int count, std::function<juce::MemoryBlock()> make)
+{
+    return [count, make] (const juce::File& folder)
+    {
+        const auto bytes = make();
+
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE (folder.getChildFile ("pic" + juce::String (i) + ".svg").replaceWithData (bytes.getData(), bytes.getSize()));
+
+        return folder.getFullPathName();
+    };
+}
+
+// Image widgets of 100 pixels, each with an svgElement of those lines.
+juce::String imagesOfElements (int count, const juce::MemoryBlock& picture)
+{
+    const auto inner = picture.toString().fromFirstOccurrenceOf (">", false, false).upToLastOccurrenceOf ("</svg>", false, false)
+                           .replace ("\"", "'");
+    juce::String lines ("form size(1000, " + juce::String (100 * ((count + 9) / 10)) + ")\n");
+
+    for (int i = 0; i < count; ++i)
+        lines << "image bounds(" << (i % 10) * 100 << ", " << (i / 10) * 100 << ", 100, 100) channel(\"inline" << i
+              << "\") svgElement(\"" << inner << "\")\n";
+
+    return lines;
+}
+
+// What the editor's pictures hold stays within what an editor may have.
+void expectWithinTheEditorsBudget (VorristPluginEditor& editor)
+{
+    const auto held = editor.getPictureStore().getSvgBudget().getHeld();
+    EXPECT_LE (held.dashCost, SvgBudget::dashCostPerEditor);
+    EXPECT_TRUE (held.work.describeExcess (SvgBudget::perEditor).isEmpty()) << held.work.describeExcess (SvgBudget::perEditor);
+}
+
+const auto beyondTheEditor = "would bring the dashes of the editor's pictures beyond what they may have together";
+
+// Draws the whole editor, each picture at the size it has there, and checks
+// what its pictures hold against what an editor may have.
+void drawWholly (VorristPluginEditor& editor)
+{
+    EXPECT_TRUE (editor.createComponentSnapshot (editor.getLocalBounds()).isValid());
+    expectWithinTheEditorsBudget (editor);
 }
 
 FileWriter textFile (const char* name, const juce::String& text)
@@ -543,17 +635,17 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
         { "SVG file of a dashed rectangle scaled by 1e30", picturedWidgets ("dash.svg"),
           picture ("dash.svg", [] { return svgOf (dashedScaledRectangle); }),
           { "The widget pic cannot use its picture: @ has a dashed <rect> (outline 1) " + juce::String (tooManyDashes)
-                + "; it is drawn solid",
-            "The widget btn cannot use its picture: @ has a dashed <rect> (outline 1) " + juce::String (tooManyDashes),
-            "The widget box cannot use its picture: @ has a dashed <rect> (outline 1) " + juce::String (tooManyDashes) } },
+                + inFifty,
+            "The widget btn cannot use its picture: @ has a dashed <rect> (outline 1) " + juce::String (tooManyDashes) + inFifty,
+            "The widget box cannot use its picture: @ has a dashed <rect> (outline 1) " + juce::String (tooManyDashes) + inFifty } },
         { "svgElement of a dashed rectangle scaled by 1e30",
           "image bounds(0, 0, 100, 100) channel(\"im\") svgElement(\"" + dashedScaledRectangle + "\")", {},
           { "The widget im cannot use its picture: its svgElement has a dashed <rect> (outline 1) "
-            + juce::String (tooManyDashes) } },
+            + juce::String (tooManyDashes) + inAHundred } },
         { "SVG file of a line of 100,000 with dashes of 0.001", picturedWidgets ("line.svg"),
           picture ("line.svg", [] { return svgOf (longLineOfShortDashes); }),
           { "The widget pic cannot use its picture: @ has a dashed <line> (outline 1) that would make 99999",
-            "at the size it is drawn, more than the 100000 a stroke may have; it is drawn solid" } },
+            "at the size it is drawn, more than the 40000 a stroke may have there; it is drawn solid" } },
         { "SVG file of a circle of radius 10^6 with dashes of 0.01", picturedWidgets ("circle.svg"),
           picture ("circle.svg", [] { return svgOf (wideCircleOfShortDashes); }),
           { "The widget pic cannot use its picture: @ has a dashed <circle> (outline 1) that would make" } },
@@ -576,6 +668,60 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
                                      + "<rect id='last' width='5' height='5'/>");
                    }),
           { "The widget pic cannot use its picture: @ " + juce::String (tooManySearches) } },
+        { "150 image widgets of SVG files of 10 lines of 99,990 dashes", imagesOfFiles (150, 40),
+          pictureFiles (150, [] { return dashedLines (10, 0.0010001); }),
+          { "The widget pic0 cannot use its picture: @/pic0.svg has a dashed <line> (outline 2) that would make 99991 dashes "
+            "at the size it is drawn, more than the 50000 a stroke may have there; it is drawn solid",
+            "The widget pic149 cannot use its picture: @/pic149.svg has a dashed <line> (outline 2) that would make 99991" },
+          {}, [] (VorristPluginProcessor&, VorristPluginEditor& editor) { drawWholly (editor); } },
+        { "40 image widgets of SVG files of 17 lines of 5,001 dashes", imagesOfFiles (40, 100),
+          pictureFiles (40, [] { return dashedLines (17, 0.02); }),
+          { "@/pic5.svg has a dashed <line> (outline 5) whose 5002 dashes, weighed by the pixel rows they cover where it is "
+            "drawn, " + juce::String (beyondTheEditor),
+            "The widget pic39 cannot use its picture: @/pic39.svg has a dashed <line> (outline 2) whose 5002 dashes" },
+          {}, [] (VorristPluginProcessor&, VorristPluginEditor& editor) { drawWholly (editor); } },
+        { "40 svgElements of 17 lines of 5,001 dashes", imagesOfElements (40, dashedLines (17, 0.02)), {},
+          { "The widget inline39 cannot use its picture: its svgElement has a dashed <line> (outline 2) whose 5002 dashes, "
+            "weighed by the pixel rows they cover where it is drawn, " + juce::String (beyondTheEditor) },
+          {}, [] (VorristPluginProcessor&, VorristPluginEditor& editor) { expectWithinTheEditorsBudget (editor); } },
+        { "SVG file of 9,000 <use> of a group inside a group", picturedWidgets ("group.svg"),
+          picture ("group.svg", [] { return svgOf (usesOfANestedGroup (9000)); }),
+          { "The widget pic cannot use its picture: @ " + juce::String (tooManySearches) } },
+        { "8 SVG files of 1,200 <use> of a group inside a group", imagesOfFiles (8, 50),
+          pictureFiles (8, [] { return svgOf (usesOfANestedGroup (1200)); }),
+          { "The widget pic7 cannot use its picture: @/pic7.svg is an SVG document that, with the other pictures this editor "
+            "holds, would take more than 20000000 elements searched through for what references name, which is not drawn" },
+          {}, [] (VorristPluginProcessor&, VorristPluginEditor& editor) { expectWithinTheEditorsBudget (editor); } },
+        { "SVG file of 10 lines of 99,990 dashes 50,000 wide with round caps", picturedWidgets ("wide.svg"),
+          picture ("wide.svg", [] { return dashedLines (10, 0.0010001, "stroke-width='50000' stroke-linecap='round'"); }),
+          { "The widget pic cannot use its picture: @ has a dashed <line> (outline 2) that would make 99991 dashes at the "
+            "size it is drawn, more than the" } },
+        { "SVG file of 7,000 lines of 111 dashes 100 wide with round caps", picturedWidgets ("many.svg"),
+          picture ("many.svg", [] { return dashedLines (7000, 0.45, "stroke-width='100' stroke-linecap='round'"); }),
+          { "The widget pic cannot use its picture: @ has a dashed <line> (outline 10) whose 224 dashes, weighed by the pixel "
+            "rows they cover where it is drawn, would bring the picture's dashes beyond the 200000 a picture may have" } },
+        { "SVG file of 9,000 <use> of a path of 18,800 numbers", picturedWidgets ("path.svg"),
+          picture ("path.svg",
+                   []
+                   {
+                       juce::String path ("<path id='p' fill='none' stroke='black' d='M0 0");
+
+                       for (int i = 0; i < 9400; ++i)
+                           path << " L" << (i % 100) << " " << (i / 100);
+
+                       return svgOf (path + "'/>" + juce::String::repeatedString ("<use xlink:href='#p'/>", 9000));
+                   }),
+          { "The widget pic cannot use its picture: @ is an SVG document whose <use> elements and clip paths would draw "
+            "more than 200000 numbers of path data, which is not drawn" } },
+        { "SVG file of 10 <use> of a text of 100,000 characters", picturedWidgets ("text.svg"),
+          picture ("text.svg",
+                   []
+                   {
+                       return svgOf ("<text id='t' y='10'>" + juce::String::repeatedString ("ab", 50000) + "</text>"
+                                     + juce::String::repeatedString ("<use xlink:href='#t'/>", 10));
+                   }),
+          { "The widget pic cannot use its picture: @ is an SVG document that would draw more than 10000 characters of "
+            "text, which is not drawn" } },
         { "preset store through a linked preset file", "rslider bounds(0, 0, 50, 50) channel(\"gain\") range(0, 1, 0.7)",
           [] (const juce::File& folder)
           {
@@ -652,6 +798,47 @@ TEST (HostileEditorDocuments, EachOpensDrawsStaysFiniteAndLogsEachRefusal)
 
               EXPECT_EQ (sequencers, 50);
               EXPECT_EQ (processor.getMatrixEventSequencers().size(), 50);
+          } },
+        { "GEN -2 table of 1,048,576 points with active(1)",
+          "form size(400, 200)\ngentable bounds(0, 0, 400, 200) channel(\"long\") tableNumber(1) active(1)", {},
+          { "The widget long shows table 1 of 1048576 points, more than the 44100 a table may have to be edited: edits "
+            "to it are ignored" },
+          "gi1 ftgen 1, 0, 1048576, -2, 0\n" },
+        { "drag across a GEN -2 table of 44,100 points",
+          "form size(400, 200)\ngentable bounds(0, 0, 400, 200) channel(\"points\") tableNumber(1) active(1) "
+          "ampRange(0, 1, 1, 0.01) zoom(-1)",
+          {}, {}, "gi1 ftgen 1, 0, 44100, -2, 0\n",
+          [] (VorristPluginProcessor& processor, VorristPluginEditor& editor)
+          {
+              auto* table = findWidgetOf<VorristGenTable> (editor, "points");
+              ASSERT_NE (table, nullptr);
+              auto& layer = table->getTableManager().tables.getFirst()->getHandleViewer();
+              ASSERT_EQ (layer.getNumHandles(), 44100);
+
+              // A quarter down from the top: 0.75. Each move sets the points
+              // under the mouse and tells the table once.
+              const juce::Point<float> start (100.0f, layer.getHeight() / 4.0f);
+              layer.mouseDown (EditorTest::makeMouseEvent (layer, start));
+              EditorTest::dispatchPendingMessages();
+
+              for (auto x = 102.0f; x <= 300.0f; x += 2.0f)
+              {
+                  layer.mouseDrag (EditorTest::makeDragEvent (layer, { x, start.y }, start));
+                  int pending = 0;
+
+                  for (int i = 0; i < layer.getNumHandles(); ++i)
+                      pending += layer.getHandle (i)->editPending ? 1 : 0;
+
+                  EXPECT_EQ (pending, 1) << x;
+                  EditorTest::dispatchPendingMessages();
+              }
+
+              const auto contents = processor.copyFunctionTable (1);
+              ASSERT_TRUE (contents.has_value());
+              ASSERT_EQ (contents->size(), 44100u);
+              EXPECT_NEAR ((*contents)[22050], 0.75, 0.01);
+              EXPECT_EQ ((*contents)[1000], 0.0);
+              EXPECT_EQ ((*contents)[43000], 0.0);
           } },
         { "combo box on a file of 10,005 lines",
           "combobox bounds(0, 0, 100, 20) channel(\"lines\") channelType(\"string\") file(\"items.txt\")", itemLines (10005),
@@ -833,6 +1020,7 @@ TEST (HostileEditorDocuments, Vst3OpensTheEditorOnEachWhileAudioPlays)
         juce::String widgetLines;
         std::function<void (const juce::File& folder)> files;
         juce::StringArray logged;
+        juce::String orchestraHeader = {};
     };
 
     const auto write = [] (const char* name, std::function<juce::MemoryBlock()> make)
@@ -865,6 +1053,22 @@ TEST (HostileEditorDocuments, Vst3OpensTheEditorOnEachWhileAudioPlays)
         { "GIF of a 1 x 1 screen with a frame of 65535 x 65535", picturedWidgets ("frame.gif"),
           write ("frame.gif", [] { return gifOfFrames ({ { 65535, 65535 } }); }),
           { "frame.gif is a GIF whose frame 1 is 65535 x 65535 pixels, more than the 16384" } },
+        { "150 image widgets of SVG files of 10 lines of 99,990 dashes", imagesOfFiles (150, 40),
+          [] (const juce::File& folder) { pictureFiles (150, [] { return dashedLines (10, 0.0010001); }) (folder); },
+          { "pic149.svg has a dashed <line> (outline 2) that would make 99991 dashes at the size it is drawn, more than the "
+            "50000 a stroke may have there; it is drawn solid" } },
+        { "40 image widgets of SVG files of 17 lines of 5,001 dashes", imagesOfFiles (40, 50),
+          [] (const juce::File& folder) { pictureFiles (40, [] { return dashedLines (17, 0.02); }) (folder); },
+          { "pic39.svg has a dashed <line> (outline 2) whose 5002 dashes, weighed by the pixel rows they cover where it is "
+            "drawn, " + juce::String (beyondTheEditor) } },
+        { "8 SVG files of 1,200 <use> of a group inside a group", imagesOfFiles (8, 50),
+          [] (const juce::File& folder) { pictureFiles (8, [] { return svgOf (usesOfANestedGroup (1200)); }) (folder); },
+          { "pic7.svg is an SVG document that, with the other pictures this editor holds, would take more than 20000000 "
+            "elements searched through for what references name" } },
+        { "GEN -2 table of 1,048,576 points with active(1)",
+          "gentable bounds(0, 0, 400, 200) channel(\"long\") tableNumber(1) active(1)", {},
+          { "The widget long shows table 1 of 1048576 points, more than the 44100 a table may have to be edited" },
+          "gi1 ftgen 1, 0, 1048576, -2, 0\n" },
     };
 
     for (const auto& c : cases)
@@ -876,8 +1080,10 @@ TEST (HostileEditorDocuments, Vst3OpensTheEditorOnEachWhileAudioPlays)
         ASSERT_TRUE (built.copyDirectoryTo (bundle));
         const auto contents = bundle.getChildFile ("Contents");
         const auto document = contents.getChildFile (built.getFileNameWithoutExtension() + ".csd");
-        ASSERT_TRUE (document.replaceWithText (LoadingTest::makeDocument ("form size(400, 200) logger(1)\n" + c.widgetLines,
-                                                                            soundingInstrument)));
+        // A case's own form line keeps its size.
+        const auto lines = c.widgetLines.startsWith ("form ") ? c.widgetLines.replaceFirstOccurrenceOf ("\n", " logger(1)\n")
+                                                              : "form size(400, 200) logger(1)\n" + c.widgetLines;
+        ASSERT_TRUE (document.replaceWithText (LoadingTest::makeDocument (lines, c.orchestraHeader + soundingInstrument)));
 
         if (c.files)
             c.files (contents);

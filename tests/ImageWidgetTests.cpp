@@ -380,3 +380,37 @@ TEST (ImageWidget, AParentScalesItsChildrenFromWhereTheyStoodAtAKnownSize)
     EXPECT_EQ (a->getBounds(), juce::Rectangle<int> (60, 30, 60, 30));
     EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (1, 71, 8, 9));
 }
+
+// An svgElement's dashes are weighed for the widget's size: a line of
+// 6,000 dashes is drawn dashed in a widget 100 pixels wide, and solid once
+// the widget is 1,000 pixels high (filling it would sweep ten times the
+// rows for each dash), with a log line.
+TEST (ImageWidget, AnSvgElementsDashesAreWeighedAgainForALargerWidget)
+{
+    TestSupport::LogCapture log;
+    const LoadedDocument loaded ("form size(100, 50) colour(0, 0, 0, 0)\n"
+                                 "image bounds(0, 0, 100, 50) channel(\"dashes\") colour(0, 0, 0, 0) outlineThickness(0) "
+                                 "svgElement(\"<line x1='0' y1='25' x2='100' y2='25' stroke='black' stroke-width='6' "
+                                 "stroke-dasharray='0.0167'/>\")");
+    auto editor = loaded.openStandardEditor();
+
+    // Dashes narrower than a pixel leave about half of it.
+    const auto coverageAt = [&] (const juce::String& name)
+    {
+        const auto image = EditorTest::snapshotOf (*editor);
+        DrawingTest::keepSnapshot (image, name);
+        return image.getPixelAt (50, 25).getAlpha();
+    };
+
+    const auto dashed = coverageAt ("image-svg-element-dashes-100");
+    EXPECT_GT (dashed, 60);
+    EXPECT_LT (dashed, 200);
+    EXPECT_FALSE (log.text().contains ("The widget dashes cannot use its picture")) << log.text();
+
+    loaded.setWidgetProperty ("dashes", ids::height, 1000);
+    EXPECT_GT (coverageAt ("image-svg-element-dashes-1000"), 250);
+    EXPECT_TRUE (log.text().contains ("The widget dashes cannot use its picture: its svgElement has a dashed <line> (outline 1) "
+                                      "that would make 5990 dashes at the size it is drawn, more than the 2000 a stroke may "
+                                      "have there; it is drawn solid"))
+        << log.text();
+}

@@ -296,3 +296,45 @@ TEST (PictureCacheTest, StoreDecodesEachPictureOnceWithinItsBudget)
     EXPECT_EQ (store.getNumDecoded(), 3);
 }
 } // namespace
+
+// Thousands of elements side by side are put in groups of at most 64 before
+// the reader sees them (its work on a group grows with the square of its
+// children), while elements with an id stay where they are: the picture and
+// what references find are the same.
+TEST (PictureCacheTest, LongRunsOfElementsAreReadInGroupsThatDrawTheSame)
+{
+    juce::MemoryOutputStream body;
+
+    // 99 columns of 50 one-pixel rectangles, red; in the last column a blue
+    // one with an id among them, drawn again lower by a <use>.
+    for (int x = 0; x < 99; ++x)
+        for (int y = 0; y < 50; ++y)
+            body << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"1\" height=\"1\" fill=\"#ff0000\"/>";
+
+    body << "<rect id=\"blue\" x=\"99\" y=\"0\" width=\"1\" height=\"1\" fill=\"#0000ff\"/>"
+         << juce::String::repeatedString ("<rect width=\"1\" height=\"1\" fill=\"none\"/>", 100)
+         << "<use xlink:href=\"#blue\" fill=\"#0000ff\" transform=\"translate(0, 30)\"/>";
+
+    const auto text = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" "
+                      "height=\"50\" viewBox=\"0 0 100 50\">"
+                      + body.toString() + "</svg>";
+    juce::String reason;
+    const auto drawing = PictureCache::parseSvg (text, &reason);
+    ASSERT_NE (drawing, nullptr) << reason;
+
+    // The root holds groups, the rectangle with an id and the <use>, not
+    // 5,000 elements.
+    EXPECT_LT (drawing->getNumChildComponents(), 90);
+    EXPECT_NE (drawing->findChildWithID ("blue"), nullptr);
+
+    const auto image = drawInto (100, 50, [&] (juce::Graphics& g) { drawing->draw (g, 1.0f); });
+    keepSnapshot (image, "svg-long-runs");
+
+    for (const auto& [x, y] : { std::pair { 0, 0 }, { 50, 25 }, { 98, 49 }, { 10, 40 } })
+        EXPECT_TRUE (isMostlyRed (image.getPixelAt (x, y))) << x << ", " << y;
+
+    for (const auto y : { 0, 30 })
+        EXPECT_EQ (image.getPixelAt (99, y).getBlue(), 255) << y;
+
+    EXPECT_EQ (image.getPixelAt (99, 20).getAlpha(), 0);
+}

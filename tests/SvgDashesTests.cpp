@@ -23,15 +23,15 @@ juce::String nestedScales (int depth, const juce::String& inner)
            + juce::String::repeatedString ("</g>", depth);
 }
 
-// Strokes of 90,002 dashes each: more than 11 of them pass what a picture
-// may have.
-juce::String manyLongStrokes (int count)
+// Lines across a frame of 100 x 100 (which sets the picture's size), each
+// with that stroke.
+juce::String framedLines (int count, const juce::String& stroke)
 {
-    juce::String body;
+    juce::String body ("<rect width=\"100\" height=\"100\" fill=\"#eee\"/>");
 
     for (int i = 0; i < count; ++i)
-        body << "<line x1=\"0\" y1=\"" << i << "\" x2=\"90\" y2=\"" << i
-             << "\" stroke=\"black\" stroke-dasharray=\"0.001 0.001\"/>";
+        body << "<line x1=\"0\" y1=\"" << (5 + 5 * i) << "\" x2=\"100\" y2=\"" << (5 + 5 * i) << "\" stroke=\"black\" " << stroke
+             << "/>";
 
     return body;
 }
@@ -55,8 +55,6 @@ void collectDashes (juce::Drawable& drawable, std::vector<juce::Array<float>>& d
             collectDashes (*inner, dashes);
 }
 
-const auto perStroke = "at the size it is drawn, more than the 100000 a stroke may have; it is drawn solid";
-
 TEST (SvgDashes, StrokesBeyondTheBoundsAreDrawnSolidOthersDashed)
 {
     struct Case
@@ -65,37 +63,63 @@ TEST (SvgDashes, StrokesBeyondTheBoundsAreDrawnSolidOthersDashed)
         juce::String body;
         std::vector<bool> dashed; // of each shape drawn, in order
         juce::StringArray logged; // each part of one line
+        SvgDashes::Drawing drawing = { 100, 100, true };
     };
+
+    const auto tooMany = [] (const juce::String& made, int most)
+    {
+        return "that would make " + made + " at the size it is drawn, more than the " + juce::String (most)
+               + " a stroke may have there; it is drawn solid";
+    };
+
+    const auto beyondPicture = "would bring the picture's dashes beyond the 200000 a picture may have; it is drawn solid";
 
     const Case cases[] {
         { "rectangle scaled by 1e30",
           "<g transform=\"scale(1e30)\"><rect width=\"1\" height=\"1\" stroke-dasharray=\"1 1\" stroke=\"red\"/></g>",
-          { false }, { "has a dashed <rect> (outline 1) that would make 4.000e+30 dashes " + juce::String (perStroke) } },
+          { false }, { "has a dashed <rect> (outline 1) " + tooMany ("4.000e+30 dashes", 20000) } },
         { "line of 100,000 with dashes of 0.001",
           "<line x1=\"0\" y1=\"5\" x2=\"100000\" y2=\"5\" stroke=\"black\" stroke-dasharray=\"0.001\"/>", { false },
-          { "has a dashed <line> (outline 1) that would make 99999", perStroke } },
+          { "has a dashed <line> (outline 1) that would make 99999", "a stroke may have there; it is drawn solid" } },
         { "circle of radius 10^6 with dashes of 0.01",
           "<circle cx=\"0\" cy=\"0\" r=\"1000000\" stroke=\"black\" style=\"stroke-dasharray: 0.01 0.01\"/>", { false },
-          { "has a dashed <circle> (outline 1) that would make", perStroke } },
+          { "has a dashed <circle> (outline 1) that would make", "a stroke may have there; it is drawn solid" } },
         { "254 nested scale(2) groups",
           nestedScales (254, "<rect width=\"1\" height=\"1\" stroke=\"red\" stroke-dasharray=\"1\"/>"), { false },
-          { "has a dashed <rect> (outline 1) that would make dashes without end " + juce::String (perStroke) } },
+          { "has a dashed <rect> (outline 1) " + tooMany ("dashes without end", 20000) } },
         { "dashes from a class rule, on a <use> of a scaled rectangle",
           "<style>.d { stroke-dasharray: 1 2 }</style><rect id=\"r\" width=\"10\" height=\"10\"/>"
           "<g transform=\"scale(1e20)\"><use class=\"d\" stroke=\"blue\" xlink:href=\"#r\"/></g>",
-          { false, false }, { "has a dashed <use> (outline 2) that would make", perStroke } },
+          { false, false }, { "has a dashed <use> (outline 2) that would make", "a stroke may have there" } },
         { "dashes of a group on a large shape in a clip path",
           "<clipPath id=\"c\"><g stroke-dasharray=\"0.001\"><rect width=\"1e9\" height=\"1e9\" stroke=\"red\"/></g>"
           "</clipPath><rect width=\"50\" height=\"50\" clip-path=\"url(#c)\"/>",
-          { false, false }, { "has a dashed <rect> (outline 1) that would make", perStroke } },
+          { false, false }, { "has a dashed <rect> (outline 1) that would make", "a stroke may have there" } },
         { "a dashed square and a zero dash",
           "<rect width=\"20\" height=\"20\" stroke=\"red\" stroke-dasharray=\"2 2\"/>"
           "<line x2=\"50\" stroke=\"red\" stroke-dasharray=\"0 3\"/>",
           { true, true }, {} },
-        { "twelve strokes of 90,000 dashes",
-          manyLongStrokes (12),
-          { true, true, true, true, true, true, true, true, true, true, true, false },
-          { "has a dashed <line> (outline 12) that would make 90002 dashes, beyond the 1000000 a picture may have" } },
+        // The same stroke, drawn larger, sweeps more rows each time it is
+        // filled.
+        { "line of 10,002 thin dashes drawn 100 pixels high", framedLines (1, "stroke-dasharray=\"0.01\""), { false, true },
+          {} },
+        { "line of 10,002 thin dashes drawn 400 pixels high", framedLines (1, "stroke-dasharray=\"0.01\""), { false, false },
+          { "has a dashed <line> (outline 2) " + tooMany ("10002 dashes", 5000) }, { 400, 400, true } },
+        // Width and caps weigh: two lines of 1,001 dashes 60 wide fit with
+        // butt caps; with round ones the second is beyond the picture's.
+        { "two lines of 1,001 dashes 60 wide, butt caps",
+          framedLines (2, "stroke-width=\"60\" stroke-dasharray=\"0.1\""), { false, true, true }, {} },
+        { "two lines of 1,001 dashes 60 wide, round caps",
+          framedLines (2, "stroke-width=\"60\" stroke-linecap=\"round\" stroke-dasharray=\"0.1\""), { false, true, false },
+          { "has a dashed <line> (outline 3) whose 1001 dashes, weighed by the pixel rows they cover where it is drawn, "
+            + juce::String (beyondPicture) } },
+        { "two lines of 1,001 thin dashes, round caps",
+          framedLines (2, "stroke-linecap=\"round\" stroke-dasharray=\"0.1\""), { false, true, true }, {} },
+        // Thin dashes of many lines: those past the picture's bound go solid
+        // (the frame is outline 1).
+        { "twelve lines of 10,002 thin dashes", framedLines (12, "stroke-dasharray=\"0.01\""),
+          { false, true, true, true, true, true, true, true, true, false, false, false, false },
+          { "has a dashed <line> (outline 10) whose 10002 dashes", beyondPicture } },
     };
 
     for (const auto& c : cases)
@@ -103,7 +127,7 @@ TEST (SvgDashes, StrokesBeyondTheBoundsAreDrawnSolidOthersDashed)
         SCOPED_TRACE (c.name);
         juce::String reason;
         juce::StringArray logged;
-        auto drawing = PictureCache::parseSvg (svg (c.body), &reason, nullptr, &logged);
+        auto drawing = PictureCache::parseSvg (svg (c.body), &reason, nullptr, &logged, c.drawing);
         ASSERT_NE (drawing, nullptr) << reason;
 
         std::vector<juce::Array<float>> dashes;
@@ -114,14 +138,19 @@ TEST (SvgDashes, StrokesBeyondTheBoundsAreDrawnSolidOthersDashed)
             dashed.push_back (! lengths.isEmpty());
 
         EXPECT_EQ (dashed, c.dashed);
-        EXPECT_EQ (logged.size(), c.logged.isEmpty() ? 0 : 1) << logged.joinIntoString ("\n");
 
         for (const auto& line : c.logged)
             EXPECT_TRUE (logged.joinIntoString ("\n").contains (line)) << line << "\n" << logged.joinIntoString ("\n");
 
+        if (c.logged.isEmpty())
+        {
+            EXPECT_TRUE (logged.isEmpty()) << logged.joinIntoString ("\n");
+        }
+
         // Drawn, as a widget draws it.
-        const auto image = DrawingTest::drawInto (100, 100, [&] (juce::Graphics& g)
-                                                  { drawing->drawWithin (g, { 0.0f, 0.0f, 100.0f, 100.0f },
+        const auto image = DrawingTest::drawInto (c.drawing.width, c.drawing.height, [&] (juce::Graphics& g)
+                                                  { drawing->drawWithin (g, { 0.0f, 0.0f, static_cast<float> (c.drawing.width),
+                                                                              static_cast<float> (c.drawing.height) },
                                                                          juce::RectanglePlacement::stretchToFit, 1.0f); });
         EXPECT_TRUE (image.isValid());
     }
@@ -181,6 +210,6 @@ TEST (SvgDashes, CountsTheDashesTheFrameworkWouldMake)
     far.startNewSubPath (0.0f, 0.0f);
     far.lineTo (std::numeric_limits<float>::max(), 0.0f);
     far.lineTo (-std::numeric_limits<float>::max(), 0.0f);
-    EXPECT_FALSE (SvgDashes::countDashes (far, { 1.0e30f }) <= SvgDashes::maxDashes);
+    EXPECT_FALSE (SvgDashes::countDashes (far, { 1.0e30f }) <= SvgDashes::maxRowsPerStroke);
 }
 } // namespace

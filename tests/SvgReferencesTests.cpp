@@ -83,8 +83,48 @@ juce::String fillsOfTheLast (int rectangles)
            + "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient>";
 }
 
+// <use> elements after a group that holds the group they name: the reader
+// finds that group, which is no shape, and searches on through the rest of
+// the document, three times for each (as a path, a text and an image).
+juce::String usesOfANestedGroup (int uses)
+{
+    return "<g><g id=\"group\"><rect width=\"5\" height=\"5\"/></g></g><g>"
+           + juce::String::repeatedString ("<use xlink:href=\"#group\"/>", uses) + "</g>";
+}
+
+// A chain of <use> elements of which every link is there twice, each in a
+// group of its own: the first of an id will not do, so the reader tries the
+// second too, and the searches double with every link.
+juce::String chainOfTwins (int links)
+{
+    juce::String body;
+
+    for (int i = 0; i < links; ++i)
+        for (int twin = 0; twin < 2; ++twin)
+            body << "<g><use id=\"a" << i << "\" xlink:href=\"#a" << (i + 1) << "\"/></g>";
+
+    return body + "<g><g id=\"a" + juce::String (links) + "\"/></g>";
+}
+
+// <use> elements of a path of many numbers, each drawing all of them again.
+juce::String usesOfALongPath (int uses, int points)
+{
+    juce::String path ("<path id=\"p\" fill=\"none\" stroke=\"black\" d=\"M0 0");
+
+    for (int i = 0; i < points; ++i)
+        path << " L" << (i % 100) << " " << (i / 100);
+
+    return path + "\"/>" + juce::String::repeatedString ("<use xlink:href=\"#p\"/>", uses);
+}
+
+juce::String usesOfAText (int uses, int characters)
+{
+    return "<text id=\"t\" y=\"10\">" + juce::String::repeatedString ("a", characters) + "</text>"
+           + juce::String::repeatedString ("<use xlink:href=\"#t\"/>", uses);
+}
+
 const auto tooMuchStyle = "lookups of class rules would each search its";
-const auto tooManySearches = "references would have the reader search through more than 15000000 elements";
+const auto tooManySearches = "references would have the reader search through more than 5000000 elements";
 const auto loopOfUses = "<use> elements refer to each other in a loop";
 const auto loopOfClipPaths = "clip paths refer to each other in a loop";
 
@@ -139,8 +179,8 @@ TEST (SvgReferences, LoopsDeepChainsAndMultiplyingClipPathsAreRefusedOthersDrawn
           nullptr },
         { "clip paths nested 17 deep", clipChain (17), "clip paths nest more than 16 deep" },
         { "clip paths nested 16 deep", clipChain (16), nullptr },
-        { "clip path of 400 elements on 400 elements", clipSquare (400), "clip paths would draw more than 100000 elements" },
-        { "clip path of 200 elements on 200 elements", clipSquare (200), nullptr },
+        { "clip path of 400 elements on 400 elements", clipSquare (400), "clip paths would draw more than 40000 elements" },
+        { "clip path of 190 elements on 190 elements", clipSquare (190), nullptr },
         { "190,000 empty rules on 6,000 elements of their class", classRules (190000, 6000), tooMuchStyle },
         { "5,000 empty rules on 1,100 elements of their class", classRules (5000, 1100), tooMuchStyle },
         { "100 rules on 2,000 elements of their class", classRules (100, 2000), nullptr },
@@ -150,6 +190,19 @@ TEST (SvgReferences, LoopsDeepChainsAndMultiplyingClipPathsAreRefusedOthersDrawn
         { "1,000 <use> of the last element", usesOfTheLast (1000), nullptr },
         { "5,000 rectangles filled by the last gradient", fillsOfTheLast (5000), tooManySearches },
         { "1,000 rectangles filled by the last gradient", fillsOfTheLast (1000), nullptr },
+        { "9,000 <use> of a group inside a group before them", usesOfANestedGroup (9000), tooManySearches },
+        { "300 <use> of a group inside a group before them", usesOfANestedGroup (300), nullptr },
+        // A group among the root's children ends the search where it is found.
+        { "9,000 <use> of a group before them", "<g id=\"group\"/>" + juce::String::repeatedString ("<use xlink:href=\"#group\"/>", 9000),
+          nullptr },
+        { "chain of 14 <use> each there twice", chainOfTwins (14), tooManySearches },
+        { "chain of 3 <use> each there twice", chainOfTwins (3), nullptr },
+        { "9,000 <use> of a path of 18,800 numbers", usesOfALongPath (9000, 9400),
+          "<use> elements and clip paths would draw more than 200000 numbers of path data" },
+        { "20 <use> of a path of 9,400 numbers", usesOfALongPath (20, 4700), nullptr },
+        { "text of 100,000 characters", usesOfAText (0, 100000), "would draw more than 10000 characters of text" },
+        { "10 <use> of a text of 1,000 characters", usesOfAText (10, 1000), "would draw more than 10000 characters of text" },
+        { "8 <use> of a text of 1,000 characters", usesOfAText (8, 1000), nullptr },
     };
 
     for (const auto& c : cases)

@@ -201,6 +201,66 @@ TEST (TableHandles, PointTablesHaveOneHandlePerPoint)
     EXPECT_EQ (shortStatement.view().getPfields().size(), 16);
 }
 
+// A drag across a table of more points than pixels sets the points under
+// the mouse at each move, each to the height of the mouse there: the points
+// stay where they stand (none is carried along to the end of the drag), and
+// a move tells the view once, however many points it sets.
+TEST (TableHandles, ADragAcrossAPointTableSetsThePointsItPasses)
+{
+    Stack stack (tokensOf (1, 800, -2, { 0 }));
+    auto& layer = stack.layer();
+    ASSERT_EQ (layer.getNumHandles(), 800);
+    ASSERT_TRUE (stack.handle (400).isKnob());
+
+    // From the bottom at x 100 to the top at x 300.
+    const auto heightAt = [] (float x) { return 190.0f - (x - 100.0f) * 0.9f; };
+    const auto pending = [&]
+    {
+        int count = 0;
+
+        for (int i = 0; i < layer.getNumHandles(); ++i)
+            if (stack.handle (i).editPending)
+                ++count;
+
+        return count;
+    };
+
+    std::vector<double> placesBefore;
+
+    for (int i = 0; i < layer.getNumHandles(); ++i)
+        placesBefore.push_back (stack.handle (i).xPosition);
+
+    const juce::Point<float> start (100.0f, heightAt (100.0f));
+    layer.mouseDown (EditorTest::makeMouseEvent (layer, start));
+    EXPECT_EQ (pending(), 1);
+    EditorTest::dispatchPendingMessages();
+
+    for (auto x = 102.0f; x <= 300.0f; x += 2.0f)
+    {
+        layer.mouseDrag (EditorTest::makeDragEvent (layer, { x, heightAt (x) }, start));
+        EXPECT_EQ (pending(), 1) << x;
+        EditorTest::dispatchPendingMessages();
+    }
+
+    for (int i = 0; i < layer.getNumHandles(); ++i)
+        EXPECT_EQ (stack.handle (i).xPosition, placesBefore[static_cast<size_t> (i)]) << i;
+
+    // Point k (at x k / 2) was set last by the move whose x lies just below
+    // its knob's right edge, some 7 pixels to its right.
+    const auto values = stack.view().getPfields();
+    ASSERT_EQ (values.size(), 800);
+
+    for (int k = 220; k <= 580; k += 40)
+    {
+        const auto x = k / 2.0f;
+        const auto expected = 1.0 - heightAt (x + 6.5f) / 200.0f;
+        EXPECT_NEAR (values[k], expected, 0.03) << k;
+    }
+
+    EXPECT_EQ (values[100], 0.0);
+    EXPECT_EQ (values[700], 0.0);
+}
+
 TEST (TableHandles, DeletionKeepsFixedPointsAndPointTables)
 {
     struct Case

@@ -1,7 +1,5 @@
 #include "PictureDecoder.h"
 
-#include "SvgReferences.h"
-
 #include <png.h>
 
 #include <cstring>
@@ -211,25 +209,6 @@ std::optional<PictureDecoder::Header> inspectGif (const juce::uint8* bytes, size
 
     return first;
 }
-// Numbers in path data ("M 1 2 L 3,4" holds four).
-int countNumbers (const juce::String& text)
-{
-    int count = 0;
-    auto inNumber = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        const auto isNumberCharacter = juce::CharacterFunctions::isDigit (c) || c == '.';
-
-        if (isNumberCharacter && ! inNumber)
-            ++count;
-
-        inNumber = isNumberCharacter || (inNumber && (c == 'e' || c == 'E'));
-    }
-
-    return count;
-}
 } // namespace
 
 juce::String PictureDecoder::Header::describe() const
@@ -373,7 +352,7 @@ juce::Image PictureDecoder::decode (const void* data, size_t size, juce::String&
     return decodeWithFramework (gif, *header, data, size, reason);
 }
 
-bool PictureDecoder::isSvgWithinCaps (const juce::XmlElement& document, juce::String& reason)
+bool PictureDecoder::isSvgWithinCaps (const juce::XmlElement& document, juce::String& reason, SvgReferences::Work* work)
 {
     int elements = 0;
     int numbers = 0;
@@ -388,7 +367,7 @@ bool PictureDecoder::isSvgWithinCaps (const juce::XmlElement& document, juce::St
 
         for (const auto* attribute : { "d", "points" })
             if (element->hasAttribute (attribute))
-                numbers += countNumbers (element->getStringAttribute (attribute));
+                numbers += SvgReferences::countNumbers (element->getStringAttribute (attribute));
 
         if (elements > maxSvgElements || numbers > maxSvgPathNumbers)
         {
@@ -401,5 +380,5 @@ bool PictureDecoder::isSvgWithinCaps (const juce::XmlElement& document, juce::St
             pending.add (child);
     }
 
-    return SvgReferences::check (document, reason);
+    return SvgReferences::check (document, reason, work);
 }

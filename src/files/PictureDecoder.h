@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SvgReferences.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
@@ -64,6 +66,8 @@ public:
 
     // Whether a parsed SVG document is within the element and path caps and
     // its references can be followed (SvgReferences); the reason when not.
-    // (The byte cap is the caller's, before parsing.)
-    static bool isSvgWithinCaps (const juce::XmlElement& document, juce::String& reason);
+    // `work` gets what reading it costs. (The byte cap is the caller's,
+    // before parsing.)
+    static bool isSvgWithinCaps (const juce::XmlElement& document, juce::String& reason,
+                                 SvgReferences::Work* work = nullptr);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PictureDecoder.h"
+#include "SvgBudget.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -11,7 +12,8 @@
 // the same image, as long as the store holds it. The pictures held together
 // stay within a budget of pixels: a picture that would pass it is first
 // given room by letting go of pictures that nothing outside the store holds
-// any more, and refused when that is not enough. Message thread only.
+// any more, and refused when that is not enough. What the editor's SVG
+// pictures take is counted here too (SvgBudget). Message thread only.
 class PictureStore
 {
 public:
@@ -28,6 +30,9 @@ public:
     // in all.
     juce::int64 getHeldPixels() const noexcept { return heldPixels; }
     int getNumDecoded() const noexcept { return numDecoded; }
+
+    // What the SVG pictures read through this store take together.
+    SvgBudget& getSvgBudget() noexcept { return svgBudget; }
 
 private:
     struct Entry
@@ -55,6 +60,7 @@ private:
     std::vector<Entry> entries;
     juce::int64 heldPixels = 0;
     int numDecoded = 0;
+    SvgBudget svgBudget;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PictureStore)
 };

@@ -1,10 +1,23 @@
 #include "SvgReferences.h"
 
+#include <limits>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
+const SvgReferences::Work SvgReferences::Work::perPicture { 5000000, 20000000, 40000, 200000, 10000 };
+
 namespace
 {
+// Counts stop growing here, far beyond any bound, so that sums of them
+// never overflow.
+constexpr juce::int64 countCap = std::numeric_limits<juce::int64>::max() / 8;
+
+juce::int64 add (juce::int64 a, juce::int64 b)
+{
+    return juce::jmin (a + b, countCap);
+}
+
 bool isTag (const juce::XmlElement& element, const char* tag)
 {
     return element.getTagNameWithoutNamespace().equalsIgnoreCase (tag);
@@ -26,6 +39,13 @@ juce::String urlId (const juce::String& value)
         return {};
 
     return value.fromFirstOccurrenceOf ("#", false, false).upToLastOccurrenceOf (")", false, false).trim();
+}
+
+// The id an xlink:href names, as the reader takes it.
+juce::String linkedId (const juce::XmlElement& element)
+{
+    const auto link = element.getStringAttribute ("xlink:href");
+    return link.startsWithChar ('#') ? link.substring (1) : juce::String();
 }
 
 bool isIdentifierCharacter (juce::juce_wchar c)
@@ -119,12 +139,6 @@ struct StringHash
     size_t operator() (const juce::String& s) const noexcept { return static_cast<size_t> (s.hash()); }
 };
 
-// Counts that stop growing just past their cap.
-juce::int64 add (juce::int64 a, juce::int64 b, juce::int64 cap)
-{
-    return juce::jmin (a + b, cap + 1);
-}
-
 // The text of a document's <style> elements.
 void collectStyleText (const juce::XmlElement& element, juce::String& css)
 {
@@ -136,13 +150,27 @@ void collectStyleText (const juce::XmlElement& element, juce::String& css)
             collectStyleText (*child, css);
 }
 
+// The characters of text an element draws as a text: those of its text and
+// its spans.
+juce::int64 textCharacters (const juce::XmlElement& element)
+{
+    juce::int64 characters = 0;
+
+    for (const auto* child : element.getChildIterator())
+        characters += child->isTextElement() ? child->getText().trim().length() : textCharacters (*child);
+
+    return characters;
+}
+
+using Work = SvgReferences::Work;
+
 class Checker
 {
 public:
     explicit Checker (const juce::XmlElement& root) : document (root)
     {
         collectStyleText (root, css);
-        number (root, 0);
+        number (root, -1, 0);
         // Each lookup reads the whole text, and makes a copy of every rule
         // that its class matches: at most every rule.
         rules = static_cast<juce::int64> (css.length() - css.removeCharacters ("{").length());
@@ -150,13 +178,13 @@ public:
                     * classLookups;
 
         // The properties are only looked up within the style bound.
-        if (styleWork <= SvgReferences::maxStyleWork)
-            index (root, nullptr, {});
+        if (styleWork <= Work::perPicture.styleWork)
+            index (root, {});
     }
 
     bool checkStyle (juce::String& reason) const
     {
-        if (styleWork <= SvgReferences::maxStyleWork)
+        if (styleWork <= Work::perPicture.styleWork)
             return true;
 
         reason = "is an SVG document whose " + juce::String (classLookups) + " lookups of class rules would each search its "
@@ -165,125 +193,160 @@ public:
         return false;
     }
 
-    bool checkUseChains (juce::String& reason) const
+    bool checkDrawing (juce::String& reason)
     {
-        for (const auto& [element, info] : elements)
+        drawn = countChildren (document, true);
+        drawn.elements = add (drawn.elements, 1);
+
+        if (useLoops)
         {
-            if (! isTag (*element, "use"))
-                continue;
-
-            std::vector<const juce::XmlElement*> chain { element };
-
-            for (auto* target = linkedElement (*element); target != nullptr; target = linkedElement (*target))
-            {
-                if (std::find (chain.begin(), chain.end(), target) != chain.end())
-                {
-                    reason = "is an SVG document whose <use> elements refer to each other in a loop, which is not drawn";
-                    return false;
-                }
-
-                if (static_cast<int> (chain.size()) > SvgReferences::maxReferenceDepth)
-                {
-                    reason = "is an SVG document with a chain of more than " + juce::String (SvgReferences::maxReferenceDepth)
-                             + " <use> references, which is not drawn";
-                    return false;
-                }
-
-                if (! isTag (*target, "use"))
-                    break;
-
-                chain.push_back (target);
-            }
+            reason = "is an SVG document whose <use> elements refer to each other in a loop, which is not drawn";
+            return false;
         }
 
-        return true;
-    }
+        if (useTooDeep)
+        {
+            reason = "is an SVG document with a chain of more than " + juce::String (SvgReferences::maxReferenceDepth)
+                     + " <use> references, which is not drawn";
+            return false;
+        }
 
-    bool checkClipPathsAndLookups (juce::String& reason)
-    {
-        const auto drawn = countChildren (document, true);
-
-        if (loops)
+        if (clipLoops)
         {
             reason = "is an SVG document whose clip paths refer to each other in a loop, which is not drawn";
             return false;
         }
 
-        if (tooDeep)
+        if (clipTooDeep)
         {
             reason = "is an SVG document whose clip paths nest more than " + juce::String (SvgReferences::maxReferenceDepth)
                      + " deep, which is not drawn";
             return false;
         }
 
-        if (1 + drawn.elements > SvgReferences::maxDrawnElements)
+        const auto& bounds = Work::perPicture;
+
+        if (drawn.elements > bounds.drawnElements)
         {
-            reason = "is an SVG document whose clip paths would draw more than "
-                     + juce::String (SvgReferences::maxDrawnElements) + " elements, which is not drawn";
+            reason = "is an SVG document whose clip paths would draw more than " + juce::String (bounds.drawnElements)
+                     + " elements, which is not drawn";
             return false;
         }
 
-        if (drawn.lookupWork > SvgReferences::maxLookupWork)
+        if (drawn.work > bounds.lookups)
         {
             reason = "is an SVG document whose references would have the reader search through more than "
-                     + juce::String (SvgReferences::maxLookupWork) + " elements in all to find what they name (each "
-                     + "is looked for from the start of its " + juce::String (nodes) + " elements), which is not drawn";
+                     + juce::String (bounds.lookups) + " elements in all to find what they name (each is looked for "
+                     + "from the start of its " + juce::String (nodes.size() - 1) + " elements, and past an element "
+                     + "that will not do), which is not drawn";
+            return false;
+        }
+
+        if (drawn.numbers > bounds.drawnNumbers)
+        {
+            reason = "is an SVG document whose <use> elements and clip paths would draw more than "
+                     + juce::String (bounds.drawnNumbers) + " numbers of path data, which is not drawn";
+            return false;
+        }
+
+        if (drawn.characters > bounds.drawnCharacters)
+        {
+            reason = "is an SVG document that would draw more than " + juce::String (bounds.drawnCharacters)
+                     + " characters of text, which is not drawn";
             return false;
         }
 
         return true;
     }
 
-private:
-    struct Info
+    Work getWork() const
     {
-        juce::String clipId, fillId, strokeId; // what the element's clip-path, fill and stroke name
-        int state = 0;                         // of a clip path: 0 not counted, 1 being counted, 2 counted
-        juce::int64 cost = 0;                  // of a clip path: the elements one use of it draws
-        juce::int64 work = 0;                  // of a clip path: the lookup work of one use of it
+        Work work;
+        work.lookups = drawn.work;
+        work.styleWork = styleWork;
+        work.drawnElements = drawn.elements;
+        work.drawnNumbers = drawn.numbers;
+        work.drawnCharacters = drawn.characters;
+        return work;
+    }
+
+private:
+    // What the reader's search for an id tries each element it finds as.
+    enum class Kind
+    {
+        path,     // a <use> drawing a shape
+        text,     // a <use> drawing a text
+        image,    // a <use> drawing an image
+        paint,    // a fill or stroke naming a gradient
+        stops,    // a gradient naming another for its colours
+        clipPath, // an element's clip path
     };
 
+    // What a search, or drawing an element, costs; whether a search found
+    // what will do.
     struct Drawn
     {
         juce::int64 elements = 0;
-        juce::int64 lookupWork = 0;
+        juce::int64 work = 0;
+        juce::int64 numbers = 0;
+        juce::int64 characters = 0;
+        bool found = false;
 
         void operator+= (const Drawn& other)
         {
-            elements = add (elements, other.elements, SvgReferences::maxDrawnElements);
-            lookupWork = add (lookupWork, other.lookupWork, SvgReferences::maxLookupWork);
+            elements = add (elements, other.elements);
+            work = add (work, other.work);
+            numbers = add (numbers, other.numbers);
+            characters = add (characters, other.characters);
         }
     };
 
-    // Every node's place in document order, which is how far the reader's
-    // search for an id walks to reach it; and the lookups of class rules,
-    // one for each element of a class, or inside one, that has no style
-    // attribute of its own.
-    void number (const juce::XmlElement& element, int classesAround)
+    struct Node
     {
-        position.emplace (&element, ++nodes);
+        const juce::XmlElement* element = nullptr;
+        int parent = -1;
+        int end = 0; // the index after the node's last descendant
+    };
 
-        if (element.isTextElement())
-            return;
+    struct Info
+    {
+        juce::String clipId, fillId, strokeId; // what the element's clip-path, fill and stroke name
+        int clipState = 0;                     // of a clip path: 0 not counted, 1 being counted, 2 counted
+        Drawn clipDrawn;                       // of a clip path: what one use of it draws
+    };
 
-        if (element.getStringAttribute ("style").isEmpty() && element.hasAttribute ("class"))
-            ++classesAround;
+    // Every node in document order, which is how the reader's search walks
+    // them; the lookups of class rules, one for each element of a class, or
+    // inside one, that has no style attribute of its own; the elements of
+    // each id.
+    void number (const juce::XmlElement& element, int parent, int classesAround)
+    {
+        const auto index = static_cast<int> (nodes.size());
+        nodes.push_back ({ &element, parent, 0 });
 
-        classLookups += classesAround;
+        if (! element.isTextElement())
+        {
+            // The search starts among the root's children, and passes <defs>.
+            if (parent >= 0 && element.hasAttribute ("id") && ! element.hasTagName ("defs"))
+                elementsOfId[element.getStringAttribute ("id")].push_back (index);
 
-        for (const auto* child : element.getChildIterator())
-            number (*child, classesAround);
+            if (element.getStringAttribute ("style").isEmpty() && element.hasAttribute ("class"))
+                ++classesAround;
+
+            classLookups += classesAround;
+
+            for (const auto* child : element.getChildIterator())
+                number (*child, index, classesAround);
+        }
+
+        nodes[static_cast<size_t> (index)].end = static_cast<int> (nodes.size());
     }
 
-    // Ids in document order, as the reader finds them, and what each
-    // element's clip-path, fill and stroke name: its own property, else what
-    // the elements around it give.
-    void index (const juce::XmlElement& element, const juce::XmlElement* parent, const Info& inherited)
+    // What each element's clip-path, fill and stroke name: its own
+    // property, else what the elements around it give.
+    void index (const juce::XmlElement& element, const Info& inherited)
     {
         Info info;
-
-        if (parent != nullptr && element.hasAttribute ("id") && ! element.hasTagName ("defs"))
-            ids.emplace (element.getStringAttribute ("id"), &element);
 
         const auto property = [&] (const char* name, const juce::String& around)
         {
@@ -298,26 +361,7 @@ private:
 
         for (const auto* child : element.getChildIterator())
             if (! child->isTextElement())
-                index (*child, &element, info);
-    }
-
-    const juce::XmlElement* find (const juce::String& id) const
-    {
-        const auto found = ids.find (id);
-        return found != ids.end() ? found->second : nullptr;
-    }
-
-    // How many nodes the reader's search for an id passes over.
-    juce::int64 searchLength (const juce::String& id) const
-    {
-        const auto* found = find (id);
-        return found != nullptr ? position.at (found) : nodes;
-    }
-
-    const juce::XmlElement* linkedElement (const juce::XmlElement& element) const
-    {
-        const auto link = element.getStringAttribute ("xlink:href");
-        return link.startsWithChar ('#') && link.length() > 1 ? find (link.substring (1)) : nullptr;
+                index (*child, elements.at (&element));
     }
 
     static bool isContainer (const juce::XmlElement& element)
@@ -325,85 +369,232 @@ private:
         return isTag (element, "g") || isTag (element, "svg") || isTag (element, "a") || isTag (element, "switch");
     }
 
-    // The search for a fill or stroke, and for the gradient it may name
-    // for its colours.
-    juce::int64 paintWork (const juce::String& id) const
+    static juce::int64 shapeNumbers (const juce::XmlElement& element)
     {
-        if (id.isEmpty())
-            return 0;
-
-        auto work = searchLength (id);
-
-        if (const auto* gradient = find (id); gradient != nullptr && gradient->getStringAttribute ("xlink:href").startsWithChar ('#'))
-            work += searchLength (gradient->getStringAttribute ("xlink:href").substring (1));
-
-        return work;
+        // Path data or points; a basic shape's few numbers count as its
+        // element.
+        return SvgReferences::countNumbers (element.getStringAttribute ("d"))
+               + SvgReferences::countNumbers (element.getStringAttribute ("points"));
     }
 
-    // The searches for what an element draws: the elements a <use> chain
-    // names (three times over when it ends in no shape: the reader tries it
-    // as a path, a text and an image), and a shape's fill and stroke.
-    juce::int64 drawingWork (const juce::XmlElement& element) const
+    // What the reader's operation makes of an element its search found.
+    Drawn tryAs (Kind kind, const juce::XmlElement& element)
     {
-        const auto& info = elements.at (&element);
-        juce::int64 work = 0;
-        auto drawsShape = isShape (element);
+        Drawn drawn;
 
-        if (isTag (element, "use"))
+        switch (kind)
         {
-            const juce::XmlElement* target = &element;
+            case Kind::path:
+                if (isShape (element))
+                {
+                    drawn.numbers = shapeNumbers (element);
+                    drawn.found = true;
+                }
+                else if (element.getTagNameWithoutNamespace() == "use")
+                {
+                    drawn = search (kind, linkedId (element));
+                }
+                break;
 
-            for (int link = 0; link <= SvgReferences::maxReferenceDepth && target != nullptr && isTag (*target, "use"); ++link)
+            case Kind::text:
+                if (element.hasTagName ("use"))
+                {
+                    drawn = search (kind, linkedId (element));
+                }
+                else if (element.hasTagName ("text") || element.hasTagNameIgnoringNamespace ("tspan"))
+                {
+                    drawn.characters = textCharacters (element);
+                    drawn.found = true;
+                }
+                break;
+
+            case Kind::image:
+                if (element.hasTagName ("use"))
+                    drawn = search (kind, linkedId (element));
+                else if (element.hasTagName ("image"))
+                    drawn.found = element.getStringAttribute ("xlink:href").startsWith ("data:");
+                break;
+
+            case Kind::paint:
+                if (element.hasTagNameIgnoringNamespace ("linearGradient") || element.hasTagNameIgnoringNamespace ("radialGradient"))
+                {
+                    drawn.work = search (Kind::stops, linkedId (element)).work;
+                    drawn.found = true;
+                }
+                break;
+
+            case Kind::stops:
+                drawn.found = element.getChildByName ("stop") != nullptr;
+                break;
+
+            case Kind::clipPath:
+                if (element.hasTagNameIgnoringNamespace ("clipPath"))
+                    drawn = countClipPath (element);
+                break;
+        }
+
+        return drawn;
+    }
+
+    // The reader's search for an id, and what it makes of each element it
+    // finds, up to the first that will do: the search walks the document in
+    // order; an element of the id that will not do ends the walk through
+    // its siblings (and its own children), and the walk goes on after the
+    // element around it, unless that is the root.
+    Drawn search (Kind kind, const juce::String& id)
+    {
+        if (id.isEmpty())
+            return {};
+
+        const auto key = std::make_pair (kind, id);
+
+        if (const auto known = searched.find (key); known != searched.end())
+        {
+            if (known->second.state == 1)
             {
-                const auto href = target->getStringAttribute ("xlink:href");
-
-                if (! href.startsWithChar ('#'))
-                    break;
-
-                work += searchLength (href.substring (1));
-                target = find (href.substring (1));
+                (kind == Kind::clipPath ? clipLoops : useLoops) = true;
+                return {};
             }
 
-            drawsShape = target != nullptr && isShape (*target);
+            noteDepth (kind, known->second.height);
+            return known->second.drawn;
+        }
+
+        auto& entry = searched[key];
+        entry.state = 1;
+        auto& depth = kind == Kind::clipPath ? clipDepth : useDepth;
+        const auto heightBefore = deepestBelow;
+        ++depth;
+        deepestBelow = depth;
+
+        if (depth > SvgReferences::maxReferenceDepth)
+        {
+            (kind == Kind::clipPath ? clipTooDeep : useTooDeep) = true;
+            searched[key].state = 2;
+            --depth;
+            deepestBelow = juce::jmax (heightBefore, deepestBelow);
+            return {};
+        }
+
+        Drawn drawn;
+        int from = 1;
+        const auto found = elementsOfId.find (id);
+
+        if (found != elementsOfId.end())
+        {
+            for (const auto at : found->second)
+            {
+                if (at < from)
+                    continue;
+
+                drawn.work = add (drawn.work, at - from + 1);
+                auto tried = tryAs (kind, *nodes[static_cast<size_t> (at)].element);
+                drawn += tried;
+
+                if (tried.found)
+                {
+                    drawn.found = true;
+                    break;
+                }
+
+                const auto parent = nodes[static_cast<size_t> (at)].parent;
+                from = parent <= 0 ? static_cast<int> (nodes.size()) : nodes[static_cast<size_t> (parent)].end;
+
+                if (parent <= 0)
+                    break;
+            }
+        }
+
+        if (! drawn.found)
+            drawn.work = add (drawn.work, juce::jmax (0, static_cast<int> (nodes.size()) - from));
+
+        auto& done = searched[key];
+        done.state = 2;
+        done.drawn = drawn;
+        done.height = deepestBelow - depth + 1;
+        --depth;
+        deepestBelow = juce::jmax (heightBefore, deepestBelow);
+        return drawn;
+    }
+
+    // A search taken from what was counted before still goes as deep below
+    // where it is made now.
+    void noteDepth (Kind kind, int height)
+    {
+        const auto depth = (kind == Kind::clipPath ? clipDepth : useDepth) + height;
+        deepestBelow = juce::jmax (deepestBelow, depth);
+
+        if (depth > SvgReferences::maxReferenceDepth)
+            (kind == Kind::clipPath ? clipTooDeep : useTooDeep) = true;
+    }
+
+    // What the reader makes of an element it draws: the elements a <use>
+    // names (as a path, else a text, else an image), a shape's numbers and
+    // its fill and stroke, a text's characters.
+    Drawn drawingOf (const juce::XmlElement& element)
+    {
+        Drawn drawn;
+        auto drawsShape = isShape (element);
+
+        if (drawsShape)
+        {
+            drawn.numbers = shapeNumbers (element);
+        }
+        else if (element.getTagNameWithoutNamespace() == "use")
+        {
+            const auto id = linkedId (element);
+            drawn = search (Kind::path, id);
+            drawsShape = drawn.found;
 
             if (! drawsShape)
-                work *= 3;
+            {
+                const auto text = search (Kind::text, id);
+                drawn += text;
+
+                if (! text.found)
+                    drawn += search (Kind::image, id);
+            }
+        }
+        else if (element.getTagNameWithoutNamespace() == "text")
+        {
+            drawn.characters = textCharacters (element);
         }
 
         if (drawsShape)
-            work += paintWork (info.fillId) + paintWork (info.strokeId);
+        {
+            const auto& info = elements.at (&element);
+            drawn += search (Kind::paint, info.fillId);
+            drawn += search (Kind::paint, info.strokeId);
+        }
 
-        return work;
+        drawn.found = false;
+        return drawn;
     }
 
-    // The elements drawn for the children of an element, as the reader
-    // draws them, and the searches that drawing makes: groups inside, and
-    // each child's clip path when the children apply theirs (all but the
-    // direct children of a clip path).
+    // What the reader draws for the children of an element, and the
+    // searches that drawing makes: groups inside, and each child's clip path
+    // when the children apply theirs (all but the direct children of a clip
+    // path).
     Drawn countChildren (const juce::XmlElement& element, bool applyClipPaths)
     {
         Drawn drawn;
 
         for (const auto* child : element.getChildIterator())
         {
-            if (child->isTextElement() || loops || tooDeep || drawn.elements > SvgReferences::maxDrawnElements
-                || drawn.lookupWork > SvgReferences::maxLookupWork)
+            if (child->isTextElement() || isBeyondBounds (drawn))
                 continue;
 
-            drawn += { 1, drawingWork (*child) };
+            drawn += { 1, 0, 0, 0, false };
+            drawn += drawingOf (*child);
 
             if (isContainer (*child))
                 drawn += countChildren (*child, true);
 
-            if (const auto& id = elements.at (child).clipId; applyClipPaths && id.isNotEmpty())
-            {
-                drawn += { 0, searchLength (id) };
-
-                if (const auto* clipPath = find (id); clipPath != nullptr && isTag (*clipPath, "clipPath"))
-                    drawn += countClipPath (*clipPath);
-            }
+            if (applyClipPaths)
+                drawn += search (Kind::clipPath, elements.at (child).clipId);
         }
 
+        drawn.found = false;
         return drawn;
     }
 
@@ -411,44 +602,111 @@ private:
     {
         auto& info = elements.at (&clipPath);
 
-        if (info.state == 1)
-            loops = true;
+        if (info.clipState == 1)
+            clipLoops = true;
 
-        if (info.state == 0)
+        if (info.clipState == 0)
         {
-            if (++depth > SvgReferences::maxReferenceDepth)
-                tooDeep = true;
+            info.clipState = 1;
+            auto drawn = countChildren (clipPath, false);
 
-            info.state = 1;
-            const auto drawn = countChildren (clipPath, false);
-            --depth;
+            // The clip path does when it draws anything.
+            for (const auto* child : clipPath.getChildIterator())
+                if (isShape (*child) || isContainer (*child) || isTag (*child, "use") || isTag (*child, "text")
+                    || isTag (*child, "image"))
+                    drawn.found = true;
+
             auto& counted = elements.at (&clipPath);
-            counted.cost = drawn.elements;
-            counted.work = drawn.lookupWork;
-            counted.state = 2;
+            counted.clipDrawn = drawn;
+            counted.clipState = 2;
         }
 
-        const auto& counted = elements.at (&clipPath);
-        return { counted.cost, counted.work };
+        return elements.at (&clipPath).clipDrawn;
     }
+
+    bool isBeyondBounds (const Drawn& drawn) const
+    {
+        const auto& bounds = Work::perPicture;
+        return useLoops || useTooDeep || clipLoops || clipTooDeep || drawn.elements > bounds.drawnElements
+               || drawn.work > bounds.lookups || drawn.numbers > bounds.drawnNumbers
+               || drawn.characters > bounds.drawnCharacters;
+    }
+
+    struct Searched
+    {
+        int state = 0; // 1 while it is being counted, 2 once counted
+        Drawn drawn;
+        int height = 0; // how many searches deep it goes, itself included
+    };
 
     const juce::XmlElement& document;
     juce::String css;
-    std::unordered_map<juce::String, const juce::XmlElement*, StringHash> ids;
+    std::vector<Node> nodes;
+    std::unordered_map<juce::String, std::vector<int>, StringHash> elementsOfId;
     std::unordered_map<const juce::XmlElement*, Info> elements;
-    std::unordered_map<const juce::XmlElement*, juce::int64> position;
-    juce::int64 nodes = 0;
+    std::map<std::pair<Kind, juce::String>, Searched> searched;
     juce::int64 classLookups = 0;
     juce::int64 styleWork = 0;
     juce::int64 rules = 0;
-    bool loops = false;
-    bool tooDeep = false;
-    int depth = 0;
+    Drawn drawn;
+    bool useLoops = false, useTooDeep = false, clipLoops = false, clipTooDeep = false;
+    int useDepth = 0, clipDepth = 0, deepestBelow = 0;
 };
 } // namespace
 
-bool SvgReferences::check (const juce::XmlElement& document, juce::String& reason)
+SvgReferences::Work& SvgReferences::Work::operator+= (const Work& other)
+{
+    lookups = add (lookups, other.lookups);
+    styleWork = add (styleWork, other.styleWork);
+    drawnElements = add (drawnElements, other.drawnElements);
+    drawnNumbers = add (drawnNumbers, other.drawnNumbers);
+    drawnCharacters = add (drawnCharacters, other.drawnCharacters);
+    return *this;
+}
+
+juce::String SvgReferences::Work::describeExcess (const Work& bounds) const
+{
+    const std::pair<juce::int64 Work::*, const char*> counts[] {
+        { &Work::lookups, "elements searched through for what references name" },
+        { &Work::styleWork, "bytes of style text searched for class rules" },
+        { &Work::drawnElements, "elements drawn" },
+        { &Work::drawnNumbers, "numbers of path data drawn" },
+        { &Work::drawnCharacters, "characters of text drawn" },
+    };
+
+    for (const auto& [count, what] : counts)
+        if (this->*count > bounds.*count)
+            return "more than " + juce::String (bounds.*count) + " " + what;
+
+    return {};
+}
+
+bool SvgReferences::check (const juce::XmlElement& document, juce::String& reason, Work* work)
 {
     Checker checker (document);
-    return checker.checkStyle (reason) && checker.checkUseChains (reason) && checker.checkClipPathsAndLookups (reason);
+    const auto within = checker.checkStyle (reason) && checker.checkDrawing (reason);
+
+    if (work != nullptr)
+        *work = checker.getWork();
+
+    return within;
+}
+
+int SvgReferences::countNumbers (const juce::String& text)
+{
+    int count = 0;
+    auto inNumber = false;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        const auto isNumberCharacter = juce::CharacterFunctions::isDigit (c) || c == '.';
+
+        if (isNumberCharacter && ! inNumber)
+            ++count;
+
+        inNumber = isNumberCharacter || (inNumber && (c == 'e' || c == 'E'));
+    }
+
+    return count;
 }

@@ -135,7 +135,7 @@ void drawShadowLayers (juce::Graphics& g, float width, float height, float corne
 void drawSvg (juce::Graphics& g, PictureCache& pictures, const juce::File& file, int width, int height,
               const juce::AffineTransform& transform)
 {
-    drawStretched (g, pictures.getDrawable (file), width, height, transform);
+    drawStretched (g, pictures.getDrawable (file, { width, height, true }), width, height, transform);
 }
 
 void drawStretched (juce::Graphics& g, const juce::Drawable* drawable, int width, int height,

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace
 {
@@ -211,6 +212,74 @@ void showEmbeddedPictures (juce::Component& drawable, const std::vector<Embedded
     }
 }
 
+// The reader fits a group's bounds to all its children each time it adds
+// one, so its work on a group grows with the square of its children: a
+// document of thousands of elements side by side takes seconds to read.
+// Runs of the children of the root, groups and links that have no id go
+// into plain groups of at most 64, which draw the same: no reference names
+// them, and every element a reference names keeps the elements around it,
+// so the reader's searches find and pass over what they did. (Not the
+// children of a <switch>, which draws its first group, nor those of a clip
+// path, whose own children apply no clip paths.)
+constexpr int runLength = 64;
+
+void groupLongRuns (juce::XmlElement& element)
+{
+    for (auto* child : element.getChildIterator())
+        if (! child->isTextElement())
+            groupLongRuns (*child);
+
+    const auto tag = element.getTagNameWithoutNamespace();
+
+    if ((tag != "svg" && tag != "g" && tag != "a") || element.getNumChildElements() <= runLength)
+        return;
+
+    std::vector<juce::XmlElement*> children;
+
+    while (auto* first = element.getFirstChildElement())
+    {
+        element.removeChildElement (first, false);
+        children.push_back (first);
+    }
+
+    // Built from the end, each prepended.
+    juce::XmlElement* run = nullptr;
+    int inRun = 0;
+
+    const auto endRun = [&]
+    {
+        if (run != nullptr)
+            element.prependChildElement (run);
+
+        run = nullptr;
+        inRun = 0;
+    };
+
+    for (auto i = children.size(); i-- > 0;)
+    {
+        auto* child = children[i];
+
+        if (child->hasAttribute ("id"))
+        {
+            endRun();
+            element.prependChildElement (child);
+            continue;
+        }
+
+        if (run == nullptr)
+            run = new juce::XmlElement ("g");
+
+        run->prependChildElement (child);
+
+        if (++inRun == runLength)
+            endRun();
+    }
+
+    endRun();
+}
+
+// The property of a drawable that holds its share of its editor's SvgBudget.
+const juce::Identifier shareProperty ("svgBudgetShare");
 } // namespace
 
 struct PictureCache::Entry
@@ -219,6 +288,7 @@ struct PictureCache::Entry
     bool svg = false;
     FileStamp stamp;
     juce::uint64 lastUse = 0;
+    int drawnSide = 0;
     std::unique_ptr<juce::Drawable> drawable;
     juce::Image image;
 };
@@ -257,7 +327,8 @@ bool PictureCache::readRegularFile (const juce::File& file, juce::MemoryBlock& c
 }
 
 std::unique_ptr<juce::Drawable> PictureCache::parseSvg (const juce::String& svgText, juce::String* reason,
-                                                       PictureStore* store, juce::StringArray* pictureRefusals)
+                                                       PictureStore* store, juce::StringArray* pictureRefusals,
+                                                       SvgDashes::Drawing drawing)
 {
     juce::String problem;
     const auto refuse = [&]
@@ -286,7 +357,9 @@ std::unique_ptr<juce::Drawable> PictureCache::parseSvg (const juce::String& svgT
     if (document == nullptr)
         return {};
 
-    if (! PictureDecoder::isSvgWithinCaps (*document, problem))
+    SvgReferences::Work work;
+
+    if (! PictureDecoder::isSvgWithinCaps (*document, problem, &work))
         return refuse();
 
     std::unique_ptr<PictureStore> ownStore;
@@ -297,21 +370,47 @@ std::unique_ptr<juce::Drawable> PictureCache::parseSvg (const juce::String& svgT
         store = ownStore.get();
     }
 
+    // The groups add a few elements to what the reader passes over: what it
+    // takes is counted again.
+    groupLongRuns (*document);
+
+    if (! SvgReferences::check (*document, problem, &work))
+        return refuse();
+
+    auto& budget = store->getSvgBudget();
+
+    if (const auto excess = budget.describeExcess (work); excess.isNotEmpty())
+    {
+        problem = "is an SVG document that, with the other pictures this editor holds, would take " + excess
+                  + ", which is not drawn";
+        return refuse();
+    }
+
     std::vector<EmbeddedPicture> pictures;
     takeEmbeddedPictures (*document, *store, pictures, pictureRefusals);
 
-    if (const auto undashed = SvgDashes::bound (*document); pictureRefusals != nullptr)
-        pictureRefusals->addArray (undashed);
+    // Measuring the dashes reads a copy of the document: that is counted too.
+    const auto dashes = SvgDashes::bound (*document, drawing, budget.getDashCostLeft(), [&] (const SvgReferences::Work& measuring)
+                                          { return budget.describeExcess (work + measuring).isEmpty(); });
+
+    if (pictureRefusals != nullptr)
+        pictureRefusals->addArray (dashes.lines);
 
     auto drawable = juce::Drawable::createFromSVG (*document);
 
-    if (drawable != nullptr && ! pictures.empty())
+    if (drawable == nullptr)
+        return {};
+
+    if (! pictures.empty())
         showEmbeddedPictures (*drawable, pictures);
 
+    // The drawable holds its share of what the editor's pictures take.
+    const auto held = budget.take ({ work + dashes.measuringWork, dashes.cost });
+    drawable->getProperties().set (shareProperty, juce::var (held.get()));
     return drawable;
 }
 
-PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg)
+PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg, SvgDashes::Drawing drawing)
 {
     const auto path = file.getFullPathName();
     const auto found = std::find_if (entries.begin(), entries.end(), [&] (const auto& entry)
@@ -327,7 +426,8 @@ PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg)
         return nullptr;
     }
 
-    if (found != entries.end() && (*found)->stamp == stamp)
+    // A picture drawn larger than it was read for is weighed again.
+    if (found != entries.end() && (*found)->stamp == stamp && (! svg || drawing.getSide() <= (*found)->drawnSide))
     {
         (*found)->lastUse = ++useCount;
         return found->get();
@@ -343,6 +443,7 @@ PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg)
     entry->svg = svg;
     entry->stamp = stamp;
     entry->lastUse = ++useCount;
+    entry->drawnSide = drawing.getSide();
 
     juce::MemoryBlock content;
     juce::String reason;
@@ -354,7 +455,7 @@ PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg)
         if (svg)
             entry->drawable = parseSvg (juce::String::createStringFromData (content.getData(),
                                                                             static_cast<int> (content.getSize())),
-                                        &reason, &getStore(), &pictureRefusals);
+                                        &reason, &getStore(), &pictureRefusals, drawing);
         else
             entry->image = getStore().decode (content.getData(), content.getSize(), reason);
     }
@@ -374,9 +475,9 @@ PictureCache::Entry* PictureCache::lookUp (const juce::File& file, bool svg)
     return entries.back().get();
 }
 
-const juce::Drawable* PictureCache::getDrawable (const juce::File& svgFile)
+const juce::Drawable* PictureCache::getDrawable (const juce::File& svgFile, SvgDashes::Drawing drawing)
 {
-    const auto* entry = lookUp (svgFile, true);
+    const auto* entry = lookUp (svgFile, true, drawing);
     return entry != nullptr ? entry->drawable.get() : nullptr;
 }
 

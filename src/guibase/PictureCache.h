@@ -2,6 +2,7 @@
 
 #include "BoundedFile.h"
 #include "PictureStore.h"
+#include "SvgDashes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,10 +41,11 @@ public:
 
     PictureStore& getStore();
 
-    // The drawable of an SVG file; null when the file cannot be read, is not
-    // XML, has no svg document element or is above the SVG caps. Valid until
-    // the next call.
-    const juce::Drawable* getDrawable (const juce::File& svgFile);
+    // The drawable of an SVG file drawn so (SvgDashes::Drawing); null when
+    // the file cannot be read, is not XML, has no svg document element or is
+    // above the SVG caps. A file drawn larger than it was read for is read
+    // again. Valid until the next call.
+    const juce::Drawable* getDrawable (const juce::File& svgFile, SvgDashes::Drawing drawing = {});
 
     // The decoded bitmap (PNG, JPEG, GIF); a null image when the file cannot
     // be read or decoded.
@@ -53,21 +55,25 @@ public:
     // false for anything else.
     static bool readRegularFile (const juce::File& file, juce::MemoryBlock& content);
 
-    // An SVG drawable from document text. Links of <image> elements to
-    // outside files are dropped: only pictures embedded as data are drawn,
-    // decoded by the store (a store of its own when none is given), each
-    // distinct picture once however many <use> elements show it; the reason
-    // of each embedded picture that is refused, and of each dashed stroke
-    // drawn solid (SvgDashes), goes to pictureRefusals. Null,
-    // with the reason when one is asked for, for text nested more deeply than
-    // BoundedFile::maxXmlDepth or beyond the SVG caps (PictureDecoder).
+    // An SVG drawable from document text, for a picture drawn so. Links of
+    // <image> elements to outside files are dropped: only pictures embedded
+    // as data are drawn, decoded by the store (a store of its own when none
+    // is given), each distinct picture once however many <use> elements show
+    // it; the reason of each embedded picture that is refused, and of each
+    // dashed stroke drawn solid (SvgDashes), goes to pictureRefusals. What
+    // reading and drawing it takes is counted by the store's SvgBudget for
+    // as long as the drawable lives. Null, with the reason when one is asked
+    // for, for text nested more deeply than BoundedFile::maxXmlDepth, beyond
+    // the SVG caps (PictureDecoder) or beyond what the store's pictures may
+    // take together.
     static std::unique_ptr<juce::Drawable> parseSvg (const juce::String& svgText, juce::String* reason = nullptr,
                                                      PictureStore* store = nullptr,
-                                                     juce::StringArray* pictureRefusals = nullptr);
+                                                     juce::StringArray* pictureRefusals = nullptr,
+                                                     SvgDashes::Drawing drawing = {});
 
 private:
     struct Entry;
-    Entry* lookUp (const juce::File& file, bool svg);
+    Entry* lookUp (const juce::File& file, bool svg, SvgDashes::Drawing drawing = {});
 
     std::vector<std::unique_ptr<Entry>> entries;
     juce::uint64 useCount = 0;

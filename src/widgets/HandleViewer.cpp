@@ -335,9 +335,16 @@ void HandleViewer::positionHandle (const juce::MouseEvent& e)
 
     {
         const juce::ScopedLock lock (handles.getLock());
+        HandleComponent* lastHit = nullptr;
 
-        for (auto* handle : handles)
+        for (int i = firstHandleReaching (mouse.x); i < handles.size(); ++i)
         {
+            auto* handle = handles.getUnchecked (i);
+
+            // The points of a table lie in order and keep their places.
+            if (pointsKeepTheirPlaces() && handle->getX() >= mouse.x)
+                break;
+
             if (! (handle->getX() < mouse.x && mouse.x < handle->getRight()))
                 continue;
 
@@ -346,7 +353,12 @@ void HandleViewer::positionHandle (const juce::MouseEvent& e)
 
             if (! onOff)
             {
-                x = getSnapXPosition (mouse.x) - (handle->isKnob() ? HandleComponent::knobSize / 2.0 : 0.0);
+                // A point of a table stays where it stands: one that followed
+                // the mouse would be set again at every move and carried
+                // along the whole drag.
+                if (! pointsKeepTheirPlaces())
+                    x = getSnapXPosition (mouse.x) - (handle->isKnob() ? HandleComponent::knobSize / 2.0 : 0.0);
+
                 y = quantise (mouse.y);
             }
             else
@@ -356,11 +368,19 @@ void HandleViewer::positionHandle (const juce::MouseEvent& e)
             }
 
             handle->setTopLeftPosition (toInt (x), toInt (y - handle->getHeight() / 2.0));
-            handle->xPosition = clampUnit ((x + (handle->isKnob() ? HandleComponent::knobSize / 2.0 : 0.0)) / width);
+
+            if (! pointsKeepTheirPlaces())
+                handle->xPosition = clampUnit ((x + (handle->isKnob() ? HandleComponent::knobSize / 2.0 : 0.0)) / width);
+
             handle->yPosition = clampUnit (y / height);
-            handle->tellOfEdit();
+            lastHit = handle;
             handled = true;
         }
+
+        // One message for all the points set: the view rebuilds the whole
+        // table from its handles anyway.
+        if (lastHit != nullptr)
+            lastHit->tellOfEdit();
     }
 
     if (handled)
@@ -383,6 +403,37 @@ void HandleViewer::positionHandle (const juce::MouseEvent& e)
     auto* added = handles.insert (place, handle.release());
     addAndMakeVisible (*added);
     added->tellOfEdit();
+}
+
+bool HandleViewer::pointsKeepTheirPlaces() const
+{
+    auto* view = getView();
+    return view != nullptr && view->viewKind == 2;
+}
+
+int HandleViewer::firstHandleReaching (float x) const
+{
+    if (! pointsKeepTheirPlaces())
+        return 0;
+
+    // The points' handles lie left to right and are at most this wide: the
+    // first that reaches x is found by halving, not by passing over the
+    // tens of thousands before it.
+    const auto widest = juce::jmax (handleWidth (true), handleWidth (false), HandleComponent::knobSize) + 1;
+    const auto from = x - static_cast<float> (widest);
+    int low = 0, high = handles.size();
+
+    while (low < high)
+    {
+        const auto middle = (low + high) / 2;
+
+        if (static_cast<float> (handles.getUnchecked (middle)->getX()) < from)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+
+    return low;
 }
 
 double HandleViewer::getSnapXPosition (double x) const

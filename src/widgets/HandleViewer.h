@@ -105,6 +105,11 @@ public:
     int genNumber = 0;
 
 private:
+    // The handles of a GEN 2 table stand for its points, in order, and never
+    // move across.
+    bool pointsKeepTheirPlaces() const;
+    // The index of the first handle that may reach across x.
+    int firstHandleReaching (float x) const;
     void placeHandle (HandleComponent& handle, double x, double y);
     void listenToHandle (HandleComponent& handle);
 

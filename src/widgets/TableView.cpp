@@ -458,11 +458,14 @@ void TableView::paintWaveform (juce::Graphics& g, double plotHeight)
     juce::Path bars;
     bars.startNewSubPath (0.0f, static_cast<float> (plotArea.getHeight() + 5));
 
-    // The fill is one shape of columns that meet edge to edge, filled once:
-    // columns filled one by one leave seams where the screen's pixels are
-    // not the view's, as in a zoomed editor.
+    // The fill is one shape, the columns' outline from the base line along
+    // their tops and back, filled once: columns filled one by one leave
+    // seams where the screen's pixels are not the view's, as in a zoomed
+    // editor, and a shape of separate columns crosses each pixel row at
+    // every column, which makes a long table slow to draw.
     juce::Path filled;
-    filled.preallocateSpace (static_cast<int> (juce::jlimit (0.0, 1.0e6, (lastVisiblePoint - firstVisiblePoint) / step + 2.0)) * 5);
+    filled.preallocateSpace (static_cast<int> (juce::jlimit (0.0, 1.0e6, (lastVisiblePoint - firstVisiblePoint) / step + 2.0)) * 6);
+    auto filledTo = -1.0f;
 
     for (auto i = firstVisiblePoint; i <= lastVisiblePoint; i += step)
     {
@@ -476,12 +479,25 @@ void TableView::paintWaveform (juce::Graphics& g, double plotHeight)
         }
         else
         {
-            if (fill && prevY != baseY)
+            if (fill)
             {
-                const auto left = toPixel (x);
-                const auto right = juce::jmax (left + 1, toPixel (newX));
-                filled.addRectangle (static_cast<float> (left), static_cast<float> (juce::jmin (prevY, baseY)),
-                                     static_cast<float> (right - left), static_cast<float> (std::abs (prevY - baseY)));
+                // A column reaches from the base line to its point; one that
+                // would start inside the column before starts where it ends.
+                const auto left = static_cast<float> (toPixel (x));
+                const auto right = static_cast<float> (juce::jmax (toPixel (x) + 1, toPixel (newX)));
+                const auto top = static_cast<float> (prevY);
+
+                if (filledTo < 0.0f)
+                    filled.startNewSubPath (left, static_cast<float> (baseY));
+
+                const auto from = juce::jmax (left, filledTo);
+
+                if (right > from)
+                {
+                    filled.lineTo (from, top);
+                    filled.lineTo (right, top);
+                    filledTo = right;
+                }
             }
 
             if (outlineThickness > 0.0f)
@@ -493,8 +509,12 @@ void TableView::paintWaveform (juce::Graphics& g, double plotHeight)
         prevY = newY;
     }
 
-    if (! filled.isEmpty())
+    if (filledTo >= 0.0f)
+    {
+        filled.lineTo (filledTo, static_cast<float> (baseY));
+        filled.closeSubPath();
         g.fillPath (filled);
+    }
 
     bars.lineTo (static_cast<float> (x), static_cast<float> (plotArea.getHeight()));
     bars.closeSubPath();

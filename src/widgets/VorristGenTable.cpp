@@ -23,6 +23,12 @@ juce::Array<juce::var> elementsOf (const juce::var& value)
     return { value };
 }
 
+// GEN numbers whose tables a table view edits.
+bool isEditableGen (int gen)
+{
+    return gen == -2 || gen == -5 || gen == -7;
+}
+
 double firstNumber (const juce::var& value)
 {
     const auto elements = elementsOf (value);
@@ -105,6 +111,9 @@ void VorristGenTable::initialiseGenTable (juce::ValueTree widgetTree)
         tableManager.addTable (colourAt (colours, hasFile ? i + 1 : i), points.size() > largestDrawnTable ? 1 : gen,
                                ampRange, number, this);
 
+        if (points.size() > largestDrawnTable && isEditableGen (gen))
+            tooLongToEdit.emplace_back (number, points.size());
+
         if (sampleView)
         {
             if (auto* view = tableManager.findView (number))
@@ -179,6 +188,23 @@ void VorristGenTable::initialiseGenTable (juce::ValueTree widgetTree)
         if (W::getNumProp (widgetTree, ids::active) != 1.0f)
             view->getHandleViewer().setVisible (false);
     }
+
+    if (W::getNumProp (widgetTree, ids::active) == 1.0f)
+        logTablesTooLongToEdit();
+}
+
+void VorristGenTable::logTablesTooLongToEdit()
+{
+    if (owner == nullptr)
+        return;
+
+    for (const auto& [number, size] : tooLongToEdit)
+        owner->logMessage ("The widget " + getName() + " shows table " + juce::String (number) + " of " + juce::String (size)
+                           + " points, more than the " + juce::String (largestDrawnTable)
+                           + " a table may have to be edited: edits to it are ignored");
+
+    // Said once for each table.
+    tooLongToEdit.clear();
 }
 
 void VorristGenTable::showRange (double start, double end)
@@ -268,6 +294,9 @@ void VorristGenTable::applyChanges (const juce::Identifier& identifier)
 
     for (auto* view : views)
         view->getHandleViewer().setVisible (editable);
+
+    if (editable)
+        logTablesTooLongToEdit();
 
     const auto newRange = W::getProperty (widgetData, ids::amprange);
 

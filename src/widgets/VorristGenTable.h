@@ -3,11 +3,16 @@
 #include "TableManager.h"
 #include "WidgetBase.h"
 
+#include <utility>
+#include <vector>
+
 // The "gentable" widget: one or more Csound function tables, or a sound
 // file (`file`, shown as table 0, in the first `tableColour`; the tables
 // then take the colours after it), in a stack of table views. Tables made
 // with GEN -2, -5 or -7 get editing handles (shown while `active` is set);
-// an edit rebuilds the table in Csound through the editor. Setting `update`
+// an edit rebuilds the table in Csound through the editor. A table of more
+// than 44,100 points is drawn as a sound file is and cannot be edited: the
+// log says so once the widget is editable. Setting `update`
 // to 1 re-reads every table; while it stays 1 nothing else is applied.
 class VorristGenTable : public juce::Component,
                                                 public WidgetBase,
@@ -37,6 +42,8 @@ private:
     void applyChanges (const juce::Identifier& identifier);
     void showRange (double start, double end);
     void setSampleView (Vorrist::TableView& view, const juce::Array<float, juce::CriticalSection>& values);
+    // Logs, once, the tables that ask to be edited but are too long for it.
+    void logTablesTooLongToEdit();
 
     float zoom = 0.0f;
     float startPosition = -1.0f;
@@ -48,6 +55,8 @@ private:
     juce::Array<float, juce::CriticalSection> points;
     juce::AudioBuffer<float> samples;
     juce::var tableNumbers;
+    // Editable tables shown as waveforms, not yet said in the log: number, points.
+    std::vector<std::pair<int, int>> tooLongToEdit;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristGenTable)
 };

@@ -81,9 +81,15 @@ void VorristImage::readSvgElement()
     if (! hasSvgElement)
         return;
 
+    // Drawn in the widget's pixels, never beyond its bounds.
+    const auto side = [] (double size) { return truncated (juce::jlimit (1.0, 16384.0, size)); };
+    const SvgDashes::Drawing drawing { juce::jmax (side (W::getNumProp (widgetData, ids::width)), getWidth()),
+                                       juce::jmax (side (W::getNumProp (widgetData, ids::height)), getHeight()), false };
+    svgWeighedSide = drawing.getSide();
+
     juce::String reason;
     juce::StringArray pictureRefusals;
-    svgDrawing = PictureCache::parseSvg (svgText, &reason, &pictures.getStore(), &pictureRefusals);
+    svgDrawing = PictureCache::parseSvg (svgText, &reason, &pictures.getStore(), &pictureRefusals, drawing);
 
     if (reason.isNotEmpty())
         pictureRefusals.insert (0, reason);
@@ -149,6 +155,13 @@ void VorristImage::loadPicture()
     // A file that does not exist (yet) keeps the picture shown; a missing
     // SVG file draws nothing.
     imageFile = named;
+}
+
+void VorristImage::resized()
+{
+    // Its dashes cost more drawn larger than they were weighed for.
+    if (hasSvgElement && juce::jmax (getWidth(), getHeight()) > svgWeighedSide)
+        readSvgElement();
 }
 
 void VorristImage::handleAsyncUpdate()

@@ -34,6 +34,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -87,6 +88,8 @@ private:
     double referenceWidth = 0.0;
     double referenceHeight = 0.0;
     std::unique_ptr<juce::Drawable> svgDrawing;
+    // The side the svgElement's drawing was weighed for (SvgDashes).
+    int svgWeighedSide = 0;
 
     // The editor deletes its popup windows before its widgets.
     juce::Component::SafePointer<juce::Component> popupWindow;
