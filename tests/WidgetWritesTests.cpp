@@ -595,10 +595,10 @@ TEST (WidgetWrites, ATextEditorShowsWhatTheOrchestraWritesIntoItsChannel)
     TestSupport::LogCapture quiet;
     LoadedDocument loaded ("form size(200, 100)\ntexteditor bounds(0, 0, 180, 30) channel(\"te\") text(\"hello\")",
                            "instr 1\n"
-                           "  if chnget:k(\"go\") == 1 then\n"
-                           "    chnset \"orc\", \"te\"\n"
-                           "    chnset k(0), \"go\"\n"
-                           "  endif\n"
+                           "  schedkwhen trigger:k(chnget:k(\"go\"), 0.5, 0), 0, 1, 2, 0, 0.01\n"
+                           "endin\n"
+                           "instr 2\n"
+                           "  chnset \"orc\", \"te\"\n"
                            "endin");
     ASSERT_EQ (loaded.processor->inspect().compileResult(), 0) << quiet.text();
     auto& processor = *loaded.processor;
@@ -606,6 +606,9 @@ TEST (WidgetWrites, ATextEditorShowsWhatTheOrchestraWritesIntoItsChannel)
     auto editor = std::make_unique<VorristPluginEditor> (processor);
     EditorTest::dispatchPendingMessages();
     const auto name = widgetName (processor, "te");
+    EngineTest::runSilentBlocks (processor, 4, blockSize);
+    processor.getChannelDataFromCsound();
+    EditorTest::dispatchPendingMessages();
     EXPECT_EQ (widgetOf<VorristTextEditor> (*editor, name).getField().getText(), "hello");
 
     {
