@@ -1411,6 +1411,51 @@ TEST (PluginHostingRealInput, Vst3StringChoicesOfThreeHostsAreAllKept)
     ASSERT_TRUE (ScreenCapture::click (hosts[0]->onScreen (250, 80)));
     TestSupport::runMessageLoop (300);
 
+    // What each host hears of its box's parameter: the items, in order.
+    struct ItemsHeard : juce::AudioProcessorParameter::Listener
+    {
+        explicit ItemsHeard (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+        ~ItemsHeard() override { parameter.removeListener (this); }
+
+        void parameterValueChanged (int, float value) override
+        {
+            const juce::ScopedLock lock (section);
+            items.add (juce::roundToInt (value * 2.0f));
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+
+        juce::Array<int> since (int first) const
+        {
+            const juce::ScopedLock lock (section);
+            juce::Array<int> heard;
+
+            for (int i = first; i < items.size(); ++i)
+                heard.add (items[i]);
+
+            return heard;
+        }
+
+        int count() const
+        {
+            const juce::ScopedLock lock (section);
+            return items.size();
+        }
+
+        juce::AudioProcessorParameter& parameter;
+        juce::CriticalSection section;
+        juce::Array<int> items;
+    };
+
+    std::vector<std::unique_ptr<ItemsHeard>> heard;
+
+    for (const auto& host : hosts)
+    {
+        auto* box = findParameter (*host->plugin, "box");
+        ASSERT_NE (box, nullptr);
+        heard.push_back (std::make_unique<ItemsHeard> (*box));
+    }
+
     std::vector<int> shown (hosts.size(), 1);
     int chosen = 0, kept = 0;
     juce::StringArray undone;
@@ -1425,43 +1470,60 @@ TEST (PluginHostingRealInput, Vst3StringChoicesOfThreeHostsAreAllKept)
             const auto wanted = (shown[h] + 1 + (round / 2) % 2) % 3;
 
             // A click that went astray (a menu that did not yet take clicks
-            // on a busy machine) is tried again, as a user would.
-            auto played = false;
+            // on a busy machine: the host heard nothing) is tried again, as a
+            // user would.
+            const auto first = heard[h]->count();
+            auto made = false;
 
-            for (int attempt = 0; attempt < 3 && ! played; ++attempt)
+            for (int attempt = 0; attempt < 3 && ! made; ++attempt)
             {
                 ASSERT_TRUE (chooseItem (host, shown[h], wanted)) << "the menu of host " << h << " opens";
-                played = waitFor ([&] { return plays (host, wanted); }, 5000);
+                made = waitFor ([&] { return heard[h]->count() > first; }, 5000);
 
-                if (! played)
+                if (! made)
                 {
                     ScreenCapture::pressKey (0xff1b);
                     TestSupport::runMessageLoop (300);
                 }
             }
 
-            if (! played)
+            if (! made)
                 DrawingTest::keepSnapshot (ScreenCapture::grabArea ({ 0, 400, 1280, 400 }), "three-hosts-choice-missed");
 
-            ASSERT_TRUE (played) << "host " << h << " plays item " << wanted << " (after " << chosen << " choices), not "
-                                 << host.value (0);
-            shown[h] = wanted;
+            ASSERT_TRUE (made) << "host " << h << " hears a choice (after " << chosen << " choices)";
             ++chosen;
-        }
 
-        // A choice undone goes back within a few of the sync's periods.
-        TestSupport::runMessageLoop (400);
+            // A choice undone goes back within a few of the sync's periods:
+            // the host hears the older item, and the orchestra plays it.
+            waitFor ([&] { return plays (host, wanted); }, 2000);
+            TestSupport::runMessageLoop (300);
+            const auto items = heard[h]->since (first);
 
-        for (size_t h = 0; h < hosts.size(); ++h)
-        {
-            if (plays (*hosts[h], shown[h]))
+            if (plays (host, wanted) && items.getLast() == wanted)
+            {
                 ++kept;
+            }
             else
-                undone.add ("host " + juce::String (h) + " round " + juce::String (round));
+            {
+                juce::StringArray texts;
+
+                for (const auto item : items)
+                    texts.add (juce::String (item));
+
+                undone.add ("host " + juce::String (h) + " chose " + juce::String (wanted) + ", heard " + texts.joinIntoString (" ")
+                            + ", plays " + juce::String (host.value (0)));
+            }
+
+            shown[h] = wanted;
+
+            // The box shows what the orchestra plays: the next choice starts there.
+            for (int item = 0; item < 3; ++item)
+                if (plays (host, item))
+                    shown[h] = item;
         }
     }
 
-    EXPECT_EQ (kept, 42) << undone.joinIntoString (", ");
+    EXPECT_EQ (kept, 42) << undone.joinIntoString ("; ");
 
     TestSupport::runMessageLoop (1000);
 
