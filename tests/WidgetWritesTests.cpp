@@ -487,6 +487,81 @@ juce::String savedText (VorristPluginProcessor& processor, const juce::String& c
 }
 } // namespace
 
+namespace
+{
+struct Choice
+{
+    const char* what;
+    const char* line;
+    const char* channel;
+    const char* chosen;
+    std::function<void (VorristPluginEditor&, const juce::String& name)> choose;
+    const char* hostHears; // of the widget's parameter; null: none is the host's
+};
+
+// One try of the race below; raced tells whether the choice waited for the
+// audio thread, as it does while blocks run on another thread. (On a machine
+// so busy that a quarter of a second passes between the block and the
+// choice, the choice is written at once and there is no race to try.)
+void raceAChoice (const Choice& c, bool& raced)
+{
+    TestSupport::LogCapture quiet;
+
+    // Every block publishes, and the orchestra's writes reach the host.
+    LoadedDocument loaded ("form size(200, 100) guiRefresh(1)\n" + juce::String (c.line),
+                           "chnset 1, \"CSOUND_GESTURES\"\ninstr 1\nendin");
+    ASSERT_EQ (loaded.processor->inspect().compileResult(), 0) << quiet.text();
+    auto& processor = *loaded.processor;
+    processor.prepareToPlay (44100.0, blockSize);
+    auto editor = std::make_unique<VorristPluginEditor> (processor);
+    EditorTest::dispatchPendingMessages();
+    const auto name = widgetName (processor, c.channel);
+    const auto tree = loaded.findWidget (name);
+    const auto property = juce::String (c.channel) == "te" ? ids::text : ids::value;
+    const auto before = loaded.getString (c.channel);
+
+    std::unique_ptr<HostRecorder> host;
+
+    if (c.hostHears != nullptr)
+        host = std::make_unique<HostRecorder> (processor, name);
+
+    SteppedAudioThread audio (processor);
+
+    // The sync's plan, which the blocks publish by, and what they
+    // published taken.
+    processor.getChannelDataFromCsound();
+    audio.runBlocks (2);
+    processor.getChannelDataFromCsound();
+
+    // One more block publishes the old text; the user chooses before the
+    // sync takes it, and the choice waits for the next block.
+    audio.runBlocks (1);
+    c.choose (*editor, name);
+    EditorTest::dispatchPendingMessages();
+    raced = loaded.getString (c.channel) == before;
+
+    if (! raced)
+        return;
+
+    processor.getChannelDataFromCsound();
+    EditorTest::dispatchPendingMessages();
+
+    for (int round = 0; round < 3; ++round)
+    {
+        audio.runBlocks (2);
+        processor.getChannelDataFromCsound();
+        EditorTest::dispatchPendingMessages();
+    }
+
+    EXPECT_EQ (loaded.getString (c.channel), c.chosen) << "what the orchestra reads";
+    EXPECT_EQ (W::getStringProp (tree, property), c.chosen) << "the widget's tree";
+    EXPECT_EQ (savedText (processor, c.channel), c.chosen) << "the saved state";
+
+    if (host != nullptr)
+        EXPECT_EQ (host->events.joinIntoString (", "), c.hostHears);
+}
+} // namespace
+
 // A copy of the channels that the audio thread published before the user's
 // choice reached the engine is taken by the sync after it: it holds the old
 // text, which the widget's tree no longer has. The widget used to write
@@ -494,17 +569,7 @@ juce::String savedText (VorristPluginProcessor& processor, const juce::String& c
 // that the choice was undone.
 TEST (WidgetWrites, AUsersTextOutlivesACopyPublishedBeforeIt)
 {
-    struct Case
-    {
-        const char* what;
-        const char* line;
-        const char* channel;
-        const char* chosen;
-        std::function<void (VorristPluginEditor&, const juce::String& name)> choose;
-        const char* hostHears; // of the widget's parameter; null: none is the host's
-    };
-
-    const Case cases[] {
+    const Choice cases[] {
         { "string combo box",
           "combobox bounds(0, 0, 80, 20) channel(\"scmb\") channelType(\"string\") text(\"alpha\", \"beta\", \"gamma\") "
           "value(\"alpha\")",
@@ -533,57 +598,12 @@ TEST (WidgetWrites, AUsersTextOutlivesACopyPublishedBeforeIt)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        TestSupport::LogCapture quiet;
+        auto raced = false;
 
-        // Every block publishes, and the orchestra's writes reach the host.
-        LoadedDocument loaded ("form size(200, 100) guiRefresh(1)\n" + juce::String (c.line),
-                               "chnset 1, \"CSOUND_GESTURES\"\ninstr 1\nendin");
-        ASSERT_EQ (loaded.processor->inspect().compileResult(), 0) << quiet.text();
-        auto& processor = *loaded.processor;
-        processor.prepareToPlay (44100.0, blockSize);
-        auto editor = std::make_unique<VorristPluginEditor> (processor);
-        EditorTest::dispatchPendingMessages();
-        const auto name = widgetName (processor, c.channel);
-        const auto tree = loaded.findWidget (name);
-        const auto property = juce::String (c.channel) == "te" ? ids::text : ids::value;
-        const auto before = loaded.getString (c.channel);
+        for (int attempt = 0; attempt < 10 && ! raced && ! HasFatalFailure(); ++attempt)
+            raceAChoice (c, raced);
 
-        std::unique_ptr<HostRecorder> host;
-
-        if (c.hostHears != nullptr)
-            host = std::make_unique<HostRecorder> (processor, name);
-
-        SteppedAudioThread audio (processor);
-
-        // The sync's plan, which the blocks publish by, and what they
-        // published taken.
-        processor.getChannelDataFromCsound();
-        audio.runBlocks (2);
-        processor.getChannelDataFromCsound();
-
-        // One more block publishes the old text; the user chooses before
-        // the sync takes it, and the choice waits for the next block.
-        audio.runBlocks (1);
-        c.choose (*editor, name);
-        EditorTest::dispatchPendingMessages();
-        ASSERT_EQ (loaded.getString (c.channel), before) << "the choice waits for the audio thread";
-
-        processor.getChannelDataFromCsound();
-        EditorTest::dispatchPendingMessages();
-
-        for (int round = 0; round < 3; ++round)
-        {
-            audio.runBlocks (2);
-            processor.getChannelDataFromCsound();
-            EditorTest::dispatchPendingMessages();
-        }
-
-        EXPECT_EQ (loaded.getString (c.channel), c.chosen) << "what the orchestra reads";
-        EXPECT_EQ (W::getStringProp (tree, property), c.chosen) << "the widget's tree";
-        EXPECT_EQ (savedText (processor, c.channel), c.chosen) << "the saved state";
-
-        if (host != nullptr)
-            EXPECT_EQ (host->events.joinIntoString (", "), c.hostHears);
+        EXPECT_TRUE (raced) << "the choice never waited for the audio thread";
     }
 }
 
