@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -1075,6 +1076,9 @@ public:
 
     float value (int k) const { return values[static_cast<size_t> (k)].load(); }
 
+    // Whether the system gave the audio thread real-time priority.
+    bool isRealTime() const { return realTime.load(); }
+
     // A point of the editor on the screen.
     juce::Point<int> onScreen (int x, int y) const { return editor->getScreenPosition() + juce::Point<int> (x, y); }
 
@@ -1106,7 +1110,7 @@ private:
 
     std::atomic<bool> playing { true };
     std::array<std::atomic<float>, 4> values {};
-    bool realTime = false;
+    std::atomic<bool> realTime { false };
     std::thread audio;
     std::unique_ptr<TestSupport::HostWindow> window;
 };
@@ -1406,6 +1410,8 @@ TEST (PluginHostingRealInput, Vst3StringChoicesOfThreeHostsAreAllKept)
 
     for (const auto& host : hosts)
         ASSERT_TRUE (waitFor ([&] { return plays (*host, 1); }, 20000)) << host->value (0);
+
+    std::printf ("%s\n", realTimeNote (hosts[0]->isRealTime()));
 
     TestSupport::runMessageLoop (300);
     ASSERT_TRUE (ScreenCapture::click (hosts[0]->onScreen (250, 80)));

@@ -17,10 +17,11 @@
 // - numeric (anything else): the row number (first row 1) is sent.
 // Only the user's choices are sent: a `value` from the tree (the host, the
 // orchestra, a restore) selects its row, and may list another folder, but
-// sends nothing. `numberOfClicks` 1 chooses with a click, 2 with a double click, anything
-// else never. Files and folders are read when the list is built, when the
-// editor asks (readItemsAgain), and after a tree change that asks for it has
-// been handled; never inside the tree callback. Message thread only.
+// sends nothing. `numberOfClicks` 1 chooses with a click, 2 with a double
+// click, anything else never. Files and folders are read when the list is
+// built, when the editor asks (readItemsAgain), and after a tree change that
+// asks for it has been handled; never inside the tree callback. Message
+// thread only.
 class VorristListBox : public juce::Component,
                        public juce::ListBoxModel,
                                               public WidgetBase,
