@@ -172,7 +172,7 @@ TEST (ChannelSync, ChannelListsDecideWhatIsSynchronised)
         setControl (*processor, channel, value);
 
     const auto editor = findWidget (processor->getWidgetTree(), "words");
-    W::setProperty (editor, ids::value, "old text");
+    W::setProperty (editor, ids::text, "old text");
     setString (*processor, "words", {});
     const auto fileList = findWidget (processor->getWidgetTree(), "file");
     W::setProperty (fileList, ids::value, 1);
@@ -213,8 +213,8 @@ TEST (ChannelSync, ChannelListsDecideWhatIsSynchronised)
         EXPECT_FLOAT_EQ (W::getNumProp (knob, ids::value), value) << channel;
     }
 
-    // A string value follows its string channel, even to empty.
-    EXPECT_EQ (W::getProperty (editor, ids::value), juce::var (juce::String()));
+    // A text editor's text follows its string channel, even to empty.
+    EXPECT_EQ (W::getProperty (editor, ids::text), juce::var (juce::String()));
 
     // A string box's channel is a string channel whatever its value held.
     EXPECT_EQ (W::getProperty (fileList, ids::value), juce::var ("/some/file.snd"));
@@ -280,14 +280,12 @@ TEST (ChannelSync, LongStringChannelsArriveWhole)
 
     auto processor = loadWidgets (folder, "form size(400, 300)\ntexteditor channel(\"words\") identChannel(\"wordsIdent\")");
     const auto editor = findWidget (processor->getWidgetTree(), "words");
-    W::setProperty (editor, ids::value, "");
 
     const auto longText = juce::String::repeatedString ("0123456789", 1000) + juce::String::fromUTF8 ("\xc3\xa9");
     setString (*processor, "words", longText);
     setString (*processor, "wordsIdent", "text(\"" + longText + "\")");
     processor->getChannelDataFromCsound();
 
-    EXPECT_EQ (W::getProperty (editor, ids::value).toString(), longText);
     EXPECT_EQ (W::getStringProp (editor, ids::text), longText);
     EXPECT_EQ (EngineTest::getString (*processor, "wordsIdent"), "");
 }
@@ -320,7 +318,6 @@ TEST (ChannelSync, HostValuesRacingTheSyncAndTheAudioStayConsistent)
     ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
     auto& gain = *processor->findVorristParameter ("gain")->hostParameter;
     const auto words = findWidget (processor->getWidgetTree(), "words");
-    W::setProperty (words, ids::value, "");
 
     // The audio thread runs its blocks as a plug-in wrapper does, under the
     // callback lock; the host and the message thread keep going meanwhile.
@@ -348,7 +345,7 @@ TEST (ChannelSync, HostValuesRacingTheSyncAndTheAudioStayConsistent)
     EngineTest::runSilentBlocks (*processor, 1, 64);
     processor->getChannelDataFromCsound();
     EXPECT_NEAR (EngineTest::getControl (*processor, "seen"), 0.42, 1e-6);
-    EXPECT_TRUE (W::getProperty (words, ids::value).toString().startsWith (juce::String::repeatedString ("x", 5000)));
+    EXPECT_TRUE (W::getStringProp (words, ids::text).startsWith (juce::String::repeatedString ("x", 5000)));
 }
 
 TEST (ChannelSync, WidgetsHearOfChangesOnlyOnceTheLockIsFree)
@@ -407,7 +404,6 @@ TEST (ChannelSync, WhileAnotherThreadRunsBlocksTheSyncReadsWhatItPublishedWithou
     ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
     const auto gain = findWidget (processor->getWidgetTree(), "gain");
     const auto words = findWidget (processor->getWidgetTree(), "words");
-    W::setProperty (words, ids::value, "");
 
     // The first run makes the plan the audio thread publishes by.
     processor->getChannelDataFromCsound();
@@ -440,7 +436,7 @@ TEST (ChannelSync, WhileAnotherThreadRunsBlocksTheSyncReadsWhatItPublishedWithou
 
     EXPECT_FLOAT_EQ (W::getNumProp (gain, ids::value), 0.3f);
     EXPECT_FLOAT_EQ (W::getNumProp (gain, ids::alpha), 0.25f);
-    EXPECT_EQ (W::getStringProp (words, ids::value), "words of the orchestra");
+    EXPECT_EQ (W::getStringProp (words, ids::text), "words of the orchestra");
 
     // The ident text was taken from its channel once, by the publisher.
     EXPECT_EQ (EngineTest::getString (*processor, "gainIdent"), "");
@@ -493,11 +489,9 @@ TEST (ChannelSync, ANewEngineBehindTheSameWidgetsIsReadAfresh)
                 EngineTest::runSilentBlocks (*processor, 8, 64);
         };
 
-        // The first sync makes the plan that the blocks publish by; the
-        // text editor's value is a text from then on.
+        // The first sync makes the plan that the blocks publish by.
         const auto sync = [&]
         {
-            W::setProperty (findWidget (processor->getWidgetTree(), "words"), ids::value, "");
             processor->getChannelDataFromCsound();
             runBlocks();
             processor->getChannelDataFromCsound();
@@ -510,7 +504,7 @@ TEST (ChannelSync, ANewEngineBehindTheSameWidgetsIsReadAfresh)
         const auto gain = findWidget (processor->getWidgetTree(), "gain");
         const auto words = findWidget (processor->getWidgetTree(), "words");
         EXPECT_FLOAT_EQ (W::getNumProp (gain, ids::value), 1.441f) << c.what;
-        EXPECT_EQ (W::getStringProp (words, ids::value), "engine 1 at 44100") << c.what;
+        EXPECT_EQ (W::getStringProp (words, ids::text), "engine 1 at 44100") << c.what;
 
         const auto* const firstEngine = processor->inspect().engine()->GetCsound();
 
@@ -533,6 +527,6 @@ TEST (ChannelSync, ANewEngineBehindTheSameWidgetsIsReadAfresh)
         const auto newGain = findWidget (processor->getWidgetTree(), "gain");
         const auto newWords = findWidget (processor->getWidgetTree(), "words");
         EXPECT_FLOAT_EQ (W::getNumProp (newGain, ids::value), static_cast<float> (number) + 0.48f) << what;
-        EXPECT_EQ (W::getStringProp (newWords, ids::value), "engine " + juce::String (number) + " at 48000") << what;
+        EXPECT_EQ (W::getStringProp (newWords, ids::text), "engine " + juce::String (number) + " at 48000") << what;
     }
 }

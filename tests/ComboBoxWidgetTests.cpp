@@ -228,14 +228,19 @@ TEST (ComboBoxWidget, FolderRefillKeepsTheSelectionWhateverTheListingOrder)
     EXPECT_EQ (box->getSelectedId(), 0);
     EXPECT_EQ (W::getNumProp (loaded.findWidget ("f"), ids::refreshfiles), 0.0f);
 
-    // A value from outside, quoted and with its extension, shows its item and
-    // sends the file's name; one no item shows is sent as it stands.
+    // A value from outside, quoted and with its extension, shows its item;
+    // one no item shows leaves the item shown. Neither is sent: the channel
+    // has what the orchestra, the host or a restore gave it.
     loaded.setWidgetProperty ("f", ids::value, "\"q.wav\"");
     EXPECT_EQ (box->getText(), "q");
-    EXPECT_EQ (loaded.getString ("f"), "q.wav");
     loaded.setWidgetProperty ("f", ids::value, "gone.wav");
     EXPECT_EQ (box->getText(), "q");
-    EXPECT_EQ (loaded.getString ("f"), "gone.wav");
+    EXPECT_EQ (loaded.getString ("f"), "m.wav");
+
+    // The user's choice is sent.
+    box->setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (loaded.getString ("f"), "c.wav");
+    EXPECT_EQ (W::getStringProp (loaded.findWidget ("f"), ids::value), "c.wav");
 }
 
 TEST (ComboBoxWidget, StringBoxOfItsOwnTexts)

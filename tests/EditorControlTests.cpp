@@ -55,11 +55,10 @@ WidgetFactory makeControlFactory()
                      return comboBox;
                  });
 
-    factory.add ({ "hslider", "hrange" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+    factory.add ({ "hslider" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
                  {
                      auto slider = std::make_unique<ControlWidget<juce::Slider>> (tree, editor);
-                     const auto isRange = W::getStringProp (tree, ids::type) == "hrange";
-                     slider->setSliderStyle (isRange ? juce::Slider::TwoValueHorizontal : juce::Slider::LinearHorizontal);
+                     slider->setSliderStyle (juce::Slider::LinearHorizontal);
                      slider->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
                      slider->setRange (W::getNumProp (tree, ids::min), W::getNumProp (tree, ids::max));
                      slider->addListener (&editor);
@@ -102,7 +101,6 @@ const juce::String controls =
     "optionbutton bounds(10, 90, 80, 30) channel(\"option\") text(\"a\", \"b\", \"c\") value(2)\n"
     "combobox bounds(100, 90, 80, 30) channel(\"choice\") text(\"1\", \"2\", \"3\", \"4\", \"5\", \"6\")\n"
     "combobox bounds(190, 90, 80, 30) mode(\"resize\") value(3)\n"
-    "hrange bounds(10, 130, 200, 30) channel(\"lo\", \"hi\") range(0, 100, 20:80)\n"
     "xypad bounds(10, 170, 100, 100) channel(\"padX\", \"padY\") rangeX(0, 1, 0) rangeY(0, 1, 0)\n"
     "hslider bounds(220, 10, 200, 30) channel(\"quiet\") range(0, 1, 0) automatable(0)";
 
@@ -378,29 +376,12 @@ TEST (EditorControls, DragEndClosesTheGestureWithoutAnEngine)
     EXPECT_FALSE (editor->isGestureOpen (host.wrapper.parameterId));
 }
 
-TEST (EditorControls, RangeSliderAndXYPadSetBothParameters)
+// (A range slider tells the host of its thumbs itself: RangeSliderWidget.)
+TEST (EditorControls, XYPadSlidersSetBothParameters)
 {
     const LoadedDocument loaded (controls);
     auto editor = loaded.openEditor (makeControlFactory());
     editor->hostIsAbletonLive = true;
-    auto& range = controlOf<juce::Slider> (loaded, *editor, "lo");
-    HostView low (wrapperOf (loaded, nameOf (loaded, "lo") + "_min"));
-    HostView high (wrapperOf (loaded, nameOf (loaded, "lo") + "_max"));
-
-    // Both halves begin and end with the drag, in any host.
-    editor->sliderDragStarted (&range);
-    range.setMinAndMaxValues (30.0, 60.0, juce::sendNotificationSync);
-    editor->sliderDragEnded (&range);
-
-    EXPECT_NEAR (loaded.getControl ("lo"), 30.0, 1e-4);
-    EXPECT_NEAR (loaded.getControl ("hi"), 60.0, 1e-4);
-
-    for (const auto* half : { &low, &high })
-    {
-        EXPECT_EQ (half->begun, 1);
-        EXPECT_EQ (half->ended, 1);
-        EXPECT_FALSE (half->wrapper.isChanging);
-    }
 
     // The pad's hidden sliders set their values without gestures.
     auto& pad = controlOf<juce::Component> (loaded, *editor, "padX");

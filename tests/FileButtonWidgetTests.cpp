@@ -137,30 +137,32 @@ TEST (FileButtonWidget, StartFolderAndTheLastOpenedOne)
     EXPECT_EQ (startOfLastCall(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
 }
 
-TEST (FileButtonWidget, FileIsAnnouncedOnTheChannel)
+// Only a choice in the dialog is sent: a `file` from the tree (a restore,
+// the orchestra) and other changes leave the channel as it is.
+TEST (FileButtonWidget, AFileFromTheTreeIsNeverSent)
 {
     const LoadedDocument loaded ("filebutton bounds(0, 0, 80, 30) channel(\"f\") file(\"here.txt\")\n"
                                  "filebutton bounds(0, 40, 80, 30) channel(\"e\")\n"
                                  "filebutton bounds(0, 80, 80, 30) channel(\"n\")\n"
                                  "filebutton bounds(0, 120, 80, 30) channel(\"s\") mode(\"snapshot\") file(\"here.txt\")");
-    const auto here = loaded.folder.write ("here.txt", "x");
+    loaded.folder.write ("here.txt", "x");
     const ScriptedEditor scripted (loaded);
 
     // The load announced the name as it stood (no such file yet), and
-    // opening the editor sends nothing; a new `file` is announced by its
-    // full path.
+    // opening the editor sends nothing.
     EXPECT_EQ (loaded.getString ("f"), "here.txt");
     loaded.setWidgetProperty ("f", ids::file, "./here.txt");
-    EXPECT_EQ (loaded.getString ("f"), here.getFullPathName());
+    EXPECT_EQ (loaded.getString ("f"), "here.txt");
     loaded.setWidgetProperty ("n", ids::file, "sub\\none.txt");
     loaded.setWidgetProperty ("n", ids::text, "Two\\nlines");
-    EXPECT_EQ (loaded.getString ("n"), "sub/none.txt");
+    EXPECT_EQ (loaded.getString ("n"), "");
     EXPECT_EQ (loaded.getString ("s"), "");
     EXPECT_EQ (scripted.button ("n").getButtonText(), "Two\nlines");
 
     // A path the orchestra wrote stays through other changes of the tree.
     ASSERT_TRUE (loaded.processor->writeWidgetStringChannel ("e", "orchestra"));
     loaded.setWidgetProperty ("e", ids::colour, "ff00ff00");
+    loaded.setWidgetProperty ("e", ids::file, "elsewhere.txt");
     EXPECT_EQ (loaded.getString ("e"), "orchestra");
 }
 

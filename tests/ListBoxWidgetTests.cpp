@@ -174,12 +174,13 @@ TEST (ListBoxWidget, StringListsSendTheRowsTextOrPath)
         EXPECT_EQ (W::getStringProp (one.loaded.findWidget ("l"), ids::value), "one");
         EXPECT_EQ (one.loaded.getString ("l"), "one");
 
-        // Quotes are dropped; "-1" deselects and sends nothing.
+        // A value from the tree is shown, never sent: quotes are dropped,
+        // "-1" deselects.
         one.loaded.setWidgetProperty ("l", ids::value, "\"two\"");
-        EXPECT_EQ (one.loaded.getString ("l"), "two");
+        EXPECT_EQ (selectedRows (*one.box), juce::Array<int> { 1 });
         one.loaded.setWidgetProperty ("l", ids::value, "-1");
         EXPECT_TRUE (selectedRows (*one.box).isEmpty());
-        EXPECT_EQ (one.loaded.getString ("l"), "two");
+        EXPECT_EQ (one.loaded.getString ("l"), "one");
     }
 
     // A value no row shows (a file since removed, another listed since the
@@ -227,14 +228,15 @@ TEST (ListBoxWidget, StringListsSendTheRowsTextOrPath)
         EXPECT_EQ (one.loaded.getString ("l"), folder.getChildFile ("a.aif").getFullPathName());
 
         // A file of another folder, set by the orchestra: that folder is
-        // listed once the change has been handled.
+        // listed once the change has been handled, its row shown; the
+        // channel is the orchestra's.
         const auto far = one.loaded.folder.folder.getChildFile ("t/far.wav");
         one.loaded.setWidgetProperty ("l", ids::value, far.getFullPathName());
         EditorTest::dispatchPendingMessages();
         EXPECT_EQ (one.box->getItems(), juce::StringArray { "far" });
         EXPECT_EQ (W::getStringProp (one.loaded.findWidget ("l"), ids::currentdir),
                    far.getParentDirectory().getFullPathName());
-        EXPECT_EQ (one.loaded.getString ("l"), far.getFullPathName());
+        EXPECT_EQ (one.loaded.getString ("l"), folder.getChildFile ("a.aif").getFullPathName());
         EXPECT_EQ (selectedRows (*one.box), juce::Array<int> { 0 });
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../bench/RealTimeThread.h"
 #include "DrawingTestHelpers.h"
 #include "ScreenCapture.h"
 #include "TestSupport.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <thread>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -1001,6 +1003,554 @@ TEST (PluginHostingRealInput, BothFormatsKeepAStringChoiceMadeInTheEditor)
 
 namespace
 {
+// The LV2 description of a bundle copy written again for the document it
+// carries, by the build's own steps: the framework's, then the one that
+// gives each choice its value.
+void describeAgain (const juce::File& lv2Bundle)
+{
+    const auto binary = lv2Bundle.getChildFile ("libDucker.so");
+    const auto description = lv2Bundle.getChildFile ("dsp.ttl");
+    ASSERT_TRUE (description.deleteFile());
+
+    for (const auto& step : { juce::StringArray { VORRIST_LV2_HELPER, binary.getFullPathName() },
+                              juce::StringArray { VORRIST_LV2_SCALE_POINTS, description.getFullPathName() } })
+    {
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (step));
+        process.readAllProcessOutput();
+        ASSERT_EQ (process.getExitCode(), 0u) << step.joinIntoString (" ");
+    }
+
+    ASSERT_TRUE (description.existsAsFile());
+}
+
+// A host playing one instance of a bundle: its audio thread runs blocks in
+// real time (at real-time priority where the system grants it), and the
+// editor shows in a window of the host's. value (k) is what the orchestra
+// wrote into sample k of a control period (vaset), as the last block played.
+class PlayingInstance
+{
+public:
+    PlayingInstance (const juce::File& bundle, juce::Point<int> windowPosition)
+        : plugin (instantiateCopy (bundle))
+    {
+        if (plugin == nullptr)
+            return;
+
+        plugin->prepareToPlay (sampleRate, blockSize);
+        audio = std::thread ([this] { play(); });
+        openEditor (windowPosition);
+    }
+
+    ~PlayingInstance()
+    {
+        closeEditor();
+        playing = false;
+
+        if (audio.joinable())
+            audio.join();
+
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    void openEditor (juce::Point<int> position)
+    {
+        TestSupport::ignoreXErrors();
+        editor.reset (plugin->createEditorIfNeeded());
+
+        if (editor != nullptr)
+            window = std::make_unique<TestSupport::HostWindow> (*editor, position.x, position.y);
+    }
+
+    void closeEditor()
+    {
+        if (window == nullptr)
+            return;
+
+        window->removeChildComponent (editor.get());
+        editor.reset();
+        window->removeFromDesktop();
+        window.reset();
+    }
+
+    float value (int k) const { return values[static_cast<size_t> (k)].load(); }
+
+    // Whether the system gave the audio thread real-time priority.
+    bool isRealTime() const { return realTime.load(); }
+
+    // A point of the editor on the screen.
+    juce::Point<int> onScreen (int x, int y) const { return editor->getScreenPosition() + juce::Point<int> (x, y); }
+
+    const std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+private:
+    void play()
+    {
+        realTime = makeThisThreadRealTime();
+        const auto numChannels = juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        const auto period = std::chrono::microseconds (static_cast<int> (1.0e6 * blockSize / sampleRate));
+        auto next = std::chrono::steady_clock::now();
+
+        while (playing)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            plugin->processBlock (buffer, midi);
+
+            for (size_t k = 0; k < values.size(); ++k)
+                values[k] = buffer.getSample (0, blockSize - 32 + static_cast<int> (k));
+
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    std::atomic<bool> playing { true };
+    std::array<std::atomic<float>, 4> values {};
+    std::atomic<bool> realTime { false };
+    std::thread audio;
+    std::unique_ptr<TestSupport::HostWindow> window;
+};
+
+// What a host heard of one parameter: gestures begun and values, from
+// whatever thread the format tells it on.
+struct HostHeard : juce::AudioProcessorParameter::Listener
+{
+    explicit HostHeard (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~HostHeard() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { ++values; }
+    void parameterGestureChanged (int, bool starting) override { (starting ? begun : ended)++; }
+
+    juce::AudioProcessorParameter& parameter;
+    std::atomic<int> values { 0 }, begun { 0 }, ended { 0 };
+};
+
+// A range slider whose two values the orchestra plays (samples 0 and 1).
+const char* const rangeDocument = R"(<Vorrist>
+form caption("Range") size(300, 100)
+hrange bounds(20, 30, 200, 30) channel("lo", "hi") range(0, 1, 0.2:0.8, 1, 0.01)
+</Vorrist>
+<CsoundSynthesizer>
+<CsOptions>
+-n -d
+</CsOptions>
+<CsInstruments>
+ksmps = 32
+nchnls = 2
+nchnls_i = 4
+0dbfs = 1
+instr 1
+  aOut = 0
+  vaset chnget:k("lo"), 0, aOut
+  vaset chnget:k("hi"), 1, aOut
+  outs aOut, aOut
+endin
+</CsInstruments>
+<CsScore>
+i 1 0 z
+</CsScore>
+</CsoundSynthesizer>
+)";
+} // namespace
+
+// A drag of one thumb of a hosted range slider, with real mouse input while
+// the host's audio thread plays: the host hears a gesture and values of
+// that thumb's parameter only (the other's used to open too, and to hear
+// its unchanged value at every step); a drag from between the thumbs gives
+// each parameter its gesture. An LV2 host hears the values.
+TEST (PluginHostingRealInput, BothFormatsTellTheHostOfTheRangeThumbThatMoves)
+{
+    for (const auto& built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+    {
+        SCOPED_TRACE (built.getFileName());
+        const auto isVst3 = built.getFileExtension() == ".vst3";
+        const BundleCopy copy (built, isVst3 ? "Contents/Ducker.csd" : "Ducker.csd", rangeDocument);
+
+        if (! isVst3)
+            describeAgain (copy.bundle);
+
+        PlayingInstance host (copy.bundle, { 700, 560 });
+        ASSERT_NE (host.plugin, nullptr);
+        ASSERT_NE (host.editor, nullptr);
+        auto* lo = findParameter (*host.plugin, "lo");
+        auto* hi = findParameter (*host.plugin, "hi");
+        ASSERT_TRUE (lo != nullptr && hi != nullptr);
+        EXPECT_TRUE (waitFor ([&] { return std::abs (host.value (0) - 0.2f) < 1.0e-5f; }, 20000)) << host.value (0);
+
+        HostHeard lower (*lo), upper (*hi);
+        TestSupport::runMessageLoop (300);
+        ASSERT_TRUE (ScreenCapture::click (host.onScreen (250, 80)));
+        TestSupport::runMessageLoop (300);
+
+        // The lower thumb sits at a fifth of the 200-pixel track.
+        ASSERT_TRUE (ScreenCapture::drag (host.onScreen (60, 45), host.onScreen (100, 45)));
+        // The framework's LV2 wrapper tells an LV2 host of values only (it
+        // leaves gestures to a later LV2 extension): there the values count.
+        const auto gestures = [isVst3] (int count) { return isVst3 ? count : 0; };
+        const auto heardOf = [&] (const HostHeard& heard) { return heard.values.load() > 0 && heard.ended.load() >= gestures (1); };
+
+        EXPECT_TRUE (waitFor ([&] { return host.value (0) > 0.3f && heardOf (lower); }, 10000))
+            << "the orchestra plays the lower value " << host.value (0);
+        TestSupport::runMessageLoop (300);
+
+        EXPECT_EQ (lower.begun.load(), gestures (1));
+        EXPECT_EQ (lower.ended.load(), gestures (1));
+        EXPECT_GE (lower.values.load(), 1);
+        EXPECT_EQ (upper.begun.load(), 0) << "the upper thumb did not move";
+        EXPECT_EQ (upper.values.load(), 0);
+        EXPECT_NEAR (host.value (1), 0.8f, 1.0e-5f);
+
+        // From between the thumbs (now at about 0.4 and 0.8): both move.
+        const auto lowBefore = host.value (0);
+        ASSERT_TRUE (ScreenCapture::drag (host.onScreen (140, 45), host.onScreen (120, 45)));
+        EXPECT_TRUE (waitFor ([&] { return host.value (0) < lowBefore && host.value (1) < 0.8f && heardOf (upper); }, 10000))
+            << host.value (0) << ", " << host.value (1);
+        TestSupport::runMessageLoop (300);
+
+        EXPECT_EQ (lower.begun.load(), gestures (2));
+        EXPECT_EQ (lower.ended.load(), gestures (2));
+        EXPECT_EQ (upper.begun.load(), gestures (1));
+        EXPECT_EQ (upper.ended.load(), gestures (1));
+        EXPECT_GE (upper.values.load(), 1);
+    }
+}
+
+namespace
+{
+// A text editor on white, and an orchestra that writes a wide text into its
+// channel once the host sets "go", and plays the text's length.
+const char* const textEditorDocument = R"(<Vorrist>
+form caption("Text") size(300, 100) colour(255, 255, 255)
+texteditor bounds(10, 10, 280, 30) channel("te") text("hi") colour(255, 255, 255) fontColour(0, 0, 0) outlineColour(255, 255, 255)
+hslider bounds(10, 60, 100, 30) channel("go") range(0, 1, 0)
+</Vorrist>
+<CsoundSynthesizer>
+<CsOptions>
+-n -d
+</CsOptions>
+<CsInstruments>
+ksmps = 32
+nchnls = 2
+nchnls_i = 4
+0dbfs = 1
+instr 1
+  schedkwhen trigger:k(chnget:k("go"), 0.5, 0), 0, 1, 2, 0, 0.01
+  SText chnget "te"
+  kLength strlenk SText
+  aOut = 0
+  vaset kLength, 0, aOut
+  outs aOut, aOut
+endin
+instr 2
+  chnset "WWWWWWWWWWWWWWWWWWWW", "te"
+endin
+</CsInstruments>
+<CsScore>
+i 1 0 z
+</CsScore>
+</CsoundSynthesizer>
+)";
+
+// Whether the right half of the hosted text editor's field shows text, as
+// the screen shows it: dark letters on the white field (a window not yet
+// drawn is all black).
+bool showsTextRightOfTheField (const PlayingInstance& host)
+{
+    const auto shown = ScreenCapture::grabArea ({ host.onScreen (150, 12), host.onScreen (288, 38) });
+    const auto dark = DrawingTest::countPixels (shown, [] (juce::Colour c) { return c.getBrightness() < 0.5f; });
+    const auto white = DrawingTest::countPixels (shown, [] (juce::Colour c) { return c.getBrightness() > 0.9f; });
+    return dark > 50 && white > 1000;
+}
+
+bool showsBlankRightOfTheField (const PlayingInstance& host)
+{
+    const auto shown = ScreenCapture::grabArea ({ host.onScreen (150, 12), host.onScreen (288, 38) });
+    return shown.isValid()
+           && DrawingTest::countPixels (shown, [] (juce::Colour c) { return c.getBrightness() < 0.9f; }) == 0;
+}
+} // namespace
+
+// In polling mode, a text the orchestra writes into a text editor's channel
+// shows in the hosted editor (it never did), and in the editor opened again.
+TEST (PluginHostingRealInput, BothFormatsShowTheOrchestrasTextInATextEditor)
+{
+    for (const auto& built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+    {
+        SCOPED_TRACE (built.getFileName());
+        const auto isVst3 = built.getFileExtension() == ".vst3";
+        const BundleCopy copy (built, isVst3 ? "Contents/Ducker.csd" : "Ducker.csd", textEditorDocument);
+
+        if (! isVst3)
+            describeAgain (copy.bundle);
+
+        PlayingInstance host (copy.bundle, { 700, 560 });
+        ASSERT_NE (host.plugin, nullptr);
+        ASSERT_NE (host.editor, nullptr);
+        auto* go = findParameter (*host.plugin, "go");
+        ASSERT_NE (go, nullptr);
+
+        // A user's first click goes to the window.
+        EXPECT_TRUE (waitFor ([&] { return host.value (0) == 2.0f; }, 20000)) << "hi, " << host.value (0);
+        ASSERT_TRUE (ScreenCapture::click (host.onScreen (250, 80)));
+        EXPECT_TRUE (waitFor ([&] { return showsBlankRightOfTheField (host); }, 30000)) << "\"hi\" leaves the right half blank";
+        const auto format = built.getFileExtension().substring (1);
+        DrawingTest::keepSnapshot (ScreenCapture::grabArea (host.editor->getScreenBounds()), "hosted-text-editor-before-" + format);
+
+        go->setValueNotifyingHost (1.0f);
+        EXPECT_TRUE (waitFor ([&] { return host.value (0) == 20.0f; }, 20000)) << "the orchestra's text, " << host.value (0);
+        EXPECT_TRUE (waitFor ([&] { return showsTextRightOfTheField (host); }, 30000)) << "the field shows it";
+        DrawingTest::keepSnapshot (ScreenCapture::grabArea (host.editor->getScreenBounds()), "hosted-text-editor-" + format);
+
+        host.closeEditor();
+        TestSupport::runMessageLoop (300);
+        host.openEditor ({ 700, 560 });
+        ASSERT_NE (host.editor, nullptr);
+        ASSERT_TRUE (ScreenCapture::click (host.onScreen (250, 80)));
+        EXPECT_TRUE (waitFor ([&] { return showsTextRightOfTheField (host); }, 30000)) << "and the editor opened again";
+        DrawingTest::keepSnapshot (ScreenCapture::grabArea (host.editor->getScreenBounds()), "hosted-text-editor-reopened-" + format);
+        EXPECT_EQ (host.value (0), 20.0f);
+    }
+}
+
+namespace
+{
+// The string box of stringBoxDocument, with the orchestra's writes reaching
+// the host.
+juce::String stringBoxWithGesturesDocument()
+{
+    return juce::String (stringBoxDocument).replace ("0dbfs = 1\n", "0dbfs = 1\nchnset 1, \"CSOUND_GESTURES\"\n");
+}
+
+// Chooses an item of the hosted string box with real clicks: the box opens
+// its menu on the item shown, highlighted in the box's colours, and a click
+// on the row of the item wanted chooses it. False when the menu did not open.
+bool chooseItem (const PlayingInstance& host, int shown, int wanted)
+{
+    // The menu is as wide as the box (100 pixels); its right end shows no
+    // text, only the rows' colours.
+    const auto box = host.onScreen (60, 20);
+    const juce::Rectangle<int> menuArea (box.x - 40, box.y + 12, 100, 100);
+    constexpr int rowColumn = 85;
+    const auto before = ScreenCapture::grabArea (menuArea);
+    int top = -1, bottom = -1;
+
+    const auto findHighlight = [&]
+    {
+        const auto menu = ScreenCapture::grabArea (menuArea);
+        top = bottom = -1;
+
+        if (! menu.isValid() || ! before.isValid() || DrawingTest::near (menu.getPixelAt (40, 8), before.getPixelAt (40, 8)))
+            return false;
+
+        for (int y = 0; y < menu.getHeight(); ++y)
+        {
+            if (menu.getPixelAt (rowColumn, y).getBrightness() < 0.2f)
+            {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+            else if (top >= 0)
+            {
+                break;
+            }
+        }
+
+        return bottom > top;
+    };
+
+    for (int click = 0; click < 3; ++click)
+    {
+        if (! ScreenCapture::click (box))
+            return false;
+
+        if (waitFor (findHighlight, 5000))
+        {
+            // A menu just shown may not take clicks yet.
+            TestSupport::runMessageLoop (300);
+
+            if (findHighlight())
+            {
+                const auto rowHeight = bottom - top + 1;
+                return ScreenCapture::click ({ menuArea.getX() + 40, menuArea.getY() + top + (wanted - shown) * rowHeight
+                                                                         + rowHeight / 2 });
+            }
+        }
+    }
+
+    return false;
+}
+} // namespace
+
+// Three hosts play the built VST3 at once, in polling mode, with the
+// orchestra's writes reaching the host: 42 string combo box items chosen in
+// their editors with real clicks are all kept by the orchestra, the host
+// parameters and the saved states. An older value that the channel sync
+// took after a choice used to be written back, and the host to hear it: a
+// few choices of every 42 were undone.
+TEST (PluginHostingRealInput, Vst3StringChoicesOfThreeHostsAreAllKept)
+{
+    const BundleCopy copy (juce::File (VORRIST_VST3_BUNDLE), "Contents/Ducker.csd", stringBoxWithGesturesDocument());
+    std::vector<std::unique_ptr<PlayingInstance>> hosts;
+
+    for (const auto x : { 40, 380, 720 })
+    {
+        hosts.push_back (std::make_unique<PlayingInstance> (copy.bundle, juce::Point<int> (x, 560)));
+        ASSERT_NE (hosts.back()->plugin, nullptr);
+        ASSERT_NE (hosts.back()->editor, nullptr);
+    }
+
+    // The items' levels; every box starts on beta.
+    const float levels[] = { 0.1f, 0.2f, 0.3f };
+    const auto plays = [&levels] (const PlayingInstance& host, int item)
+    { return std::abs (host.value (0) - levels[item]) < 1.0e-5f; };
+
+    for (const auto& host : hosts)
+        ASSERT_TRUE (waitFor ([&] { return plays (*host, 1); }, 20000)) << host->value (0);
+
+    std::printf ("%s\n", realTimeNote (hosts[0]->isRealTime()));
+
+    TestSupport::runMessageLoop (300);
+    ASSERT_TRUE (ScreenCapture::click (hosts[0]->onScreen (250, 80)));
+    TestSupport::runMessageLoop (300);
+
+    // What each host hears of its box's parameter: the items, in order.
+    struct ItemsHeard : juce::AudioProcessorParameter::Listener
+    {
+        explicit ItemsHeard (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+        ~ItemsHeard() override { parameter.removeListener (this); }
+
+        void parameterValueChanged (int, float value) override
+        {
+            const juce::ScopedLock lock (section);
+            items.add (juce::roundToInt (value * 2.0f));
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+
+        juce::Array<int> since (int first) const
+        {
+            const juce::ScopedLock lock (section);
+            juce::Array<int> heard;
+
+            for (int i = first; i < items.size(); ++i)
+                heard.add (items[i]);
+
+            return heard;
+        }
+
+        int count() const
+        {
+            const juce::ScopedLock lock (section);
+            return items.size();
+        }
+
+        juce::AudioProcessorParameter& parameter;
+        juce::CriticalSection section;
+        juce::Array<int> items;
+    };
+
+    std::vector<std::unique_ptr<ItemsHeard>> heard;
+
+    for (const auto& host : hosts)
+    {
+        auto* box = findParameter (*host->plugin, "box");
+        ASSERT_NE (box, nullptr);
+        heard.push_back (std::make_unique<ItemsHeard> (*box));
+    }
+
+    std::vector<int> shown (hosts.size(), 1);
+    int chosen = 0, kept = 0;
+    juce::StringArray undone;
+
+    for (int round = 0; chosen < 42; ++round)
+    {
+        for (size_t h = 0; h < hosts.size() && chosen < 42; ++h)
+        {
+            auto& host = *hosts[h];
+
+            // Each item in turn: up and down the menu, one row or two.
+            const auto wanted = (shown[h] + 1 + (round / 2) % 2) % 3;
+
+            // A click that went astray (a menu that did not yet take clicks
+            // on a busy machine: the host heard nothing) is tried again, as a
+            // user would.
+            const auto first = heard[h]->count();
+            auto made = false;
+
+            for (int attempt = 0; attempt < 3 && ! made; ++attempt)
+            {
+                ASSERT_TRUE (chooseItem (host, shown[h], wanted)) << "the menu of host " << h << " opens";
+                made = waitFor ([&] { return heard[h]->count() > first; }, 5000);
+
+                if (! made)
+                {
+                    ScreenCapture::pressKey (0xff1b);
+                    TestSupport::runMessageLoop (300);
+                }
+            }
+
+            if (! made)
+                DrawingTest::keepSnapshot (ScreenCapture::grabArea ({ 0, 400, 1280, 400 }), "three-hosts-choice-missed");
+
+            ASSERT_TRUE (made) << "host " << h << " hears a choice (after " << chosen << " choices)";
+            ++chosen;
+
+            // A choice undone goes back within a few of the sync's periods:
+            // the host hears the older item, and the orchestra plays it.
+            waitFor ([&] { return plays (host, wanted); }, 2000);
+            TestSupport::runMessageLoop (300);
+            const auto items = heard[h]->since (first);
+
+            if (plays (host, wanted) && items.getLast() == wanted)
+            {
+                ++kept;
+            }
+            else
+            {
+                juce::StringArray texts;
+
+                for (const auto item : items)
+                    texts.add (juce::String (item));
+
+                undone.add ("host " + juce::String (h) + " chose " + juce::String (wanted) + ", heard " + texts.joinIntoString (" ")
+                            + ", plays " + juce::String (host.value (0)));
+            }
+
+            shown[h] = wanted;
+
+            // The box shows what the orchestra plays: the next choice starts there.
+            for (int item = 0; item < 3; ++item)
+                if (plays (host, item))
+                    shown[h] = item;
+        }
+    }
+
+    EXPECT_EQ (kept, 42) << undone.joinIntoString ("; ");
+
+    TestSupport::runMessageLoop (1000);
+
+    for (size_t h = 0; h < hosts.size(); ++h)
+    {
+        auto& host = *hosts[h];
+        EXPECT_TRUE (plays (host, shown[h])) << "host " << h << " still plays its last choice";
+
+        auto* box = findParameter (*host.plugin, "box");
+        ASSERT_NE (box, nullptr);
+        EXPECT_NEAR (box->getValue(), static_cast<float> (shown[h]) / 2.0f, 1.0e-4f) << "host " << h << "'s parameter";
+
+        juce::MemoryBlock state;
+        host.plugin->getStateInformation (state);
+        EXPECT_TRUE (findStateText (state).contains (juce::String ("box=\"") + (shown[h] == 0 ? "alpha" : shown[h] == 1 ? "beta" : "gamma")))
+            << "host " << h << "'s state";
+    }
+}
+
+namespace
+{
 // A document whose displays the orchestra drives while the host plays: two
 // waveforms of one signal, a short spectrogram of three tones, two meters at
 // 0.3 and a sequencer whose step the orchestra moves twice a second.
@@ -1322,45 +1872,88 @@ TEST (PluginHosting, BothFormatsKeepValuesThroughTheEditorOpeningAndInTheirState
     }
 }
 
-// The LV2 bundle's description, written again by the framework's own step
-// for a copy carrying a document with combo boxes: one choice per item,
-// labelled with the item's text.
-TEST (PluginHosting, Lv2DescriptionLabelsEachComboBoxItemWithItsText)
+// The LV2 bundle's description, written again by the build's own steps
+// (the framework's, then the one that gives each choice its value) for a
+// copy carrying a document with combo boxes: one choice per item, with the
+// item's own value (1 to 3, as the parameter runs) and its text. The
+// framework's step alone gave the values 0, 0.5 and 1: a host sending a
+// choice's value chose the first item, and the framework's LV2 host
+// labelled every value with the last item's text. A host that sends a
+// choice's value gets that item, shows its text and finds it by its text.
+TEST (PluginHosting, Lv2DescriptionGivesEachComboBoxItemItsValueAndText)
 {
     const BundleCopy copy (juce::File (VORRIST_LV2_BUNDLE), "Ducker.csd", editorOpeningDocument());
     const auto binary = copy.bundle.getChildFile ("libDucker.so");
     const auto description = copy.bundle.getChildFile ("dsp.ttl");
     ASSERT_TRUE (description.deleteFile());
 
-    juce::ChildProcess helper;
-    ASSERT_TRUE (helper.start (juce::StringArray { VORRIST_LV2_HELPER, binary.getFullPathName() }));
-    helper.readAllProcessOutput();
+    for (const auto& step : { juce::StringArray { VORRIST_LV2_HELPER, binary.getFullPathName() },
+                              juce::StringArray { VORRIST_LV2_SCALE_POINTS, description.getFullPathName() } })
+    {
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (step));
+        process.readAllProcessOutput();
+        ASSERT_EQ (process.getExitCode(), 0u) << step.joinIntoString (" ");
+    }
+
     ASSERT_TRUE (description.existsAsFile());
     const auto text = description.loadFileAsString();
 
-    // The parameter of each box (named after its channel) and its choices.
+    // The parameter of each box (named after its channel) and its choices:
+    // label and value, in order.
     const auto choicesOf = [&text] (const juce::String& channel)
     {
         const auto start = text.indexOf ("rdfs:label \"" + channel + "\"");
         const auto end = text.indexOf (start, " .\n");
-        return start < 0 ? juce::String() : text.substring (start, end);
+        const auto block = start < 0 ? juce::String() : text.substring (start, end);
+        std::vector<std::pair<juce::String, float>> choices;
+
+        for (auto rest = block.fromFirstOccurrenceOf ("lv2:scalePoint", false, false); rest.contains ("rdfs:label \"");)
+        {
+            rest = rest.fromFirstOccurrenceOf ("rdfs:label \"", false, false);
+            const auto label = rest.upToFirstOccurrenceOf ("\"", false, false);
+            rest = rest.fromFirstOccurrenceOf ("rdf:value ", false, false);
+            choices.emplace_back (label, rest.upToFirstOccurrenceOf (" ", false, false).getFloatValue());
+        }
+
+        return std::pair { block, choices };
     };
 
-    for (const auto& [channel, items] : { std::pair { "cmb", juce::StringArray { "one", "two", "three" } },
-                                          std::pair { "scmb", juce::StringArray { "alpha", "beta", "gamma" } } })
+    const std::vector<std::pair<juce::String, float>> items { { "one", 1.0f }, { "two", 2.0f }, { "three", 3.0f } };
+    const std::vector<std::pair<juce::String, float>> texts { { "alpha", 1.0f }, { "beta", 2.0f }, { "gamma", 3.0f } };
+
+    for (const auto& [channel, expected] : { std::pair { "cmb", items }, std::pair { "scmb", texts } })
     {
-        const auto choices = choicesOf (channel);
-        ASSERT_TRUE (choices.contains ("lv2:scalePoint")) << channel << "\n" << choices;
-
-        // The choices' labels, in order.
-        juce::StringArray labels;
-
-        for (auto rest = choices.fromFirstOccurrenceOf ("lv2:scalePoint", false, false);
-             rest.contains ("rdfs:label \"");
-             rest = rest.fromFirstOccurrenceOf ("rdfs:label \"", false, false).fromFirstOccurrenceOf ("\"", false, false))
-            labels.add (rest.fromFirstOccurrenceOf ("rdfs:label \"", false, false).upToFirstOccurrenceOf ("\"", false, false));
-
-        EXPECT_EQ (labels, items) << channel << "\n" << choices;
-        EXPECT_TRUE (choices.contains ("lv2:minimum 1")) << channel << "\n" << choices;
+        const auto [block, choices] = choicesOf (channel);
+        EXPECT_EQ (choices, expected) << channel << "\n" << block;
+        EXPECT_TRUE (block.contains ("lv2:minimum 1 ;")) << channel << "\n" << block;
+        EXPECT_TRUE (block.contains ("lv2:maximum 3")) << channel << "\n" << block;
     }
+
+    // The framework's LV2 host reads the description: it sends the plug-in
+    // a choice's value in the parameter's units.
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (copy.bundle.getParentDirectory().getFullPathName()), false, false);
+    auto plugin = instantiate (format, JucePlugin_LV2URI);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    for (const auto& [channel, played] : { std::pair { "cmb", 1 }, std::pair { "scmb", 2 } })
+    {
+        auto* parameter = findParameter (*plugin, channel);
+        ASSERT_NE (parameter, nullptr) << channel;
+        const auto choices = choicesOf (channel).second;
+
+        for (const auto& [label, value] : choices)
+        {
+            SCOPED_TRACE (juce::String (channel) + " " + label);
+            const auto normalised = (value - 1.0f) / 2.0f;
+            parameter->setValue (normalised);
+            EXPECT_EQ (readValues (*plugin)[static_cast<size_t> (played)], value) << "the item the orchestra reads";
+            EXPECT_EQ (parameter->getText (parameter->getValue(), 100), label) << "the text the host shows";
+            EXPECT_FLOAT_EQ (parameter->getValueForText (label), normalised) << "the value of the typed text";
+        }
+    }
+
+    plugin->releaseResources();
 }

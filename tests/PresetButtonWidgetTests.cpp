@@ -404,24 +404,25 @@ TEST (PresetButtonWidget, MenuChoicesThroughTheStoreAndTheDialogs)
     EXPECT_TRUE (store.saves.isEmpty());
     EXPECT_EQ (loaded.getString ("pb"), "");
 
-    // A preset chosen: sent, set as `value` and recalled, once more through
-    // the value's change; chosen again, the value stays and it is recalled once.
+    // A preset chosen: sent, set as `value` and recalled once (its own
+    // `value` does not recall it a second time, over what the host may have
+    // set since); chosen again, the value stays and it is recalled once more.
     button->handleMenuResult (5);
     EXPECT_EQ (loaded.getString ("pb"), b);
     EXPECT_EQ (value(), b);
     EXPECT_EQ (store.recalls, (juce::StringArray { "b " + b }));
     EditorTest::runPendingWork (*editor);
-    EXPECT_EQ (store.recalls, (juce::StringArray { "b " + b, "b " + b }));
+    EXPECT_EQ (store.recalls, (juce::StringArray { "b " + b }));
     EXPECT_EQ (button->getCurrentPresetFile().getFullPathName(), b);
 
     button->handleMenuResult (5);
     EditorTest::runPendingWork (*editor);
-    EXPECT_EQ (store.recalls.size(), 3);
+    EXPECT_EQ (store.recalls.size(), 2);
 
     // Dismissed: nothing.
     button->handleMenuResult (0);
     EditorTest::runPendingWork (*editor);
-    EXPECT_EQ (store.recalls.size(), 3);
+    EXPECT_EQ (store.recalls.size(), 2);
     EXPECT_TRUE (store.saves.isEmpty());
     EXPECT_TRUE (scripted.calls.empty());
 

@@ -1,9 +1,13 @@
-// The range slider: dragging both values from between the thumbs, tree
-// values that write only their own channel, the bubble and the caption.
+// The range slider: dragging both values from between the thumbs, one
+// gesture per thumb that moves, tree values that write nothing, the bubble
+// and the caption.
 
 #include "DrawingTestHelpers.h"
 #include "EditorTestHelpers.h"
+#include "HostRecorder.h"
 #include "VorristRangeSlider.h"
+
+#include <utility>
 
 namespace
 {
@@ -65,27 +69,133 @@ TEST (RangeSliderWidget, PressBetweenTheThumbsDragsBothValues)
     EXPECT_FALSE (slider.isDraggingBoth());
 }
 
-// A tree value used to write both channels (rolling the other back to the
-// tree's older value), and a one-channel widget wrote to channel "".
-TEST (RangeSliderWidget, TreeValueWritesOnlyItsOwnChannelWhenCompiled)
+namespace
 {
+// What the host heard of a parameter, each run of values as one "value".
+juce::String heard (const HostTest::HostRecorder& recorder)
+{
+    juce::StringArray events;
+
+    for (const auto& event : recorder.events)
     {
+        const auto kind = event.upToFirstOccurrenceOf (" ", false, false);
+
+        if (! (kind == "value" && events.size() > 0 && events[events.size() - 1] == "value"))
+            events.add (kind);
+    }
+
+    return events.joinIntoString (", ");
+}
+} // namespace
+
+// Only the thumb that moves tells the host, inside a gesture of its own; a
+// drag of both tells it of both. A drag of one thumb used to open a gesture
+// on the other too and send it its unchanged value at every step.
+TEST (RangeSliderWidget, OnlyTheThumbThatMovesTellsTheHost)
+{
+    enum Press
+    {
+        onLower,
+        onUpper,
+        between
+    };
+
+    struct Case
+    {
+        const char* what;
+        Press press;
+        float distance;    // pixels the mouse moves
+        const char* lower; // what the host hears of the "_min" parameter
+        const char* upper;
+    };
+
+    // Thumbs at about 40 and 120 pixels of 200.
+    const Case cases[] {
+        { "the lower thumb", onLower, 20.0f, "begin, value, end", "" },
+        { "the upper thumb", onUpper, 30.0f, "", "begin, value, end" },
+        { "both, from between the thumbs", between, 20.0f, "begin, value, end", "begin, value, end" },
+        { "the lower thumb pushing the upper one", onLower, 130.0f, "begin, value, end", "begin, value, end" },
+        { "a press on a thumb that does not move it", onUpper, 0.0f, "", "begin, end" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
         const LoadedDocument loaded (pair);
-        ASSERT_EQ (loaded.processor->inspect().compileResult(), 0);
         auto editor = loaded.openStandardEditor();
         auto* range = findRange (*editor, loaded, "lo");
         ASSERT_NE (range, nullptr);
+        auto& slider = range->getSlider();
+        ASSERT_EQ (slider.getWidth(), 200);
+        const auto before = std::pair { slider.getMinValue(), slider.getMaxValue() };
 
+        HostTest::HostRecorder lower (*loaded.processor, range->getName() + "_min");
+        HostTest::HostRecorder upper (*loaded.processor, range->getName() + "_max");
+
+        const auto lowerAt = slider.getPositionOfValue (before.first);
+        const auto upperAt = slider.getPositionOfValue (before.second);
+        const auto press = c.press == onLower ? lowerAt : c.press == onUpper ? upperAt : (lowerAt + upperAt) / 2.0f;
+
+        slider.mouseDown (sliderEvent (slider, press, press));
+
+        for (int step = 1; step <= 4; ++step)
+            slider.mouseDrag (sliderEvent (slider, press + c.distance * static_cast<float> (step) / 4.0f, press));
+
+        slider.mouseUp (sliderEvent (slider, press + c.distance, press));
+        EditorTest::dispatchPendingMessages();
+
+        EXPECT_EQ (heard (lower), c.lower);
+        EXPECT_EQ (heard (upper), c.upper);
+
+        // What moved reached its channel; the other channel kept its value.
+        loaded.processor->applyPendingParameterWrites();
+        EXPECT_NEAR (loaded.getControl ("lo"), slider.getMinValue(), 1e-6);
+        EXPECT_NEAR (loaded.getControl ("hi"), slider.getMaxValue(), 1e-6);
+        EXPECT_EQ (juce::String (c.lower).contains ("value"), slider.getMinValue() != before.first);
+        EXPECT_EQ (juce::String (c.upper).contains ("value"), slider.getMaxValue() != before.second);
+    }
+}
+
+// A `minValue` or `maxValue` from the tree (the host, the orchestra, a
+// restore) moves its thumb and writes nothing: it used to write its channel
+// back, which put an older value after the host's newer one. A thumb the
+// tree moved is not taken for a user's move by the next drag.
+TEST (RangeSliderWidget, ATreeValueMovesItsThumbAndWritesNothing)
+{
+    {
+        const LoadedDocument loaded (pair);
+        auto editor = loaded.openStandardEditor();
+        auto* range = findRange (*editor, loaded, "lo");
+        ASSERT_NE (range, nullptr);
+        auto& slider = range->getSlider();
+        HostTest::HostRecorder lower (*loaded.processor, range->getName() + "_min");
+        HostTest::HostRecorder upper (*loaded.processor, range->getName() + "_max");
+
+        ASSERT_TRUE (loaded.processor->writeWidgetChannel ("lo", 0.25));
         ASSERT_TRUE (loaded.processor->writeWidgetChannel ("hi", 0.9));
         loaded.setWidgetProperty (range->getName(), ids::minvalue, 0.4);
-        EXPECT_NEAR (range->getSlider().getMinValue(), 0.4, 1e-6);
-        EXPECT_NEAR (loaded.getControl ("lo"), 0.4, 1e-6);
-        EXPECT_EQ (loaded.getControl ("hi"), 0.9);
-
-        ASSERT_TRUE (loaded.processor->writeWidgetChannel ("lo", 0.1));
         loaded.setWidgetProperty (range->getName(), ids::maxvalue, 0.8);
-        EXPECT_NEAR (loaded.getControl ("hi"), 0.8, 1e-6);
-        EXPECT_EQ (loaded.getControl ("lo"), 0.1);
+        EditorTest::dispatchPendingMessages();
+        loaded.processor->applyPendingParameterWrites();
+
+        EXPECT_NEAR (slider.getMinValue(), 0.4, 1e-6);
+        EXPECT_NEAR (slider.getMaxValue(), 0.8, 1e-6);
+        EXPECT_EQ (loaded.getControl ("lo"), 0.25);
+        EXPECT_EQ (loaded.getControl ("hi"), 0.9);
+        EXPECT_TRUE (lower.events.isEmpty()) << lower.events.joinIntoString (", ");
+        EXPECT_TRUE (upper.events.isEmpty()) << upper.events.joinIntoString (", ");
+
+        // The upper thumb (now at 160 pixels) dragged: the lower one, which
+        // the tree moved, is not sent.
+        slider.mouseDown (sliderEvent (slider, 160.0f, 160.0f));
+        slider.mouseDrag (sliderEvent (slider, 180.0f, 160.0f));
+        slider.mouseUp (sliderEvent (slider, 180.0f, 160.0f));
+        loaded.processor->applyPendingParameterWrites();
+
+        EXPECT_TRUE (lower.events.isEmpty()) << lower.events.joinIntoString (", ");
+        EXPECT_EQ (heard (upper), "begin, value, end");
+        EXPECT_EQ (loaded.getControl ("lo"), 0.25);
+        EXPECT_NEAR (loaded.getControl ("hi"), slider.getMaxValue(), 1e-6);
     }
 
     {
@@ -99,18 +209,6 @@ TEST (RangeSliderWidget, TreeValueWritesOnlyItsOwnChannelWhenCompiled)
         loaded.setWidgetProperty (range->getName(), ids::maxvalue, 0.8);
         EXPECT_NEAR (range->getSlider().getMaxValue(), 0.8, 1e-6);
         EXPECT_EQ (loaded.getControl ("solo"), -1.0);
-    }
-
-    {
-        const LoadedDocument loaded (pair, "instr 1\nnot an opcode\nendin");
-        ASSERT_NE (loaded.processor->inspect().compileResult(), 0);
-        auto editor = loaded.openStandardEditor();
-        auto* range = findRange (*editor, loaded, "lo");
-        ASSERT_NE (range, nullptr);
-
-        loaded.setWidgetProperty (range->getName(), ids::minvalue, 0.4);
-        EXPECT_NEAR (range->getSlider().getMinValue(), 0.4, 1e-6);
-        EXPECT_EQ (loaded.getControl ("lo"), 0.0);
     }
 }
 

@@ -240,6 +240,29 @@ bool ScreenCapture::click (juce::Point<int> screenPosition)
     return true;
 }
 
+bool ScreenCapture::drag (juce::Point<int> from, juce::Point<int> to, int steps)
+{
+    FakeInput input;
+
+    if (input.display == nullptr)
+        return false;
+
+    // Each event waits that many milliseconds after the one before, as the
+    // server replays them.
+    input.motion (input.display, -1, from.x, from.y, 0);
+    input.button (input.display, 1, True, 30);
+
+    for (int step = 1; step <= steps; ++step)
+    {
+        const auto at = from + (to - from) * step / steps;
+        input.motion (input.display, -1, at.x, at.y, 30);
+    }
+
+    input.button (input.display, 1, False, 60);
+    input.flush (input.display);
+    return true;
+}
+
 bool ScreenCapture::pressKey (unsigned long keySymbol)
 {
     FakeInput input;

@@ -12,12 +12,16 @@ namespace ScreenCapture
 juce::Image grabArea (juce::Rectangle<int> area);
 
 // Real input, as the X server gives it to whichever window it goes to (a
-// hosted plug-in's editor too): a left click at a point of the screen, and a
+// hosted plug-in's editor too): a left click at a point of the screen, a
 // key (an X key symbol, such as 0xff54 for Down and 0xff0d for Return)
-// pressed and released. False when X or its test extension cannot be
-// loaded.
+// pressed and released, a drag. False when X or its test extension cannot
+// be loaded.
 bool click (juce::Point<int> screenPosition);
 bool pressKey (unsigned long keySymbol);
+
+// A left-button drag from one point of the screen to another, the pointer
+// moving there in that many steps while the button is held.
+bool drag (juce::Point<int> from, juce::Point<int> to, int steps = 8);
 
 // The pixels of a component as its window shows them on the default screen,
 // opaque; a null image when there is no display, X cannot be loaded or the

@@ -335,13 +335,14 @@ TEST (TextEditor, ATextTooLongToDrawIsShownCutAndSentWhole)
     ASSERT_NE (shown.widget, nullptr);
     TestSupport::LogCapture log;
 
+    // The orchestra's text, shown (never sent back).
     shown.set (ids::text, whole);
     auto& field = shown.widget->getField();
     EXPECT_TRUE (shown.widget->isShowingCutText());
     EXPECT_TRUE (field.getText().startsWith (juce::String::repeatedString ("a", ShownText::maxLineLength)
                                              + juce::String::fromUTF8 ("\xe2\x80\xa6\nend")));
     EXPECT_TRUE (field.isReadOnly());
-    EXPECT_EQ (shown.loaded.getString ("msg"), whole) << "sent whole as it came";
+    EXPECT_EQ (shown.loaded.getString ("msg"), "");
     EXPECT_TRUE (log.text().contains ("The widget " + shown.widget->getName() + " shows its text of 2503 characters in 2 "
                                       "lines cut to what a text field draws"))
         << log.text();
@@ -349,16 +350,17 @@ TEST (TextEditor, ATextTooLongToDrawIsShownCutAndSentWhole)
     field.mouseDoubleClick (EditorTest::makeMouseEvent (field, { 5.0f, 5.0f }));
     EXPECT_TRUE (field.isReadOnly());
 
+    // The user's send sends it whole.
     shown.widget->getField().performPopupMenuAction (5);
     EXPECT_EQ (shown.treeText(), whole);
-    EXPECT_EQ (shown.loaded.getString ("msg"), whole);
+    EXPECT_EQ (shown.loaded.getString ("msg"), whole) << "sent whole as it came";
     EXPECT_EQ (shown.widget->getHistory().getEntries(), juce::StringArray (whole));
 
     shown.set (ids::text, "short");
     EXPECT_FALSE (shown.widget->isShowingCutText());
     EXPECT_EQ (field.getText(), "short");
     EXPECT_FALSE (field.isReadOnly());
-    EXPECT_EQ (shown.loaded.getString ("msg"), "short");
+    EXPECT_EQ (shown.loaded.getString ("msg"), whole);
 }
 
 TEST (TextEditor, FontSizeIsKeptWithinItsLimits)
@@ -415,11 +417,11 @@ TEST (TextEditor, TheFileIsReadAtLoadAndTheTypedTextIsWhatIsSent)
     press (*shown.widget, returnKey);
     EXPECT_EQ (writes.count, 2);
 
-    // A `text` from outside is shown and sent once.
+    // A `text` from outside is shown, never sent back.
     shown.set (ids::text, "from the orchestra");
     EXPECT_EQ (shown.widget->getField().getText(), "from the orchestra");
-    EXPECT_EQ (shown.loaded.getString ("msg"), "from the orchestra");
-    EXPECT_EQ (shown.widget->getHistory().getEntries(), juce::StringArray ({ "typed", "again", "from the orchestra" }));
+    EXPECT_EQ (shown.loaded.getString ("msg"), "again");
+    EXPECT_EQ (shown.widget->getHistory().getEntries(), juce::StringArray ({ "typed", "again" }));
     EXPECT_EQ (writes.count, 3);
 
     // A new `file` is read after the change has been handled, shown and sent.
@@ -486,8 +488,13 @@ TEST (TextEditor, ArrowKeysNeverChangeAReadOnlyLockedOrCutField)
         EditorOnForm shown (c.attributes);
         ASSERT_NE (shown.widget, nullptr);
 
+        // The orchestra's text reaches the channel, and the tree as the sync
+        // brings it.
         if (c.written.isNotEmpty())
+        {
+            ASSERT_TRUE (shown.loaded.processor->writeWidgetStringChannel ("msg", c.written));
             shown.set (ids::text, c.written);
+        }
 
         const auto whole = shown.treeText();
         const auto fieldText = shown.widget->getField().getText();

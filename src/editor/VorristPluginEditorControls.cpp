@@ -13,12 +13,6 @@ namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
 using W = WidgetData;
 
-bool isTwoValue (const juce::Slider& slider)
-{
-    const auto style = slider.getSliderStyle();
-    return style == juce::Slider::TwoValueHorizontal || style == juce::Slider::TwoValueVertical;
-}
-
 // The widget's `text` entries: the elements of a list, or a single text.
 juce::StringArray getTextEntries (const juce::ValueTree& widgetTree)
 {
@@ -212,32 +206,16 @@ void VorristPluginEditor::comboBoxChanged (juce::ComboBox* comboBox)
 }
 
 //==============================================================================
+// The sliders of single values (range sliders tell the host of their
+// thumbs themselves).
 void VorristPluginEditor::sliderValueChanged (juce::Slider* slider)
 {
-    const auto name = slider->getName();
-
-    if (! isTwoValue (*slider))
-    {
-        bindControl (name).setValue (static_cast<float> (slider->getValue()));
-        return;
-    }
-
-    bindControl (name + "_min").setValue (static_cast<float> (slider->getMinValue()));
-    bindControl (name + "_max").setValue (static_cast<float> (slider->getMaxValue()));
+    bindControl (slider->getName()).setValue (static_cast<float> (slider->getValue()));
 }
 
 void VorristPluginEditor::sliderDragStarted (juce::Slider* slider)
 {
-    const auto name = slider->getName();
-
-    if (isTwoValue (*slider))
-    {
-        bindControl (name + "_min").beginChange();
-        bindControl (name + "_max").beginChange();
-        return;
-    }
-
-    auto& binding = static_cast<EditorControlBinding&> (bindControl (name));
+    auto& binding = static_cast<EditorControlBinding&> (bindControl (slider->getName()));
 
     // Under Live the previous drag's gesture is still open: it ends here.
     if (hostIsAbletonLive)
@@ -250,15 +228,6 @@ void VorristPluginEditor::sliderDragEnded (juce::Slider* slider)
 {
     // A drag always ends what its start began, with or without an engine:
     // a gesture left open holds the host's control.
-    const auto name = slider->getName();
-
-    if (isTwoValue (*slider))
-    {
-        bindControl (name + "_min").endChange();
-        bindControl (name + "_max").endChange();
-        return;
-    }
-
     if (! hostIsAbletonLive)
-        bindControl (name).endChange();
+        bindControl (slider->getName()).endChange();
 }

@@ -102,7 +102,8 @@ WidgetFactory WidgetFactory::createStandard()
     factory.add ({ "textbox" }, makeWidget<VorristTextBox>);
     factory.add ({ "texteditor" }, makeWidget<VorristTextEditor>);
     factory.add ({ "nslider" }, makeSliderWidget<VorristNumberSlider>);
-    factory.add ({ "hrange", "vrange" }, makeSliderWidget<VorristRangeSlider>);
+    // A range slider tells the host of its thumbs itself, one gesture each.
+    factory.add ({ "hrange", "vrange" }, makeWidget<VorristRangeSlider>);
     factory.add ({ "encoder" }, makeWidget<VorristEncoder>);
     factory.add ({ "rslider", "hslider", "vslider" }, makeSliderWidget<VorristSlider>);
     factory.add ({ "button" }, makeListenedButton<VorristButton>);

@@ -505,6 +505,11 @@ private:
         juce::StringArray channels; // those synchronised as its value
         juce::String identChannel;
         bool valueIsText = false;
+        juce::Identifier textProperty; // where a text value goes (`value`, a text editor's `text`)
+        // The text the sync last took from the channel: a text is taken
+        // only when the channel has another, so that a copy published before
+        // a widget's own write does not take the widget back.
+        std::optional<juce::String> seenText;
         int numbers[2] { -1, -1 }; // published numbers of its value
         juce::Identifier pairProperties[2]; // a pair's properties, as its value slots name them
         int text = -1;             // published text of its value

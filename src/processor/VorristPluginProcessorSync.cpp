@@ -75,6 +75,25 @@ struct WidgetReading
     bool hasWork() const { return ! values.empty() || identText.has_value() || endUpdate; }
 };
 
+// A text the channel holds, for the widget's tree when it is another than
+// the one last taken. A copy published before an editor's write holds the
+// older text, which the widget's own tree no longer has: taking it would
+// show the older text and tell the host of it as the orchestra's.
+template <typename Entry>
+void takeText (Entry& entry, const juce::String& value, bool reportToHost, WidgetReading& reading)
+{
+    if (entry.seenText.has_value() && *entry.seenText == value)
+        return;
+
+    entry.seenText = value;
+
+    // The host sees a text list's item; the report finds it.
+    if (reportToHost && value != W::getStringProp (entry.widget, entry.textProperty))
+        reading.reports.push_back ({ entry.channels[0], value });
+
+    reading.values.emplace_back (entry.textProperty, value);
+}
+
 // Takes a new text of the widget's ident channel once, and empties the
 // channel unless the orchestra wrote another text since.
 void readIdentChannel (Csound& csound, const juce::ValueTree& widget, WidgetReading& reading)
@@ -186,8 +205,12 @@ bool VorristPluginProcessor::updateSyncPlan (const std::vector<juce::ValueTree>&
         entry.channels = getSyncedChannels (widget);
         entry.identChannel = W::getStringProp (widget, ids::identchannel);
 
-        // A text list's channel is a string channel whatever its value holds.
-        entry.valueIsText = W::getProperty (widget, ids::value).isString() || TextListItems::isTextList (widget);
+        // A text list's channel is a string channel whatever its value holds,
+        // and so is a text editor's, whose text is its `text`.
+        const auto freeText = WidgetValueSlots::freeTextProperty (widget);
+        entry.valueIsText = freeText.isValid() || W::getProperty (widget, ids::value).isString()
+                            || TextListItems::isTextList (widget);
+        entry.textProperty = freeText.isValid() ? freeText : ids::value;
         entries.push_back (std::move (entry));
     }
 
@@ -196,11 +219,18 @@ bool VorristPluginProcessor::updateSyncPlan (const std::vector<juce::ValueTree>&
                                      [] (const SyncEntry& a, const SyncEntry& b)
                                      {
                                          return a.widget == b.widget && a.channels == b.channels
-                                                && a.identChannel == b.identChannel && a.valueIsText == b.valueIsText;
+                                                && a.identChannel == b.identChannel && a.valueIsText == b.valueIsText
+                                                && a.textProperty == b.textProperty;
                                      });
 
     if (same)
         return false;
+
+    // A widget that stays where it was keeps the text last taken for it.
+    for (size_t i = 0; i < entries.size() && i < syncPlan.entries.size(); ++i)
+        if (const auto& old = syncPlan.entries[i]; old.widget == entries[i].widget && old.channels == entries[i].channels
+                                                     && old.textProperty == entries[i].textProperty)
+            entries[i].seenText = old.seenText;
 
     juce::StringArray numbers { "CSOUND_GESTURES" };
     juce::StringArray texts;
@@ -358,19 +388,9 @@ void VorristPluginProcessor::getChannelDataFromCsound()
                     const auto& text = snapshot->texts[static_cast<size_t> (entry.text)];
 
                     if (text.tooLong)
-                    {
                         longValues.push_back (index);
-                    }
                     else if (text.length >= 0)
-                    {
-                        const auto value = text.toString();
-
-                        // The host sees a text list's item; the report finds it.
-                        if (reportToHost && value != W::getStringProp (entry.widget, ids::value))
-                            reading.reports.push_back ({ entry.channels[0], value });
-
-                        reading.values.emplace_back (ids::value, value);
-                    }
+                        takeText (syncPlan.entries[index], text.toString(), reportToHost, reading);
                 }
                 else if (entry.numbers[0] >= 0 && entry.numbers[1] < 0)
                 {
@@ -473,14 +493,12 @@ void VorristPluginProcessor::getChannelDataFromCsound()
 
         for (const auto& [index, text] : longTexts)
         {
-            const auto& entry = syncPlan.entries[index];
-            const auto value = toString (text);
-            WidgetReading reading { entry.widget, { { ids::value, value } }, {}, {}, false };
+            auto& entry = syncPlan.entries[index];
+            WidgetReading reading { entry.widget, {}, {}, {}, false };
+            takeText (entry, toString (text), reportToHost, reading);
 
-            if (reportToHost && value != W::getStringProp (entry.widget, ids::value))
-                reading.reports.push_back ({ entry.channels[0], value });
-
-            readings.push_back (std::move (reading));
+            if (reading.hasWork())
+                readings.push_back (std::move (reading));
         }
 
         for (const auto& [identIndex, version] : takenMessages)

@@ -46,6 +46,14 @@ bool WidgetValueSlots::isPresetList (const juce::ValueTree& widget)
     return (type == types::combobox || type == types::listbox) && (fileType.contains ("snaps") || fileType == "preset");
 }
 
+juce::Identifier WidgetValueSlots::freeTextProperty (const juce::ValueTree& widget)
+{
+    if (W::getStringProp (widget, ids::type) != types::texteditor || W::getStringProp (widget, ids::channel).isEmpty())
+        return {};
+
+    return ids::text;
+}
+
 std::vector<WidgetValueSlot> WidgetValueSlots::describe (const juce::ValueTree& widget)
 {
     std::vector<Slot> slots;
@@ -101,9 +109,9 @@ std::vector<WidgetValueSlot> WidgetValueSlots::describe (const juce::ValueTree& 
     const auto isList = type == types::combobox || type == types::listbox || type == types::optionbutton;
     const auto sendsText = W::getStringProp (widget, ids::channeltype) == "string";
 
-    if (type == types::texteditor)
+    if (const auto textProperty = freeTextProperty (widget); textProperty.isValid())
     {
-        slots.push_back (makeSlot (channel, ids::text, Kind::text));
+        slots.push_back (makeSlot (channel, textProperty, Kind::text));
     }
     else if (type == types::filebutton)
     {

@@ -72,4 +72,9 @@ bool isControlType (const juce::String& type);
 
 // Whether the tree is a preset list (a combo box or list box of presets).
 bool isPresetList (const juce::ValueTree& widget);
+
+// Where a widget keeps a free text that its channel carries (a text
+// editor's `text`), as describe gives it; a null identifier for any other
+// widget. Cheaper than describe, for paths that walk every widget often.
+juce::Identifier freeTextProperty (const juce::ValueTree& widget);
 } // namespace WidgetValueSlots

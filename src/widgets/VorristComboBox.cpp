@@ -97,7 +97,7 @@ VorristComboBox::VorristComboBox (juce::ValueTree widgetTree, WidgetHost* editor
         if (const auto current = getCurrentPresetName(); current.isNotEmpty())
             name = current;
 
-        showPreset (name);
+        showPreset (name, false);
     }
     else
     {
@@ -338,7 +338,7 @@ juce::String VorristComboBox::getSelectedValueText() const
     return index >= 0 ? getItemText (index) : juce::String();
 }
 
-void VorristComboBox::showPreset (juce::String name)
+void VorristComboBox::showPreset (juce::String name, bool send)
 {
     if (! presetNames.contains (name) && ! presetNames.isEmpty())
         name = presetNames[0];
@@ -346,7 +346,8 @@ void VorristComboBox::showPreset (juce::String name)
     if (owner != nullptr)
         owner->setCurrentPresetName (name);
 
-    sendString (name);
+    if (send)
+        sendString (name);
 
     if (! selectText (name))
         selectItemAt (0);
@@ -427,13 +428,17 @@ void VorristComboBox::comboBoxChanged (juce::ComboBox*)
     }
     else if (kind == Kind::string)
     {
+        // The user's choice: its text to the channel (the text the item
+        // sends), to the tree, and its number to the host.
         const auto text = getSelectedValueText();
+        const auto list = getTextList();
+        const auto item = list.find (text);
+        valueText = text;
+        sendString (item >= 0 ? list.sent[item] : text);
         setTreeValue (text);
 
-        // The channel has the text; the host hears of the item's number.
-        if (owner != nullptr)
-            if (const auto item = getTextList().find (text); item >= 0)
-                owner->bindControl (getName()).report (static_cast<float> (item + 1));
+        if (owner != nullptr && item >= 0)
+            owner->bindControl (getName()).report (static_cast<float> (item + 1));
     }
 }
 
@@ -443,18 +448,14 @@ void VorristComboBox::stringValueChanged()
     valueText = W::getStringProp (widgetData, ids::value).removeCharacters ("\"");
     currentDirectory = FileUtilities::expandDirectoryMacro (W::getStringProp (widgetData, ids::currentdir));
 
-    // The items were listed when they were read: the value is looked up
-    // there rather than on disk, as this runs inside the tree callback.
+    // A value the host, the orchestra or a restore gave is shown, never
+    // sent back: the channel has it already, or a newer one. The items were
+    // listed when they were read: the value is looked up there rather than
+    // on disk, as this runs inside the tree callback.
     const auto list = getTextList();
 
     if (const auto index = list.find (valueText); index >= 0)
-    {
         selectText (list.shown[index]);
-        sendString (list.sent[index]);
-        return;
-    }
-
-    sendString (valueText);
 }
 
 TextListItems VorristComboBox::getTextList() const
@@ -468,7 +469,7 @@ TextListItems VorristComboBox::getTextList() const
 void VorristComboBox::showCurrentPreset()
 {
     if (kind == Kind::preset)
-        showPreset (getCurrentPresetName());
+        showPreset (getCurrentPresetName(), true);
 }
 
 void VorristComboBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& identifier)
@@ -478,7 +479,7 @@ void VorristComboBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
         if (kind == Kind::preset)
         {
             if (const auto current = getCurrentPresetName(); current.isNotEmpty())
-                showPreset (current);
+                showPreset (current, false);
         }
         else if (kind == Kind::string)
         {

@@ -13,10 +13,13 @@
 // - preset (`fileType` holding "snaps"): a choice sends the name on the
 //   string channel and recalls the preset; choosing the preset shown recalls
 //   it again;
-// - string (`channelType("string")`): a choice sets `value` to the item's
-//   text, or the file's name with extension, and sends it;
+// - string (`channelType("string")`): a choice sends the item's text, or the
+//   file's name with extension, sets `value` to it and tells the host of the
+//   item's number;
 // - numeric (anything else): the editor hears the choice and sets the host
-//   parameter; the value is sent once when the box is built.
+//   parameter.
+// Only the user's choices are sent: a `value` from the tree (the host, the
+// orchestra, a restore) and the box's building are shown, never sent.
 // Files and folders are read when the box is built, when the editor asks
 // (readItemsAgain), and after a tree change that asks for it has been
 // handled; never inside the tree callback. Message thread only.
@@ -84,7 +87,10 @@ private:
     // What a string box sends for its selection.
     juce::String getSelectedValueText() const;
 
-    void showPreset (juce::String name);
+    // Shows a preset's name (the first preset's when the file lacks it) and
+    // makes it the current preset; sends it only for a change the user made
+    // (storing or removing presets), never for the tree's value.
+    void showPreset (juce::String name, bool send);
     void applySelectedPreset (bool setCurrentName);
     void setReapplyAction();
     void stringValueChanged();

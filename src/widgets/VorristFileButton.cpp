@@ -11,11 +11,6 @@ namespace types = VorristWidgetTypes;
 using W = WidgetData;
 using User = FileUtilities::PresetFileUser;
 
-bool isFileMode (const juce::String& mode)
-{
-    return mode == "file" || mode == "save" || mode == "directory";
-}
-
 // The folder holding a chosen entry, from the path as the dialog gave it
 // (which may be another system's path).
 juce::String folderOf (const juce::String& path)
@@ -50,11 +45,6 @@ VorristFileButton::VorristFileButton (juce::ValueTree widgetTree, WidgetHost* ed
 
     mode = W::getStringProp (widgetData, ids::mode);
 
-    // What the orchestra reads is the channel: opening the editor sends
-    // nothing, it only learns the path its tree gives.
-    if (isFileMode (mode))
-        setFile (widgetData, false);
-
     const auto formStyle = owner != nullptr ? owner->getFormStyle() : juce::String();
 
     if (formStyle != "legacy" && ButtonFamily::isFlatCase (widgetData))
@@ -86,10 +76,6 @@ void VorristFileButton::valueTreePropertyChanged (juce::ValueTree&, const juce::
     setLookAndFeelColours (widgetData);
     handleCommonUpdates (this, widgetData, false, identifier);
     updateCaption();
-
-    if (isFileMode (mode))
-        setFile (widgetData, true);
-
     setTooltip (getCurrentPopupText (widgetData));
 }
 
@@ -97,28 +83,6 @@ void VorristFileButton::sendString (const juce::String& channelText)
 {
     if (owner != nullptr)
         owner->writeStringChannel (channel, channelText);
-}
-
-void VorristFileButton::setFile (juce::ValueTree tree, bool send)
-{
-    const auto fileText = W::getStringProp (tree, ids::file);
-
-    // Tree changes arrive here, under the processor's lock at times: the disk
-    // is asked only when the text names a new relative file. A change of
-    // another property leaves the channel alone: it may hold a path the
-    // orchestra wrote.
-    if (fileText == announcedFileText)
-        return;
-
-    announcedFileText = fileText;
-    announcedPath = fileText;
-
-    if (owner != nullptr && fileText.isNotEmpty() && ! juce::File::isAbsolutePath (fileText))
-        if (const auto named = owner->resolveFile (fileText, tree); named.existsAsFile())
-            announcedPath = named.getFullPathName();
-
-    if (send)
-        sendString (announcedPath.replace ("\\", "/"));
 }
 
 //==============================================================================

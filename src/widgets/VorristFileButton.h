@@ -6,7 +6,8 @@
 // The "filebutton" widget: a text button whose `mode`, fixed when it is
 // built, decides what a click does:
 // - "file", "save", "directory": a file dialog; the chosen path (backslashes
-//   as "/") goes to the string channel and into `file`, and its folder
+//   as "/") goes to the string channel and into `file` (a `file` the tree
+//   gets from elsewhere is never sent: the channel has it), and its folder
 //   becomes the editor's last-used folder ("save" then has the editor's file
 //   and preset lists read again);
 // - "snapshot", "preset": the widget values are stored as a new preset in
@@ -33,12 +34,6 @@ public:
     void buttonClicked (juce::Button*) override;
 
     void setLookAndFeelColours (juce::ValueTree tree);
-
-    // Takes the tree's `file`; when it is a new one and send is set, sends
-    // it on the string channel: the full path of the file it names in the
-    // document's folder when there is one, else the text as it stands;
-    // backslashes as "/".
-    void setFile (juce::ValueTree tree, bool send);
 
     // False for a name that a preset combo or list box protects: one of the
     // first `protectedItems` presets of its preset file (every name when the
@@ -74,8 +69,6 @@ private:
     juce::String mode;
     juce::String filePattern;
     juce::String tooltipText;
-    // The last `file` text announced and what it resolved to.
-    juce::String announcedFileText, announcedPath;
     FlatButtonLookAndFeel flatLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristFileButton)

@@ -245,6 +245,8 @@ void VorristListBox::clicked (int row)
         const auto text = juce::isPositiveAndBelow (row, folderFiles.size())
                               ? folderFiles.getReference (row).getFullPathName()
                               : items[row];
+        valueText = text;
+        sendString (text);
         writeTreeProperty (widgetData, ids::value, text);
 
         // The channel has the text; the parameter that carries the value
@@ -299,7 +301,6 @@ void VorristListBox::stringValueChanged()
         if (const auto row = items.indexOf (valueText); row >= 0)
             selectQuietly (row);
 
-        sendString (valueText);
         return;
     }
 
@@ -341,8 +342,6 @@ void VorristListBox::showStringValue (int row, const juce::String& folderText)
 
     if (row >= 0)
         selectQuietly (row);
-
-    sendString (row >= 0 ? folderFiles.getReference (row).getFullPathName() : juce::String());
 }
 
 void VorristListBox::settleValueOnDisk()

@@ -15,10 +15,13 @@
 // - string (`channelType("string")`): `value` becomes the row's text or the
 //   entry's full path, which is sent;
 // - numeric (anything else): the row number (first row 1) is sent.
-// `numberOfClicks` 1 chooses with a click, 2 with a double click, anything
-// else never. Files and folders are read when the list is built, when the
-// editor asks (readItemsAgain), and after a tree change that asks for it has
-// been handled; never inside the tree callback. Message thread only.
+// Only the user's choices are sent: a `value` from the tree (the host, the
+// orchestra, a restore) selects its row, and may list another folder, but
+// sends nothing. `numberOfClicks` 1 chooses with a click, 2 with a double
+// click, anything else never. Files and folders are read when the list is
+// built, when the editor asks (readItemsAgain), and after a tree change that
+// asks for it has been handled; never inside the tree callback. Message
+// thread only.
 class VorristListBox : public juce::Component,
                        public juce::ListBoxModel,
                                               public WidgetBase,
@@ -66,6 +69,7 @@ private:
     void selectQuietly (int row);
     bool readsFiles() const;
 
+    // Shows a string list's `value`: its row selected, nothing sent.
     void stringValueChanged();
     // A string list's rows as listed, with the texts they send.
     TextListItems getTextList() const;

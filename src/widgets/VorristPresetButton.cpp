@@ -4,6 +4,8 @@
 #include "FileUtilities.h"
 #include "WidgetFiles.h"
 
+#include <utility>
+
 namespace
 {
 namespace ids = VorristIdentifierIds;
@@ -237,6 +239,7 @@ void VorristPresetButton::recallChosen (const juce::File& presetFile)
     const auto path = presetFile.getFullPathName();
     sendToChannel (path);
     presetStore.recall (presetFile.getFileNameWithoutExtension(), path);
+    recalledValue = path;
     setTreeValue (path);
     currentPresetFile = presetFile;
 
@@ -303,6 +306,11 @@ void VorristPresetButton::valueTreePropertyChanged (juce::ValueTree& tree, const
 
         if (presetNameAsText)
             setButtonText (nameWithoutExtension (valueText));
+
+        // A choice from the menu was recalled when it was made: its own
+        // `value` does not recall it again.
+        if (valueText == std::exchange (recalledValue, {}))
+            return;
 
         // The file is looked at and read once this change has been handled:
         // tree changes may come while the processor's callback lock is held.

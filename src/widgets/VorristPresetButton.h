@@ -113,6 +113,8 @@ private:
     VorristLauncher launcher;
     PresetStore presetStore;
     juce::String pendingRecall;
+    // The `value` a choice from the menu wrote: it was recalled already.
+    juce::String recalledValue;
     bool menuOpen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorristPresetButton)

@@ -2,6 +2,7 @@
 
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -40,7 +41,11 @@ void RangeSlider::mouseDown (const juce::MouseEvent& e)
 
     dragBoth = lowerAtPress + radius < p && p < upperAtPress - radius && isEnabled();
 
-    if (! dragBoth)
+    // The framework's press starts the drag of the thumb it picks
+    // (startedDragging); a press between the thumbs holds both.
+    if (dragBoth)
+        owner.beginUserChange (0);
+    else
         juce::Slider::mouseDown (e);
 
     owner.showPopup (1000);
@@ -76,6 +81,32 @@ void RangeSlider::mouseDrag (const juce::MouseEvent& e)
     owner.showPopup (1000);
 }
 
+void RangeSlider::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseUp (e);
+
+    // The framework ends the drags it started itself (stoppedDragging).
+    if (std::exchange (dragBoth, false))
+        owner.endUserChange();
+}
+
+void RangeSlider::startedDragging()
+{
+    owner.beginUserChange (getThumbBeingDragged());
+}
+
+void RangeSlider::stoppedDragging()
+{
+    owner.endUserChange();
+}
+
+void RangeSlider::valueChanged()
+{
+    // Called at once for every change made with a notification: the
+    // user's, never the tree's (which the owner makes silently).
+    owner.userChangedValues();
+}
+
 //==============================================================================
 VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, WidgetHost* editor)
     : WidgetBase (widgetTree, editor)
@@ -88,9 +119,9 @@ VorristRangeSlider::VorristRangeSlider (juce::ValueTree widgetTree, WidgetHost* 
     slider.setName (getName());
     addAndMakeVisible (slider);
 
-    // Silently: the tree can lag the host parameters, and the editor would
-    // hand those stale values to the host at every opening.
-    readRange (juce::dontSendNotification);
+    // Silently: the tree can lag the host parameters, which must not hear
+    // of those stale values at every opening.
+    readRange();
 
     addChildComponent (caption);
     setLookAndFeelColours (widgetData);
@@ -127,7 +158,7 @@ VorristRangeSlider::~VorristRangeSlider()
     setLookAndFeel (nullptr);
 }
 
-void VorristRangeSlider::readRange (juce::NotificationType notification)
+void VorristRangeSlider::readRange()
 {
     lowerValue = W::getNumProp (widgetData, ids::minvalue);
     upperValue = W::getNumProp (widgetData, ids::maxvalue);
@@ -139,7 +170,64 @@ void VorristRangeSlider::readRange (juce::NotificationType notification)
     slider.setRange (minimum, maximum, increment);
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setSkewFactor (skew, false);
-    slider.setMinAndMaxValues (lowerValue, upperValue, notification);
+
+    // A thumb the user holds stays under the mouse: the tree may still hold
+    // what the orchestra read before the user's change.
+    const auto lower = gestureOpen[0] ? slider.getMinValue() : static_cast<double> (lowerValue);
+    const auto upper = gestureOpen[1] ? slider.getMaxValue() : static_cast<double> (upperValue);
+    slider.setMinAndMaxValues (lower, upper, juce::dontSendNotification);
+    knownValues[0] = slider.getMinValue();
+    knownValues[1] = slider.getMaxValue();
+}
+
+void VorristRangeSlider::openGesture (int part)
+{
+    if (owner == nullptr || std::exchange (gestureOpen[part], true))
+        return;
+
+    owner->bindControl (getName() + (part == 0 ? "_min" : "_max")).beginChange();
+}
+
+void VorristRangeSlider::beginUserChange (int thumb)
+{
+    changing = true;
+
+    if (thumb == 0 || thumb == 1)
+        openGesture (0);
+
+    if (thumb == 0 || thumb == 2)
+        openGesture (1);
+}
+
+void VorristRangeSlider::userChangedValues()
+{
+    const double values[2] { slider.getMinValue(), slider.getMaxValue() };
+
+    for (int part = 0; part < 2; ++part)
+    {
+        if (values[part] == knownValues[part])
+            continue;
+
+        // A thumb the drag of the other pushes gets a gesture of its own.
+        knownValues[part] = values[part];
+        openGesture (part);
+
+        if (owner != nullptr)
+            owner->bindControl (getName() + (part == 0 ? "_min" : "_max")).setValue (static_cast<float> (values[part]));
+    }
+
+    // A change without a press (a key) is a gesture of its own.
+    if (! changing)
+        endUserChange();
+}
+
+void VorristRangeSlider::endUserChange()
+{
+    changing = false;
+
+    for (int part = 0; part < 2; ++part)
+        if (std::exchange (gestureOpen[part], false) && owner != nullptr)
+            owner->bindControl (getName() + (part == 0 ? "_min" : "_max")).endChange();
 }
 
 juce::StringArray VorristRangeSlider::channelNames() const
@@ -235,17 +323,9 @@ void VorristRangeSlider::valueTreePropertyChanged (juce::ValueTree&, const juce:
 {
     if (identifier == ids::minvalue || identifier == ids::maxvalue)
     {
-        readRange (juce::dontSendNotification);
-
-        // Only the value that changed: writing both would roll the other
-        // channel back to the tree's older value.
-        const auto names = channelNames();
-        const auto isLower = identifier == ids::minvalue;
-        const auto& name = names[isLower ? 0 : 1];
-
-        if (name.isNotEmpty() && owner != nullptr)
-            owner->writeChannel (name, isLower ? lowerValue : upperValue);
-
+        // A value the host, the orchestra or a restore gave: shown, never
+        // written back (the channel has it, or the host's newer one).
+        readRange();
         return;
     }
 

@@ -9,7 +9,9 @@ class VorristRangeSlider;
 // The two-value slider inside a range slider. A press between the thumbs
 // (further than the thumb radius from either) drags both values together;
 // anywhere else the framework picks and drags the nearer thumb. Hovering
-// and working it show the owner's value bubble.
+// and working it show the owner's value bubble. The user's changes go to
+// the owner as they happen (valueChanged), never through the framework's
+// listeners.
 class RangeSlider : public juce::Slider
 {
 public:
@@ -20,11 +22,16 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
 
     bool isDraggingBoth() const noexcept { return dragBoth; }
 
 private:
     bool isVertical() const;
+
+    void startedDragging() override;
+    void stoppedDragging() override;
+    void valueChanged() override;
 
     VorristRangeSlider& owner;
     bool dragBoth = false;
@@ -35,12 +42,14 @@ private:
 };
 
 // The "hrange" and "vrange" widgets: a lower and an upper value on one
-// track. The editor listens to the inner slider (named like the widget) and
-// moves the "_min" and "_max" host parameters. A `minValue` or `maxValue`
-// from the tree moves the slider silently and writes only that value's
-// channel (while the document compiles). Values set when the widget is
-// built reach the slider silently too, so opening the editor reports
-// nothing to the host.
+// track, carried by the "_min" and "_max" host parameters. Only the user's
+// changes leave the widget: each thumb that moves sets its own parameter
+// (which writes its channel) inside a gesture of its own, opened when the
+// drag of that thumb starts, or when the drag of the other pushes it, and
+// closed when the mouse is released; a drag of both opens both. A
+// `minValue` or `maxValue` from the tree (the host, the orchestra, a
+// restore) moves the slider silently and writes nothing, and so does the
+// widget's building: opening the editor reports nothing to the host.
 class VorristRangeSlider : public juce::Component,
                                                       public WidgetBase
 {
@@ -60,8 +69,18 @@ public:
     bool isPopupEnabled() const noexcept { return popupEnabled; }
     const juce::String& getBubbleText() const noexcept { return bubbleText; }
 
+    // The user's changes, from the inner slider: a press that starts a drag
+    // (0 for both thumbs, 1 for the lower, 2 for the upper), the values as
+    // they change, the release.
+    void beginUserChange (int thumb);
+    void userChangedValues();
+    void endUserChange();
+
 private:
-    void readRange (juce::NotificationType notification);
+    void readRange();
+    // The binding of the lower (0) or upper (1) value, opened for the user's
+    // change when it is not yet.
+    void openGesture (int part);
     // The `channel` names as written on the line, without the padding of
     // channelArray.
     juce::StringArray channelNames() const;
@@ -72,6 +91,13 @@ private:
     bool popupEnabled = false;
     float lowerValue = 0.0f;
     float upperValue = 0.0f;
+    // The values the parameters last had from the user or the tree: a
+    // thumb whose value is still this one has not moved.
+    double knownValues[2] {};
+    // The gestures the user's change holds open, and whether a press or
+    // drag is under way.
+    bool gestureOpen[2] { false, false };
+    bool changing = false;
     float minimum = 0.0f;
     float maximum = 0.0f;
     float increment = 0.0f;

@@ -290,9 +290,13 @@ void VorristTextEditor::loadText()
     if (owner == nullptr)
         return;
 
-    // A new file's text is shown and sent, as any new `text`.
+    // A new file's text is shown and sent, as a send of the field sends it:
+    // the widget read it, no one else has.
     if (const auto contents = owner->readText (W::getStringProp (widgetData, ids::file), widgetData))
-        writeTreeProperty (widgetData, ids::text, *contents);
+    {
+        showText (*contents);
+        sendTextToCsound();
+    }
 }
 
 //==============================================================================
@@ -361,8 +365,10 @@ void VorristTextEditor::valueTreePropertyChanged (juce::ValueTree&, const juce::
 
     if (identifier == ids::text && ! writingText)
     {
-        showText (getCurrentText (widgetData));
-        sendTextToCsound();
+        // A text the orchestra, the channel sync or a restore gave: shown,
+        // never sent back (the channel has it, or a newer one).
+        if (const auto text = getCurrentText (widgetData); text != getText())
+            showText (text);
     }
     else if (identifier == ids::file)
     {

@@ -24,8 +24,10 @@
 //
 // The field starts with `text`, which holds the contents of `file` from the
 // document's load on; a new `file` is read (WidgetFiles) after the tree
-// change has been handled and becomes the `text`. A `text` written from
-// outside is shown and sent once; other property changes recolour and set
+// change has been handled, shown and sent. A `text` written from outside
+// (the orchestra's, through the channel sync or its identifier, a restore's)
+// is shown and never sent: only what the user sends, or the widget reads
+// from a file, goes to the channel. Other property changes recolour and set
 // `readOnly` (read-only only at 1) but neither reload nor send. Building the
 // widget sends nothing: the channel already holds `text`.
 //
@@ -83,7 +85,7 @@ private:
     void applyColours();
     void applyReadOnly();
 
-    // A readable `file` becomes the tree's `text`, which is shown and sent.
+    // A readable `file` is shown and sent, as a send of the field sends it.
     void loadText();
 
     // Puts a text in the field, cut as ShownText cuts it.
