@@ -7,6 +7,7 @@
 #include "TemporaryDocument.h"
 #include "ValueRequest.h"
 #include "PluginParameter.h"
+#include "StateElement.h"
 #include "WidgetTreeWriter.h"
 #include "XYPadAutomator.h"
 
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -217,13 +219,14 @@ public:
     // "vorristJSONData", then one attribute per widget channel. A channel
     // whose name is no XML name, or is "vorristJSONData", is kept as a child
     // element "CHANNEL" with the attributes "name" and "value" instead.
-    // Changes nothing.
-    std::unique_ptr<juce::XmlElement> savePluginState();
+    // Changes nothing. Takes time linear in the number of channels.
+    StateElement savePluginState();
 
     // Applies a state element to the widget trees, the JSON data, the
     // current preset name, the zoom and the host parameters. Null does
     // nothing.
     void setParametersFromXml (const juce::XmlElement* element);
+    void setParametersFromState (const StateElement& element);
 
     // The name of the JSON data's attribute, and of the element that holds a
     // channel whose name cannot be an attribute's.
@@ -378,6 +381,9 @@ public:
     // gesture, or the channel of a write without one. Call it without
     // holding the callback lock.
     void writeParameters (const std::vector<ParameterWrite>& writes);
+
+    // Every wrapper of each parameter identifier, in their order.
+    std::unordered_map<juce::String, std::vector<PluginParameter*>> indexParameters() const;
 
     // The wrapper that carries a widget's value slot; null for none.
     PluginParameter* findSlotParameter (const juce::ValueTree& widget, const WidgetValueSlot& slot) const;
@@ -561,6 +567,8 @@ private:
         bool isText = false;
     };
 
+    // The reads for a widget list, widget by widget in its order: the reads
+    // for the first widgets of a list are the first of the list's reads.
     using ChannelPlanner = std::function<std::vector<ChannelRead> (const std::vector<juce::ValueTree>&)>;
 
     struct EngineReading
@@ -623,7 +631,7 @@ private:
 
     // Channels whose names the state has had to keep as child elements,
     // each logged once.
-    juce::StringArray reportedStateChannels;
+    std::set<juce::String> reportedStateChannels;
 
     std::atomic<bool> parameterChannelsPending { false };
     std::atomic<bool> parameterTreesPending { false };
