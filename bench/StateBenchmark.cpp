@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -178,16 +179,35 @@ struct LogCounter : juce::Logger
     juce::CriticalSection linesLock;
 };
 
-template <typename Call>
-double bestOf (int repetitions, Call&& call)
+double threadCpuMilliseconds()
 {
-    double best = 1.0e30;
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return 1000.0 * static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) / 1.0e6;
+}
+
+// The best wall-clock time of the calls, and the CPU time this thread
+// spent in that call.
+struct Timing
+{
+    double wall = 1.0e30;
+    double cpu = 0.0;
+};
+
+template <typename Call>
+Timing bestOf (int repetitions, Call&& call)
+{
+    Timing best;
 
     for (int i = 0; i < repetitions; ++i)
     {
         const auto start = Clock::now();
+        const auto cpuStart = threadCpuMilliseconds();
         call();
-        best = std::min (best, millisecondsSince (start));
+        const auto wall = millisecondsSince (start);
+
+        if (wall < best.wall)
+            best = { wall, threadCpuMilliseconds() - cpuStart };
     }
 
     return best;
@@ -196,9 +216,10 @@ double bestOf (int repetitions, Call&& call)
 //==============================================================================
 void measureControls (const juce::File& folder, int repetitions)
 {
-    std::printf ("\nSave and restore of a state of N sliders (best of %d; per control in brackets)\n", repetitions);
-    std::printf ("%9s %11s %24s %24s %24s\n", "controls", "state", "save, no audio", "save, audio running",
-                 "restore");
+    std::printf ("\nSave and restore of a state of N sliders, each at a value of its own (best of %d; wall-clock time, "
+                 "and the calling thread's CPU time in brackets)\n", repetitions);
+    std::printf ("%9s %9s %26s %19s %26s %13s\n", "controls", "state", "save, no audio", "save, audio running",
+                 "restore", "per control");
 
     for (const auto count : { 1000, 10000, 100000 })
     {
@@ -212,15 +233,15 @@ void measureControls (const juce::File& folder, int repetitions)
         const auto document = writeDocument (folder, lines.toString(), "instr 1\nendin\n");
         auto processor = load (document, 48000, 128);
 
-        for (int i = 0; i < count; i += 7)
-            processor->writeWidgetChannel ("knob" + juce::String (i), 0.25f);
+        for (int i = 0; i < count; ++i)
+            processor->writeWidgetChannel ("knob" + juce::String (i), static_cast<float> (i % 9973) / 9973.0f);
 
         juce::MemoryBlock state;
         const auto save = bestOf (repetitions, [&] { processor->getStateInformation (state); });
         const auto restore = bestOf (repetitions, [&]
                                      { processor->setStateInformation (state.getData(), static_cast<int> (state.getSize())); });
 
-        double savePlaying = 0.0;
+        Timing savePlaying;
 
         {
             PacedAudioThread audio (*processor, 48000, 128);
@@ -232,13 +253,30 @@ void measureControls (const juce::File& folder, int repetitions)
             savePlaying = bestOf (repetitions, [&] { processor->getStateInformation (playing); });
         }
 
-        const auto perControl = [count] (double ms) { return 1000.0 * ms / count; };
-        std::printf ("%9d %8.1f MB %12.1f ms (%4.2f µs) %12.1f ms (%4.2f µs) %12.1f ms (%4.2f µs)\n", count,
-                     static_cast<double> (state.getSize()) / (1024.0 * 1024.0), save, perControl (save), savePlaying,
-                     perControl (savePlaying), restore, perControl (restore));
+        std::printf ("%9d %6.2f MB %10.1f ms (%7.1f ms) %16.1f ms %10.1f ms (%7.1f ms) %7.2f / %.2f µs\n", count,
+                     static_cast<double> (state.getSize()) / (1024.0 * 1024.0), save.wall, save.cpu, savePlaying.wall,
+                     restore.wall, restore.cpu, 1000.0 * save.wall / count, 1000.0 * restore.wall / count);
 
         if (quiet.count ("could not be read") > 0)
             std::printf ("%9s (a save could not read the orchestra's values)\n", "");
+
+        // For comparison: the framework's element, whose attributes are
+        // each looked up among those before it.
+        if (count <= 10000)
+        {
+            const auto framework = bestOf (1, [&]
+                                           {
+                                               juce::XmlElement element ("VORRIST_PRESETS");
+
+                                               for (int i = 0; i < count; ++i)
+                                                   element.setAttribute ("knob" + juce::String (i), 0.5);
+
+                                               juce::MemoryBlock written;
+                                               juce::AudioProcessor::copyXmlToBinary (element, written);
+                                           });
+            std::printf ("%9s (the framework's element of as many attributes, made and written: %.1f ms)\n", "",
+                         framework.wall);
+        }
     }
 }
 
@@ -246,7 +284,7 @@ void measureControls (const juce::File& folder, int repetitions)
 void measureLineBreaks (const juce::File& folder, int repetitions)
 {
     std::printf ("\nRestore of the state the plug-in writes for a text of many line breaks (best of %d)\n", repetitions);
-    std::printf ("%-28s %12s %11s %14s %16s\n", "text", "line breaks", "state", "restore", "per line break");
+    std::printf ("%-28s %12s %11s %26s %12s\n", "text", "line breaks", "state", "restore", "per line break");
 
     LogCounter quiet;
     const auto document = writeDocument (folder, "texteditor bounds(0, 0, 200, 100) channel(\"notes\")\n"
@@ -277,8 +315,18 @@ void measureLineBreaks (const juce::File& folder, int repetitions)
             const auto restore = bestOf (repetitions, [&]
                                          { processor->setStateInformation (state.getData(), static_cast<int> (state.getSize())); });
 
-            std::printf ("%-28s %12d %8.1f MB %11.1f ms %13.3f µs\n", shape.name, lineBreaks,
-                         static_cast<double> (state.getSize()) / (1024.0 * 1024.0), restore, 1000.0 * restore / lineBreaks);
+            std::printf ("%-28s %12d %8.1f MB %11.1f ms (%7.1f ms) %9.3f µs\n", shape.name, lineBreaks,
+                         static_cast<double> (state.getSize()) / (1024.0 * 1024.0), restore.wall, restore.cpu,
+                         1000.0 * restore.wall / lineBreaks);
+
+            // For comparison: the framework's reader on the same text.
+            if (lineBreaks == 1 << 18 && shape.piece == std::string ("\n"))
+            {
+                const auto text = juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8,
+                                                          static_cast<int> (state.getSize()) - 9);
+                const auto framework = bestOf (1, [&] { juce::ignoreUnused (juce::parseXML (text)); });
+                std::printf ("%-28s %12s (the framework's reader on that text: %.1f ms)\n", "", "", framework.wall);
+            }
         }
     }
 }

@@ -192,6 +192,8 @@ TEST (StateElement, ReadsEveryTextAsTheFrameworksReaderDoes)
         EXPECT_EQ (reading == StateElement::Reading::read, c.readHere) << c.text;
 
         if (reading == StateElement::Reading::malformed)
+        {
             EXPECT_EQ (juce::parseXML (text), nullptr) << c.text << ": only what no reader takes is malformed";
+        }
     }
 }

@@ -46,14 +46,6 @@ juce::juce_wchar decode (const char* p, int& length) noexcept
     return code;
 }
 
-void appendUtf8 (std::string& out, juce::juce_wchar code)
-{
-    char bytes[8];
-    const auto length = juce::CharPointer_UTF8::getBytesRequiredFor (code);
-    juce::CharPointer_UTF8 (bytes).write (code);
-    out.append (bytes, length);
-}
-
 // The framework's writer's escapes, over a value's UTF-8 bytes.
 void appendEscaped (std::string& out, const juce::String& text)
 {
@@ -176,8 +168,8 @@ public:
             if (result != Reading::read)
                 return result;
 
-            if (open)
-                ++depth;
+            if (open && ++depth > StateElement::maxDepth)
+                return Reading::unusual;
         }
 
         return Reading::read;
@@ -263,94 +255,132 @@ private:
     }
 
     // A character reference or one of the five named ones, after its '&';
-    // its character is appended to value unless that is null.
-    Reading readEntity (std::string* value)
+    // its character is written at out, which moves past it, unless out is
+    // null.
+    Reading readEntity (char*& out)
     {
+        if (p < end && *p == '#')
+        {
+            ++p;
+            const auto hex = p < end && (*p == 'x' || *p == 'X');
+            const auto maxDigits = hex ? 8 : 12;
+            p += hex ? 1 : 0;
+
+            std::int64_t code = 0;
+            int digits = 0;
+
+            for (; p < end && *p != ';'; ++p, ++digits)
+            {
+                const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (*p))
+                                       : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+
+                if (digit < 0 || digits >= maxDigits)
+                    return Reading::unusual;
+
+                code = code * (hex ? 16 : 10) + digit;
+            }
+
+            if (p >= end || digits == 0 || code <= 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                return Reading::unusual;
+
+            ++p;
+
+            // Never longer than the reference it stands for.
+            if (out != nullptr)
+            {
+                juce::CharPointer_UTF8 writer (out);
+                writer.write (static_cast<juce::juce_wchar> (code));
+                out = writer.getAddress();
+            }
+
+            return Reading::read;
+        }
+
         struct Named
         {
             const char* text;
+            size_t length;
             char character;
         };
 
-        for (const auto& named : { Named { "amp;", '&' }, Named { "quot;", '"' }, Named { "apos;", '\'' },
-                                   Named { "lt;", '<' }, Named { "gt;", '>' } })
+        for (const auto& named : { Named { "amp;", 4, '&' }, Named { "quot;", 5, '"' }, Named { "apos;", 5, '\'' },
+                                   Named { "lt;", 3, '<' }, Named { "gt;", 3, '>' } })
         {
-            if (startsWith (named.text))
+            if (static_cast<size_t> (end - p) >= named.length && std::memcmp (p, named.text, named.length) == 0)
             {
-                p += std::strlen (named.text);
+                p += named.length;
 
-                if (value != nullptr)
-                    *value += named.character;
+                if (out != nullptr)
+                    *out++ = named.character;
 
                 return Reading::read;
             }
         }
 
-        if (p >= end || *p != '#')
-            return Reading::unusual;
-
-        ++p;
-        const auto hex = p < end && (*p == 'x' || *p == 'X');
-        const auto maxDigits = hex ? 8 : 12;
-        p += hex ? 1 : 0;
-
-        std::int64_t code = 0;
-        int digits = 0;
-
-        for (; p < end && *p != ';'; ++p, ++digits)
-        {
-            const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue (static_cast<juce::juce_wchar> (*p))
-                                   : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
-
-            if (digit < 0 || digits >= maxDigits)
-                return Reading::unusual;
-
-            code = code * (hex ? 16 : 10) + digit;
-        }
-
-        if (p >= end || digits == 0 || code <= 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return Reading::unusual;
-
-        ++p;
-
-        if (value != nullptr)
-            appendUtf8 (*value, static_cast<juce::juce_wchar> (code));
-
-        return Reading::read;
+        return Reading::unusual;
     }
 
     Reading readQuoted (juce::String* value)
     {
         const auto quote = *p++;
+        const auto* const close = static_cast<const char*> (std::memchr (p, quote, static_cast<size_t> (end - p)));
+
+        if (close == nullptr)
+            return Reading::malformed;
+
+        // A value without references is taken as it stands; one with them
+        // is made in room for the whole text between the quotes, which the
+        // references only shorten.
+        const auto* const firstReference = static_cast<const char*> (std::memchr (p, '&', static_cast<size_t> (close - p)));
+
+        if (firstReference == nullptr)
+        {
+            if (value != nullptr)
+                *value = juce::String::fromUTF8 (p, static_cast<int> (close - p));
+
+            p = close + 1;
+            return Reading::read;
+        }
+
         std::string bytes;
+        char* out = nullptr;
+
+        if (value != nullptr)
+        {
+            bytes.resize (static_cast<size_t> (close - p));
+            out = bytes.data();
+        }
 
         for (;;)
         {
             const auto* run = p;
+            const auto* const reference = static_cast<const char*> (std::memchr (p, '&', static_cast<size_t> (close - p)));
+            p = reference != nullptr ? reference : close;
 
-            while (p < end && *p != quote && *p != '&')
-                ++p;
+            if (out != nullptr)
+            {
+                std::memcpy (out, run, static_cast<size_t> (p - run));
+                out += p - run;
+            }
 
-            if (value != nullptr)
-                bytes.append (run, static_cast<size_t> (p - run));
-
-            if (p >= end)
-                return Reading::malformed;
-
-            if (*p == quote)
+            if (p == close)
                 break;
 
             ++p;
-            const auto entity = readEntity (value != nullptr ? &bytes : nullptr);
+            const auto entity = readEntity (out);
 
             if (entity != Reading::read)
                 return entity;
+
+            // A reference may not run past the closing quote.
+            if (p > close)
+                return Reading::unusual;
         }
 
-        ++p;
+        p = close + 1;
 
         if (value != nullptr)
-            *value = juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+            *value = juce::String::fromUTF8 (bytes.data(), static_cast<int> (out - bytes.data()));
 
         return Reading::read;
     }
@@ -435,7 +465,8 @@ private:
             }
 
             ++p;
-            const auto entity = readEntity (nullptr);
+            char* skipped = nullptr;
+            const auto entity = readEntity (skipped);
 
             if (entity != Reading::read)
                 return entity;
@@ -536,17 +567,33 @@ std::optional<StateElement> StateElement::fromXml (const juce::XmlElement& xml)
     return element;
 }
 
-std::optional<StateElement> StateElement::parse (const juce::String& text)
+std::optional<StateElement> StateElement::parse (const char* text, size_t size, juce::String& problem)
 {
     StateElement element;
-    const auto reading = read (text.toRawUTF8(), text.getNumBytesAsUTF8(), element);
+    const auto reading = read (text, size, element);
 
     if (reading == Reading::read)
         return element;
 
+    problem = "it is not XML";
+
     if (reading == Reading::malformed)
         return std::nullopt;
 
-    const auto xml = juce::parseXML (text);
-    return xml != nullptr ? fromXml (*xml) : std::nullopt;
+    const auto xml = juce::String::fromUTF8 (text, static_cast<int> (size));
+
+    if (BoundedFile::nestsXmlTooDeeply (xml))
+    {
+        problem = "it nests more than " + juce::String (BoundedFile::maxXmlDepth) + " elements deep";
+        return std::nullopt;
+    }
+
+    const auto parsed = juce::parseXML (xml);
+    return parsed != nullptr ? fromXml (*parsed) : std::nullopt;
+}
+
+std::optional<StateElement> StateElement::parse (const juce::String& text)
+{
+    juce::String problem;
+    return parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), problem);
 }

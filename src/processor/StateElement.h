@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BoundedFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -57,13 +59,20 @@ public:
     // unusual: the framework's reader is the one to ask.
     static Reading read (const char* text, size_t size, StateElement& element);
 
+    // Reading is unusual too where elements nest more than maxDepth deep.
+
     // The same element of the framework's.
     static std::optional<StateElement> fromXml (const juce::XmlElement& element);
 
-    // The outermost element of an XML text as the framework's reader reads
-    // it: read here, or, when the text is unusual, by that reader. Nothing
-    // when it is not XML.
+    // The outermost element of an XML text (valid UTF-8, no 0 byte) as the
+    // framework's reader reads it: read here, or, when the text is unusual,
+    // by that reader. Nothing when it is not XML, or when its elements nest
+    // more than maxDepth deep (the framework's reader recurses once per
+    // level); problem then says which.
+    static std::optional<StateElement> parse (const char* text, size_t size, juce::String& problem);
     static std::optional<StateElement> parse (const juce::String& text);
+
+    static constexpr int maxDepth = BoundedFile::maxXmlDepth;
 
 private:
     void writeTo (std::string& out) const;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -382,8 +383,19 @@ public:
     // holding the callback lock.
     void writeParameters (const std::vector<ParameterWrite>& writes);
 
+    // A hash of a text's bytes: the framework's own hash goes through the
+    // text a character at a time.
+    struct TextHash
+    {
+        size_t operator() (const juce::String& text) const noexcept
+        {
+            return std::hash<std::string_view>() (std::string_view (text.toRawUTF8()));
+        }
+    };
+
     // Every wrapper of each parameter identifier, in their order.
-    std::unordered_map<juce::String, std::vector<PluginParameter*>> indexParameters() const;
+    using ParameterIndex = std::unordered_map<juce::String, std::vector<PluginParameter*>, TextHash>;
+    ParameterIndex indexParameters() const;
 
     // The wrapper that carries a widget's value slot; null for none.
     PluginParameter* findSlotParameter (const juce::ValueTree& widget, const WidgetValueSlot& slot) const;

@@ -4,7 +4,6 @@
 
 #include "VorristPluginProcessor.h"
 
-#include "BoundedFile.h"
 #include "JsonForms.h"
 
 #include <cstring>
@@ -34,8 +33,17 @@ StoredValue readStored (const juce::String& channel, const juce::String& text)
     return { channel, text, text.getFloatValue() };
 }
 
-// The text of a state blob, or why there is none.
-std::optional<juce::String> readStateText (const void* data, int size, juce::String& problem)
+// The text of a state blob (valid UTF-8, without its final 0), where it
+// stands in the blob or, when it was no valid UTF-8, made valid; or why
+// there is none.
+struct StateText
+{
+    const char* text = nullptr;
+    size_t size = 0;
+    std::string madeValid;
+};
+
+std::optional<StateText> readStateText (const void* data, int size, juce::String& problem)
 {
     if (data == nullptr || size < stateHeaderSize + 1)
     {
@@ -61,14 +69,18 @@ std::optional<juce::String> readStateText (const void* data, int size, juce::Str
 
     // A length beyond the data is read as far as the data goes.
     const auto available = static_cast<size_t> (juce::jmin (length, size - stateHeaderSize));
-    const auto* text = bytes + stateHeaderSize;
-    const std::string utf8 (text, strnlen (text, available));
+    StateText text;
+    text.text = bytes + stateHeaderSize;
+    text.size = strnlen (text.text, available);
 
-    if (juce::CharPointer_UTF8::isValidString (utf8.data(), static_cast<int> (utf8.size())))
-        return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
+    if (! juce::CharPointer_UTF8::isValidString (text.text, static_cast<int> (text.size)))
+    {
+        text.madeValid = JsonForms::validUtf8 (std::string (text.text, text.size));
+        text.text = text.madeValid.c_str();
+        text.size = text.madeValid.size();
+    }
 
-    const auto valid = JsonForms::validUtf8 (utf8);
-    return juce::String::fromUTF8 (valid.data(), static_cast<int> (valid.size()));
+    return text;
 }
 } // namespace
 
@@ -91,27 +103,13 @@ void VorristPluginProcessor::setStateInformation (const void* data, int sizeInBy
     juce::String problem;
     const auto text = readStateText (data, sizeInBytes, problem);
 
-    if (! text.has_value())
-    {
-        logMessage ("The saved state is ignored: " + problem);
-        return;
-    }
-
-    // The framework's reader recurses once per level.
-    if (BoundedFile::nestsXmlTooDeeply (*text))
-    {
-        logMessage ("The saved state is ignored: it nests more than " + juce::String (BoundedFile::maxXmlDepth)
-                    + " elements deep");
-        return;
-    }
-
     // Read in time linear in its size; a text of another form than the one
     // states are written in goes to the framework's reader.
-    const auto element = StateElement::parse (*text);
+    const auto element = text.has_value() ? StateElement::parse (text->text, text->size, problem) : std::nullopt;
 
     if (! element.has_value())
     {
-        logMessage ("The saved state is ignored: it is not XML");
+        logMessage ("The saved state is ignored: " + problem);
         return;
     }
 

@@ -56,10 +56,7 @@ juce::String resolvePath (const juce::File& documentFolder, const juce::String& 
     return documentFolder.getChildFile (name).getFullPathName().replaceCharacter ('\\', '/');
 }
 
-struct StringHash
-{
-    size_t operator() (const juce::String& text) const noexcept { return static_cast<size_t> (text.hash()); }
-};
+using StringHash = VorristPluginProcessor::TextHash;
 
 // Collected values in order, one per channel.
 class ValueList
@@ -494,9 +491,9 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
     }
 }
 
-std::unordered_map<juce::String, std::vector<PluginParameter*>> VorristPluginProcessor::indexParameters() const
+VorristPluginProcessor::ParameterIndex VorristPluginProcessor::indexParameters() const
 {
-    std::unordered_map<juce::String, std::vector<PluginParameter*>> wrappers;
+    ParameterIndex wrappers;
 
     for (auto* wrapper : vorristParameters)
         wrappers[wrapper->parameterId].push_back (wrapper);
@@ -508,7 +505,7 @@ void VorristPluginProcessor::writeParameters (const std::vector<ParameterWrite>&
 {
     // Every wrapper of an identifier, found without a walk of all of them
     // for each write.
-    std::optional<std::unordered_map<juce::String, std::vector<PluginParameter*>>> wrappers;
+    std::optional<ParameterIndex> wrappers;
 
     for (const auto& write : writes)
     {
@@ -547,7 +544,7 @@ void VorristPluginProcessor::writeAppliedValues (AppliedValues& applied)
 
 void VorristPluginProcessor::applyTextChoices (const std::vector<TextChoice>& choices, bool writeChannels)
 {
-    std::optional<std::unordered_map<juce::String, std::vector<PluginParameter*>>> wrappers;
+    std::optional<ParameterIndex> wrappers;
 
     for (const auto& choice : choices)
     {
