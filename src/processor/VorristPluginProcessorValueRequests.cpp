@@ -92,8 +92,11 @@ bool VorristPluginProcessor::readFromBlocks (const ChannelPlanner& plan, bool wa
         if (! askBlocks (request))
             return false;
 
+        // Room for the next answer: beyond the widgets there were, as many
+        // again as the orchestra made since the list planned.
         const auto fits = request->widgetsFit();
-        widgetRoom = static_cast<size_t> (request->getWidgetCount()) + spareWidgetRoom;
+        const auto count = static_cast<size_t> (request->getWidgetCount());
+        widgetRoom = count + spareWidgetRoom + (count > planned.size() ? count - planned.size() : 0);
         auto widgets = request->takeWidgets();
 
         if (wantsStateData && ! request->stateDataFits())
