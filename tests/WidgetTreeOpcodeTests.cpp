@@ -338,15 +338,26 @@ TEST (VorristCreate, AChannelIsTakenExactlyWhileAWidgetOfTheTreeHasIt)
 
 TEST (VorristCreate, AnOrchestraMakesAtMostItsBoundOfWidgetsAndSaysSoOnce)
 {
+    // Instrument 1 starts instrument 2 64 times in each control period
+    // (all at once would outlast the start's time limit on a slow machine),
+    // which makes a label "made<p4>"; the last start makes "made0" again,
+    // which is still refused without a word, and then says it is done.
     const auto bound = CreateVorristWidget::maxMadeWidgets;
-    TreeRun run ("iIndex = 0\n"
-                 "while iIndex < " + juce::String (bound + 10) + " do\n"
-                 "  vorristCreate \"label\", sprintf(\"bounds(0, 0, 10, 10) channel(\\\"made%d\\\")\", iIndex)\n"
-                 "  iIndex += 1\n"
+    const auto calls = juce::String (bound + 10);
+    TreeRun run ("kIndex init 0\n"
+                 "kLast = kIndex + 64 < " + calls + " + 1 ? kIndex + 64 : " + calls + " + 1\n"
+                 "while kIndex < kLast do\n"
+                 "  schedulek 2, 0, 0, kIndex\n"
+                 "  kIndex += 1\n"
                  "od\n"
-                 // A channel already made is still refused without a word.
-                 "vorristCreate \"label\", \"bounds(0, 0, 10, 10) channel(\\\"made0\\\")\"\n"
-                 "chnset 1, \"done\"");
+                 "endin\n"
+                 "instr 2\n"
+                 "iIndex = p4 < " + calls + " ? p4 : 0\n"
+                 "vorristCreate \"label\", sprintf(\"bounds(0, 0, 10, 10) channel(\\\"made%d\\\")\", iIndex)\n"
+                 "if p4 == " + calls + " then\n"
+                 "  chnset 1, \"done\"\n"
+                 "endif");
+    run.perform ((bound + 10) / 64 + 4);
     const auto messages = run.processor->takeCsoundMessages();
 
     EXPECT_EQ (run.processor->getWidgetTree().getNumChildren(), 5 + bound);
