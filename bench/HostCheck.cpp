@@ -19,6 +19,14 @@
 //          a restore into a new instance, a second preparation at another
 //          rate and a save with the editor closed; whether the text is kept
 //          (a VST3 or LV2 bundle)
+//        vorrist_host_check state BUNDLE [controls]
+//          a document of that many sliders (20,000 when not given) and a
+//          text editor, whose orchestra writes 262,144 line breaks into the
+//          text editor's channel: how long making the instance and saving it
+//          at once take (as a VST3 host does on creating one), a save while
+//          audio runs, a restore into a new instance while audio runs, the
+//          longest block meanwhile, and whether the state came back whole
+//          (a VST3 or LV2 bundle)
 //        vorrist_host_check stuck BUNDLE DOCUMENT
 //          for a document whose orchestra never ends a control period once
 //          it has played a second: whether the host's message loop, a timer
@@ -39,6 +47,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace
@@ -382,6 +391,74 @@ int checkHugeText (juce::AudioPluginFormat& format, const juce::File& bundle)
     return kept ? 0 : 1;
 }
 
+juce::String stateDocument (int controls)
+{
+    juce::MemoryOutputStream text;
+    text << "<Vorrist>\nform caption(\"State\") size(400, 300)\n";
+
+    for (int i = 0; i < controls; ++i)
+        text << "rslider bounds(" << (i % 20) * 20 << ", " << (i / 20) % 15 * 20 << ", 20, 20) channel(\"k" << i
+             << "\") range(0, 1, 0.5)\n";
+
+    text << "texteditor bounds(0, 0, 100, 20) channel(\"notes\")\n</Vorrist>\n<CsoundSynthesizer>\n<CsInstruments>\n"
+         << "ksmps = 32\nnchnls = 2\n0dbfs = 1\n"
+         << "instr 1\nkValue chnget \"k" << controls - 1 << "\"\naOut = a(kValue)\nouts aOut, aOut\nendin\n"
+         << "instr 2\nSText = \"a\\n\"\niLevel = 0\nwhile iLevel < 18 do\n  SText strcat SText, SText\n  iLevel += 1\nod\n"
+         << "chnset SText, \"notes\"\nchnset 0.25, \"k" << controls - 1 << "\"\nendin\n"
+         << "</CsInstruments>\n<CsScore>\ni1 0 z\ni2 0 0\n</CsScore>\n</CsoundSynthesizer>\n";
+    return text.toString();
+}
+
+int checkState (juce::AudioPluginFormat& format, const juce::File& bundle, int controls)
+{
+    const auto creating = Clock::now();
+    auto first = load (format, bundle);
+
+    if (first == nullptr)
+        return 1;
+
+    juce::MemoryBlock created;
+    first->getStateInformation (created);
+    std::printf ("%d sliders: instance made and saved in %.0f ms (%.2f MB)\n", controls, millisecondsSince (creating),
+                 created.getSize() / 1048576.0);
+
+    const auto playing = [] (juce::AudioPluginInstance& plugin, const std::function<void()>& call)
+    {
+        plugin.prepareToPlay (sampleRate, blockSize);
+        AudioThread audio (plugin);
+        runMessages (500);
+        audio.longestBlock = 0.0;
+        const auto start = Clock::now();
+        call();
+        const auto took = millisecondsSince (start);
+        runMessages (300);
+        audio.stop();
+        plugin.releaseResources();
+        std::printf ("  %.0f ms; longest block meanwhile %.3f ms (a block lasts %.3f ms), level %.2f (%s)\n", took,
+                     audio.longestBlock.load(), 1000.0 * blockSize / sampleRate, audio.level.load(), realTimeNote (audio.realTime));
+    };
+
+    juce::MemoryBlock state;
+    std::printf ("save while audio runs:");
+    playing (*first, [&] { first->getStateInformation (state); });
+    std::printf ("  state of %.2f MB\n", state.getSize() / 1048576.0);
+    first.reset();
+
+    auto second = load (format, bundle);
+
+    if (second == nullptr)
+        return 1;
+
+    std::printf ("restore into a new instance while audio runs:");
+    playing (*second, [&] { second->setStateInformation (state.getData(), static_cast<int> (state.getSize())); });
+
+    juce::MemoryBlock again;
+    second->getStateInformation (again);
+    const auto kept = again == state;
+    std::printf ("the restored instance saves %s\n", kept ? "the same state" : "ANOTHER state");
+    return kept ? 0 : 1;
+}
+
 int checkStuck (juce::VST3PluginFormat& format, const juce::File& bundle)
 {
     auto plugin = load (format, bundle);
@@ -470,7 +547,7 @@ int main (int argc, char** argv)
 
     if (argc < 3)
     {
-        std::printf ("usage: %s memory|open|stuck|text BUNDLE [DOCUMENT [PNG]]\n", argv[0]);
+        std::printf ("usage: %s memory|open|stuck|text BUNDLE [DOCUMENT [PNG]], or state BUNDLE [controls]\n", argv[0]);
         return 2;
     }
 
@@ -482,6 +559,18 @@ int main (int argc, char** argv)
     const auto folder = scratch.getFile();
     folder.createDirectory();
     auto target = bundle;
+
+    if (mode == "state")
+    {
+        const auto controls = argc > 3 ? juce::String (argv[3]).getIntValue() : 20000;
+        const auto document = folder.getChildFile ("State.csd");
+        document.replaceWithText (stateDocument (controls));
+        target = bundleWith (bundle, document, folder.getChildFile ("bundle"));
+        auto& format = target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3;
+        const auto result = checkState (format, target, controls);
+        folder.deleteRecursively();
+        return result;
+    }
 
     if (argc > 3)
         target = bundleWith (bundle, juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]), folder);

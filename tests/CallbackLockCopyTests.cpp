@@ -8,9 +8,11 @@
 #include "HostRecorder.h"
 #include "LoadingTestHelpers.h"
 #include "VorristPluginEditor.h"
+#include "WidgetTreeOpcodes.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -434,4 +436,89 @@ TEST (CallbackLockCopies, ARecallWhileBlocksRunReachesEveryWidget)
     EXPECT_FLOAT_EQ (W::getNumProp (findWidget (tree, "knob1999"), ids::value), 0.25f);
     EXPECT_FLOAT_EQ (processor->findVorristParameter ("knob1000")->hostParameter->getCurrentValue(), 0.25f);
     EXPECT_FALSE (log.text().contains ("could not")) << log.text();
+}
+
+TEST (CallbackLockCopies, SavesWhileTheOrchestraMakesAWidgetEveryControlPeriodHoldItsValues)
+{
+    ScratchFolder folder;
+    LogCapture log;
+
+    // Instrument 1 starts instrument 2 in every control period, which makes
+    // a slider of its own, and counts the periods in "count", which no
+    // host parameter holds.
+    const juce::String orchestra = "instr 1\n"
+                                   "  kCount init 0\n"
+                                   "  kCount += 1\n"
+                                   "  schedulek 2, 0, 0, kCount\n"
+                                   "  chnset kCount, \"count\"\n"
+                                   "endin\n"
+                                   "instr 2\n"
+                                   "  vorristCreate \"hslider\", sprintf(\"bounds(0, 0, 20, 20) channel(\\\"made%d\\\") "
+                                   "range(0, 1, 0.25)\", p4)\n"
+                                   "endin\n"
+                                   "schedule 1, 0, -1";
+
+    auto processor = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"count\") range(0, 1000000, 0) automatable(0)\n"
+                                          "rslider channel(\"gain\") range(0, 1, 0.5)",
+                                  orchestra);
+    processor->setRateAndBufferSizeDetails (44100.0, 64);
+    processor->prepareToPlay (44100.0, 64);
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
+
+    // Ten seconds of audio: blocks of two control periods. The blocks keep
+    // the lock throughout, so the values can only come from their copies.
+    // A save whose blocks did not answer in time (on a machine too busy to
+    // run them) holds the controls' values and says so; the loop goes on
+    // until saves that read the orchestra were checked, however many did not.
+    constexpr int tenSeconds = 44100 * 10 / 64;
+    double lastCount = 0.0;
+    int saves = 0, unanswered = 0;
+    juce::String messages;
+
+    const auto save = [&]() -> std::unique_ptr<juce::XmlElement>
+    {
+        const auto unread = log.text().length();
+        juce::MemoryBlock blob;
+        processor->getStateInformation (blob);
+
+        if (log.text().substring (unread).contains ("could not be read"))
+            return {};
+
+        return juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+    };
+
+    for (BlockThread audio (*processor, true); audio.blocks.load() < tenSeconds || saves < 3;)
+    {
+        // Taken as they come: the store keeps only the oldest while nobody reads.
+        messages << processor->takeCsoundMessages();
+
+        const auto state = save();
+
+        if (state == nullptr)
+        {
+            ++unanswered;
+            continue;
+        }
+
+        ++saves;
+
+        // The orchestra's count, which grows, and the widgets it made.
+        const auto count = state->getDoubleAttribute ("count");
+        EXPECT_GT (count, lastCount) << "save " << saves;
+        lastCount = count;
+        EXPECT_EQ (state->getStringAttribute ("made1"), "0.25") << "save " << saves;
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    }
+
+    // Made until the bound, which is logged once.
+    int made = 0;
+
+    for (const auto& widget : processor->getWidgetTree())
+        made += widget.hasProperty (CreateVorristWidget::madeByOrchestra) ? 1 : 0;
+
+    EXPECT_EQ (made, CreateVorristWidget::maxMadeWidgets);
+    messages << processor->takeCsoundMessages();
+    EXPECT_NE (messages.indexOf ("as many as it may"), -1);
+    EXPECT_EQ (messages.indexOf ("as many as it may"), messages.lastIndexOf ("as many as it may"));
+    std::printf ("%d saves read the orchestra, %d were not answered in time\n", saves, unanswered);
 }

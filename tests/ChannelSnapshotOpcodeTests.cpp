@@ -245,6 +245,8 @@ TEST (VorristChannelStateRecall, ReportsFilesItCannotUseAndChangesNothing)
         { "iRecalled vorristChannelStateRecall \"folder\"", unableToOpen ("folder"), 0, false },
         { "iRecalled vorristChannelStateRecall \"bad.json\"", "Found invalid JSON data in bad.json", 7, false },
         { "kRecalled vorristChannelStateRecall \"bad.json\"", "Found invalid JSON data in bad.json\n", 7, false },
+        { "iRecalled vorristChannelStateRecall \"deep.json\"",
+          "deep.json is not recalled: its JSON data nests more than 256 levels deep", 7, false },
         { "iRecalled vorristChannelStateRecall \"\"", "vorristChannelStateRecall - Filename is empty\n", 0, true },
         { "iRecalled vorristChannelStateRecall \"null.json\"", {}, 1, true },
         { "kRecalled vorristChannelStateRecall \"array.json\"", {}, 1, true },
@@ -256,6 +258,8 @@ TEST (VorristChannelStateRecall, ReportsFilesItCannotUseAndChangesNothing)
         run.write ("bad.json", R"({"gain": 0.9,)");
         run.write ("null.json", "null\n");
         run.write ("array.json", R"([{"gain": 0.9}])");
+        run.write ("deep.json", "{\"gain\": 0.9, \"deep\": " + juce::String::repeatedString ("[", 65536)
+                                    + juce::String::repeatedString ("]", 65536) + "}");
         run.write ("folder/x", "x");
 
         const auto variable = c.recall.upToFirstOccurrenceOf (" ", false, false);

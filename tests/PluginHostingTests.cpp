@@ -821,6 +821,94 @@ TEST (PluginHosting, BothFormatsSaveWhatWasSetBeforeTheyPlayed)
     }
 }
 
+// A project of many controls, a text of many line breaks and orchestra data
+// through both formats: the instance is made and saved at once (as a VST3
+// host does on creating it), and a second instance restores every value,
+// those beyond the host parameters' cap included, and saves the same state.
+// The orchestra that saves also hands over JSON data 65,536 levels deep,
+// which is refused while the host goes on.
+TEST (PluginHosting, BothFormatsKeepAStateOfManyControlsAndLongTexts)
+{
+    const auto controls = TestSupport::underSanitizer ? 5000 : 20000;
+    const auto last = "k" + juce::String (controls - 1);
+    const auto example = juce::File (VORRIST_EXAMPLE_DOCUMENT).loadFileAsString();
+    juce::MemoryOutputStream widgets;
+    widgets << example.upToFirstOccurrenceOf ("</Vorrist>", false, false);
+
+    for (int i = 0; i < controls; ++i)
+        widgets << "rslider bounds(" << (i % 20) * 20 << ", 150, 20, 20) channel(\"k" << i << "\") range(0, 1, 0.5)\n";
+
+    widgets << "texteditor bounds(0, 0, 100, 20) channel(\"notes\")\n</Vorrist>\n";
+
+    // The orchestra plays the last slider's value; the one that saves sets
+    // it, writes 262,144 line breaks into the text editor's channel and
+    // JSON data, first too deep, then as it keeps it.
+    const auto document = [&widgets, &last] (bool saves)
+    {
+        return widgets.toString() + "<CsoundSynthesizer>\n<CsInstruments>\nksmps = 32\nnchnls = 2\nnchnls_i = 4\n0dbfs = 1\n"
+               "instr 1\nkValue chnget \"" + last + "\"\naOut = a(kValue)\nouts aOut, aOut\nendin\n"
+               "instr 2\n"
+               "chnset 0.25, \"" + last + "\"\n"
+               "SText = \"a\\n\"\niLevel = 0\n"
+               "while iLevel < 18 do\n"
+               "  SText strcat SText, SText\n"
+               "  iLevel += 1\n"
+               "od\n"
+               "chnset SText, \"notes\"\n"
+               "vorristWriteStateData 0, \"{\\\"mood\\\": \\\"calm\\\"}\"\n"
+               "endin\n"
+               "instr 3\n"
+               "SOpen = \"[\"\nSClose = \"]\"\niLevel = 0\n"
+               "while iLevel < 16 do\n"
+               "  SOpen strcat SOpen, SOpen\n"
+               "  SClose strcat SClose, SClose\n"
+               "  iLevel += 1\n"
+               "od\n"
+               "vorristWriteStateData 0, strcat(SOpen, SClose)\n"
+               "endin\n"
+               "</CsInstruments>\n<CsScore>\ni1 0 z\n"
+               + (saves ? "i2 0 0\ni3 0 0\n" : "") + "</CsScore>\n</CsoundSynthesizer>\n";
+    };
+
+    for (const auto& built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+    {
+        SCOPED_TRACE (built.getFileName());
+        const BundleCopy copy (built, built.getFileName());
+        const auto documentFile = built.getFileExtension() == ".vst3" ? copy.bundle.getChildFile ("Contents/Ducker.csd")
+                                                                       : copy.bundle.getChildFile ("Ducker.csd");
+        ASSERT_TRUE (documentFile.replaceWithText (document (true)));
+
+        auto saved = instantiateCopy (copy.bundle);
+        ASSERT_NE (saved, nullptr);
+
+        juce::MemoryBlock created;
+        saved->getStateInformation (created);
+        EXPECT_TRUE (findStateText (created).contains (last + "=\"0.")) << "saved as it was made";
+
+        EXPECT_NEAR (outputPeak (*saved, 10, 5), 0.25f, 1.0e-4f) << "the orchestra runs on";
+        juce::MemoryBlock state;
+        saved->getStateInformation (state);
+        const auto text = findStateText (state);
+        saved.reset();
+
+        EXPECT_TRUE (text.contains (last + "=\"0.25\"")) << text.getLastCharacters (200);
+        EXPECT_TRUE (text.contains ("vorristJSONData=\"{&quot;mood&quot;:&quot;calm&quot;}\"")) << text.substring (0, 200);
+        EXPECT_TRUE (text.contains ("notes=\"" + juce::String::repeatedString ("a&#10;", 1 << 18) + "\""));
+
+        // Opened by a document whose orchestra only plays.
+        ASSERT_TRUE (documentFile.replaceWithText (document (false)));
+        auto opened = instantiateCopy (copy.bundle);
+        ASSERT_NE (opened, nullptr);
+        EXPECT_NEAR (outputPeak (*opened, 10, 5), 0.5f, 1.0e-4f) << "its own value first";
+        opened->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_NEAR (outputPeak (*opened, 10, 5), 0.25f, 1.0e-4f) << "the restored value";
+
+        juce::MemoryBlock again;
+        opened->getStateInformation (again);
+        EXPECT_TRUE (findStateText (again) == text) << "the same state, saved again";
+    }
+}
+
 namespace
 {
 // Runs the message loop until the condition holds, at most that long.

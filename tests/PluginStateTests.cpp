@@ -451,3 +451,118 @@ TEST (PluginState, WidgetsSharingAChannelGiveOneAttributeWhereTheFirstStands)
     EXPECT_FLOAT_EQ (W::getNumProp (processor->getWidgetTree().getChild (1), ids::value), 0.75f);
     EXPECT_FLOAT_EQ (W::getNumProp (processor->getWidgetTree().getChild (3), ids::value), 0.75f);
 }
+
+TEST (PluginState, StatesInTheEarlierFormRestoreExactlyAndAreSavedAgainByteForByte)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    const juce::String document = "form size(400, 300)\n"
+                                  "texteditor channel(\"words\")\n"
+                                  "rslider channel(\"gain\") range(0, 1, 0.5)\n"
+                                  "hrange channel(\"lo\", \"hi\") range(0, 1, 0.25:0.75)\n"
+                                  "rslider channel(\"my gain\") range(0, 1, 0.5)";
+
+    // Every character the writer escapes, line breaks of each kind among
+    // them, many times over.
+    const auto piece = juce::String::fromUTF8 ("line\nCR LF\r\ntab\t\"quoted\" <tag> & 'single' caf\xc3\xa9 \xf0\x9f\x98\x80\\ ");
+    const auto words = juce::String::repeatedString (piece, 20000);
+    const std::string json = "{\n  \"a\": \"line\\nbreak \\\"q\\\" <&>\",\n  \"b\": [1, 2]\n}";
+
+    // As earlier versions wrote a state: the framework's element and writer,
+    // every line break of a text as "&#10;". Attributes in the plug-in's
+    // order: the JSON data, then the widgets'.
+    juce::XmlElement earlier ("VORRIST_PRESETS");
+    earlier.setAttribute ("vorristJSONData", juce::String (json));
+    earlier.setAttribute ("form", 0.0);
+    earlier.setAttribute ("words", words);
+    earlier.setAttribute ("gain", 0.25);
+    earlier.setAttribute ("lo", 0.125);
+    earlier.setAttribute ("hi", 0.875);
+    auto* kept = earlier.createNewChildElement ("CHANNEL");
+    kept->setAttribute ("name", "my gain");
+    kept->setAttribute ("value", 0.375);
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (earlier, blob);
+    ASSERT_TRUE (textOf (blob).contains ("line&#10;CR LF&#13;&#10;tab&#9;&quot;quoted&quot; &lt;tag&gt; &amp;"));
+
+    // Read without the framework's reader.
+    const auto text = textOf (blob);
+    StateElement read;
+    EXPECT_EQ (StateElement::read (text.toRawUTF8(), text.getNumBytesAsUTF8(), read), StateElement::Reading::read);
+
+    auto processor = loadWidgets (folder, document);
+    restoreState (*processor, blob);
+
+    EXPECT_EQ (property (*processor, "words", ids::text).toString(), words);
+    EXPECT_EQ (EngineTest::getString (*processor, "words"), words);
+    EXPECT_EQ (processor->inspect().orchestraStateData(), json);
+
+    for (const auto& [channel, name, value] : { std::tuple { "gain", ids::value, 0.25f }, { "lo", ids::minvalue, 0.125f },
+                                                { "lo", ids::maxvalue, 0.875f }, { "my gain", ids::value, 0.375f } })
+        EXPECT_FLOAT_EQ (property (*processor, channel, name), value) << channel;
+
+    // Saved again, the same bytes: an earlier version reads them as before.
+    EXPECT_EQ (saveState (*processor), blob);
+
+    // A name that is no XML name, which earlier versions wrote as an
+    // attribute, is read as one too.
+    auto numbered = loadWidgets (folder, "form size(400, 300)\nrslider channel(\"1gain\") range(0, 1, 0.5)");
+    restoreState (*numbered, makeBlob (R"(<?xml version="1.0" encoding="UTF-8"?> <VORRIST_PRESETS 1gain="0.625"/>)"));
+    EXPECT_FLOAT_EQ (property (*numbered, "1gain", ids::value), 0.625f);
+}
+
+TEST (PluginState, OrchestraDataNestedTooDeeplyIsNotRestoredAndTheRestIs)
+{
+    ScratchFolder folder;
+    const auto nested = [] (int levels, const std::string& open, const std::string& close)
+    {
+        std::string text;
+
+        for (int i = 0; i < levels; ++i)
+            text += open;
+
+        for (int i = 0; i < levels; ++i)
+            text += close;
+
+        return text;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::string json;
+        bool restored;
+    };
+
+    const Case cases[] = {
+        { "arrays 65,536 deep", nested (65536, "[", "]"), false },
+        { "objects 300 deep", nested (300, "{\"a\":", "}"), false },
+        { "arrays 257 deep", nested (257, "[", "]"), false },
+        { "arrays 256 deep", nested (256, "[", "]"), true },
+        // Brackets in strings are no levels.
+        { "brackets in a string", "{\"a\":\"" + std::string (1000, '[') + "\"}", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        auto processor = loadWidgets (folder, sliders);
+        processor->inspect().orchestraStateData() = R"({"kept":1})";
+
+        StateElement element ("VORRIST_PRESETS");
+        element.attributes.push_back ({ "vorristJSONData", juce::String (c.json) });
+        element.attributes.push_back ({ "gain", "0.875" });
+        restoreState (*processor, makeBlob (element.toText()));
+
+        EXPECT_FLOAT_EQ (property (*processor, "gain", ids::value), 0.875f) << c.what;
+        EXPECT_EQ (processor->inspect().orchestraStateData(), c.restored ? c.json : R"({"kept":1})") << c.what;
+        EXPECT_EQ (log.text().contains ("The orchestra state data of the saved state is not restored: it nests more "
+                                        "than 256 levels deep"),
+                   ! c.restored)
+            << c.what << "\n" << log.text();
+
+        // The orchestra goes on, and so do saves.
+        EngineTest::runSilentBlocks (*processor, 4, 64);
+        EXPECT_TRUE (textOf (saveState (*processor)).contains ("gain=\"0.875\"")) << c.what;
+    }
+}

@@ -149,6 +149,7 @@ TEST (PresetFiles, FilesThatCannotBeReadOrParsedAreNeverOverwritten)
 {
     std::string deep (600, '[');
     deep += std::string (600, ']');
+    const auto deeper = "{\"A\": {\"gain\": " + std::string (65536, '[') + std::string (65536, ']') + "}}";
 
     struct Case
     {
@@ -166,6 +167,7 @@ TEST (PresetFiles, FilesThatCannotBeReadOrParsedAreNeverOverwritten)
         // Such a preset can still be removed.
         { "a preset that is no object", R"({"A": 5})", "A", "is not a table of values", false },
         { "nested too deeply", deep, "", "nests more than 256", true },
+        { "nested 65,536 deep in a preset", deeper, "", "nests more than 256", true },
     };
 
     for (const auto& c : cases)

@@ -286,3 +286,78 @@ TEST (VorristStateValues, WithoutAProcessorTheFirstSetterMakesTheState)
     EXPECT_EQ (occurrences (messages, "Creating new internal state object..."), 1) << "only the first setter makes it";
     EXPECT_EQ (bare.text ("after"), R"({"a":1.0,"b":"x","c":2.5})");
 }
+
+TEST (VorristStateData, JsonNestedTooDeeplyIsRefusedAndThePerformanceGoesOn)
+{
+    // nested(levels, open, close): open 2^levels times, then close as often
+    // (written out recursively, 65,536 levels overflowed the audio thread's
+    // stack). Instrument 1 counts the periods; instrument 2 runs the case.
+    const juce::String nestedOpcode = R"(
+opcode nested, S, iSS
+  iLevels, SOpen, SClose xin
+  iLevel = 0
+  while iLevel < iLevels do
+    SOpen strcat SOpen, SOpen
+    SClose strcat SClose, SClose
+    iLevel += 1
+  od
+  xout strcat(SOpen, SClose)
+endop
+)";
+    const juce::String counter = "kCount chnget \"count\"\nchnset kCount + 1, \"count\"\nschedule 2, 0, 64 / sr";
+    const std::string kept = R"({"kept":1})";
+    const auto deep = [] (int levels, const std::string& open, const std::string& close)
+    {
+        std::string text;
+
+        for (int i = 0; i < levels; ++i)
+            text += open;
+
+        for (int i = 0; i < levels; ++i)
+            text += close;
+
+        return text;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::string state;
+        juce::String body;
+        std::string expected;
+        const char* report;
+    };
+
+    const Case cases[] = {
+        { "arrays 65,536 deep, replacing", kept, "vorristWriteStateData 0, nested(16, \"[\", \"]\")", kept,
+          "vorristWriteStateData: the JSON data nests more than 256 levels deep; the internal state is unchanged" },
+        { "objects 65,536 deep, merged", kept, "vorristWriteStateData 1, nested(16, \"{\\\"a\\\":\", \"}\")", kept,
+          "nests more than 256 levels deep" },
+        { "arrays 257 deep", kept, "vorristWriteStateData 0, strcat(\"[\", strcat(nested(8, \"[\", \"]\"), \"]\"))", kept,
+          "nests more than 256 levels deep" },
+        { "arrays 256 deep", kept, "vorristWriteStateData 0, nested(8, \"[\", \"]\")", deep (256, "[", "]"), nullptr },
+        // A state this deep is never taken in (a restore refuses it); set
+        // here, it reads as no JSON and is never written out.
+        { "a state 65,536 deep, read", deep (65536, "[", "]"), "iValue vorristGetStateValue \"k\"\nchnset iValue, \"value\"",
+          deep (65536, "[", "]"), "Invalid JSON data:[[[[" },
+        { "a state 65,536 deep, set", deep (65536, "[", "]"), "vorristSetStateValue \"k\", 1", deep (65536, "[", "]"),
+          "the internal state is not valid JSON" },
+    };
+
+    for (const auto& c : cases)
+    {
+        OrchestraRun run;
+        loadWithState (run, c.state, counter, nestedOpcode + "instr 2\n" + c.body + "\nendin\n");
+        const auto before = run.number ("count");
+        run.perform (3);
+        const auto messages = run.processor->takeCsoundMessages();
+
+        EXPECT_TRUE (stateOf (run) == c.expected) << c.what << ": " << stateOf (run).substr (0, 40);
+        EXPECT_EQ (run.number ("count"), before + 3) << c.what << messages.substring (0, 2000);
+
+        if (c.report != nullptr)
+            EXPECT_TRUE (messages.contains (c.report)) << c.what << "\n" << messages.substring (0, 2000);
+        else
+            EXPECT_FALSE (messages.contains ("error")) << c.what << "\n" << messages.substring (0, 2000);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "LoadingTestHelpers.h"
 #include "OpcodeTestHelpers.h"
+#include "WidgetTreeOpcodes.h"
 
 #include <atomic>
 #include <chrono>
@@ -281,6 +282,90 @@ TEST (VorristCreate, AddsAWidgetOnceForEachChannel)
     EXPECT_EQ (run.number ("width"), 50.0);
     EXPECT_FALSE (channelExists (run.processor->inspect().engine()->GetCsound(), "lab"));
     EXPECT_FALSE (channelExists (run.processor->inspect().engine()->GetCsound(), "label10"));
+}
+
+TEST (VorristCreate, AChannelIsTakenExactlyWhileAWidgetOfTheTreeHasIt)
+{
+    // Instrument 2 makes a slider on the channel "made<p4>", or on "gain"
+    // for a p4 below 0.
+    TreeRun run ("endin\n"
+                 "instr 2\n"
+                 "  if p4 < 0 then\n"
+                 "    SName = \"gain\"\n"
+                 "  else\n"
+                 "    SName sprintf \"made%d\", p4\n"
+                 "  endif\n"
+                 "  vorristCreate \"rslider\", sprintf(\"bounds(0, 0, 20, 20) channel(\\\"%s\\\")\", SName)");
+
+    auto tree = run.processor->getWidgetTree();
+    const auto make = [&run, &tree] (int number)
+    {
+        run.processor->inspect().engine()->InputMessage (("i 2 0 0 " + juce::String (number)).toRawUTF8());
+        run.perform (2);
+        return tree.getNumChildren();
+    };
+
+    ASSERT_EQ (make (1), 6) << run.processor->takeCsoundMessages();
+    EXPECT_EQ (make (1), 6) << "made1 is taken";
+
+    // Renamed as the GUI sync writes an ident channel's text: the document's
+    // "gain" slider becomes "made2".
+    run.processor->writeWidgetProperty (tree.getChild (1), ids::channel, "made2");
+    ASSERT_EQ (WidgetData::getStringProp (tree.getChild (1), ids::channel), "made2");
+    EXPECT_EQ (make (2), 6) << "made2 is the renamed slider's";
+    EXPECT_EQ (make (-1), 7) << "gain is free again";
+
+    // Renamed by the widget-line parser in the tree itself.
+    WidgetData::setCustomWidgetState (tree.getChild (2), "channel(\"made3\")");
+    EXPECT_EQ (make (3), 7) << "made3 is the combo box's";
+
+    {
+        const juce::ScopedLock lock (run.processor->getCallbackLock());
+
+        // Appended by another engine that shares the tree.
+        juce::ValueTree appended ("made4");
+        appended.setProperty (ids::channel, "made4", nullptr);
+        tree.appendChild (appended, nullptr);
+
+        // Taken out, as a new start of the orchestra takes out what it made.
+        tree.removeChild (tree.getChildWithName ("made1"), nullptr);
+        run.processor->noteWidgetsTakenOut();
+    }
+
+    EXPECT_EQ (make (4), 7) << "made4 is the appended widget's";
+    EXPECT_EQ (make (1), 8) << "made1 is free again";
+}
+
+TEST (VorristCreate, AnOrchestraMakesAtMostItsBoundOfWidgetsAndSaysSoOnce)
+{
+    // Instrument 1 starts instrument 2 64 times in each control period
+    // (all at once would outlast the start's time limit on a slow machine),
+    // which makes a label "made<p4>"; the last start makes "made0" again,
+    // which is still refused without a word, and then says it is done.
+    const auto bound = CreateVorristWidget::maxMadeWidgets;
+    const auto calls = juce::String (bound + 10);
+    TreeRun run ("kIndex init 0\n"
+                 "kLast = kIndex + 64 < " + calls + " + 1 ? kIndex + 64 : " + calls + " + 1\n"
+                 "while kIndex < kLast do\n"
+                 "  schedulek 2, 0, 0, kIndex\n"
+                 "  kIndex += 1\n"
+                 "od\n"
+                 "endin\n"
+                 "instr 2\n"
+                 "iIndex = p4 < " + calls + " ? p4 : 0\n"
+                 "vorristCreate \"label\", sprintf(\"bounds(0, 0, 10, 10) channel(\\\"made%d\\\")\", iIndex)\n"
+                 "if p4 == " + calls + " then\n"
+                 "  chnset 1, \"done\"\n"
+                 "endif");
+    run.perform ((bound + 10) / 64 + 4);
+    const auto messages = run.processor->takeCsoundMessages();
+
+    EXPECT_EQ (run.processor->getWidgetTree().getNumChildren(), 5 + bound);
+    EXPECT_EQ (run.number ("done"), 1.0) << "the instrument goes on";
+    EXPECT_EQ (OpcodeTest::occurrences (messages, "vorristCreate: the orchestra has made " + juce::String (bound)
+                                                      + " widgets, as many as it may"),
+               1)
+        << messages.substring (0, 2000);
 }
 
 TEST (VorristCreate, ADefaultSliderWritesItsDefaultValue)

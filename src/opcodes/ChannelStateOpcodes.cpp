@@ -159,6 +159,14 @@ int ChannelStateRecall::readDataFromDisk (bool atInit, bool secondInputNamesUnto
             return OK;
         }
 
+        if (JsonForms::nestsTooDeeply (text))
+        {
+            reportError (csound, this, atInit,
+                         juce::String::fromUTF8 (name.c_str()) + " is not recalled: its JSON data nests more than "
+                             + juce::String (JsonForms::maxDepth) + " levels deep" + (atInit ? "" : "\n"));
+            return OK;
+        }
+
         const auto snapshot = JsonForms::parse (text);
 
         if (snapshot.is_discarded())

@@ -15,10 +15,58 @@ namespace JsonForms
 {
 using Json = nlohmann::json;
 
+// How deep arrays and objects may nest in JSON the plug-in takes in (the
+// orchestra's data, a saved state's, preset and snapshot files). The
+// library's parse and destruction keep their own stack, but writing,
+// comparing and copying a value recurse once per level: a deeper value
+// could overflow the stack of the thread at hand, the audio thread's
+// included.
+constexpr int maxDepth = 256;
+
+// Whether arrays and objects nest more than maxDepth levels deep in a JSON
+// text (brackets inside strings are passed over).
+inline bool nestsTooDeeply (const std::string& text, int depthLimit = maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const auto c = text[i];
+
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > depthLimit)
+                return true;
+        }
+        else if (c == ']' || c == '}')
+        {
+            --depth;
+        }
+    }
+
+    return false;
+}
+
 // The value of a text; a discarded value (is_discarded()) when the text is
-// not valid JSON or not valid UTF-8. Never throws a parse error.
+// not valid JSON, not valid UTF-8 or nests more than maxDepth levels deep.
+// Never throws a parse error.
 inline Json parse (const std::string& text)
 {
+    if (nestsTooDeeply (text))
+        return Json (Json::value_t::discarded);
+
     return Json::parse (text, nullptr, false);
 }
 
@@ -275,10 +323,14 @@ inline TopLevelKeys readTopLevelKeys (const std::string& text, std::size_t limit
 }
 
 // The value of a text, objects keeping their members in file order; a
-// discarded value when the text is not valid JSON or not valid UTF-8.
-// Takes time linear in the text's size. Never throws a parse error.
+// discarded value when the text is not valid JSON, not valid UTF-8 or
+// nests more than maxDepth levels deep. Takes time linear in the text's
+// size. Never throws a parse error.
 inline OrderedJson parseOrdered (const std::string& text)
 {
+    if (nestsTooDeeply (text))
+        return OrderedJson (OrderedJson::value_t::discarded);
+
     OrderedJson result;
     detail::OrderedBuilder builder (result);
 
@@ -286,42 +338,5 @@ inline OrderedJson parseOrdered (const std::string& text)
         return OrderedJson (OrderedJson::value_t::discarded);
 
     return result;
-}
-
-// Whether arrays and objects nest more than maxDepth levels deep in a JSON
-// text (brackets inside strings are passed over). Writing or comparing a
-// value recurses once per level, so a deeper one could overflow the stack.
-inline bool nestsTooDeeply (const std::string& text, int maxDepth = 256)
-{
-    int depth = 0;
-    bool inString = false;
-
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const auto c = text[i];
-
-        if (inString)
-        {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-        {
-            --depth;
-        }
-    }
-
-    return false;
 }
 } // namespace JsonForms

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <functional>
 
 // What a processor hands the opcodes of its engine instance, through the
@@ -25,4 +26,9 @@ struct OpcodeHost
     // tree holds it. It is recursive, so an opcode takes it again even where
     // the thread that runs the engine holds it already.
     const juce::CriticalSection* widgetTreeLock = nullptr;
+
+    // Counts the times the tree that the global shares was replaced, or
+    // widgets were taken out of it (appending is not counted): what an
+    // index of its widgets compares to tell that it is out of date.
+    std::uint64_t widgetTreeVersion = 0;
 };

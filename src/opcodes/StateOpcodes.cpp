@@ -160,6 +160,14 @@ int WriteStateData::init()
             return OK;
         }
 
+        // Refused before it is read: writing it out would recurse once per level.
+        if (JsonForms::nestsTooDeeply (text))
+        {
+            initError (csound, juce::String ("vorristWriteStateData: the JSON data nests more than ")
+                                   + juce::String (JsonForms::maxDepth) + " levels deep; the internal state is unchanged\n");
+            return OK;
+        }
+
         auto incoming = JsonForms::parse (text);
 
         if (incoming.is_discarded())

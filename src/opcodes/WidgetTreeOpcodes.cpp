@@ -1,10 +1,12 @@
 #include "WidgetTreeOpcodes.h"
 
+#include "WidgetChannelIndex.h"
 #include "WidgetData.h"
 #include "WidgetValueSlots.h"
 #include "WidgetTreeAccess.h"
 
 #include <optional>
+#include <utility>
 
 using namespace OpcodeSupport;
 
@@ -112,17 +114,45 @@ int CreateVorristWidget::createWidget()
     widget.copyPropertiesFrom (parsed, nullptr);
     widget.setProperty (madeByOrchestra, true, nullptr);
 
+    auto atBound = false;
+    auto reportBound = false;
+
     {
         WidgetTreeAccess access (csound);
         auto& tree = access.getTree();
 
-        if (channel.isNotEmpty())
-            for (const auto& existing : tree)
-                if (WidgetData::getStringProp (existing, ids::channel) == channel)
+        if (tree.isValid())
+        {
+            if (auto* const index = findOrCreateGlobal<WidgetChannelIndex> (csound, WidgetChannelIndex::globalName))
+            {
+                const auto* const host = findHost (csound);
+                index->follow (tree, host != nullptr ? host->widgetTreeVersion : 0, madeByOrchestra);
+
+                if (index->isTaken (channel))
                     return OK;
 
-        if (tree.isValid())
-            tree.appendChild (widget, nullptr);
+                atBound = index->getMadeCount() >= maxMadeWidgets;
+                reportBound = atBound && ! std::exchange (index->boundReported, true);
+            }
+            else if (channel.isNotEmpty())
+            {
+                for (const auto& existing : tree)
+                    if (WidgetData::getStringProp (existing, ids::channel) == channel)
+                        return OK;
+            }
+
+            if (! atBound)
+                tree.appendChild (widget, nullptr);
+        }
+    }
+
+    if (atBound)
+    {
+        if (reportBound)
+            message (csound, "vorristCreate: the orchestra has made " + juce::String (maxMadeWidgets)
+                                 + " widgets, as many as it may; it makes no more until it starts again");
+
+        return OK;
     }
 
     if (WidgetValueSlots::isControlType (WidgetData::getStringProp (widget, ids::type)))

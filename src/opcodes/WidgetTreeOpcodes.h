@@ -9,8 +9,9 @@
 // the last widget, with its first channel name as its tree type
 // ("TempWidget" when it has none). A control widget's value goes into its
 // channel. A widget whose non-empty first channel name a widget of the tree
-// already has is not added. An empty part fails the call. An engine without
-// a widget tree gets no widget, but a control widget's channel is still set.
+// already has is not added, nor one beyond the maxMadeWidgets the orchestra
+// made. An empty part fails the call. An engine without a widget tree gets
+// no widget, but a control widget's channel is still set.
 struct CreateVorristWidget : OpcodeSupport::Record<0, 2>
 {
     int init();
@@ -19,6 +20,11 @@ struct CreateVorristWidget : OpcodeSupport::Record<0, 2>
     // Set on every widget it adds: an orchestra started again makes its
     // widgets again.
     static inline const juce::Identifier madeByOrchestra { "madeByOrchestra" };
+
+    // The most widgets an orchestra makes: the tree the editor, the sync
+    // and the saves go through, and the memory, stop growing there. A call
+    // beyond it adds nothing; the first one says so.
+    static constexpr int maxMadeWidgets = 4096;
 };
 
 // vorristGetWidgetChannels [filter]: the channel names of every widget in

@@ -263,6 +263,10 @@ public:
     // processor has none until initAllCsoundChannels is given one.
     virtual juce::ValueTree getWidgetTreeForEngine();
 
+    // Tells the engines' widget index that widgets were taken out of that
+    // tree. The caller holds the callback lock.
+    void noteWidgetsTakenOut() noexcept { ++opcodeHost.widgetTreeVersion; }
+
     // Engine callbacks, installed on every new instance. None of them lets
     // an exception reach the engine.
     static int openMidiInputDevice (CSOUND* csound, void** userData, const char* device);

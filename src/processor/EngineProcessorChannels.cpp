@@ -348,7 +348,10 @@ void EngineProcessor::commitChannels (const ChannelPlan& plan, const juce::Value
 
     // The engine's globals were created with it; they now share this tree.
     if (engineWidgetTree != tree)
+    {
         engineWidgetTree = tree;
+        ++opcodeHost.widgetTreeVersion;
+    }
 
     firstChannelInit = false;
 }

@@ -131,6 +131,9 @@ std::unique_ptr<EngineProcessor::EngineSlot> EngineProcessor::compileEngine (con
         slot->preferredLatency = runningEngine->preferredLatency.load();
         previousTree = std::exchange (engineWidgetTree, getWidgetTreeForEngine());
 
+        if (engineWidgetTree != previousTree)
+            ++opcodeHost.widgetTreeVersion;
+
         // Widget updates the running orchestra queued, or would queue until
         // it is replaced, are not applied to the new one's widgets: from now
         // on its setters find a queue that takes none.

@@ -223,6 +223,9 @@ void forgetWidgetsOfTheOrchestra (EngineProcessor& processor)
                 tree.removeChild (i, nullptr);
             }
         }
+
+        if (! made.isEmpty())
+            processor.noteWidgetsTakenOut();
     }
 }
 } // namespace

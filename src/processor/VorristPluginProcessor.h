@@ -7,6 +7,7 @@
 #include "TemporaryDocument.h"
 #include "ValueRequest.h"
 #include "PluginParameter.h"
+#include "StateElement.h"
 #include "WidgetTreeWriter.h"
 #include "XYPadAutomator.h"
 
@@ -17,7 +18,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -217,13 +220,14 @@ public:
     // "vorristJSONData", then one attribute per widget channel. A channel
     // whose name is no XML name, or is "vorristJSONData", is kept as a child
     // element "CHANNEL" with the attributes "name" and "value" instead.
-    // Changes nothing.
-    std::unique_ptr<juce::XmlElement> savePluginState();
+    // Changes nothing. Takes time linear in the number of channels.
+    StateElement savePluginState();
 
     // Applies a state element to the widget trees, the JSON data, the
     // current preset name, the zoom and the host parameters. Null does
     // nothing.
     void setParametersFromXml (const juce::XmlElement* element);
+    void setParametersFromState (const StateElement& element);
 
     // The name of the JSON data's attribute, and of the element that holds a
     // channel whose name cannot be an attribute's.
@@ -378,6 +382,20 @@ public:
     // gesture, or the channel of a write without one. Call it without
     // holding the callback lock.
     void writeParameters (const std::vector<ParameterWrite>& writes);
+
+    // A hash of a text's bytes: the framework's own hash goes through the
+    // text a character at a time.
+    struct TextHash
+    {
+        size_t operator() (const juce::String& text) const noexcept
+        {
+            return std::hash<std::string_view>() (std::string_view (text.toRawUTF8()));
+        }
+    };
+
+    // Every wrapper of each parameter identifier, in their order.
+    using ParameterIndex = std::unordered_map<juce::String, std::vector<PluginParameter*>, TextHash>;
+    ParameterIndex indexParameters() const;
 
     // The wrapper that carries a widget's value slot; null for none.
     PluginParameter* findSlotParameter (const juce::ValueTree& widget, const WidgetValueSlot& slot) const;
@@ -566,6 +584,8 @@ private:
         bool isText = false;
     };
 
+    // The reads for a widget list, widget by widget in its order: the reads
+    // for the first widgets of a list are the first of the list's reads.
     using ChannelPlanner = std::function<std::vector<ChannelRead> (const std::vector<juce::ValueTree>&)>;
 
     struct EngineReading
@@ -628,7 +648,7 @@ private:
 
     // Channels whose names the state has had to keep as child elements,
     // each logged once.
-    juce::StringArray reportedStateChannels;
+    std::set<juce::String> reportedStateChannels;
 
     std::atomic<bool> parameterChannelsPending { false };
     std::atomic<bool> parameterTreesPending { false };

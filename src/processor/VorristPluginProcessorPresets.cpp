@@ -21,8 +21,6 @@ namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
 using W = WidgetData;
 
-constexpr int maxPresetDepth = 256;
-
 std::string toBytes (const juce::String& text)
 {
     return text.toStdString();
@@ -63,8 +61,8 @@ juce::Result readPresetFile (const juce::File& file, PresetFile& read)
 
     read.hadText = true;
 
-    if (JsonForms::nestsTooDeeply (text, maxPresetDepth))
-        return juce::Result::fail ("The preset file " + path + " nests more than " + juce::String (maxPresetDepth)
+    if (JsonForms::nestsTooDeeply (text, JsonForms::maxDepth))
+        return juce::Result::fail ("The preset file " + path + " nests more than " + juce::String (JsonForms::maxDepth)
                                    + " levels deep");
 
     read.table = JsonForms::parseOrdered (text);

@@ -4,7 +4,6 @@
 
 #include "VorristPluginProcessor.h"
 
-#include "BoundedFile.h"
 #include "JsonForms.h"
 
 #include <cstring>
@@ -24,12 +23,9 @@ bool isAttributeName (const juce::String& channel)
            && channel != VorristPluginProcessor::stateJsonAttribute.toString();
 }
 
-void setValue (juce::XmlElement& element, const juce::Identifier& attribute, const juce::var& value)
+juce::String valueText (const juce::var& value)
 {
-    if (value.isString())
-        element.setAttribute (attribute, value.toString());
-    else
-        element.setAttribute (attribute, static_cast<double> (value));
+    return value.isString() ? value.toString() : StateElement::numberText (static_cast<double> (value));
 }
 
 StoredValue readStored (const juce::String& channel, const juce::String& text)
@@ -37,8 +33,17 @@ StoredValue readStored (const juce::String& channel, const juce::String& text)
     return { channel, text, text.getFloatValue() };
 }
 
-// The text of a state blob, or why there is none.
-std::optional<juce::String> readStateText (const void* data, int size, juce::String& problem)
+// The text of a state blob (valid UTF-8, without its final 0), where it
+// stands in the blob or, when it was no valid UTF-8, made valid; or why
+// there is none.
+struct StateText
+{
+    const char* text = nullptr;
+    size_t size = 0;
+    std::string madeValid;
+};
+
+std::optional<StateText> readStateText (const void* data, int size, juce::String& problem)
 {
     if (data == nullptr || size < stateHeaderSize + 1)
     {
@@ -64,21 +69,33 @@ std::optional<juce::String> readStateText (const void* data, int size, juce::Str
 
     // A length beyond the data is read as far as the data goes.
     const auto available = static_cast<size_t> (juce::jmin (length, size - stateHeaderSize));
-    const auto* text = bytes + stateHeaderSize;
-    const std::string utf8 (text, strnlen (text, available));
+    StateText text;
+    text.text = bytes + stateHeaderSize;
+    text.size = strnlen (text.text, available);
 
-    if (juce::CharPointer_UTF8::isValidString (utf8.data(), static_cast<int> (utf8.size())))
-        return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
+    if (! juce::CharPointer_UTF8::isValidString (text.text, static_cast<int> (text.size)))
+    {
+        text.madeValid = JsonForms::validUtf8 (std::string (text.text, text.size));
+        text.text = text.madeValid.c_str();
+        text.size = text.madeValid.size();
+    }
 
-    const auto valid = JsonForms::validUtf8 (utf8);
-    return juce::String::fromUTF8 (valid.data(), static_cast<int> (valid.size()));
+    return text;
 }
 } // namespace
 
 void VorristPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto element = savePluginState();
-    copyXmlToBinary (*element, destData);
+    // The framework's binary form of the element, written without making
+    // the framework's element.
+    const auto text = savePluginState().toText();
+    destData.setSize (stateHeaderSize + text.size() + 1);
+    auto* const bytes = static_cast<char*> (destData.getData());
+    const juce::uint32 header[] = { juce::ByteOrder::swapIfBigEndian (stateMagic),
+                                    juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (text.size())) };
+    std::memcpy (bytes, header, sizeof (header));
+    std::memcpy (bytes + stateHeaderSize, text.data(), text.size());
+    bytes[stateHeaderSize + text.size()] = 0;
 }
 
 void VorristPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -86,37 +103,25 @@ void VorristPluginProcessor::setStateInformation (const void* data, int sizeInBy
     juce::String problem;
     const auto text = readStateText (data, sizeInBytes, problem);
 
-    if (! text.has_value())
+    // Read in time linear in its size; a text of another form than the one
+    // states are written in goes to the framework's reader.
+    const auto element = text.has_value() ? StateElement::parse (text->text, text->size, problem) : std::nullopt;
+
+    if (! element.has_value())
     {
         logMessage ("The saved state is ignored: " + problem);
-        return;
-    }
-
-    // The framework's reader recurses once per level.
-    if (BoundedFile::nestsXmlTooDeeply (*text))
-    {
-        logMessage ("The saved state is ignored: it nests more than " + juce::String (BoundedFile::maxXmlDepth)
-                    + " elements deep");
-        return;
-    }
-
-    const auto element = juce::parseXML (*text);
-
-    if (element == nullptr)
-    {
-        logMessage ("The saved state is ignored: it is not XML");
         return;
     }
 
     // The values reach the channels with the next block, or at once where
     // the lock is free: no block waits for the restore, and a restore never
     // waits for a block.
-    setParametersFromXml (element.get());
+    setParametersFromState (*element);
 }
 
-std::unique_ptr<juce::XmlElement> VorristPluginProcessor::savePluginState()
+StateElement VorristPluginProcessor::savePluginState()
 {
-    auto element = std::make_unique<juce::XmlElement> ("VORRIST_PRESETS");
+    StateElement element ("VORRIST_PRESETS");
     std::vector<WidgetValue> values;
     juce::StringArray newlyKept;
 
@@ -137,7 +142,8 @@ std::unique_ptr<juce::XmlElement> VorristPluginProcessor::savePluginState()
         jsonRead = json.has_value();
 
         if (json.has_value() && ! json->empty())
-            element->setAttribute (stateJsonAttribute, juce::String::fromUTF8 (json->data(), static_cast<int> (json->size())));
+            element.attributes.push_back ({ stateJsonAttribute.toString(),
+                                            juce::String::fromUTF8 (json->data(), static_cast<int> (json->size())) });
     }
     catch (...)
     {
@@ -148,24 +154,24 @@ std::unique_ptr<juce::XmlElement> VorristPluginProcessor::savePluginState()
         logMessage ("The saved state has no orchestra state data: the orchestra held the plug-in's lock, so it "
                     "could not be read");
 
-    // Written from what was collected, also when collecting stopped early.
+    // Written from what was collected, also when collecting stopped early:
+    // one value a channel, so each attribute is simply added.
+    element.attributes.reserve (element.attributes.size() + values.size());
+
     for (const auto& value : values)
     {
         if (isAttributeName (value.channel))
         {
-            setValue (*element, value.channel, value.value);
+            element.attributes.push_back ({ value.channel, valueText (value.value) });
             continue;
         }
 
-        auto* child = element->createNewChildElement (stateChannelElement.toString());
-        child->setAttribute ("name", value.channel);
-        setValue (*child, "value", value.value);
+        auto& child = element.children.emplace_back (stateChannelElement.toString());
+        child.attributes.push_back ({ "name", value.channel });
+        child.attributes.push_back ({ "value", valueText (value.value) });
 
-        if (! reportedStateChannels.contains (value.channel))
-        {
-            reportedStateChannels.add (value.channel);
+        if (reportedStateChannels.insert (value.channel).second)
             newlyKept.add ("\"" + value.channel + "\"");
-        }
     }
 
     if (! newlyKept.isEmpty())
@@ -181,22 +187,35 @@ void VorristPluginProcessor::setParametersFromXml (const juce::XmlElement* eleme
     if (element == nullptr)
         return;
 
+    if (const auto converted = StateElement::fromXml (*element))
+        setParametersFromState (*converted);
+}
+
+void VorristPluginProcessor::setParametersFromState (const StateElement& element)
+{
     std::vector<StoredValue> values;
     std::optional<juce::String> json;
+    values.reserve (element.attributes.size());
 
-    for (int i = 0; i < element->getNumAttributes(); ++i)
+    for (const auto& attribute : element.attributes)
     {
-        const auto name = element->getAttributeName (i);
-
-        if (name == stateJsonAttribute.toString())
-            json = element->getAttributeValue (i);
+        if (attribute.name == stateJsonAttribute.toString())
+            json = attribute.value;
         else
-            values.push_back (readStored (name, element->getAttributeValue (i)));
+            values.push_back (readStored (attribute.name, attribute.value));
     }
 
-    for (const auto* child : element->getChildWithTagNameIterator (stateChannelElement.toString()))
-        if (child->hasAttribute ("name"))
-            values.push_back (readStored (child->getStringAttribute ("name"), child->getStringAttribute ("value")));
+    for (const auto& child : element.children)
+    {
+        if (child.name != stateChannelElement.toString())
+            continue;
+
+        if (const auto* name = child.findAttribute ("name"))
+        {
+            const auto* value = child.findAttribute ("value");
+            values.push_back (readStored (*name, value != nullptr ? *value : juce::String()));
+        }
+    }
 
     AppliedValues applied;
     const auto engineWaits = hasWaitingEngine();
@@ -206,7 +225,12 @@ void VorristPluginProcessor::setParametersFromXml (const juce::XmlElement* eleme
         // The text is made outside the lock and swapped in under it.
         auto data = json->toStdString();
 
-        if (tryCallbackLock())
+        if (JsonForms::nestsTooDeeply (data))
+        {
+            logMessage ("The orchestra state data of the saved state is not restored: it nests more than "
+                        + juce::String (JsonForms::maxDepth) + " levels deep");
+        }
+        else if (tryCallbackLock())
         {
             {
                 const juce::ScopedLock lock (getCallbackLock());

@@ -92,18 +92,31 @@ bool VorristPluginProcessor::readFromBlocks (const ChannelPlanner& plan, bool wa
         if (! askBlocks (request))
             return false;
 
+        // Room for the next answer: beyond the widgets there were, as many
+        // again as the orchestra made since the list planned.
         const auto fits = request->widgetsFit();
-        widgetRoom = static_cast<size_t> (request->getWidgetCount()) + spareWidgetRoom;
+        const auto count = static_cast<size_t> (request->getWidgetCount());
+        widgetRoom = count + spareWidgetRoom + (count > planned.size() ? count - planned.size() : 0);
         auto widgets = request->takeWidgets();
 
         if (wantsStateData && ! request->stateDataFits())
             stateDataRoom = request->getStateDataSize() + request->getStateDataSize() / 4;
 
-        if (! fits || widgets != planned || (wantsStateData && ! request->stateDataFits()))
+        // Widgets the orchestra made after those planned (it may make one
+        // in every control period) hold the values they were made with:
+        // only a list that lost or changed widgets is asked for again.
+        const auto onlyGrew = widgets.size() >= planned.size() && std::equal (planned.begin(), planned.end(), widgets.begin());
+
+        if (! fits || ! onlyGrew || (wantsStateData && ! request->stateDataFits()))
         {
             planned = std::move (widgets);
             continue;
         }
+
+        const auto plannedReads = reads.size();
+
+        if (widgets.size() > planned.size())
+            reads = plan (widgets);
 
         // The values, in the order planned; texts too long for the copy are
         // read whole under a try of the lock, to copy them only.
@@ -116,7 +129,7 @@ bool VorristPluginProcessor::readFromBlocks (const ChannelPlanner& plan, bool wa
         {
             size_t number = 0, text = 0;
 
-            for (size_t i = 0; i < reads.size(); ++i)
+            for (size_t i = 0; i < plannedReads; ++i)
             {
                 if (! reads[i].isText)
                 {

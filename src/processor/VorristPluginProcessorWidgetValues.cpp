@@ -56,10 +56,7 @@ juce::String resolvePath (const juce::File& documentFolder, const juce::String& 
     return documentFolder.getChildFile (name).getFullPathName().replaceCharacter ('\\', '/');
 }
 
-struct StringHash
-{
-    size_t operator() (const juce::String& text) const noexcept { return static_cast<size_t> (text.hash()); }
-};
+using StringHash = VorristPluginProcessor::TextHash;
 
 // Collected values in order, one per channel.
 class ValueList
@@ -312,6 +309,12 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
         if (const auto channel = W::getStringProp (widget, ids::channel); channel.isNotEmpty())
             widgetsByChannel[channel].push_back (widget);
 
+    // Where each channel's values stand, in order.
+    std::unordered_map<juce::String, std::vector<size_t>, StringHash> valuesByChannel;
+
+    for (size_t i = 0; i < values.size(); ++i)
+        valuesByChannel[values[i].channel].push_back (i);
+
     // The value stored under a pair's second channel; a value of another
     // name right after the first one only when it belongs to no widget (as
     // in states saved before the channel was renamed).
@@ -320,12 +323,15 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
         if (channel.isEmpty())
             return nullptr;
 
-        for (size_t i = 0; i < values.size(); ++i)
+        if (const auto found = valuesByChannel.find (channel); found != valuesByChannel.end())
         {
-            if (i != first && values[i].channel == channel)
+            for (const auto i : found->second)
             {
-                consumed[i] = true;
-                return &values[i];
+                if (i != first)
+                {
+                    consumed[i] = true;
+                    return &values[i];
+                }
             }
         }
 
@@ -485,8 +491,22 @@ void VorristPluginProcessor::applyWidgetValues (WidgetValueUse use, const std::v
     }
 }
 
+VorristPluginProcessor::ParameterIndex VorristPluginProcessor::indexParameters() const
+{
+    ParameterIndex wrappers;
+
+    for (auto* wrapper : vorristParameters)
+        wrappers[wrapper->parameterId].push_back (wrapper);
+
+    return wrappers;
+}
+
 void VorristPluginProcessor::writeParameters (const std::vector<ParameterWrite>& writes)
 {
+    // Every wrapper of an identifier, found without a walk of all of them
+    // for each write.
+    std::optional<ParameterIndex> wrappers;
+
     for (const auto& write : writes)
     {
         if (! std::isfinite (write.value))
@@ -498,8 +518,11 @@ void VorristPluginProcessor::writeParameters (const std::vector<ParameterWrite>&
             continue;
         }
 
-        for (auto* wrapper : vorristParameters)
-            if (wrapper->parameterId == write.parameterId)
+        if (! wrappers.has_value())
+            wrappers = indexParameters();
+
+        if (const auto found = wrappers->find (write.parameterId); found != wrappers->end())
+            for (auto* wrapper : found->second)
                 wrapper->setWidgetValue (write.value);
     }
 }
@@ -521,6 +544,8 @@ void VorristPluginProcessor::writeAppliedValues (AppliedValues& applied)
 
 void VorristPluginProcessor::applyTextChoices (const std::vector<TextChoice>& choices, bool writeChannels)
 {
+    std::optional<ParameterIndex> wrappers;
+
     for (const auto& choice : choices)
     {
         if (! TextListItems::isTextList (choice.widget))
@@ -545,8 +570,14 @@ void VorristPluginProcessor::applyTextChoices (const std::vector<TextChoice>& ch
         // The host hears of the selection, inside a gesture; the channel
         // holds its text (or gets it with the others after a restore).
         if (const auto item = items.choose (value); item >= 0)
-            for (auto* wrapper : vorristParameters)
-                if (wrapper->parameterId == choice.parameterId && wrapper->hostParameter->sendsText())
-                    wrapper->reportEngineValue (static_cast<float> (item + 1));
+        {
+            if (! wrappers.has_value())
+                wrappers = indexParameters();
+
+            if (const auto found = wrappers->find (choice.parameterId); found != wrappers->end())
+                for (auto* wrapper : found->second)
+                    if (wrapper->hostParameter->sendsText())
+                        wrapper->reportEngineValue (static_cast<float> (item + 1));
+        }
     }
 }

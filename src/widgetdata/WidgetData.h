@@ -6,6 +6,7 @@
 #include "IdentifierHash.h"
 #include "Identifiers.h"
 
+#include <cstdint>
 #include <functional>
 
 // Static helpers around the widget trees: one ValueTree per widget, children
@@ -47,6 +48,13 @@ public:
     // Writes one property. An invalid tree ignores the write; an array is
     // stored as a fresh copy; an equal value of the same kind changes nothing.
     static void setProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value);
+
+    // How many times, in this process, `channel` was changed in a widget
+    // that is in a tree (one with a parent): an index of the channels of a
+    // tree's widgets compares it to tell that it may be out of date. Every
+    // write calls noteWrite before it is made (this class's setters do).
+    static std::uint64_t getChannelWriteCount() noexcept;
+    static void noteWrite (const juce::ValueTree& tree, const juce::Identifier& name, const juce::var& value) noexcept;
 
     static juce::var getProperty (juce::ValueTree tree, const juce::Identifier& name);
 

@@ -2,10 +2,30 @@
 
 #include "LineParsing.h"
 
+#include <atomic>
+
+namespace
+{
+std::atomic<std::uint64_t> channelWrites { 0 };
+}
+
+std::uint64_t WidgetData::getChannelWriteCount() noexcept
+{
+    return channelWrites.load (std::memory_order_acquire);
+}
+
+void WidgetData::noteWrite (const juce::ValueTree& tree, const juce::Identifier& name, const juce::var& value) noexcept
+{
+    if (name == VorristIdentifierIds::channel && tree.getParent().isValid() && ! tree.getProperty (name).equalsWithSameType (value))
+        channelWrites.fetch_add (1, std::memory_order_acq_rel);
+}
+
 void WidgetData::setProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value)
 {
     if (! tree.isValid())
         return;
+
+    noteWrite (tree, name, value);
 
     // The array is copied, so later changes to the caller's array stay out of the tree.
     if (const auto* source = value.getArray())

@@ -1,5 +1,7 @@
 #include "WidgetTreeWriter.h"
 
+#include "WidgetData.h"
+
 #include <algorithm>
 
 WidgetTreeWriter::WidgetTreeWriter (LockTurns& treeLock) : lock (treeLock) {}
@@ -11,7 +13,7 @@ void WidgetTreeWriter::set (juce::ValueTree tree, const juce::Identifier& name, 
 
     // Listeners see every value a property takes: a second write of one
     // waits until they have heard of the first.
-    if (std::any_of (pending.begin(), pending.end(), [&] (const Write& write) { return write.name == name && write.tree == tree; }))
+    if (isPending (tree, name))
         flush();
 
     // The array is copied, so later changes to the caller's array stay out of the tree.
@@ -44,8 +46,37 @@ void WidgetTreeWriter::edit (juce::ValueTree tree, const std::function<void (juc
     }
 }
 
+namespace
+{
+std::size_t keyOf (const juce::ValueTree& tree, const juce::Identifier& name) noexcept
+{
+    const auto type = reinterpret_cast<std::uintptr_t> (tree.getType().getCharPointer().getAddress());
+    const auto property = reinterpret_cast<std::uintptr_t> (name.getCharPointer().getAddress());
+    return std::hash<std::uintptr_t>() (type * 31 + property);
+}
+} // namespace
+
+bool WidgetTreeWriter::isPending (const juce::ValueTree& tree, const juce::Identifier& name)
+{
+    for (; indexed < pending.size(); ++indexed)
+        pendingIndex.emplace (keyOf (pending[indexed].tree, pending[indexed].name), indexed);
+
+    const auto [first, last] = pendingIndex.equal_range (keyOf (tree, name));
+
+    return std::any_of (first, last, [&] (const auto& entry)
+                        { return pending[entry.second].name == name && pending[entry.second].tree == tree; });
+}
+
+void WidgetTreeWriter::forgetPendingIndex() noexcept
+{
+    pendingIndex.clear();
+    indexed = 0;
+}
+
 bool WidgetTreeWriter::writeWithoutTelling (Write& write)
 {
+    WidgetData::noteWrite (write.tree, write.name, write.value);
+
     // The framework lets a present value be replaced in place; its listeners
     // are told afterwards.
     if (auto* present = const_cast<juce::var*> (write.tree.getPropertyPointer (write.name)))
@@ -69,12 +100,14 @@ void WidgetTreeWriter::queueFirst (std::vector<Write>&& writes)
     writes.insert (writes.end(), std::make_move_iterator (pending.begin()), std::make_move_iterator (pending.end()));
     pending = std::move (writes);
     writes.clear();
+    forgetPendingIndex();
 }
 
 std::vector<WidgetTreeWriter::Write> WidgetTreeWriter::takeUnwritten()
 {
     auto writes = std::move (pending);
     pending.clear();
+    forgetPendingIndex();
     return writes;
 }
 
@@ -84,6 +117,7 @@ bool WidgetTreeWriter::flush()
     // never on this one while it flushes.
     auto writes = std::move (pending);
     pending.clear();
+    forgetPendingIndex();
 
     for (size_t first = 0; first < writes.size();)
     {

@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 // Changes to widget trees that another thread reads under a lock (the
@@ -59,7 +60,15 @@ private:
     // listeners have not heard of yet.
     static bool writeWithoutTelling (Write& write);
 
+    // Whether a write of that property of that tree is pending, found
+    // through an index of the pending writes by their tree's type and
+    // their property: a restore queues one write per widget.
+    bool isPending (const juce::ValueTree& tree, const juce::Identifier& name);
+    void forgetPendingIndex() noexcept;
+
     LockTurns& lock;
     std::vector<Write> pending;
     std::vector<size_t> changed;
+    std::unordered_multimap<std::size_t, size_t> pendingIndex;
+    size_t indexed = 0;
 };
