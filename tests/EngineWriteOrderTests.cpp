@@ -4,6 +4,7 @@
 // next block; long texts reach it without a copy on the audio thread. Run
 // under the ThreadSanitizer build too.
 
+#include "EditorTestHelpers.h"
 #include "EngineTestHelpers.h"
 #include "LoadingTestHelpers.h"
 
@@ -364,4 +365,124 @@ TEST (EngineWriteOrder, LongTextsReachTheOrchestraWholeBesideBlocksAndReloads)
     processor->serviceAudioThreadRequests();
     EXPECT_EQ (controlChannel (*processor, "length"), 300001);
     EXPECT_EQ (EngineTest::getString (*processor, "first"), "h");
+}
+
+namespace
+{
+// An editor's range slider that writes only what its user does (a framework
+// slider of two values), as every widget is to: what this test shows is the
+// route the writes take, not a widget's listeners.
+WidgetFactory makeRangeFactory()
+{
+    WidgetFactory factory;
+    factory.add ({ "hrange" }, [] (const juce::ValueTree& tree, VorristPluginEditor& editor)
+                 {
+                     auto slider = std::make_unique<EditorTest::ControlWidget<juce::Slider>> (tree, editor);
+                     slider->setSliderStyle (juce::Slider::TwoValueHorizontal);
+                     slider->setRange (WidgetData::getNumProp (tree, VorristIdentifierIds::min),
+                                       WidgetData::getNumProp (tree, VorristIdentifierIds::max));
+                     slider->addListener (&editor);
+                     return slider;
+                 });
+    return factory;
+}
+} // namespace
+
+// A range slider automated by the host on the audio thread, block by block,
+// with the editor open and the GUI sync carrying every value into the
+// widget's tree: each block plays the host's values, and every ramp ends on
+// them.
+TEST (EngineWriteOrder, ARangeSliderAutomatedWithTheEditorOpenPlaysTheHostsValues)
+{
+    const EditorTest::LoadedDocument loaded ("form size(240, 100) guiRefresh(1)\n"
+                                             "hrange bounds(10, 10, 200, 30) channel(\"lo\", \"hi\") range(0, 1, 0.2:0.8, 1, 0.001)",
+                                             "instr 1\nendin\nschedule 1, 0, -1");
+    auto& processor = *loaded.processor;
+    processor.prepareToPlay (48000.0, 64);
+    ASSERT_EQ (processor.inspect().compileResult(), 0);
+    auto editor = loaded.openEditor (makeRangeFactory());
+    auto& low = hostParameter (processor, "lo_min");
+    auto& high = hostParameter (processor, "lo_max");
+    ASSERT_EQ (low.channel, "lo");
+
+    constexpr int ramps = 8;
+    constexpr int steps = 60;
+    std::atomic<int> ramp { -1 };
+    std::atomic<int> finishedRamps { 0 };
+    std::atomic<int> blocksOff { 0 };
+    std::atomic<int> blocksWithValues { 0 };
+    std::atomic<bool> stop { false };
+
+    // The values of a ramp's step: both move, in opposite directions.
+    const auto lowAt = [] (int r, int step) { return 0.05f + 0.4f * static_cast<float> ((step + 7 * r) % steps) / steps; };
+    const auto highAt = [] (int r, int step) { return 0.95f - 0.4f * static_cast<float> ((step + 11 * r) % steps) / steps; };
+
+    std::thread audio ([&]
+    {
+        while (! stop)
+        {
+            const auto r = ramp.load();
+
+            for (int step = 0; r >= 0 && step < steps; ++step)
+            {
+                const auto lowValue = lowAt (r, step);
+                const auto highValue = highAt (r, step);
+
+                // As the VST3 and LV2 wrappers do: on this thread, before
+                // the block, outside the lock.
+                low.setValue (low.getNormalisableRange().convertTo0to1 (lowValue));
+                high.setValue (high.getNormalisableRange().convertTo0to1 (highValue));
+
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                EngineTest::runSilentBlocks (processor, 1, 64);
+                auto* engine = processor.inspect().engine();
+
+                if (engine->GetControlChannel ("lo") != low.limit (lowValue) || engine->GetControlChannel ("hi") != high.limit (highValue))
+                    ++blocksOff;
+
+                ++blocksWithValues;
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
+            }
+
+            if (r >= 0)
+            {
+                ramp = -1;
+                ++finishedRamps;
+            }
+
+            // Between ramps, blocks without host values.
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                EngineTest::runSilentBlocks (processor, 1, 64);
+            }
+
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    });
+
+    int rampsOff = 0;
+
+    for (int r = 0; r < ramps; ++r)
+    {
+        ramp = r;
+
+        // The message thread's timers (the sync among them) run beside the
+        // ramp, which waits for nothing of theirs.
+        while (finishedRamps.load() <= r)
+            TestSupport::runMessageLoop (5);
+
+        TestSupport::runMessageLoop (150);
+        auto* engine = processor.inspect().engine();
+
+        if (engine->GetControlChannel ("lo") != low.limit (lowAt (r, steps - 1))
+            || engine->GetControlChannel ("hi") != high.limit (highAt (r, steps - 1)))
+            ++rampsOff;
+    }
+
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ (blocksWithValues.load(), ramps * steps);
+    EXPECT_EQ (blocksOff.load(), 0) << "blocks that played another value than the host's";
+    EXPECT_EQ (rampsOff, 0) << "ramps that did not end on the host's values";
 }
