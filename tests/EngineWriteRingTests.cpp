@@ -205,7 +205,12 @@ TEST (EditorWrites, WhileAnotherThreadRunsBlocksTheyReachTheEngineInOrderWithout
     const auto took = std::chrono::steady_clock::now() - start;
     const auto afterWrites = blocks.load();
 
-    while (blocks.load() < afterWrites + 3)
+    // A block makes at most 256 writes that name a channel: on a slow
+    // machine (or under a sanitizer) they can all still wait here.
+    constexpr int namedWrites = writes * 3 + 1;
+    constexpr int blocksForTheRest = (namedWrites + 255) / 256;
+
+    while (blocks.load() < afterWrites + blocksForTheRest + 3)
         std::this_thread::yield();
 
     stop = true;
