@@ -18,13 +18,16 @@
 // every core busy. Then the time a 44,100-point GEN -2 table takes to open
 // in the editor, and to answer a click on a handle. Besides, the time the
 // copy of the 2,000 widgets' channels for the sync takes on its own
-// (publication).
+// (publication). Besides, preset recalls at 2,000 widgets (quiet and with
+// every core busy) and recalls of a preset holding a 16 MB text with the
+// editor open.
 //
 // Usage: vorrist_editor_latency_benchmark [seconds per case, default 10]
 //                                         [text the case's name must contain]
 // Run it under xvfb-run -a on a machine without a display.
 
 #include "ChannelPublication.h"
+#include "ProcessorInspection.h"
 #include "VorristGenTable.h"
 #include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
@@ -329,6 +332,79 @@ void measureStateCalls (const char* name, const juce::File& document, bool resto
     std::printf ("%-58s longest %s %.1f ms\n", "", restore ? "restore" : "save", longestCall);
 }
 
+// Presets recalled `count` times a little apart while audio runs, with the
+// editor open or not: each preset of the files in turn. Prints the blocks and
+// the longest recall.
+void measureRecalls (const char* name, const juce::File& document, const juce::Array<juce::File>& files, bool withEditor,
+                     int count, int rate, int blockSize)
+{
+    Plugin plugin (document, rate, blockSize);
+
+    if (withEditor)
+        plugin.openEditor();
+
+    std::vector<std::pair<juce::String, juce::File>> presets;
+
+    for (const auto& file : files)
+        for (const auto& preset : VorristPluginProcessor::getPresetNames (file))
+            presets.emplace_back (preset, file);
+
+    PacedAudioThread audio (*plugin.processor, rate, blockSize);
+    double longestCall = 0.0;
+
+    for (int i = 0; i < count && ! presets.empty(); ++i)
+    {
+        runMessages (300.0);
+        const auto& [preset, file] = presets[static_cast<size_t> (i) % presets.size()];
+        const auto start = Clock::now();
+        plugin.processor->restorePluginPreset (preset, file.getFullPathName());
+        longestCall = std::max (longestCall, millisecondsSince (start));
+    }
+
+    runMessages (300.0);
+    printTimes (name, audio.stop(), rate, blockSize);
+
+    // What the longest text channel holds once the blocks have stopped.
+    int longestText = 0;
+
+    for (const auto* channel : { "words" })
+        longestText = std::max (longestText, csoundGetChannelDatasize (plugin.processor->inspect().engine()->GetCsound(), channel));
+
+    std::printf ("%-58s longest recall %.1f ms (%d presets)%s\n", "", longestCall, static_cast<int> (presets.size()),
+                 longestText > 1 ? (", a text of " + juce::String (longestText - 1) + " bytes arrived").toRawUTF8() : "");
+}
+
+// Two presets of every knob of manyWidgets (count), at other values.
+juce::File writeKnobPresets (const juce::File& folder, int count)
+{
+    juce::String text ("{");
+
+    for (int preset = 0; preset < 2; ++preset)
+    {
+        text << (preset > 0 ? ",\n" : "\n") << "  \"P" << preset << "\": {";
+
+        for (int i = 0; i < count; ++i)
+            text << (i > 0 ? ", " : " ") << "\"knob" << i << "\": " << (preset == 0 ? 0.25 : 0.75);
+
+        text << " }";
+    }
+
+    const auto file = folder.getChildFile ("Knobs.snaps");
+    file.replaceWithText (text + "\n}\n");
+    return file;
+}
+
+// A preset file of one preset holding a text of `bytes` of one letter for
+// a text editor, and a knob value: a file of its own, as the plug-in reads
+// preset files of at most 16 MB.
+juce::File writeTextPreset (const juce::File& folder, int bytes, const juce::String& letter, int knob)
+{
+    const auto file = folder.getChildFile ("Text" + letter + ".snaps");
+    file.replaceWithText ("{\n  \"T" + letter + "\": { \"words\": \"" + juce::String::repeatedString (letter, bytes)
+                          + "\", \"knob0\": " + juce::String (knob) + " }\n}\n");
+    return file;
+}
+
 // Presses and releases the mouse through the editor's window at a point
 // of the component; the time until nothing is left pending.
 double clickThroughWindow (VorristPluginEditor& editor, juce::Component& component, juce::Point<int> point)
@@ -362,6 +438,10 @@ constexpr const char* busyQueueCase = "2,000 widgets in queue mode, editor open,
 constexpr const char* busyOpeningCase = "editor opening on 2,000 widgets, every core busy";
 constexpr const char* dragCase = "editor writes to 2,000 channels, every core busy";
 constexpr const char* publicationCase = "publication of the channels of 2,000 widgets";
+constexpr const char* recallsCase = "preset recalls at 2,000 widgets while audio runs";
+constexpr const char* busyRecallsCase = "preset recalls at 2,000 widgets, every core busy";
+constexpr const char* textRecallsCase = "recalls of a 16 MB text, editor open";
+constexpr const char* busyTextRecallsCase = "recalls of a 16 MB text, editor open, every core busy";
 
 void measureLargePointTable (const juce::File& folder)
 {
@@ -588,6 +668,37 @@ int main (int argc, char** argv)
     {
         const BusyCores busy;
         measureStateCalls (busyRestoresCase, widgets, true, juce::jmax (3, juce::roundToInt (seconds * 3)), 48000, 128);
+    }
+
+    const juce::Array<juce::File> knobPresets { writeKnobPresets (folder, 2000) };
+
+    if (runs (recallsCase))
+        measureRecalls (recallsCase, widgets, knobPresets, false, juce::jmax (3, juce::roundToInt (seconds * 3)), 48000, 128);
+
+    if (runs (busyRecallsCase))
+    {
+        const BusyCores busy;
+        measureRecalls (busyRecallsCase, widgets, knobPresets, false, juce::jmax (3, juce::roundToInt (seconds * 3)), 48000, 128);
+    }
+
+    // A text editor and a knob, and an orchestra that does not read the text
+    // (a copy of 16 MB in a control period would be its own work).
+    const auto textDocument = writeDocument (folder, "form size(400, 300)\n"
+                                                     "texteditor bounds(10, 10, 300, 30) channel(\"words\")\n"
+                                                     "rslider bounds(10, 50, 60, 60) channel(\"knob0\") range(0, 1, 0.5)",
+                                             "instr 1\nendin");
+    // 16,000,000 bytes: with its preset around it, just within what the
+    // plug-in reads of a preset file.
+    const juce::Array<juce::File> textPresets { writeTextPreset (folder, 16000000, "a", 0),
+                                                writeTextPreset (folder, 16000000, "b", 1) };
+
+    if (runs (textRecallsCase))
+        measureRecalls (textRecallsCase, textDocument, textPresets, true, juce::jmax (3, juce::roundToInt (seconds)), 48000, 128);
+
+    if (runs (busyTextRecallsCase))
+    {
+        const BusyCores busy;
+        measureRecalls (busyTextRecallsCase, textDocument, textPresets, true, juce::jmax (3, juce::roundToInt (seconds)), 48000, 128);
     }
 
     if (runs (busyOpenCase))

@@ -27,6 +27,10 @@
 //          audio runs, a restore into a new instance while audio runs, the
 //          longest block meanwhile, and whether the state came back whole
 //          (a VST3 or LV2 bundle)
+//        vorrist_host_check restore BUNDLE DOCUMENT
+//          for a document of many controls: two saved states restored in
+//          turn while audio runs, with the editor closed and open; the
+//          longest block, the blocks over 1 ms and the longest restore
 //        vorrist_host_check stuck BUNDLE DOCUMENT
 //          for a document whose orchestra never ends a control period once
 //          it has played a second: whether the host's message loop, a timer
@@ -149,6 +153,7 @@ struct AudioThread
             level = buffer.getNumChannels() > 0 ? buffer.getMagnitude (0, 0, blockSize) : 0.0f;
             const auto took = millisecondsSince (start);
             longBlocks += took > 5.0 ? 1 : 0;
+            blocksOverOneMs += took > 1.0 ? 1 : 0;
             longestBlock = std::max (longestBlock.load(), took);
             deadline = std::max (deadline + period, Clock::now());
             std::this_thread::sleep_until (deadline);
@@ -162,6 +167,7 @@ struct AudioThread
     std::atomic<double> longestBlock { 0.0 };
     std::atomic<float> level { 0.0f };
     std::atomic<int> longBlocks { 0 };
+    std::atomic<int> blocksOverOneMs { 0 };
     bool realTime = false;
     std::thread thread;
 };
@@ -459,6 +465,59 @@ int checkState (juce::AudioPluginFormat& format, const juce::File& bundle, int c
     return kept ? 0 : 1;
 }
 
+// For a document of many controls: the host saves two states (every
+// parameter at 0.25, then at 0.75) and restores them in turn, three times a
+// second, while audio runs, with the editor open or closed. Prints the
+// longest block, how many blocks took more than 1 ms and the longest
+// restore.
+int checkRestores (juce::AudioPluginFormat& format, const juce::File& bundle, bool withEditor)
+{
+    auto plugin = load (format, bundle);
+
+    if (plugin == nullptr)
+        return 1;
+
+    plugin->prepareToPlay (sampleRate, blockSize);
+    const auto window = withEditor ? std::make_unique<Window> (*plugin) : nullptr;
+    AudioThread audio (*plugin);
+    std::vector<juce::MemoryBlock> states (2);
+
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        for (auto* parameter : plugin->getParameters())
+            parameter->setValue (i == 0 ? 0.25f : 0.75f);
+
+        runMessages (500);
+        plugin->getStateInformation (states[i]);
+    }
+
+    runMessages (300);
+    audio.longestBlock = 0.0;
+    audio.blocksOverOneMs = 0;
+    const auto blocksBefore = audio.finished.load();
+    double longestCall = 0.0;
+    constexpr int restores = 12;
+
+    for (int i = 0; i < restores; ++i)
+    {
+        runMessages (300);
+        const auto& state = states[static_cast<size_t> (i) % states.size()];
+        const auto start = Clock::now();
+        plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        longestCall = std::max (longestCall, millisecondsSince (start));
+    }
+
+    runMessages (300);
+    audio.stop();
+    std::printf ("%d restores of %d parameters while audio ran, editor %s: longest block %.3f ms, %d of %d blocks over "
+                 "1 ms (%s); longest restore %.0f ms, states of %.1f kB\n",
+                 restores, plugin->getParameters().size(), withEditor ? "open" : "closed", audio.longestBlock.load(),
+                 audio.blocksOverOneMs.load(), audio.finished.load() - blocksBefore, realTimeNote (audio.realTime),
+                 longestCall, states[0].getSize() / 1024.0);
+    plugin->releaseResources();
+    return 0;
+}
+
 int checkStuck (juce::VST3PluginFormat& format, const juce::File& bundle)
 {
     auto plugin = load (format, bundle);
@@ -547,7 +606,7 @@ int main (int argc, char** argv)
 
     if (argc < 3)
     {
-        std::printf ("usage: %s memory|open|stuck|text BUNDLE [DOCUMENT [PNG]], or state BUNDLE [controls]\n", argv[0]);
+        std::printf ("usage: %s memory|open|stuck|text|restore BUNDLE [DOCUMENT [PNG]], or state BUNDLE [controls]\n", argv[0]);
         return 2;
     }
 
@@ -584,6 +643,11 @@ int main (int argc, char** argv)
                                argc > 4 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[4]) : juce::File());
     else if (mode == "stuck")
         result = checkStuck (vst3, target);
+    else if (mode == "restore")
+    {
+        auto& format = target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3;
+        result = checkRestores (format, target, false) | checkRestores (format, target, true);
+    }
     else if (mode == "text")
         result = checkHugeText (target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3, target);
 

@@ -334,7 +334,9 @@ TEST (EditorControls, SliderDragIsOneGestureOutsideLive)
     EXPECT_EQ (host.ended, 1);
     EXPECT_FALSE (host.wrapper.isChanging);
     EXPECT_GT (host.notified, 0);
-    EXPECT_NEAR (loaded.getControl ("gain"), gain.getValue(), 1e-5);
+    // The slider's value on the widget's steps.
+    EXPECT_EQ (loaded.getControl ("gain"), host.wrapper.hostParameter->limit (static_cast<float> (gain.getValue())));
+    EXPECT_NEAR (loaded.getControl ("gain"), gain.getValue(), 1e-3);
     EXPECT_GT (gain.getValue(), 5.0);
 }
 

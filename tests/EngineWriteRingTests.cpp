@@ -205,7 +205,12 @@ TEST (EditorWrites, WhileAnotherThreadRunsBlocksTheyReachTheEngineInOrderWithout
     const auto took = std::chrono::steady_clock::now() - start;
     const auto afterWrites = blocks.load();
 
-    while (blocks.load() < afterWrites + 3)
+    // A block makes at most 256 writes that name a channel: on a slow
+    // machine (or under a sanitizer) they can all still wait here.
+    constexpr int namedWrites = writes * 3 + 1;
+    constexpr int blocksForTheRest = (namedWrites + 255) / 256;
+
+    while (blocks.load() < afterWrites + blocksForTheRest + 3)
         std::this_thread::yield();
 
     stop = true;
@@ -225,7 +230,9 @@ TEST (EditorWrites, WhileAnotherThreadRunsBlocksTheyReachTheEngineInOrderWithout
     EXPECT_EQ (lastEvent, writes - 1);
     EXPECT_EQ (word, "w" + juce::String (writes - 1));
     EXPECT_EQ (wrong, 0.0);
-    EXPECT_NEAR (gainValue, static_cast<double> (writes - 1) / writes, 1e-6);
+    // The last value the host set, on the slider's steps.
+    const auto lastGain = dynamic_cast<HostParameter&> (*gain).limit (static_cast<float> (writes - 1) / writes);
+    EXPECT_NEAR (gainValue, lastGain, 1e-6);
     EXPECT_GT (afterWrites, 3) << "the writes did not overlap the blocks";
     EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (took).count(), 2000);
 }

@@ -144,7 +144,7 @@ TEST (HostParameters, HostValuesReachTheChannelInTheWidgetsUnits)
         { "lo_max", 0.6f, "hi", 6.0 },
         { "press", 1.0f, "press", 1.0 },
         { "turn", 0.5f, "turn", 5.0 },
-        { "turn", 0.33f, "turn", 3.3 },          // between the encoder's steps
+        { "turn", 0.33f, "turn", 3.3 },          // the encoder moves freely
         { "turn", 1.0f, "turn", 10.0 },
     };
 
@@ -426,11 +426,13 @@ TEST (HostParameters, AutomationWaitsForNoLockAndReachesTheOrchestraInItsBlock)
     processor->timerCallback();
     EXPECT_NEAR (channelValue (*processor, "gain"), 0.2, 1e-6);
 
-    // A value written at once is not overwritten later by an older pending one.
+    // A value set on the blocks' own thread reaches the orchestra with its
+    // next block, and an older one of another thread never overwrites it.
     {
         const juce::ScopedLock lock (processor->getCallbackLock());
         std::thread ([&] { gain.setValue (0.6f); }).join();
         gain.setValue (0.3f);
+        EngineTest::runSilentBlocks (*processor, 1, 64);
     }
 
     EXPECT_NEAR (channelValue (*processor, "gain"), 0.3, 1e-6);

@@ -9,6 +9,9 @@
 #include "ScreenCapture.h"
 #include "TestSupport.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -2044,4 +2047,148 @@ TEST (PluginHosting, Lv2DescriptionGivesEachComboBoxItemItsValueAndText)
     }
 
     plugin->releaseResources();
+}
+
+namespace
+{
+// The example's widgets with whole steps for the threshold, and an
+// orchestra that plays what it reads: output sample 0 of every control
+// period is 1 when the threshold is a whole number and 0.5 when not,
+// sample 1 the threshold over 100.
+juce::String wholeStepDocument()
+{
+    const auto example = juce::File (VORRIST_EXAMPLE_DOCUMENT).loadFileAsString();
+    auto widgets = example.upToFirstOccurrenceOf ("</Vorrist>", true, false);
+    widgets = widgets.replace ("range(-60, 0, -30, 1, 0.5)", "range(-60, 0, -30, 1, 1)");
+    return widgets + "\n<CsoundSynthesizer>\n<CsInstruments>\nksmps = 32\nnchnls = 2\nnchnls_i = 4\n0dbfs = 1\n"
+                     "instr 1\n"
+                     "kThreshold chnget \"threshold\"\n"
+                     "kWhole = kThreshold == int(kThreshold) ? 1 : 0.5\n"
+                     "aOut = 0\nvaset kWhole, 0, aOut\nvaset kThreshold / 100, 1, aOut\n"
+                     "outs aOut, aOut\nendin\n</CsInstruments>\n<CsScore>\ni1 0 z\n</CsScore>\n</CsoundSynthesizer>\n";
+}
+
+// Blocks of a host's audio thread, at real-time pace, while the message
+// thread runs; what the last block played at the end of its last control
+// period.
+struct PlayingThread
+{
+    explicit PlayingThread (juce::AudioPluginInstance& p) : plugin (p) {}
+
+    ~PlayingThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    void run()
+    {
+        const auto numChannels = juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+
+        // At real-time priority where the system allows it, as a host's.
+        sched_param priority {};
+        priority.sched_priority = sched_get_priority_min (SCHED_FIFO);
+        pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority);
+
+        while (running)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            plugin.processBlock (buffer, midi);
+            whole = buffer.getSample (0, blockSize - 32);
+            value = buffer.getSample (0, blockSize - 31);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::microseconds (5000));
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> running { true };
+    std::atomic<float> whole { 0.0f };
+    std::atomic<float> value { 0.0f };
+    std::atomic<int> blocks { 0 };
+    std::thread thread { [this] { run(); } };
+};
+
+// Runs the message loop until `done` holds, for at most `limit` ms.
+template <typename Done>
+bool waitFor (Done&& done, int limit = 5000)
+{
+    for (int waited = 0; waited < limit; waited += 20)
+    {
+        if (done())
+            return true;
+
+        TestSupport::runMessageLoop (20);
+    }
+
+    return done();
+}
+} // namespace
+
+// A host value between two whole steps gives the orchestra a whole number in
+// both formats (the LV2 wrapper no longer snaps by a rule of its own), the
+// host's parameter then shows that step, and the state gives it back whole;
+// a value on a step stays as it is. Audio runs on a thread of its own with
+// the editor open.
+TEST (PluginHosting, BothFormatsTakeHostValuesOnTheControlsWholeSteps)
+{
+    for (const auto& built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+    {
+        SCOPED_TRACE (built.getFileName());
+        const auto isVst3 = built.getFileExtension() == ".vst3";
+        const BundleCopy copy (built, isVst3 ? "Contents/Ducker.csd" : "Ducker.csd", wholeStepDocument());
+        auto plugin = instantiateCopy (copy.bundle);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (sampleRate, blockSize);
+        auto* threshold = findParameter (*plugin, "threshold");
+        ASSERT_NE (threshold, nullptr);
+
+        TestSupport::ignoreXErrors();
+        juce::MemoryBlock state;
+
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            TestSupport::HostWindow window (*editor, 40, 30);
+            PlayingThread audio (*plugin);
+
+            struct Case
+            {
+                float normalised;
+                float step;
+            };
+
+            // -52.5 lies between two steps; 7/60 of the range is -53.
+            for (const auto& c : { Case { 0.125f, -52.0f }, Case { 7.0f / 60.0f, -53.0f } })
+            {
+                SCOPED_TRACE (c.step);
+                const auto blocksBefore = audio.blocks.load();
+                threshold->setValue (c.normalised);
+
+                const auto shown = (c.step + 60.0f) / 60.0f;
+                const auto played = [&] { return audio.blocks.load() > blocksBefore + 4 && audio.whole.load() == 1.0f
+                                                 && std::abs (audio.value.load() - c.step / 100.0f) < 1.0e-6f; };
+                EXPECT_TRUE (waitFor (played)) << "played " << audio.whole.load() << ", " << audio.value.load();
+                EXPECT_TRUE (waitFor ([&] { return std::abs (threshold->getValue() - shown) < 1.0e-6f; }))
+                    << "the host shows " << threshold->getValue();
+            }
+
+            plugin->getStateInformation (state);
+        }
+
+        plugin->releaseResources();
+        plugin.reset();
+
+        // The state, in a new instance: the whole step.
+        auto opened = instantiateCopy (copy.bundle);
+        ASSERT_NE (opened, nullptr);
+        opened->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        opened->prepareToPlay (sampleRate, blockSize);
+        const auto restored = readValues (*opened);
+        EXPECT_EQ (restored[0], 1.0f) << "a whole number";
+        EXPECT_NEAR (restored[1], -0.53f, 1.0e-6f);
+        opened->releaseResources();
+    }
 }

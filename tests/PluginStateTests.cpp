@@ -181,7 +181,7 @@ TEST (PluginState, WidgetValuesRoundTripIntoANewInstance)
         { "1gain", ids::value, 0.125f },
         { "my gain", ids::value, 0.375f },
         { "vorristJSONData", ids::value, 0.625f },
-        { "x2", ids::value, 0.75f },
+        { "x2", ids::value, 1.0f }, // the check box takes it on its steps
     };
 
     for (const auto& c : cases)
@@ -444,12 +444,14 @@ TEST (PluginState, WidgetsSharingAChannelGiveOneAttributeWhereTheFirstStands)
     EXPECT_EQ (element->getAttributeValue (1), "0.25");
     EXPECT_EQ (element->getAttributeName (2), "gain");
 
-    // Restored, both widgets take it, so the channel they share keeps it.
+    // Restored, both widgets take it, each on its own steps (the check box
+    // has two), and the channel they share keeps the later one's.
     const auto restore = juce::parseXML (R"(<VORRIST_PRESETS x="0.75"/>)");
     processor->setParametersFromXml (restore.get());
 
-    EXPECT_FLOAT_EQ (W::getNumProp (processor->getWidgetTree().getChild (1), ids::value), 0.75f);
+    EXPECT_FLOAT_EQ (W::getNumProp (processor->getWidgetTree().getChild (1), ids::value), 1.0f);
     EXPECT_FLOAT_EQ (W::getNumProp (processor->getWidgetTree().getChild (3), ids::value), 0.75f);
+    EXPECT_FLOAT_EQ (processor->inspect().engine()->GetControlChannel ("x"), 0.75f);
 }
 
 TEST (PluginState, StatesInTheEarlierFormRestoreExactlyAndAreSavedAgainByteForByte)

@@ -67,12 +67,13 @@ void VorristPluginEditor::endParameterChange (PluginParameter& wrapper)
 
 void VorristPluginEditor::setHostParameter (PluginParameter& wrapper, float widgetValue)
 {
+    // In the widget's units, without a trip through 0..1: the value lands
+    // on the widget's steps as it is, and the host hears of what was taken.
     auto* parameter = wrapper.hostParameter;
-    const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->getNormalisableRange().convertTo0to1 (widgetValue));
-    parameter->setValue (normalised);
+    parameter->setWidgetValue (widgetValue);
 
     if (wrapper.tellsHost())
-        parameter->sendValueChangedMessageToListeners (normalised);
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 //==============================================================================

@@ -119,6 +119,11 @@ struct EngineProcessor::EngineSlot : EngineSetup
     std::vector<MYFLT> delayFrames;
     int delayNext = 0;
 
+    // Holds of writers that make storage with the engine's allocator
+    // (EngineProcessor::prepareHandedText): the engine is not destroyed
+    // while one is out.
+    std::atomic<int> storageHolds { 0 };
+
     // Set while the engine starts on a thread of its own: orchestra code
     // runs with the gate let go (EngineGate::runOutside).
     std::shared_ptr<EngineGate> gate;

@@ -13,6 +13,7 @@
 #include "OpcodeHost.h"
 #include "WidgetIdentifiers.h"
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -132,6 +133,10 @@ public:
     // access.
     bool writeWidgetChannel (const juce::String& name, double value, bool compiledOnly = true);
     bool writeWidgetStringChannel (const juce::String& name, const juce::String& text, bool compiledOnly = true);
+
+    // Texts of at least this many bytes reach a string channel by pointer:
+    // the writer copies them into storage the channel takes as it is.
+    static constexpr size_t handedTextMinimum = 16 * 1024;
 
     // Runs a short write (a copy into the engine or a shared tree) under the
     // callback lock, which it only tries for a moment (LockTurns::patience):
@@ -512,11 +517,48 @@ protected:
     // next block, and what it reads was published by it.
     bool blocksRunElsewhere() const noexcept;
 
-    // Makes the editor's writes still waiting for a block on the running
-    // engine, in order; the caller holds the callback lock. A reader of the
-    // engine on the message thread calls it first, so that it reads the
-    // editor's own writes. False when another thread was making them.
-    bool drainEngineWrites() noexcept;
+    // Whether the caller is the thread that runs the blocks, and one ran
+    // within audioQuietMs: what it writes waits for its own next block.
+    bool blocksRunHere() const noexcept;
+
+    // Makes the writes into the engine that wait for it, in the order they
+    // were made (their tickets): the records of engineWrites, merged with
+    // the subclass's pending writes (host parameters' values). The caller
+    // holds the callback lock. The audio thread calls it at each block's
+    // start; a reader of the engine on the message thread calls it first,
+    // so that it reads the editor's own writes. Writes that name a channel
+    // (each a lookup in the engine) are made up to `budget` at a time; the
+    // rest, and everything after the first write left, wait for the next
+    // call. Nothing made after a write of runUnderLock still waiting is made
+    // before it. True when nothing made before the call is left.
+    bool drainEngineWrites (int budget = namedWritesPerDrain) noexcept;
+
+    // The budget of a block's drain; a message-thread drain has a larger
+    // one (it holds the lock the blocks wait for, briefly all the same).
+    static constexpr int namedWritesPerBlock = 256;
+    static constexpr int namedWritesPerDrain = 4096;
+
+    // A ticket in the order of the writes into the engine, for a write that
+    // waits outside engineWrites (EngineWriteRing::takeTicket).
+    std::uint64_t takeWriteTicket() noexcept { return engineWrites.takeTicket(); }
+
+    // The ticket of a pending write whose low 32 bits are `low`, taken
+    // before the call (tickets increase by one a write).
+    std::uint64_t widenTicket (std::uint32_t low) const noexcept
+    {
+        const auto next = engineWrites.nextTicket();
+        return next - static_cast<std::uint32_t> (static_cast<std::uint32_t> (next) - low);
+    }
+
+    // The subclass's writes that wait outside engineWrites, for
+    // drainEngineWrites (under the callback lock): it takes them, sorted by
+    // ticket; makes those before a ticket, spending the budget on writes
+    // that name a channel (false when it ran out: the write stays); and
+    // keeps those it did not make for the next drain (true when one of them
+    // was made before the ticket given).
+    virtual void takePendingWrites() noexcept {}
+    virtual bool makePendingWritesBefore (std::uint64_t, int&) noexcept { return true; }
+    virtual bool keepPendingWrites (std::uint64_t) noexcept { return false; }
 
     // Gives a channel plan the values the host parameters hold where they
     // are ahead of the widget trees; the base has none. Called at the end of
@@ -549,11 +591,63 @@ private:
     bool queueEngineWrite (EngineWriteRing::Kind kind, bool compiledOnly, const juce::String& name, double value,
                            const void* payload = nullptr, size_t payloadSize = 0);
 
-    // The message thread's writes that found the callback lock busy, and
-    // how many of them were dropped since the log last said so.
+    // Makes one record of engineWrites on the running engine.
+    void makeEngineWrite (const EngineWriteRing::Write& write) noexcept;
+
+    // A text for a string channel in storage of the running engine's own
+    // allocator (EngineProcessorHandedTexts.cpp): made by the writer, off
+    // every lock; the channel takes it by a swap under its own lock
+    // (installHandedText, under the callback lock), so that neither a block
+    // nor a holder of the lock copies the text.
+    struct HandedText
+    {
+        std::uint64_t engineSerial;
+        char* storage;
+        size_t length;
+    };
+
+    std::optional<HandedText> prepareHandedText (const char* bytes, size_t length);
+    bool installHandedText (const char* name, const HandedText& text) noexcept;
+
+    // Storage a string channel gave up for a handed text: large storage is
+    // freed on the message thread (releaseRetiredStorage), through a ring
+    // that the drains of the engine's writes fill under the callback lock.
+    struct RetiredStorage
+    {
+        std::uint64_t engineSerial;
+        void* storage;
+    };
+
+    std::array<RetiredStorage, 64> retiredStorage {};
+    std::atomic<size_t> retiredWritten { 0 };
+    std::atomic<size_t> retiredRead { 0 };
+    void retireStorage (EngineSlot& slot, void* storage, size_t size) noexcept;
+    void releaseRetiredStorage();
+    static void waitForStorageHolds (EngineSlot& slot) noexcept;
+
+    // The message thread's writes that found the callback lock busy, with
+    // their tickets, and how many of them were dropped since the log last
+    // said so. oldestDeferredTicket is the first one's (the largest ticket
+    // while none waits): no write made after it is made before it.
+    struct DeferredWrite
+    {
+        std::uint64_t ticket;
+        std::function<bool()> write;
+    };
+
     juce::CriticalSection deferredWritesLock;
-    std::deque<std::function<bool()>> deferredWrites;
+    std::deque<DeferredWrite> deferredWrites;
+    std::atomic<std::uint64_t> oldestDeferredTicket { ~std::uint64_t (0) };
     int droppedDeferredWrites = 0;
+
+    // Under deferredWritesLock, after deferredWrites changed.
+    void noteOldestDeferred() noexcept
+    {
+        oldestDeferredTicket.store (deferredWrites.empty() ? ~std::uint64_t (0) : deferredWrites.front().ticket);
+    }
+
+    // Makes the writes made before `ticket`; under the callback lock.
+    bool drainEngineWritesBefore (std::uint64_t ticket, int budget) noexcept;
 
     // Guards the runningEngine pointer besides the callback lock (it is
     // swapped under both), so that other threads read the running engine

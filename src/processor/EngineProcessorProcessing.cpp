@@ -365,8 +365,10 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
     auto& engine = *runningEngine;
     const auto midiInputOpen = engine.midiInputOpen;
 
-    // The editor's writes since the last block, before its control periods.
-    drainEngineWrites();
+    // The writes into the engine since the last block (the editor's, the
+    // host's values, restores and recalls), in the order they were made,
+    // before its control periods: the one point where they reach it.
+    drainEngineWrites (namedWritesPerBlock);
 
     if (getTotalNumInputChannels() == 0)
         buffer.clear();
@@ -520,6 +522,13 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
     }
 
     answerValueRequest();
+}
+
+bool EngineProcessor::blocksRunHere() const noexcept
+{
+    const auto end = lastBlockEnd.load (std::memory_order_relaxed);
+    return end != 0 && juce::Time::getMillisecondCounter() - end < audioQuietMs
+           && lastBlockThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
 }
 
 bool EngineProcessor::blocksRunElsewhere() const noexcept

@@ -237,6 +237,9 @@ void EngineProcessor::retireEngine (std::unique_ptr<EngineSlot> slot) noexcept
     if (slot == nullptr)
         return;
 
+    // No writer makes storage with its allocator any more.
+    waitForStorageHolds (*slot);
+
     // The engine goes first: its callbacks still find the slot while it is
     // destroyed. Csound changes the destroying thread's floating-point mode.
     const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;

@@ -4,6 +4,7 @@
 
 #include "CsoundEngineSlot.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -43,7 +44,7 @@ bool EngineProcessor::runUnderLock (std::function<bool()> write, bool expected)
         const juce::ScopedLock held (getCallbackLock());
         getCallbackLock().exit(); // the try's own hold: the scoped one lets go
 
-        // Writes waiting in the ring go first.
+        // Writes made before this one go first.
         if (drainEngineWrites())
             return write();
     }
@@ -56,13 +57,17 @@ bool EngineProcessor::runUnderLock (std::function<bool()> write, bool expected)
         ++droppedDeferredWrites;
     }
 
-    deferredWrites.push_back (std::move (write));
+    deferredWrites.push_back ({ engineWrites.takeTicket(), std::move (write) });
+    noteOldestDeferred();
     return expected;
 }
 
 void EngineProcessor::applyDeferredWrites()
 {
     int dropped = 0;
+
+    // Storage that string channels gave up for long texts.
+    releaseRetiredStorage();
 
     {
         const juce::ScopedLock queue (deferredWritesLock);
@@ -84,7 +89,7 @@ void EngineProcessor::applyDeferredWrites()
     {
         // A batch at a time, taken from the queue without the callback lock
         // and let go after it: nothing is freed under it.
-        std::vector<std::function<bool()>> batch;
+        std::vector<DeferredWrite> batch;
         constexpr size_t writesPerHold = 64;
 
         {
@@ -103,17 +108,48 @@ void EngineProcessor::applyDeferredWrites()
         {
             const LockTurns::Hold hold (turns);
 
-            if (hold && drainEngineWrites())
+            if (hold)
             {
                 drained = true;
 
+                // Each after the writes made before it.
                 for (; made < batch.size() && ! (made > 0 && hold.sliceUsed()); ++made)
-                    batch[made]();
+                {
+                    if (! drainEngineWritesBefore (batch[made].ticket, namedWritesPerDrain))
+                    {
+                        drained = false;
+                        break;
+                    }
+
+                    batch[made].write();
+
+                    // The next one is now the first to wait.
+                    if (made + 1 < batch.size())
+                        oldestDeferredTicket.store (batch[made + 1].ticket);
+                }
+
+                if (drained && made == batch.size())
+                {
+                    const juce::ScopedLock queue (deferredWritesLock);
+                    noteOldestDeferred();
+                }
             }
         }
 
         if (batch.empty())
+        {
+            // Nothing waits: what the ring holds is made, when no blocks
+            // run to make it.
+            if (! blocksRunElsewhere())
+            {
+                const LockTurns::Hold hold (turns);
+
+                if (hold)
+                    drainEngineWrites();
+            }
+
             return;
+        }
 
         if (made < batch.size())
         {
@@ -122,6 +158,8 @@ void EngineProcessor::applyDeferredWrites()
 
             for (auto i = batch.size(); i-- > made;)
                 deferredWrites.push_front (std::move (batch[i]));
+
+            noteOldestDeferred();
         }
 
         if (made == 0 || ! drained)
@@ -145,36 +183,96 @@ bool EngineProcessor::queueEngineWrite (EngineWriteRing::Kind kind, bool compile
     return engineWrites.push (kind, compiledOnly, name, value, payload, payloadSize);
 }
 
-bool EngineProcessor::drainEngineWrites() noexcept
+bool EngineProcessor::drainEngineWrites (int budget) noexcept
+{
+    return drainEngineWritesBefore (~std::uint64_t (0), budget);
+}
+
+bool EngineProcessor::drainEngineWritesBefore (std::uint64_t ticket, int budget) noexcept
+{
+    // Nothing made after a write of runUnderLock that still waits.
+    const auto limit = std::min (ticket, oldestDeferredTicket.load());
+
+    // The writes waiting elsewhere first, then what the ring has published:
+    // a record being added meanwhile is older than those of them made
+    // after it, which wait for it.
+    takePendingWrites();
+    const auto published = std::min (limit, engineWrites.firstUnpublishedTicket());
+
+    auto stoppedEarly = false;
+    auto reachedLimit = false;
+
+    const auto drained = engineWrites.drain ([&] (const EngineWriteRing::Write& write)
+    {
+        if (write.ticket >= limit)
+        {
+            reachedLimit = true;
+            return false;
+        }
+
+        if (! makePendingWritesBefore (write.ticket, budget) || budget <= 0)
+        {
+            stoppedEarly = true;
+            return false;
+        }
+
+        // A name is a lookup; a long payload (a table, a text) a copy.
+        budget -= 1 + static_cast<int> (write.payloadSize >> 16);
+        makeEngineWrite (write);
+        return true;
+    });
+
+    // Another drain under way (only the ring's own tests have one): nothing
+    // was made.
+    const auto ringDone = drained || reachedLimit;
+    const auto pendingDone = ringDone && ! stoppedEarly && makePendingWritesBefore (published, budget);
+
+    // What is left waits for the next drain; left before `limit`, it was
+    // not made in its turn.
+    const auto keptEarlier = keepPendingWrites (limit);
+    return ringDone && ! stoppedEarly && pendingDone && ! keptEarlier;
+}
+
+void EngineProcessor::makeEngineWrite (const EngineWriteRing::Write& write) noexcept
 {
     auto& running = *runningEngine;
+    auto* const csound = running.csound.get();
 
-    return engineWrites.drain ([&running] (const EngineWriteRing::Write& write)
+    if (write.kind == EngineWriteRing::Kind::handedText)
     {
-        auto* const csound = running.csound.get();
+        HandedText text {};
+        std::memcpy (&text, write.payload, juce::jmin (sizeof (text), write.payloadSize));
 
-        if (csound == nullptr || (write.compiledOnly && running.csCompileResult.load (std::memory_order_relaxed) != 0))
-            return;
+        if (! (write.compiledOnly && running.csCompileResult.load (std::memory_order_relaxed) != 0))
+            installHandedText (write.name, text);
 
-        switch (write.kind)
-        {
-            case EngineWriteRing::Kind::controlChannel:
-                csound->SetControlChannel (write.name, write.value);
-                break;
+        return;
+    }
 
-            case EngineWriteRing::Kind::stringChannel:
-                csoundSetStringChannel (csound->GetCsound(), write.name, const_cast<char*> (write.payload));
-                break;
+    if (csound == nullptr || (write.compiledOnly && running.csCompileResult.load (std::memory_order_relaxed) != 0))
+        return;
 
-            case EngineWriteRing::Kind::scoreLine:
-                csound->InputMessage (write.payload);
-                break;
+    switch (write.kind)
+    {
+        case EngineWriteRing::Kind::controlChannel:
+            csound->SetControlChannel (write.name, write.value);
+            break;
 
-            case EngineWriteRing::Kind::table:
-                writeTableContents (*csound, static_cast<int> (write.value), write.payload, write.payloadSize);
-                break;
-        }
-    });
+        case EngineWriteRing::Kind::stringChannel:
+            csoundSetStringChannel (csound->GetCsound(), write.name, const_cast<char*> (write.payload));
+            break;
+
+        case EngineWriteRing::Kind::scoreLine:
+            csound->InputMessage (write.payload);
+            break;
+
+        case EngineWriteRing::Kind::table:
+            writeTableContents (*csound, static_cast<int> (write.value), write.payload, write.payloadSize);
+            break;
+
+        case EngineWriteRing::Kind::handedText:
+            break;
+    }
 }
 
 bool EngineProcessor::writeWidgetChannel (const juce::String& name, double value, bool compiledOnly)
@@ -204,8 +302,30 @@ bool EngineProcessor::writeWidgetStringChannel (const juce::String& name, const 
         return false;
 
     const auto* const bytes = text.toRawUTF8();
+    const auto length = std::strlen (bytes);
 
-    if (queueEngineWrite (EngineWriteRing::Kind::stringChannel, compiledOnly, name, 0.0, bytes, std::strlen (bytes)))
+    if (length >= handedTextMinimum)
+    {
+        // Copied here, into storage the channel takes as it is.
+        const auto handed = prepareHandedText (bytes, length);
+
+        if (! handed.has_value())
+            return false;
+
+        if (queueEngineWrite (EngineWriteRing::Kind::handedText, compiledOnly, name, 0.0, &*handed, sizeof (*handed)))
+            return ! compiledOnly || compileSucceeded();
+
+        return runUnderLock ([this, name, handed = *handed, compiledOnly]
+                             {
+                                 if (compiledOnly && runningEngine->csCompileResult != 0)
+                                     return false;
+
+                                 return installHandedText (name.toRawUTF8(), handed);
+                             },
+                             ! compiledOnly || compileSucceeded());
+    }
+
+    if (queueEngineWrite (EngineWriteRing::Kind::stringChannel, compiledOnly, name, 0.0, bytes, length))
         return ! compiledOnly || compileSucceeded();
 
     return runUnderLock ([this, name, text, compiledOnly]

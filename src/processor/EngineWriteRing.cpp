@@ -24,6 +24,17 @@ bool EngineWriteRing::push (Kind kind, bool compiledOnly, const juce::String& na
         return false;
 
     const juce::SpinLock::ScopedLockType lock (pushLock);
+
+    // Said before the ticket is taken: a drainer that sees a later write
+    // made elsewhere sees this record either published or being added.
+    unpublished.store (tickets.load());
+
+    struct Published
+    {
+        std::atomic<std::uint64_t>& unpublished;
+        ~Published() { unpublished.store (~std::uint64_t (0)); }
+    } const published { unpublished };
+
     auto position = written.load (std::memory_order_relaxed);
     const auto offset = position % capacity;
     const auto tail = capacity - offset;
@@ -52,6 +63,7 @@ bool EngineWriteRing::push (Kind kind, bool compiledOnly, const juce::String& na
     header.nameSize = static_cast<std::uint32_t> (nameSize);
     header.payloadSize = payloadSize;
     header.value = value;
+    header.ticket = takeTicket();
     std::memcpy (record, &header, sizeof (header));
 
     auto* text = record + sizeof (header);
@@ -64,7 +76,7 @@ bool EngineWriteRing::push (Kind kind, bool compiledOnly, const juce::String& na
 
     text[payloadSize] = '\0';
 
-    written.store (position + total, std::memory_order_release);
+    written.store (position + total);
     return true;
 }
 
@@ -91,5 +103,6 @@ size_t EngineWriteRing::next (size_t position, Write& write) const noexcept
     write.name = text;
     write.payload = text + header.nameSize + 1;
     write.payloadSize = static_cast<size_t> (header.payloadSize);
+    write.ticket = header.ticket;
     return position + header.size;
 }

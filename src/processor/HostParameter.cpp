@@ -9,6 +9,15 @@ namespace
 {
 namespace ids = VorristIdentifierIds;
 namespace types = VorristWidgetTypes;
+
+// The framework's range without its steps: the framework would snap a
+// value to them itself, in one format and not in another (the LV2 client
+// snaps a host's value before the parameter sees it), and by its own rule.
+// The parameter brings values onto the widget's steps in one place.
+juce::NormalisableRange<float> withoutSteps (const juce::NormalisableRange<float>& range)
+{
+    return { range.start, range.end, 0.0f, range.skew, range.symmetricSkew };
+}
 } // namespace
 
 HostParameter::HostParameter (VorristPluginProcessor& owner,
@@ -20,7 +29,7 @@ HostParameter::HostParameter (VorristPluginProcessor& owner,
                                             const juce::String& textPrefix,
                                             const juce::String& textPostfix,
                                             bool roundsToWholeNumbers)
-    : juce::AudioParameterFloat (juce::ParameterID { parameterId, 1 }, channelName, valueRange, widgetValue),
+    : juce::AudioParameterFloat (juce::ParameterID { parameterId, 1 }, channelName, withoutSteps (valueRange), widgetValue),
       channel (channelName),
       isCombo (roundsToWholeNumbers),
       widgetTree (std::move (tree)),
@@ -31,6 +40,27 @@ HostParameter::HostParameter (VorristPluginProcessor& owner,
 {
     slot.channel = channelName;
     slot.property = ids::value;
+    slot.kind = isCombo ? WidgetValueSlot::Kind::item : WidgetValueSlot::Kind::number;
+    slot.minimum = range.start;
+    slot.maximum = range.end;
+    slot.increment = valueRange.interval;
+    slot.skew = range.skew;
+}
+
+void HostParameter::setSlot (const WidgetValueSlot& valueSlot)
+{
+    const auto steps = slot.increment;
+    slot = valueSlot;
+
+    // The parameter's range holds: the slot's may have been unusable, and
+    // a text list's items are counted when they are listed.
+    slot.minimum = range.start;
+    slot.maximum = range.end;
+    slot.increment = steps;
+    slot.skew = range.skew;
+
+    if (isCombo && slot.kind == WidgetValueSlot::Kind::number)
+        slot.kind = WidgetValueSlot::Kind::item;
 }
 
 float HostParameter::getValue() const
@@ -40,13 +70,27 @@ float HostParameter::getValue() const
 
 void HostParameter::setValue (float normalised)
 {
-    setWidgetValue (range.convertFrom0to1 (normalised));
+    const auto given = range.convertFrom0to1 (std::isfinite (normalised) ? normalised : 0.0f);
+    const auto taken = limit (given);
+    currentValue.store (taken);
+
+    // A value off the steps (beyond a trip through 0..1's rounding) is not
+    // what the host shows: it is told the value taken.
+    if (std::abs (taken - given) > (range.end - range.start) * 1.0e-6f)
+        if (! hostCorrection.exchange (true))
+            processor.noteHostCorrection();
+
+    processor.setVorristParameter (*this, taken);
 }
 
 float HostParameter::limit (float widgetValue) const
 {
     if (! std::isfinite (widgetValue))
         widgetValue = range.start;
+
+    if (slot.isNumber())
+        if (const auto inRange = slot.bringIntoRange (widgetValue))
+            return juce::jlimit (range.start, range.end, *inRange);
 
     widgetValue = juce::jlimit (range.start, range.end, widgetValue);
     return isCombo ? std::nearbyint (widgetValue) : widgetValue;
@@ -61,6 +105,8 @@ void HostParameter::setWidgetValue (float widgetValue)
 
 void HostParameter::setValueBeyondRange (float widgetValue)
 {
+    widgetValue = slot.onSteps (widgetValue);
+
     if (! std::isfinite (widgetValue))
         return;
 
@@ -78,7 +124,8 @@ juce::String HostParameter::getText (float normalised, int maximumLength) const
             return itemLabels[item];
     }
 
-    const juce::String number (range.convertFrom0to1 (normalised), 3);
+    // What the orchestra would read for that value.
+    const juce::String number (limit (range.convertFrom0to1 (normalised)), 3);
 
     if (maximumLength > 0 && maximumLength < prefix.length() + postfix.length() + 3)
         return number;

@@ -6,6 +6,8 @@
 #include "WidgetValueSlots.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 class VorristPluginProcessor;
@@ -40,6 +42,12 @@ public:
                           bool isCombo);
 
     float getValue() const override;
+
+    // The host's value: brought onto the widget's steps within its range
+    // (WidgetValueSlot::bringIntoRange), so that one host value gives one
+    // value in the orchestra, in every plug-in format. A host value off the
+    // steps is told back to the host, from the message thread, as the value
+    // taken (takeHostCorrection).
     void setValue (float normalised) override;
 
     // An item number (a combo box's, a text list's) steps through its items:
@@ -51,18 +59,27 @@ public:
         return isDiscrete() ? juce::roundToInt (range.end - range.start) + 1 : juce::AudioProcessor::getDefaultNumParameterSteps();
     }
 
-    // What setValue does with a value in the widget's own units, clamped to
-    // the range, without the rounding of a trip through 0..1.
+    // What setValue does with a value in the widget's own units, without the
+    // rounding of a trip through 0..1: brought onto the steps within the
+    // range.
     void setWidgetValue (float widgetValue);
 
+    // The same for a proportion of the range (0 to 1) that the plug-in
+    // itself sets: nothing is told back to the host.
+    void setProportion (float proportion) { setWidgetValue (range.convertFrom0to1 (proportion)); }
+
     // The same for a value that a control may take past the range (an
-    // encoder's drag): the channel gets it as it is; the host sees the
+    // encoder's drag): the channel gets it on the steps; the host sees the
     // range's end.
     void setValueBeyondRange (float widgetValue);
 
     // A value in the widget's units as setWidgetValue takes it: within the
-    // range, and a whole number for an item.
+    // range and on the widget's steps (a whole number for an item).
     float limit (float widgetValue) const;
+
+    // Whether a host value was taken off its steps since the last call: the
+    // host is then to be told the value taken. Clears the mark.
+    bool takeHostCorrection() noexcept { return hostCorrection.exchange (false); }
 
     // The value as "prefix" + fixed notation with three decimals + "postfix";
     // with a maximumLength too short for the affixes, the number alone. An
@@ -87,40 +104,68 @@ public:
     void holdEngineValue (float widgetValue) noexcept { currentValue.store (widgetValue); }
 
     // A value left for the processor: posted from any thread, taken by the
-    // processor. A take gives the latest value posted since the last take.
+    // processor. A take gives the latest value posted since the last take,
+    // with the low 32 bits of the ticket it was posted with (the order of
+    // the engine's writes, EngineWriteRing::takeTicket). Value and ticket
+    // are one atomic word: a take never pairs one post's value with
+    // another's ticket.
     class PendingValue
     {
     public:
-        void post (float widgetValue) noexcept
-        {
-            value.store (widgetValue);
-            pending.store (true);
-        }
+        void post (float widgetValue, std::uint64_t ticket = 0) noexcept { state.store (pack (widgetValue, ticket)); }
 
-        bool isPending() const noexcept { return pending.load(); }
+        bool isPending() const noexcept { return state.load() != empty; }
 
         bool take (float& widgetValue) noexcept
         {
-            if (! pending.exchange (false))
+            std::uint32_t ticket = 0;
+            return take (widgetValue, ticket);
+        }
+
+        bool take (float& widgetValue, std::uint32_t& ticket) noexcept
+        {
+            const auto taken = state.exchange (empty);
+
+            if (taken == empty)
                 return false;
 
-            widgetValue = value.load();
+            const auto bits = static_cast<std::uint32_t> (taken);
+            std::memcpy (&widgetValue, &bits, sizeof (bits));
+            ticket = static_cast<std::uint32_t> (taken >> 32);
             return true;
         }
 
+        // Gives a taken value back, unless a newer one was posted since.
+        void putBack (float widgetValue, std::uint32_t ticket) noexcept
+        {
+            auto expected = empty;
+            state.compare_exchange_strong (expected, pack (widgetValue, ticket));
+        }
+
     private:
-        std::atomic<float> value { 0.0f };
-        std::atomic<bool> pending { false };
+        // No finite value packs into it.
+        static constexpr std::uint64_t empty = ~std::uint64_t (0);
+
+        static std::uint64_t pack (float widgetValue, std::uint64_t ticket) noexcept
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &widgetValue, sizeof (bits));
+            return (ticket << 32) | bits;
+        }
+
+        std::atomic<std::uint64_t> state { empty };
     };
 
-    // For the widget tree in "queue" GUI mode, and for the channel while
-    // another thread holds the processor's callback lock.
+    // For the widget tree in "queue" GUI mode, and for the channel: the
+    // processor writes it at the next drain of the engine's writes, in its
+    // ticket's place among them.
     PendingValue pendingTreeValue;
     PendingValue pendingChannelValue;
 
-    // The widget's value slot this parameter carries. Set once, before the
-    // parameter is published.
-    void setSlot (const WidgetValueSlot& valueSlot) { slot = valueSlot; }
+    // The widget's value slot this parameter carries, with the parameter's
+    // own range (a usable one, for a text list its items). Set once, before
+    // the parameter is published.
+    void setSlot (const WidgetValueSlot& valueSlot);
     const WidgetValueSlot& getSlot() const noexcept { return slot; }
 
     // The write that gives widgetTree the value: the slot's property
@@ -166,6 +211,7 @@ private:
     const juce::String postfix;
 
     std::atomic<float> currentValue;
+    std::atomic<bool> hostCorrection { false };
     WidgetValueSlot slot;
     bool hasChoices = false;
     juce::StringArray choices;

@@ -174,6 +174,7 @@ void VorristPluginProcessor::timerCallback()
         applyDeferredWrites();
         applyPendingParameterWrites();
         writeWidgetTrees ({});
+        tellHostCorrections();
 
         if (timerTicks == 0)
             reloadIfDocumentChanged();

@@ -56,9 +56,9 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
 
-    // Both first write the host parameter values that are still waiting for
-    // their channels, so that automation reaches the orchestra in the block
-    // it arrives in.
+    // The host's values for a block (set before it, on the block's thread or
+    // another) reach the orchestra with the block's other writes, at its
+    // start, in the order they were made (drainEngineWrites).
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages) override;
 
@@ -639,12 +639,53 @@ private:
     // the callback lock.
     void reportOrchestraValue (const juce::String& channel, const juce::var& value, bool leaveGestureOpen);
 
-    // Writes the pending channel values of the host parameters; the caller
-    // holds the callback lock.
-    void writePendingParameterChannels();
+    // The host parameters' values waiting for the engine, as the drain of
+    // the engine's writes takes them (under the callback lock, in room made
+    // once with the parameters), sorted by ticket; those before `made` are
+    // made.
+    struct PendingParameter
+    {
+        std::uint64_t ticket;
+        std::uint32_t index;
+        float value;
+    };
+
+    std::vector<PendingParameter> pendingParameters;
+    size_t pendingParametersMade = 0;
+
+    void takePendingWrites() noexcept override;
+    bool makePendingWritesBefore (std::uint64_t ticket, int& budget) noexcept override;
+    bool keepPendingWrites (std::uint64_t before) noexcept override;
+
+    // Each parameter's control channel in the running engine, found by name
+    // once per engine (its serial) when the parameter is first written:
+    // later writes go through what was found. Under the callback lock.
+    struct ParameterChannel
+    {
+        MYFLT* value = nullptr;
+        bool looked = false;
+    };
+
+    std::vector<ParameterChannel> foundParameterChannels;
+    std::uint64_t foundParameterChannelsEngine = 0;
+
     // Writes a host parameter's value into its channel: a number, or a text
-    // list's chosen text. The caller holds the callback lock.
-    void writeParameterChannel (const HostParameter& parameter, float value);
+    // list's chosen text. The caller holds the callback lock. False, and
+    // nothing written, when the write would name the channel and the budget
+    // is spent.
+    bool writeParameterChannel (size_t index, float value, int& budget) noexcept;
+
+public:
+    // A host value was taken off its steps: the timer tells the host the
+    // value taken (HostParameter::takeHostCorrection). Any thread.
+    void noteHostCorrection() noexcept { hostCorrectionsDue.store (true); }
+
+private:
+    std::atomic<bool> hostCorrectionsDue { false };
+
+    // On the message thread: tells the host the values taken of host values
+    // that were off their steps.
+    void tellHostCorrections();
 
     // Channels whose names the state has had to keep as child elements,
     // each logged once.

@@ -9,6 +9,7 @@
 #include "WidgetData.h"
 #include "WidgetValueSlots.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -149,6 +150,21 @@ bool VorristPluginProcessor::addVorristParameter (std::unique_ptr<PluginParamete
 
     parametersById.emplace (wrapper->parameterId, wrapper.get());
     vorristParameters.add (wrapper.release());
+
+    // Room for the drains of the engine's writes, which allocate nothing:
+    // made here and handed to them under the callback lock.
+    if (const auto count = static_cast<size_t> (vorristParameters.size()); pendingParameters.capacity() < count)
+    {
+        std::vector<PendingParameter> pending;
+        pending.reserve (juce::jmax (count * 2, size_t (64)));
+        std::vector<ParameterChannel> channels (pending.capacity());
+
+        const juce::ScopedLock lock (getCallbackLock());
+        std::swap (pendingParameters, pending);
+        std::swap (foundParameterChannels, channels);
+        foundParameterChannelsEngine = 0;
+    }
+
     return handed;
 }
 
@@ -205,24 +221,23 @@ void VorristPluginProcessor::setVorristParameter (HostParameter& parameter, floa
         parameterTreesPending.store (true);
     };
 
-    const auto postForChannel = [&]
-    {
-        parameter.pendingChannelValue.post (value);
-        parameterChannelsPending.store (true);
-    };
+    // The value takes its place among the writes into the engine and waits
+    // in the parameter (a later value replaces it) for the next drain of
+    // them: at a block's start while blocks run (no lock is taken), else
+    // now, or, while another thread holds the callback lock, at the next
+    // block or timer tick.
+    parameter.pendingChannelValue.post (value, takeWriteTicket());
+    parameterChannelsPending.store (true);
 
     // In "queue" mode the widget's tree takes the value; in the other modes
     // the GUI sync carries the channel into it, and while no orchestra runs
     // (before the host first prepares it, or with a document that does not
-    // compile) there is no sync: the tree takes it then too. While another
-    // thread runs blocks, the channel's value waits for its next block,
-    // which writes it before its control periods: no lock is taken.
-    if (blocksRunElsewhere())
+    // compile) there is no sync: the tree takes it then too.
+    if (blocksRunElsewhere() || blocksRunHere())
     {
         if (guiUpdateMode == 0 || ! compileSucceeded())
             postForTree();
 
-        postForChannel();
         return;
     }
 
@@ -232,52 +247,148 @@ void VorristPluginProcessor::setVorristParameter (HostParameter& parameter, floa
     if (guiUpdateMode == 0 || (lock.isLocked() && getCompiledCsound() == nullptr))
         postForTree();
 
-    // Before the orchestra starts, the value waits for its first block.
-    if (! lock.isLocked() || getRunningCsound() == nullptr)
-    {
-        postForChannel();
-        return;
-    }
-
-    // An older pending value must not overwrite this one later.
-    float older = 0.0f;
-    parameter.pendingChannelValue.take (older);
-    writeParameterChannel (parameter, value);
+    if (lock.isLocked() && getRunningCsound() != nullptr)
+        drainEngineWrites();
 }
 
-void VorristPluginProcessor::writeParameterChannel (const HostParameter& parameter, float value)
+void VorristPluginProcessor::takePendingWrites() noexcept
+{
+    pendingParameters.clear();
+    pendingParametersMade = 0;
+
+    // Read before it is taken: most blocks find nothing pending, and a plain
+    // read costs them no locked instruction. Without an engine the values
+    // wait for one.
+    if (getRunningCsound() == nullptr || ! parameterChannelsPending.load (std::memory_order_relaxed)
+        || ! parameterChannelsPending.exchange (false))
+        return;
+
+    // Room for every parameter was made with them: nothing is allocated.
+    const auto count = juce::jmin (static_cast<size_t> (vorristParameters.size()), pendingParameters.capacity());
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        float value = 0.0f;
+        std::uint32_t ticket = 0;
+
+        if (vorristParameters.getUnchecked (static_cast<int> (i))->hostParameter->pendingChannelValue.take (value, ticket))
+            pendingParameters.push_back ({ ticket, static_cast<std::uint32_t> (i), value });
+    }
+
+    // Each ticket was taken before the value was seen, so before now.
+    for (auto& pending : pendingParameters)
+        pending.ticket = widenTicket (static_cast<std::uint32_t> (pending.ticket));
+
+    if (pendingParameters.size() > 1)
+        std::sort (pendingParameters.begin(), pendingParameters.end(), [] (const PendingParameter& a, const PendingParameter& b)
+                   { return a.ticket < b.ticket; });
+}
+
+bool VorristPluginProcessor::makePendingWritesBefore (std::uint64_t ticket, int& budget) noexcept
+{
+    for (; pendingParametersMade < pendingParameters.size(); ++pendingParametersMade)
+    {
+        const auto& pending = pendingParameters[pendingParametersMade];
+
+        if (pending.ticket >= ticket)
+            return true;
+
+        if (! writeParameterChannel (pending.index, pending.value, budget))
+            return false;
+    }
+
+    return true;
+}
+
+bool VorristPluginProcessor::keepPendingWrites (std::uint64_t before) noexcept
+{
+    auto keptEarlier = false;
+
+    for (auto i = pendingParametersMade; i < pendingParameters.size(); ++i)
+    {
+        const auto& pending = pendingParameters[i];
+        vorristParameters.getUnchecked (static_cast<int> (pending.index))
+            ->hostParameter->pendingChannelValue.putBack (pending.value, static_cast<std::uint32_t> (pending.ticket));
+        keptEarlier = keptEarlier || pending.ticket < before;
+    }
+
+    if (pendingParametersMade < pendingParameters.size())
+        parameterChannelsPending.store (true);
+
+    pendingParameters.clear();
+    pendingParametersMade = 0;
+    return keptEarlier;
+}
+
+bool VorristPluginProcessor::writeParameterChannel (size_t index, float value, int& budget) noexcept
 {
     auto* const csound = getRunningCsound();
 
     if (csound == nullptr)
-        return;
+        return true;
+
+    const auto& parameter = *vorristParameters.getUnchecked (static_cast<int> (index))->hostParameter;
 
     // A text list's channel is a string channel: a number written under its
     // name would make the orchestra's next read of the text fail.
     if (parameter.sendsText())
     {
+        if (budget <= 0)
+            return false;
+
+        --budget;
+
         if (const auto text = parameter.getChoice (value); text.isNotEmpty())
             setStringChannel (*csound, parameter.channel.toRawUTF8(), text);
+
+        return true;
     }
-    else
-        csound->SetControlChannel (parameter.channel.toRawUTF8(), value);
-}
 
-void VorristPluginProcessor::writePendingParameterChannels()
-{
-    // Read before it is taken: most blocks find nothing pending, and a plain
-    // read costs them no locked instruction.
-    if (getRunningCsound() == nullptr || ! parameterChannelsPending.load (std::memory_order_relaxed)
-        || ! parameterChannelsPending.exchange (false))
-        return;
-
-    for (auto* wrapper : vorristParameters)
+    // Found once per engine, then written through what was found, as the
+    // engine's own writes do: one atomic store.
+    if (const auto serial = getRunningEngineSerial(); serial != foundParameterChannelsEngine)
     {
-        float value = 0.0f;
-
-        if (wrapper->hostParameter->pendingChannelValue.take (value))
-            writeParameterChannel (*wrapper->hostParameter, value);
+        std::fill (foundParameterChannels.begin(), foundParameterChannels.end(), ParameterChannel {});
+        foundParameterChannelsEngine = serial;
     }
+
+    if (index >= foundParameterChannels.size())
+    {
+        if (budget <= 0)
+            return false;
+
+        --budget;
+        csound->SetControlChannel (parameter.channel.toRawUTF8(), value);
+        return true;
+    }
+
+    auto& channel = foundParameterChannels[index];
+
+    if (! channel.looked)
+    {
+        if (budget <= 0)
+            return false;
+
+        --budget;
+        MYFLT* found = nullptr;
+
+        // Made when missing, as a write by name makes it; a channel of
+        // another kind takes no number.
+        if (csoundGetChannelPtr (csound->GetCsound(), &found, parameter.channel.toRawUTF8(),
+                                 CSOUND_CONTROL_CHANNEL | CSOUND_INPUT_CHANNEL)
+            == CSOUND_SUCCESS)
+            channel.value = found;
+
+        channel.looked = true;
+    }
+
+    if (channel.value != nullptr)
+    {
+        MYFLT number = value;
+        __atomic_store (channel.value, &number, __ATOMIC_SEQ_CST);
+    }
+
+    return true;
 }
 
 void VorristPluginProcessor::applyPendingParameterWrites()
@@ -298,7 +409,8 @@ void VorristPluginProcessor::applyPendingParameterWrites()
         if (! lock)
             return;
 
-        writePendingParameterChannels();
+        if (! blocksRunElsewhere())
+            drainEngineWrites();
 
         if (! parameterTreesPending.exchange (false))
             return;
@@ -313,6 +425,16 @@ void VorristPluginProcessor::applyPendingParameterWrites()
     }
 
     writeWidgetTrees (std::move (treeWrites));
+}
+
+void VorristPluginProcessor::tellHostCorrections()
+{
+    if (! hostCorrectionsDue.exchange (false))
+        return;
+
+    for (auto* wrapper : vorristParameters)
+        if (wrapper->hostParameter->takeHostCorrection() && wrapper->tellsHost())
+            wrapper->hostParameter->sendValueChangedMessageToListeners (wrapper->hostParameter->getValue());
 }
 
 void VorristPluginProcessor::writeWidgetTrees (std::vector<WidgetTreeWriter::Write> writes)
@@ -359,7 +481,6 @@ std::vector<std::pair<juce::String, juce::var>> VorristPluginProcessor::getParam
         return values;
 
     drainEngineWrites();
-    writePendingParameterChannels();
 
     for (const auto* wrapper : vorristParameters)
     {

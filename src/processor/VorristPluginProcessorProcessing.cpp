@@ -1,6 +1,5 @@
 // The plug-in's side of block processing: preparing the engine with the
-// widget trees and the host parameters' values, and the blocks, which first
-// write the parameter values still waiting for their channels.
+// widget trees and the host parameters' values, and the blocks.
 
 #include "VorristPluginProcessor.h"
 
@@ -31,12 +30,10 @@ void VorristPluginProcessor::releaseResources() {}
 
 void VorristPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    writePendingParameterChannels();
     EngineProcessor::processBlock (buffer, midiMessages);
 }
 
 void VorristPluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midiMessages)
 {
-    writePendingParameterChannels();
     EngineProcessor::processBlock (buffer, midiMessages);
 }

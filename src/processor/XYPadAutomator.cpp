@@ -90,8 +90,8 @@ void XYPadAutomator::step()
 
     // An empty range has no normalised value: its channel keeps what it has.
     if (xMaximum != xMinimum && xParameter != nullptr)
-        xParameter->hostParameter->setValue ((position.x - xMinimum) / (xMaximum - xMinimum));
+        xParameter->hostParameter->setProportion ((position.x - xMinimum) / (xMaximum - xMinimum));
 
     if (yMaximum != yMinimum && yParameter != nullptr)
-        yParameter->hostParameter->setValue ((yMaximum - position.y) / (yMaximum - yMinimum));
+        yParameter->hostParameter->setProportion ((yMaximum - position.y) / (yMaximum - yMinimum));
 }

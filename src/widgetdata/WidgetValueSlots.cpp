@@ -186,6 +186,59 @@ std::vector<WidgetValueSlot> WidgetValueSlots::describe (const juce::ValueTree& 
     return slots;
 }
 
+namespace
+{
+// The decimals a number is written with, at most 7; none (-1) for one
+// that needs more.
+int decimalsOf (double number) noexcept
+{
+    auto scale = 1.0;
+
+    for (int decimals = 0; decimals <= 7; ++decimals, scale *= 10.0)
+    {
+        const auto scaled = number * scale;
+
+        if (std::abs (scaled - std::round (scaled)) <= std::abs (scaled) * 1.0e-6 + 1.0e-9)
+            return decimals;
+    }
+
+    return -1;
+}
+} // namespace
+
+float WidgetValueSlot::onSteps (float value) const noexcept
+{
+    if (! std::isfinite (value))
+        return value;
+
+    if (kind == Kind::item)
+        return std::nearbyint (value);
+
+    if (kind != Kind::number || ! (increment > 0.0f) || ! std::isfinite (increment))
+        return value;
+
+    // Counted in double from the minimum, so that the steps gather no error.
+    const auto origin = static_cast<double> (minimum);
+    const auto step = static_cast<double> (increment);
+    auto stepped = origin + std::floor ((static_cast<double> (value) - origin) / step + 0.5) * step;
+
+    // The decimal number the steps stand for: a step of 0.01 is the float
+    // 0.0099999998, and 33 of them are to be the float nearest 0.33.
+    const auto stepDecimals = decimalsOf (step);
+    const auto originDecimals = decimalsOf (origin);
+
+    if (stepDecimals >= 0 && originDecimals >= 0)
+    {
+        const auto scale = std::pow (10.0, juce::jmax (stepDecimals, originDecimals));
+
+        if (std::abs (stepped * scale) < 1.0e15)
+            stepped = std::round (stepped * scale) / scale;
+    }
+
+    const auto result = static_cast<float> (stepped);
+    return std::isfinite (result) ? result : value;
+}
+
 std::optional<float> WidgetValueSlot::bringIntoRange (float value) const
 {
     if (! std::isfinite (value) || ! isNumber())
@@ -201,5 +254,14 @@ std::optional<float> WidgetValueSlot::bringIntoRange (float value) const
     if (kind == Kind::item)
         return juce::jlimit (std::round (minimum), std::floor (top), std::nearbyint (value));
 
-    return juce::jlimit (minimum, top, value);
+    // A step that lands past an end of the range goes back to the step
+    // inside it, where there is one.
+    auto stepped = onSteps (juce::jlimit (minimum, top, value));
+
+    if (stepped > top && onSteps (stepped - increment) >= minimum)
+        stepped = onSteps (stepped - increment);
+    else if (stepped < minimum && onSteps (stepped + increment) <= top)
+        stepped = onSteps (stepped + increment);
+
+    return juce::jlimit (minimum, top, stepped);
 }

@@ -54,10 +54,18 @@ struct WidgetValueSlot
     bool isNumber() const noexcept { return kind == Kind::number || kind == Kind::item || kind == Kind::other; }
     bool isPairPart() const noexcept { return pairIndex >= 0; }
 
-    // A stored or recalled number brought into the slot's range, and for an
-    // item to a whole number; none for a value that is not a finite number
+    // A stored, recalled or host's number brought into the slot's range and
+    // onto its steps (onSteps); none for a value that is not a finite number
     // or a slot that holds no number. Values of `other` slots are kept.
     std::optional<float> bringIntoRange (float value) const;
+
+    // A number on the slot's steps, within the range or not: an item's is a
+    // whole number (halves to even), a number's with an increment the
+    // nearest step from the minimum (halves up). Whole steps give whole
+    // numbers, and steps of a few decimals the float nearest to the decimal
+    // number, however the value was reached (a trip through 0 to 1, steps
+    // added up one by one). Other values are kept.
+    float onSteps (float value) const noexcept;
 };
 
 namespace WidgetValueSlots

@@ -141,6 +141,26 @@ std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
 
 juce::String ownName (juce::AudioPluginInstance& plugin, size_t index);
 
+// Runs the message loop, and `step` between its turns, until the plug-in's
+// parameters have kept their values for a while (at most two seconds): a
+// plug-in tells the host from its message thread of values it took in
+// place of the host's.
+template <typename Step>
+void settle (juce::AudioPluginInstance& plugin, Step&& step)
+{
+    auto last = valuesOf (plugin);
+    auto still = 0;
+
+    for (int turn = 0; turn < 100 && still < 5; ++turn)
+    {
+        runMessageLoop (20);
+        step();
+        const auto now = valuesOf (plugin);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
 // A strict host's randomised state check, in its order: random values set,
 // the state saved and the values read, other random values set, the saved
 // state restored and the values read back at once, with no block between.
@@ -156,6 +176,10 @@ juce::StringArray restoreAtOnce (juce::AudioPluginInstance& plugin, juce::Random
             processNoise (plugin, random, 1, 256);
     };
 
+    // A plug-in whose controls have steps takes a host's value onto them
+    // and tells the host the value taken from its message thread (the LV2
+    // one with its next block): the host reads its values once it had the
+    // time to.
     const auto setRandomValues = [&]
     {
         for (auto* parameter : plugin.getParameters())
@@ -163,6 +187,7 @@ juce::StringArray restoreAtOnce (juce::AudioPluginInstance& plugin, juce::Random
                 parameter->setValue (random.nextFloat());
 
         step();
+        settle (plugin, step);
     };
 
     if (withBlocks)
@@ -309,6 +334,9 @@ int main (int argc, char** argv)
 
         plugin->prepareToPlay (48000.0, 256);
         processNoise (*plugin, random, 4, 256);
+
+        // Values off a control's steps are told back (see restoreAtOnce).
+        settle (*plugin, [&] { processNoise (*plugin, random, 1, 256); });
         plugin->releaseResources();
 
         juce::MemoryBlock state;
