@@ -8,8 +8,9 @@
 //          bundle's own document, and with its editor open (a VST3 bundle,
 //          or an LV2 bundle, which is found by its URI in its folder)
 //        vorrist_host_check open BUNDLE DOCUMENT
-//          opens the editor four times while audio runs; the longest wait
-//          of a block for the plug-in's lock and the longest block
+//          opens the editor four times while audio runs; for each opening
+//          the longest block and the child processes the process started
+//          meanwhile (a VST3 or LV2 bundle)
 //        vorrist_host_check text BUNDLE DOCUMENT
 //          for a document whose orchestra writes a 16 MB text into a text
 //          editor's channel: saves while audio runs with the editor open,
@@ -30,6 +31,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,38 +187,51 @@ int checkMemory (juce::AudioPluginFormat& format, const juce::File& bundle)
     return 0;
 }
 
-int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle)
+// The child processes this process starts (the framework's ChildProcess
+// forks): a fork stalls every thread of the process, its audio thread too.
+std::atomic<int> forksStarted { 0 };
+
+int checkOpening (juce::AudioPluginFormat& format, const juce::File& bundle)
 {
+    pthread_atfork ([] { ++forksStarted; }, nullptr, nullptr);
+
+    // The host's own desktop, made before anything is measured.
+    juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay());
+
     auto plugin = load (format, bundle);
 
     if (plugin == nullptr)
         return 1;
 
     plugin->prepareToPlay (sampleRate, blockSize);
+    constexpr int openings = 4;
     double longestOpening = 0.0;
-    double longestBlock = 0.0;
     bool realTime = false;
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < openings; ++i)
     {
         AudioThread audio (*plugin);
         runMessages (300);
         audio.longestBlock = 0.0;
+        const auto forks = forksStarted.load();
         const auto start = Clock::now();
+        double opening = 0.0;
         {
             const Window window (*plugin);
             runMessages (1);
-            longestOpening = std::max (longestOpening, millisecondsSince (start));
+            opening = millisecondsSince (start);
+            longestOpening = std::max (longestOpening, opening);
             runMessages (500);
         }
         audio.stop();
-        longestBlock = std::max (longestBlock, audio.longestBlock.load());
         realTime = audio.realTime;
+        std::printf ("%s opening of the editor while audio ran: longest block %.3f ms (a block lasts %.3f ms), "
+                     "opened in %.0f ms, child processes started %d\n",
+                     i == 0 ? "first" : "later", audio.longestBlock.load(), 1000.0 * blockSize / sampleRate, opening,
+                     forksStarted.load() - forks);
     }
 
-    std::printf ("editor opened 4 times while audio ran: longest block %.3f ms (a block lasts %.3f ms), longest "
-                 "opening %.0f ms (%s)\n",
-                 longestBlock, 1000.0 * blockSize / sampleRate, longestOpening, realTimeNote (realTime));
+    std::printf ("(%s)\n", realTimeNote (realTime));
     plugin->releaseResources();
     return 0;
 }
@@ -391,7 +406,7 @@ int main (int argc, char** argv)
     if (mode == "memory")
         result = checkMemory (target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3, target);
     else if (mode == "open")
-        result = checkOpening (vst3, target);
+        result = checkOpening (target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3, target);
     else if (mode == "stuck")
         result = checkStuck (vst3, target);
     else if (mode == "text")

@@ -6,6 +6,7 @@
 #include "LockTurns.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iterator>
 
@@ -318,34 +319,59 @@ void VorristPluginEditor::writeWidgetProperty (juce::ValueTree tree, const juce:
     vorristProcessor.writeWidgetProperty (std::move (tree), name, value);
 }
 
+namespace
+{
+// Lives as long as the framework's desktop in this binary: the framework
+// deletes both when the binary's last user of it goes (a host's scanning
+// instance, say), and the next instance then probes again.
+struct DesktopProbed : juce::DeletedAtShutdown
+{
+    DesktopProbed() { current = this; }
+    ~DesktopProbed() override { current = nullptr; }
+
+    static inline std::atomic<DesktopProbed*> current { nullptr };
+};
+
+// How long a host's thread that makes the plug-in waits for the message
+// thread to probe the desktop: past that the probe still runs, later.
+constexpr int desktopWaitMilliseconds = 2000;
+} // namespace
+
 void VorristPluginEditor::prepareDesktop()
 {
-    // A host may load the plug-in on a thread of its own while the
-    // framework's messages run elsewhere (a Linux VST3 host before it shows
-    // an editor): the message thread reads them next, long before the host
-    // has prepared and started its audio.
     if (juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager())
+    {
         whenDesktopReady ({});
-    else
-        juce::MessageManager::callAsync ([] { whenDesktopReady ({}); });
+        return;
+    }
+
+    // A host may make the plug-in on a thread of its own while the
+    // framework's messages run elsewhere (a Linux VST3 host before it shows
+    // an editor): that thread waits for the probe, so that it is over
+    // before the host can start audio.
+    auto probed = std::make_shared<juce::WaitableEvent>();
+
+    if (juce::MessageManager::callAsync ([probed] { whenDesktopReady ([probed] { probed->signal(); }); }))
+        probed->wait (desktopWaitMilliseconds);
 }
 
 void VorristPluginEditor::whenDesktopReady (std::function<void()> then)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    static bool prepared = false;
     constexpr int retryMilliseconds = 50;
 
-    if (! prepared)
+    if (DesktopProbed::current.load() == nullptr)
     {
-        prepared = LoadFence::runUnlessLoading ([] { juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()); });
+        const auto probed = LoadFence::runUnlessLoading ([] { juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()); });
 
-        if (! prepared)
+        if (! probed)
         {
             juce::Timer::callAfterDelay (retryMilliseconds, [then = std::move (then)]() mutable { whenDesktopReady (std::move (then)); });
             return;
         }
+
+        new DesktopProbed();
     }
 
     if (then)

@@ -71,8 +71,10 @@ public:
     // Makes the framework's first use of the desktop (reading the displays
     // and their scale, and the dark mode, which start a child process) on the
     // message thread as the plug-in is made, so that it never happens while
-    // audio plays; and never while a document loads (the framework closes
-    // that child's pipe twice: see LoadFence).
+    // audio plays, also when the framework deleted the desktop since an
+    // earlier instance made it; and never while a document loads (the
+    // framework closes that child's pipe twice: see LoadFence). Called on
+    // another thread, it waits a while for the message thread to do it.
     static void prepareDesktop();
 
     // On the message thread: runs `then` once the desktop is prepared,
