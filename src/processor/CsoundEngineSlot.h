@@ -40,6 +40,9 @@ struct EngineProcessor::EngineSlot : EngineSetup
     // from a later engine at the same address.
     const std::uint64_t serial = takeSerial();
 
+    // The pins that keep the engine from being destroyed (EnginePin).
+    std::atomic<int> pins { 0 };
+
     // The slot's engine, for the slot's whole life, and its parameter record.
     std::unique_ptr<Csound> csound;
     std::unique_ptr<CSOUND_PARAMS> csoundParams;

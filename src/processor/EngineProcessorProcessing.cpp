@@ -515,6 +515,10 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
         publishGuiState();
         guiUpdateRequested.store (true, std::memory_order_release);
     }
+    else
+    {
+        prepareGuiState();
+    }
 
     answerValueRequest();
 }

@@ -6,6 +6,8 @@
 #include "CsoundEngineSlot.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <optional>
 #include <utility>
 
@@ -236,6 +238,10 @@ void EngineProcessor::retireEngine (std::unique_ptr<EngineSlot> slot) noexcept
 {
     if (slot == nullptr)
         return;
+
+    // A reader of its channels' texts lets go once its copy is made.
+    while (slot->pins.load (std::memory_order_acquire) != 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
     // The engine goes first: its callbacks still find the slot while it is
     // destroyed. Csound changes the destroying thread's floating-point mode.

@@ -128,7 +128,7 @@ std::unique_ptr<juce::XmlElement> VorristPluginProcessor::savePluginState()
 
     try
     {
-        std::optional<std::string> json;
+        std::optional<OrchestraStateData::Text> json;
 
         if (! collectWidgetValues (WidgetValueUse::state, values, &json))
             logMessage ("The saved state holds the values the controls show: the orchestra held the plug-in's lock, "
@@ -136,8 +136,9 @@ std::unique_ptr<juce::XmlElement> VorristPluginProcessor::savePluginState()
 
         jsonRead = json.has_value();
 
-        if (json.has_value() && ! json->empty())
-            element->setAttribute (stateJsonAttribute, juce::String::fromUTF8 (json->data(), static_cast<int> (json->size())));
+        if (json.has_value() && *json != nullptr && ! (*json)->empty())
+            element->setAttribute (stateJsonAttribute,
+                                   juce::String::fromUTF8 ((*json)->data(), static_cast<int> ((*json)->size())));
     }
     catch (...)
     {
@@ -203,8 +204,10 @@ void VorristPluginProcessor::setParametersFromXml (const juce::XmlElement* eleme
 
     if (json.has_value())
     {
-        // The text is made outside the lock and swapped in under it.
-        auto data = json->toStdString();
+        // The text is made outside the lock and swapped in under it; the
+        // replaced one goes after the lock.
+        auto data = json->isEmpty() ? OrchestraStateData::Text()
+                                    : std::make_shared<const std::string> (json->toStdString());
 
         if (tryCallbackLock())
         {
@@ -213,7 +216,7 @@ void VorristPluginProcessor::setParametersFromXml (const juce::XmlElement* eleme
                 getCallbackLock().exit(); // the try's own hold
 
                 if (getRunningCsound() != nullptr || engineWaits)
-                    std::swap (orchestraStateData, data);
+                    orchestraStateData.swap (data);
             }
         }
         else
