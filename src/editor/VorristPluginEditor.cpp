@@ -138,6 +138,8 @@ void VorristPluginEditor::buildWidgets()
     }
 
     builtTrees = children;
+    std::vector<WidgetTreeWriter::Write> writes;
+    writesWhileBuilding = &writes;
 
     for (const auto& child : children)
     {
@@ -146,6 +148,9 @@ void VorristPluginEditor::buildWidgets()
         else
             insertWidget (child);
     }
+
+    writesWhileBuilding = nullptr;
+    vorristProcessor.writeWidgetTrees (std::move (writes));
 
     sendLookAndFeelChange();
     resized();
@@ -316,7 +321,10 @@ void VorristPluginEditor::changeWidgetTree (std::function<void()> change)
 
 void VorristPluginEditor::writeWidgetProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value)
 {
-    vorristProcessor.writeWidgetProperty (std::move (tree), name, value);
+    if (writesWhileBuilding != nullptr)
+        writesWhileBuilding->push_back ({ std::move (tree), name, value });
+    else
+        vorristProcessor.writeWidgetProperty (std::move (tree), name, value);
 }
 
 namespace

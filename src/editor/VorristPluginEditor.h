@@ -16,6 +16,7 @@
 #include "MainLookAndFeel.h"
 #include "WidgetFactory.h"
 #include "WidgetHost.h"
+#include "WidgetTreeWriter.h"
 
 class VorristPluginProcessor;
 
@@ -405,7 +406,9 @@ private:
     // Builds the form and every widget of the processor's widget tree. The
     // tree's children are copied a short slice of the callback lock at a
     // time; when the lock stays busy (an orchestra stuck in a control
-    // period) nothing is built, and the build is tried again later.
+    // period) nothing is built, and the build is tried again later. What
+    // the widgets write to their trees while they are built is written
+    // together afterwards, many writes to a hold of the lock.
     void buildWidgets();
 
     // Tries the build again while the lock kept it from being made.
@@ -449,8 +452,10 @@ private:
 
     const WidgetFactory widgetFactory;
 
-    // The trees the widgets were built from, the form's first.
+    // The trees the widgets were built from, the form's first, and the tree
+    // writes of the widgets being built (null outside a build).
     juce::Array<juce::ValueTree> builtTrees;
+    std::vector<WidgetTreeWriter::Write>* writesWhileBuilding = nullptr;
     BuildRetry buildRetry { *this };
     juce::OwnedArray<juce::Component> components;
     // The first of `components` by each name as it was built, so that a

@@ -122,6 +122,12 @@ struct EngineProcessor::EngineSlot : EngineSetup
     std::vector<MYFLT> delayFrames;
     int delayNext = 0;
 
+    // The output's latency (csoundKsmps + outputDelay) when the host was
+    // first told a latency for this run of the output: the control period
+    // of the engine that started it afresh, carried over by every swap that
+    // keeps the output going. A latency setting of the form counts from it.
+    int latencyReference = 0;
+
     // Set while the engine starts on a thread of its own: orchestra code
     // runs with the gate let go (EngineGate::runOutside).
     std::shared_ptr<EngineGate> gate;

@@ -64,10 +64,9 @@ bool EngineProcessor::swapInEngine (std::unique_ptr<EngineSlot> slot, std::optio
             commitChannels (*plan, *widgetData);
     }
 
-    // A reload that changed the control period of a playing orchestra may
-    // change the latency: the message thread tells the host.
-    if (compiled && slot->csound != nullptr && slot->csCompileResult == 0
-        && slot->csoundKsmps + slot->outputDelay != runningEngine->csoundKsmps + runningEngine->outputDelay)
+    // A new engine may change the latency, by its control period or its
+    // form's setting: the message thread tells the host when it did.
+    if (compiled)
         latencyReportDue = true;
 
     retireEngine (std::move (slot));
@@ -100,8 +99,11 @@ int EngineProcessor::carryOverSamples (EngineSlot& next)
         || running.zeroDbfs <= 0.0)
     {
         next.outputDelay = 0;
+        next.latencyReference = nextKsmps;
         return nextKsmps;
     }
+
+    next.latencyReference = running.latencyReference;
 
     if (nextKsmps != previousKsmps)
         if (const auto start = bridgeControlPeriods (next); start.has_value())
