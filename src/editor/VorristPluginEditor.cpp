@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -138,7 +139,18 @@ void VorristPluginEditor::buildWidgets()
     }
 
     builtTrees = children;
+
+    // Every widget writes `toFront` back to 0 as it is built: a tree that
+    // lacks it gets it first, before any widget listens, many trees to a
+    // hold of the lock. The widgets' own writes of 0 then change nothing and
+    // take no lock.
     std::vector<WidgetTreeWriter::Write> writes;
+
+    for (const auto& child : children)
+        if (! child.hasProperty (ids::tofront))
+            writes.push_back ({ child, ids::tofront, 0 });
+
+    vorristProcessor.writeWidgetTrees (std::exchange (writes, {}));
     writesWhileBuilding = &writes;
 
     for (const auto& child : children)

@@ -223,12 +223,9 @@ void WidgetBase::bringToFront (juce::Component& component, juce::ValueTree tree)
 {
     tofront = getIntProp (tree, ids::tofront);
 
-    // Back to 0, so that the next "toFront()" is a change again; a tree
-    // that reads 0 already (every widget as it is built) needs no write.
-    // The write's listener comes back here with tofront set.
-    if (tofront != 0)
-        writeTreeProperty (tree, ids::tofront, 0);
-
+    // The write notifies this widget's listener at once, which comes back
+    // here with tofront set.
+    writeTreeProperty (tree, ids::tofront, 0);
     component.toFront (true);
 }
 
