@@ -61,6 +61,8 @@ struct BlockTimes
     double longestBlock = 0.0;
     double longestOwn = 0.0;
     double longestWait = 0.0;
+    double medianBlock = 0.0;
+    double block99 = 0.0; // the 99th percentile
     int blocks = 0;
     int lateBlocks = 0;
     bool realTime = false;
@@ -96,7 +98,7 @@ public:
         if (thread.joinable())
             thread.join();
 
-        return times;
+        return between (Clock::time_point::min(), Clock::time_point::max());
     }
 
     // The blocks asked for between the two times (once stopped).
@@ -104,6 +106,7 @@ public:
     {
         BlockTimes window;
         window.realTime = times.realTime;
+        std::vector<float> blockTimes;
 
         for (const auto& record : records)
         {
@@ -115,6 +118,14 @@ public:
             window.longestWait = std::max (window.longestWait, static_cast<double> (record.wait));
             window.lateBlocks += record.block > periodMs ? 1 : 0;
             ++window.blocks;
+            blockTimes.push_back (record.block);
+        }
+
+        if (! blockTimes.empty())
+        {
+            std::sort (blockTimes.begin(), blockTimes.end());
+            window.medianBlock = blockTimes[blockTimes.size() / 2];
+            window.block99 = blockTimes[std::min (blockTimes.size() - 1, blockTimes.size() * 99 / 100)];
         }
 
         return window;
@@ -236,8 +247,10 @@ struct Plugin
 
 void printTimes (const char* name, const BlockTimes& times, int rate, int blockSize)
 {
-    std::printf ("%-72s %3d/%-5d longest block %7.3f ms, own %6.3f ms, wait %7.3f ms, %d of %d blocks late\n", name, blockSize, rate,
-                 times.longestBlock, times.longestOwn, times.longestWait, times.lateBlocks, times.blocks);
+    std::printf ("%-72s %3d/%-5d longest block %7.3f ms, own %6.3f ms, wait %7.3f ms; median %.3f ms, 99th percentile "
+                 "%.3f ms; %d of %d blocks late\n",
+                 name, blockSize, rate, times.longestBlock, times.longestOwn, times.longestWait, times.medianBlock,
+                 times.block99, times.lateBlocks, times.blocks);
 
     if (! times.realTime)
         std::printf ("%-72s (%s)\n", "", realTimeNote (false));
