@@ -568,8 +568,17 @@ TEST (ChannelSync, AnIdentMessageIsAppliedOnceAcrossAWidgetCreationAndAReload)
     processor->prepareToPlay (44100.0, 64);
     ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
 
-    // Blocks on another thread, which publish what the sync reads.
-    const auto runBlocks = [&processor] { std::thread ([&] { EngineTest::runSilentBlocks (*processor, 8, 64); }).join(); };
+    // Blocks on another thread, which publish what the sync reads, under the
+    // callback lock as a plug-in wrapper runs them.
+    const auto runBlocks = [&processor]
+    {
+        std::thread ([&]
+                     {
+                         const juce::ScopedLock lock (processor->getCallbackLock());
+                         EngineTest::runSilentBlocks (*processor, 8, 64);
+                     })
+            .join();
+    };
 
     // Runs of the sync with blocks between them; the message, applied, is
     // undone by hand, so that a second application would show.
