@@ -10,12 +10,14 @@
 // Cases: a 4,096-point GEN -2 table with editing handles re-read once a
 // second; a 64 × 64 event sequencer stepping 4 times a second; the editor
 // opening on a table of 2^24 points; a document of 2,000 widgets in polling
-// mode with the editor closed and open, the editor opening on it, and the
-// host saving and restoring the plug-in's state, while audio runs; then the
-// state calls, the sync with the editor open and the opening again with a
-// busy loop on every core; the editor opening on 50 event sequencers of
-// 64 × 64 cells; the editor's channel writes and the queue mode's drain with
-// every core busy. Then the time a 44,100-point GEN -2 table takes to open
+// mode with the editor closed and open, the editor's first and later
+// openings on it in either GUI mode, and the host saving and restoring the
+// plug-in's state, while audio runs; then the state calls, the sync with the
+// editor open and the openings again with a busy loop on every core; the
+// editor opening on 50 event sequencers of 64 × 64 cells; saves of 1 MB and
+// 16 MB of orchestra JSON data and of a text editor's text, quiet and with
+// every core busy; the editor's channel writes with every core busy; and
+// 100 vorristSetValue calls a control period in queue mode, quiet and busy. Then the time a 44,100-point GEN -2 table takes to open
 // in the editor, and to answer a click on a handle. Besides, the time the
 // copy of the 2,000 widgets' channels for the sync takes on its own
 // (publication). Besides, preset recalls at 2,000 widgets (quiet and with
@@ -31,6 +33,7 @@
 #include "VorristGenTable.h"
 #include "VorristPluginEditor.h"
 #include "VorristPluginProcessor.h"
+#include "ProcessorInspection.h"
 #include "MessageLoop.h"
 #include "RealTimeThread.h"
 
@@ -43,6 +46,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,39 +65,85 @@ struct BlockTimes
     double longestBlock = 0.0;
     double longestOwn = 0.0;
     double longestWait = 0.0;
+    double medianBlock = 0.0;
+    double block99 = 0.0; // the 99th percentile
     int blocks = 0;
     int lateBlocks = 0;
     bool realTime = false;
 };
 
 // Blocks of blockSize samples at `rate`, each started on time, under the
-// callback lock as a host wrapper runs them.
+// callback lock as a host wrapper runs them. Each block's times are kept (in
+// room made beforehand), so that a stretch of the run can be looked at.
 class PacedAudioThread
 {
 public:
     PacedAudioThread (VorristPluginProcessor& processorToRun, int rate, int samplesPerBlock)
         : processor (processorToRun), blockSize (samplesPerBlock),
           periodMs (1000.0 * blockSize / rate),
-          period (std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double, std::milli> (periodMs))),
-          thread ([this] { run(); })
+          period (std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double, std::milli> (periodMs)))
     {
+        records.reserve (maxRecords);
+        thread = std::thread ([this] { run(); });
     }
 
     ~PacedAudioThread()
     {
         running = false;
-        thread.join();
+
+        if (thread.joinable())
+            thread.join();
     }
 
     BlockTimes stop()
     {
         running = false;
-        thread.join();
-        thread = std::thread ([] {});
-        return times;
+
+        if (thread.joinable())
+            thread.join();
+
+        return between (Clock::time_point::min(), Clock::time_point::max());
+    }
+
+    // The blocks asked for between the two times (once stopped).
+    BlockTimes between (Clock::time_point from, Clock::time_point to) const
+    {
+        BlockTimes window;
+        window.realTime = times.realTime;
+        std::vector<float> blockTimes;
+
+        for (const auto& record : records)
+        {
+            if (record.asked < from || record.asked >= to)
+                continue;
+
+            window.longestBlock = std::max (window.longestBlock, static_cast<double> (record.block));
+            window.longestOwn = std::max (window.longestOwn, static_cast<double> (record.own));
+            window.longestWait = std::max (window.longestWait, static_cast<double> (record.wait));
+            window.lateBlocks += record.block > periodMs ? 1 : 0;
+            ++window.blocks;
+            blockTimes.push_back (record.block);
+        }
+
+        if (! blockTimes.empty())
+        {
+            std::sort (blockTimes.begin(), blockTimes.end());
+            window.medianBlock = blockTimes[blockTimes.size() / 2];
+            window.block99 = blockTimes[std::min (blockTimes.size() - 1, blockTimes.size() * 99 / 100)];
+        }
+
+        return window;
     }
 
 private:
+    struct Record
+    {
+        Clock::time_point asked;
+        float block, own, wait;
+    };
+
+    static constexpr size_t maxRecords = 1 << 20;
+
     void run()
     {
         juce::AudioBuffer<float> buffer (juce::jmax (processor.getTotalNumOutputChannels(), processor.getTotalNumInputChannels()),
@@ -106,6 +158,7 @@ private:
             buffer.clear();
             midi.clear();
             const auto asked = Clock::now();
+            double own = 0.0, wait = 0.0;
 
             {
                 const juce::ScopedLock lock (processor.getCallbackLock());
@@ -114,15 +167,20 @@ private:
                 if (! processor.isSuspended())
                     processor.processBlock (buffer, midi);
 
-                const auto own = millisecondsSince (granted);
-                times.longestOwn = std::max (times.longestOwn, own);
-                times.longestWait = std::max (times.longestWait, std::chrono::duration<double, std::milli> (granted - asked).count());
+                own = millisecondsSince (granted);
+                wait = std::chrono::duration<double, std::milli> (granted - asked).count();
             }
 
             const auto block = millisecondsSince (asked);
+            times.longestOwn = std::max (times.longestOwn, own);
+            times.longestWait = std::max (times.longestWait, wait);
             times.longestBlock = std::max (times.longestBlock, block);
             times.lateBlocks += block > periodMs ? 1 : 0;
             ++times.blocks;
+
+            if (records.size() < maxRecords)
+                records.push_back ({ asked, static_cast<float> (block), static_cast<float> (own), static_cast<float> (wait) });
+
             deadline = std::max (deadline + period, Clock::now());
             std::this_thread::sleep_until (deadline);
         }
@@ -134,6 +192,7 @@ private:
     const Clock::duration period;
     std::atomic<bool> running { true };
     BlockTimes times;
+    std::vector<Record> records;
     std::thread thread;
 };
 
@@ -192,11 +251,13 @@ struct Plugin
 
 void printTimes (const char* name, const BlockTimes& times, int rate, int blockSize)
 {
-    std::printf ("%-58s %3d/%-5d longest block %7.3f ms, own %6.3f ms, wait %7.3f ms, %d of %d blocks late\n", name, blockSize, rate,
-                 times.longestBlock, times.longestOwn, times.longestWait, times.lateBlocks, times.blocks);
+    std::printf ("%-72s %3d/%-5d longest block %7.3f ms, own %6.3f ms, wait %7.3f ms; median %.3f ms, 99th percentile "
+                 "%.3f ms; %d of %d blocks late\n",
+                 name, blockSize, rate, times.longestBlock, times.longestOwn, times.longestWait, times.medianBlock,
+                 times.block99, times.lateBlocks, times.blocks);
 
     if (! times.realTime)
-        std::printf ("%-58s (%s)\n", "", realTimeNote (false));
+        std::printf ("%-72s (%s)\n", "", realTimeNote (false));
 }
 
 // Plays the document with the editor open (or closed) for that long.
@@ -227,7 +288,82 @@ void measureOpening (const char* name, const juce::File& document, int openings,
     }
 
     printTimes (name, audio.stop(), rate, blockSize);
-    std::printf ("%-58s longest opening %.0f ms\n", "", longestOpening);
+    std::printf ("%-72s longest opening %.0f ms\n", "", longestOpening);
+}
+
+// Opens the editor `openings` times while audio runs, each on a plugin that
+// has played a while: one row for the first opening (with the first copy of
+// the channels the sync reads), one for the later ones. Each opening's
+// stretch reaches until the next.
+void measureFirstAndLaterOpenings (const char* name, const juce::File& document, int openings, int rate, int blockSize)
+{
+    Plugin plugin (document, rate, blockSize);
+    PacedAudioThread audio (*plugin.processor, rate, blockSize);
+    std::vector<Clock::time_point> starts;
+    double firstOpening = 0.0, longestLater = 0.0;
+
+    for (int i = 0; i < openings; ++i)
+    {
+        runMessages (400.0);
+        starts.push_back (Clock::now());
+        const auto opening = plugin.openEditor();
+        (i == 0 ? firstOpening : longestLater) = std::max (i == 0 ? firstOpening : longestLater, opening);
+        runMessages (600.0);
+        plugin.closeEditor();
+    }
+
+    runMessages (200.0);
+    starts.push_back (Clock::now());
+    audio.stop();
+
+    const auto row = juce::String (name) + ", first opening";
+    printTimes (row.toRawUTF8(), audio.between (starts[0], starts[1]), rate, blockSize);
+    std::printf ("%-72s opening %.0f ms\n", "", firstOpening);
+
+    const auto later = juce::String (name) + ", " + juce::String (openings - 1) + " later openings";
+    printTimes (later.toRawUTF8(), audio.between (starts[1], starts.back()), rate, blockSize);
+    std::printf ("%-72s longest opening %.0f ms\n", "", longestLater);
+}
+
+// The host saving the plug-in's state a few times a second while audio runs,
+// after `prepare` gave the plug-in its data; prints the blocks, the longest
+// save and whether every state held `expectedBytes` or more.
+void measureSaves (const char* name, const juce::File& document, int count, size_t expectedBytes,
+                   const std::function<void (VorristPluginProcessor&)>& prepare, int rate, int blockSize)
+{
+    Plugin plugin (document, rate, blockSize);
+    prepare (*plugin.processor);
+    PacedAudioThread audio (*plugin.processor, rate, blockSize);
+    double longestSave = 0.0;
+    size_t smallest = std::numeric_limits<size_t>::max();
+
+    for (int i = 0; i < count; ++i)
+    {
+        runMessages (300.0);
+        const auto start = Clock::now();
+        juce::MemoryBlock state;
+        plugin.processor->getStateInformation (state);
+        longestSave = std::max (longestSave, millisecondsSince (start));
+        smallest = std::min (smallest, state.getSize());
+    }
+
+    runMessages (300.0);
+    printTimes (name, audio.stop(), rate, blockSize);
+    std::printf ("%-72s longest save %.0f ms, every state holds the data whole: %s (smallest %.1f MB)\n", "", longestSave,
+                 smallest >= expectedBytes ? "yes" : "NO", smallest / 1048576.0);
+}
+
+// A text of that many bytes, on one line.
+std::string bytesOfText (size_t bytes)
+{
+    std::string text;
+    text.reserve (bytes);
+
+    while (text.size() < bytes)
+        text += "0123456789abcdef";
+
+    text.resize (bytes);
+    return text;
 }
 
 // A busy loop on every core at normal priority while it lives: a machine
@@ -284,7 +420,7 @@ void measureEditorWrites (const char* name, const juce::File& document, double s
     }
 
     printTimes (name, audio.stop(), rate, blockSize);
-    std::printf ("%-58s %d channel writes\n", "", writes);
+    std::printf ("%-72s %d channel writes\n", "", writes);
 }
 
 // The host saving the plug-in's state, or restoring a saved one (every
@@ -329,7 +465,7 @@ void measureStateCalls (const char* name, const juce::File& document, bool resto
 
     runMessages (300.0);
     printTimes (name, audio.stop(), rate, blockSize);
-    std::printf ("%-58s longest %s %.1f ms\n", "", restore ? "restore" : "save", longestCall);
+    std::printf ("%-72s longest %s %.1f ms\n", "", restore ? "restore" : "save", longestCall);
 }
 
 // Presets recalled `count` times a little apart while audio runs, with the
@@ -426,7 +562,15 @@ constexpr const char* stepCase = "64 x 64 event sequencer stepping 4 times a sec
 constexpr const char* openingCase = "editor opening on a table of 2^24 points";
 constexpr const char* closedCase = "2,000 widgets in polling mode, editor closed";
 constexpr const char* openCase = "2,000 widgets in polling mode, editor open";
-constexpr const char* openingWidgetsCase = "editor opening on 2,000 widgets while audio runs";
+constexpr const char* openingsPollingCase = "editor on 2,000 widgets, polling mode";
+constexpr const char* openingsQueueCase = "editor on 2,000 widgets, queue mode";
+constexpr const char* busyOpeningsPollingCase = "editor on 2,000 widgets, polling mode, every core busy";
+constexpr const char* busyOpeningsQueueCase = "editor on 2,000 widgets, queue mode, every core busy";
+constexpr const char* jsonSavesCase = "state saves with %d MB of orchestra JSON data";
+constexpr const char* textSavesCase = "state saves with %d MB in a text editor";
+constexpr const char* busyJsonSavesCase = "state saves with %d MB of orchestra JSON data, every core busy";
+constexpr const char* busyTextSavesCase = "state saves with %d MB in a text editor, every core busy";
+constexpr const char* queueCase = "2,000 widgets in queue mode, editor open";
 constexpr const char* pointTableCase = "GEN -2 table of 44,100 points";
 constexpr const char* sequencersCase = "editor opening on 50 event sequencers of 4,096 cells";
 constexpr const char* savesCase = "state saves at 2,000 widgets while audio runs";
@@ -435,7 +579,6 @@ constexpr const char* busySavesCase = "state saves at 2,000 widgets, every core 
 constexpr const char* busyRestoresCase = "state restores at 2,000 widgets, every core busy";
 constexpr const char* busyOpenCase = "2,000 widgets in polling mode, editor open, every core busy";
 constexpr const char* busyQueueCase = "2,000 widgets in queue mode, editor open, every core busy";
-constexpr const char* busyOpeningCase = "editor opening on 2,000 widgets, every core busy";
 constexpr const char* dragCase = "editor writes to 2,000 channels, every core busy";
 constexpr const char* publicationCase = "publication of the channels of 2,000 widgets";
 constexpr const char* recallsCase = "preset recalls at 2,000 widgets while audio runs";
@@ -466,7 +609,7 @@ void measureLargePointTable (const juce::File& folder)
         }
     }
 
-    std::printf ("%-58s opens in %.0f ms, a click is answered in %.1f ms (%d handles)\n", pointTableCase, opening,
+    std::printf ("%-72s opens in %.0f ms, a click is answered in %.1f ms (%d handles)\n", pointTableCase, opening,
                  longestClick, handles);
 
     // A drag across the table while audio runs: each mouse move is handled,
@@ -571,7 +714,7 @@ void measurePublication (const char* name, int count, int repetitions)
         byName += millisecondsSince (start);
     }
 
-    std::printf ("%-58s first %.3f ms, then %.3f ms (longest %.3f ms); by name %.3f ms (%d channels, %.0f in all)\n",
+    std::printf ("%-72s first %.3f ms, then %.3f ms (longest %.3f ms); by name %.3f ms (%d channels, %.0f in all)\n",
                  name, first, total / repetitions, longest, byName / repetitions, channels.size(), sum);
 }
 
@@ -637,8 +780,18 @@ int main (int argc, char** argv)
     if (runs (openCase))
         measurePlaying (openCase, widgets, seconds, true, 48000, 128);
 
-    if (runs (openingWidgetsCase))
-        measureOpening (openingWidgetsCase, widgets, 4, 48000, 128);
+    const auto queueWidgets = writeDocument (folder, manyWidgets (2000).replace ("form size(1000, 800)",
+                                                                               "form size(1000, 800) guiMode(\"queue\")"),
+                                             "instr 1\n  chnset oscili:k(0.5, 0.5) + 0.5, \"knob0\"\nendin");
+
+    for (const auto* name : { openingsPollingCase, openingsQueueCase, busyOpeningsPollingCase, busyOpeningsQueueCase })
+    {
+        if (! runs (name))
+            continue;
+
+        const auto busy = juce::String (name).contains ("busy") ? std::make_unique<BusyCores>() : nullptr;
+        measureFirstAndLaterOpenings (name, juce::String (name).contains ("queue") ? queueWidgets : widgets, 4, 48000, 128);
+    }
 
     if (runs (publicationCase))
         measurePublication (publicationCase, 2000, 1000);
@@ -709,28 +862,60 @@ int main (int argc, char** argv)
 
     // The orchestra sets 100 widgets' values and one's colour every control
     // period through the widget-update queue, which the drain empties.
-    if (runs (busyQueueCase))
+    const auto settingValues = writeDocument (folder, manyWidgets (2000).replace ("form size(1000, 800)",
+                                                                                "form size(1000, 800) guiMode(\"queue\")"),
+                                              "instr 1\n"
+                                              "  kIndex = 0\n"
+                                              "  kPhase = oscili:k(0.5, 0.5) + 0.5\n"
+                                              "  while kIndex < 100 do\n"
+                                              "    vorristSetValue sprintfk(\"knob%d\", kIndex * 20), kPhase\n"
+                                              "    kIndex += 1\n"
+                                              "  od\n"
+                                              "  vorristSet 1, \"knob0\", \"colour\", kPhase * 255, 0, 0\n"
+                                              "endin");
+
+    for (const auto* name : { queueCase, busyQueueCase })
     {
-        const BusyCores busy;
-        measurePlaying (busyQueueCase,
-                        writeDocument (folder, manyWidgets (2000).replace ("form size(1000, 800)",
-                                                                           "form size(1000, 800) guiMode(\"queue\")"),
-                                       "instr 1\n"
-                                       "  kIndex = 0\n"
-                                       "  kPhase = oscili:k(0.5, 0.5) + 0.5\n"
-                                       "  while kIndex < 100 do\n"
-                                       "    vorristSetValue sprintfk(\"knob%d\", kIndex * 20), kPhase\n"
-                                       "    kIndex += 1\n"
-                                       "  od\n"
-                                       "  vorristSet 1, \"knob0\", \"colour\", kPhase * 255, 0, 0\n"
-                                       "endin"),
-                        seconds, true, 48000, 128);
+        if (! runs (name))
+            continue;
+
+        const auto busy = juce::String (name).contains ("busy") ? std::make_unique<BusyCores>() : nullptr;
+        measurePlaying (name, settingValues, seconds, true, 48000, 128);
     }
 
-    if (runs (busyOpeningCase))
+    // Saves of large orchestra data and of a large text editor's text, with
+    // the 2,000 widgets and a text editor.
+    const auto notes = writeDocument (folder, manyWidgets (2000) + "texteditor bounds(0, 0, 200, 20) channel(\"notes\")",
+                                      "instr 1\n  chnset oscili:k(0.5, 0.5) + 0.5, \"knob0\"\nendin");
+
+    for (const auto* form : { jsonSavesCase, textSavesCase, busyJsonSavesCase, busyTextSavesCase })
     {
-        const BusyCores busy;
-        measureOpening (busyOpeningCase, widgets, 4, 48000, 128);
+        for (const auto megabytes : { 1, 16 })
+        {
+            char name[100];
+            std::snprintf (name, sizeof (name), form, megabytes);
+
+            if (! runs (name))
+                continue;
+
+            const auto bytes = static_cast<size_t> (megabytes) << 20;
+            const auto json = juce::String (form).contains ("JSON");
+            const auto prepare = [bytes, json] (VorristPluginProcessor& processor)
+            {
+                if (json)
+                {
+                    processor.inspect().orchestraStateData().set ("{\"words\":\"" + bytesOfText (bytes) + "\"}");
+                    return;
+                }
+
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                const auto text = bytesOfText (bytes);
+                csoundSetStringChannel (processor.inspect().engine()->GetCsound(), "notes", const_cast<char*> (text.c_str()));
+            };
+
+            const auto busy = juce::String (form).contains ("busy") ? std::make_unique<BusyCores>() : nullptr;
+            measureSaves (name, notes, juce::jmax (3, juce::roundToInt (seconds * 2)), bytes, prepare, 48000, 128);
+        }
     }
 
     if (runs (dragCase))

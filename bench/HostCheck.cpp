@@ -8,10 +8,12 @@
 //          bundle's own document, and with its editor open (a VST3 bundle,
 //          or an LV2 bundle, which is found by its URI in its folder)
 //        vorrist_host_check open BUNDLE DOCUMENT
-//          opens the editor four times while audio runs; the longest block,
-//          the longest opening, how long the message thread is busy after
-//          it (drawing the editor), and the peak resident memory; with a PNG path after the document,
-//          what the screen shows of the editor is saved there
+//          opens the editor four times while audio runs; for each opening
+//          the longest block and the child processes the process started
+//          meanwhile; the longest opening, how long the message thread is
+//          busy after it (drawing the editor), and the peak resident memory;
+//          with a PNG path after the document, what the screen shows of the
+//          editor is saved there (a VST3 or LV2 bundle)
 // Each mode ends with what the document's log says of its widgets.
 //        vorrist_host_check text BUNDLE DOCUMENT
 //          for a document whose orchestra writes a 16 MB text into a text
@@ -45,6 +47,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -261,14 +264,24 @@ juce::Image grabWindow (void* handle, int width, int height)
     return result;
 }
 
-int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle, const juce::File& png)
+// The child processes this process starts (the framework's ChildProcess
+// forks): a fork stalls every thread of the process, its audio thread too.
+std::atomic<int> forksStarted { 0 };
+
+int checkOpening (juce::AudioPluginFormat& format, const juce::File& bundle, const juce::File& png)
 {
+    pthread_atfork ([] { ++forksStarted; }, nullptr, nullptr);
+
+    // The host's own desktop, made before anything is measured.
+    juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay());
+
     auto plugin = load (format, bundle);
 
     if (plugin == nullptr)
         return 1;
 
     plugin->prepareToPlay (sampleRate, blockSize);
+    constexpr int openings = 4;
     double longestOpening = 0.0;
     double longestSlice = 0.0;
     double busy = 0.0;
@@ -276,16 +289,19 @@ int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle, cons
     double longestBlock = 0.0;
     bool realTime = false;
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < openings; ++i)
     {
         AudioThread audio (*plugin);
         runMessages (300);
         audio.longestBlock = 0.0;
+        const auto forks = forksStarted.load();
         const auto start = Clock::now();
+        double opening = 0.0;
         {
             const Window window (*plugin);
             runMessages (1);
-            longestOpening = std::max (longestOpening, millisecondsSince (start));
+            opening = millisecondsSince (start);
+            longestOpening = std::max (longestOpening, opening);
 
             // The plug-in draws its editor in its own window, as the message
             // thread handles the display's events: the longest such slice
@@ -325,6 +341,10 @@ int checkOpening (juce::VST3PluginFormat& format, const juce::File& bundle, cons
         audio.stop();
         longestBlock = std::max (longestBlock, audio.longestBlock.load());
         realTime = audio.realTime;
+        std::printf ("%s opening of the editor while audio ran: longest block %.3f ms (a block lasts %.3f ms), "
+                     "opened in %.0f ms, child processes started %d\n",
+                     i == 0 ? "first" : "later", audio.longestBlock.load(), 1000.0 * blockSize / sampleRate, opening,
+                     forksStarted.load() - forks);
     }
 
     std::printf ("editor opened 4 times while audio ran: longest block %.3f ms (a block lasts %.3f ms), longest "
@@ -639,7 +659,7 @@ int main (int argc, char** argv)
     if (mode == "memory")
         result = checkMemory (target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3, target);
     else if (mode == "open")
-        result = checkOpening (vst3, target,
+        result = checkOpening (target.hasFileExtension ("lv2") ? static_cast<juce::AudioPluginFormat&> (lv2) : vst3, target,
                                argc > 4 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[4]) : juce::File());
     else if (mode == "stuck")
         result = checkStuck (vst3, target);

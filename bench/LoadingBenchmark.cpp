@@ -11,9 +11,10 @@
 // "host parameters": only the table of the framework's group lookup of every
 // host parameter, as a VST3 host's start makes it, at 1,000 to 100,000
 // sliders).
-// First prints the process's resident memory once the example document is
-// loaded and prepared as a host does it (the plug-in's own part of a host's
-// memory); then the best wall-clock time of each load, the time per widget
+// First prints the process's resident memory at its start, with a bare
+// Csound started (what every engine's opcode libraries take), and once the
+// example document is loaded and prepared as a host does it (the plug-in's
+// own part of a host's memory); then the best wall-clock time of each load, the time per widget
 // line where that makes sense, and the process's peak resident memory at the
 // end.
 
@@ -268,10 +269,25 @@ long residentKilobytes (const char* field)
 // adds to a process, and the whole process's then.
 void measureExample()
 {
+    const auto start = residentKilobytes ("VmRSS:");
+
+    // Bare Csound: a started engine with the opcode libraries it loads.
+    csoundInitialize (CSOUNDINIT_NO_SIGNAL_HANDLER | CSOUNDINIT_NO_ATEXIT);
+    auto bare = std::make_unique<Csound>();
+    csoundSetMessageCallback (bare->GetCsound(), [] (CSOUND*, int, const char*, va_list) {});
+    bare->SetHostImplementedAudioIO (1, 0);
+    bare->SetOption ("-n");
+    bare->CompileOrc ("ksmps = 32\ninstr 1\nendin");
+    bare->Start();
+    const auto withCsound = residentKilobytes ("VmRSS:");
+    bare.reset();
+
     const auto before = residentKilobytes ("VmRSS:");
     auto processor = VorristPluginProcessor::createForDocument (juce::File (VORRIST_EXAMPLE_DOCUMENT));
     processor->prepareToPlay (48000.0, 512);
     const auto after = residentKilobytes ("VmRSS:");
+    std::printf ("Resident memory: %.1f MB at the start, %.1f MB with a bare Csound started (%.1f MB more)\n", start / 1024.0,
+                 withCsound / 1024.0, (withCsound - start) / 1024.0);
     std::printf ("Resident memory after loading the example %s: %.1f MB (the instance: %.1f MB)\n\n",
                  juce::File (VORRIST_EXAMPLE_DOCUMENT).getFileName().toRawUTF8(), after / 1024.0, (after - before) / 1024.0);
 }

@@ -528,6 +528,43 @@ int main (int argc, char** argv)
     steadyAllocations += setters.allocations;
     std::printf ("vorristSet and vorristSetValue every control period (GUI mode queue), block 256: %zu allocations\n",
                  setters.allocations);
+    // 100 values a control period for 100 widgets of changing names, as the
+    // orchestra of a busy queue-mode document sets them, against the same
+    // names written with chnset and against the loop alone: the CPU time of
+    // one call beyond the loop, best of the runs.
+    {
+        const auto loop = [] (const char* call)
+        {
+            return "instr 1\nkPhase = oscili:k(0.5, 0.5) + 0.5\nkIndex = 0\nwhile kIndex < 100 do\n  SName sprintfk \"knob%d\", kIndex * 20\n"
+                   + juce::String (call) + "\n  kIndex += 1\nod\nendin";
+        };
+
+        const auto perCall = [&] (const char* name, const char* call)
+        {
+            const auto document = folder.getChildFile (juce::String (name) + ".csd");
+            document.replaceWithText (makeDocument ({ name, loop (call), "i1 0 36000", 0.0, 1.0 }, 32));
+            const auto numBlocks = static_cast<int> (audioSeconds * sampleRate / 128);
+            auto best = 1.0e9;
+
+            for (int run = 0; run < repetitions; ++run)
+                best = std::min (best, runProcessor (document, 128, numBlocks, {},
+                                                     [] (VorristPluginProcessor& processor) { processor.inspect().guiUpdateMode() = 0; },
+                                                     [] (VorristPluginProcessor& processor) { processor.getIdentifierDataFromCsound(); })
+                                           .seconds);
+
+            const auto calls = 100.0 * numBlocks * 128 / 32;
+            return std::pair { best, calls };
+        };
+
+        const auto [alone, calls] = perCall ("loop", "");
+        const auto [chnset, chnsetCalls] = perCall ("chnset", "  chnset kPhase, SName");
+        const auto [setValue, setValueCalls] = perCall ("setvalue", "  vorristSetValue SName, kPhase");
+        std::printf ("100 calls a control period (GUI mode queue, the drain between blocks), CPU per call beyond the loop: "
+                     "chnset %.3f us, vorristSetValue %.3f us\n",
+                     1.0e6 * (chnset - alone) / chnsetCalls, 1.0e6 * (setValue - alone) / setValueCalls);
+        juce::ignoreUnused (calls);
+    }
+
     std::printf ("Heap allocations on the audio thread in steady state (messages delivered between blocks): %zu\n",
                  steadyAllocations);
     std::printf ("Within target (the pass-through per control period, the others by ratio): %s\n",

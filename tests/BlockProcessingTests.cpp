@@ -185,6 +185,51 @@ TEST (BlockProcessing, ReportedLatencyFollowsTheFormLatency)
     }
 }
 
+// A reload while the orchestra plays keeps the output's timing when the
+// control period gets shorter and makes it later when it gets longer: the
+// host is told of every such change, whatever the form's latency setting
+// (a fixed one counts from the first engine's control period).
+TEST (BlockProcessing, AReloadThatMovesTheOutputTellsTheHostTheNewLatency)
+{
+    const auto document = [] (const juce::String& formLine, int ksmps)
+    {
+        return makeDocument (formLine, passThrough (1.0).replace ("ksmps = 32", "ksmps = " + juce::String (ksmps)), "i1 0 z");
+    };
+
+    struct Case
+    {
+        const char* form;
+        int first, longer, shorterAgain;
+    };
+
+    const Case cases[] = {
+        { "form size(100, 100)", 32, 48, 48 },
+        { "form size(100, 100) latency(0)", 32, 48, 48 },
+        { "form size(100, 100) latency(256)", 256, 272, 272 },
+    };
+
+    ScratchFolder documents;
+
+    for (const auto& c : cases)
+    {
+        const auto file = documents.write ("Moves.csd", document (c.form, 32));
+        auto processor = load (file);
+        processor->prepareToPlay (44100.0, 100);
+        runSilentBlocks (*processor, 4, 100);
+        EXPECT_EQ (processor->getLatencySamples(), c.first) << c.form;
+
+        for (const auto& [ksmps, told] : { std::pair { 48, c.longer }, std::pair { 32, c.shorterAgain } })
+        {
+            ASSERT_TRUE (file.replaceWithText (document (c.form, ksmps)));
+            processor->createCsound (file, false);
+            ASSERT_EQ (processor->inspect().csoundKsmps(), ksmps);
+            processor->serviceAudioThreadRequests();
+            EXPECT_EQ (processor->getLatencySamples(), told) << c.form << ", ksmps " << ksmps;
+            runSilentBlocks (*processor, 4, 100);
+        }
+    }
+}
+
 TEST (BlockProcessing, TheHostHearsOfANewLatencyOutsideTheCallbackLock)
 {
     // Records whether another thread could take the callback lock while the

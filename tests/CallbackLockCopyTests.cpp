@@ -370,7 +370,7 @@ TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasVal
 
         const auto notes = c.longText ? longText : juce::String ("a few words");
         csoundSetStringChannel (engine->GetCsound(), "notes", const_cast<char*> (notes.toRawUTF8()));
-        processor->inspect().orchestraStateData() = orchestraData;
+        processor->inspect().orchestraStateData().set (orchestraData);
 
         if (c.orchestraMakesWidgets)
         {
@@ -396,12 +396,11 @@ TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasVal
         EXPECT_EQ (saved ("knob0"), "0.75") << c.what;
         EXPECT_EQ (saved ("knob1999"), "0.125") << c.what;
 
-        // A text too long for the copy is read whole under a try of the lock;
-        // while the blocks keep the lock it is the control's, and the log says
-        // so. Nothing else needs the lock.
-        const auto longTextRead = ! (c.longText && c.lockHeldThroughout);
-        EXPECT_EQ (saved ("notes"), longTextRead ? notes : juce::String()) << c.what;
-        EXPECT_EQ (log.text().contains ("could not be read"), ! longTextRead) << c.what << ": " << log.text();
+        // A text too long for the copy is read whole afterwards, under its
+        // channel's own lock: also while the blocks keep the callback lock.
+        // Nothing needs the callback lock.
+        EXPECT_EQ (saved ("notes"), notes) << c.what;
+        EXPECT_FALSE (log.text().contains ("could not be read")) << c.what << ": " << log.text();
 
         if (c.orchestraMakesWidgets)
         {
@@ -411,6 +410,91 @@ TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasVal
 
         EXPECT_EQ (saved ("vorristJSONData"), c.stateData) << c.what;
     }
+}
+
+// The orchestra's JSON data reaches a save while blocks run whole, however
+// large: the blocks hand its text over by pointer. They keep the lock
+// throughout, so the data can only have come from them.
+TEST (CallbackLockCopies, ASaveWhileBlocksRunHoldsSixteenMegabytesOfOrchestraDataWhole)
+{
+    ScratchFolder folder;
+    LogCapture log;
+    auto processor = loadWidgets (folder, "form size(100, 100)\nhslider bounds(0, 0, 100, 20) channel(\"gain\") range(0, 1, 0.5)");
+    processor->setRateAndBufferSizeDetails (44100.0, 64);
+    processor->prepareToPlay (44100.0, 64);
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
+
+    const auto json = "{\"words\":\"" + largeText().toStdString() + "\"}";
+    processor->inspect().orchestraStateData().set (json);
+
+    BlockThread audio (*processor, true);
+    const auto blocksBefore = audio.blocks.load();
+    juce::MemoryBlock blob;
+    processor->getStateInformation (blob);
+    EXPECT_GT (audio.blocks.load(), blocksBefore);
+
+    const auto state = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+    ASSERT_NE (state, nullptr);
+    const auto saved = state->getStringAttribute ("vorristJSONData").toStdString();
+    EXPECT_EQ (saved.size(), json.size());
+    EXPECT_TRUE (saved == json) << "the saved data differs from the orchestra's";
+    EXPECT_FALSE (log.text().contains ("could not be read")) << log.text();
+}
+
+// A block that took a save's request is held before it answers, past the
+// time the save waits: the save goes on without it, and the request stays
+// until the block has answered it (an AddressSanitizer build tells a request
+// freed under the block). The next save finds the blocks answering again.
+TEST (CallbackLockCopies, ASaveGivesUpOnABlockHeldBetweenTakingItsRequestAndAnsweringIt)
+{
+    ScratchFolder folder;
+    LogCapture log;
+    auto processor = loadWidgets (folder, "form size(100, 100)\nhslider bounds(0, 0, 100, 20) channel(\"gain\") range(0, 1, 0.5)");
+    processor->setRateAndBufferSizeDetails (44100.0, 64);
+    processor->prepareToPlay (44100.0, 64);
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
+    processor->inspect().orchestraStateData().set (R"({"mood":"calm"})");
+
+    std::atomic<ValueRequest*> held { nullptr };
+    juce::WaitableEvent release;
+    processor->inspect().heldBeforeAnswer() = [&] (ValueRequest& request)
+    {
+        ValueRequest* none = nullptr;
+
+        if (held.compare_exchange_strong (none, &request))
+            release.wait();
+    };
+
+    const auto savedData = [&processor]
+    {
+        juce::MemoryBlock blob;
+        processor->getStateInformation (blob);
+        const auto state = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+        return state != nullptr ? state->getStringAttribute ("vorristJSONData", "(none)") : juce::String ("(no state)");
+    };
+
+    BlockThread audio (*processor, false);
+
+    // Let go before the blocks are stopped, whatever fails first.
+    const std::unique_ptr<juce::WaitableEvent, void (*) (juce::WaitableEvent*)> letGo (&release, [] (juce::WaitableEvent* event)
+                                                                                        { event->signal(); });
+
+    // The block holds the callback lock while it is held: the save reads
+    // neither from it nor under the lock.
+    EXPECT_EQ (savedData(), "(none)");
+    ASSERT_NE (held.load(), nullptr) << "no block took the request";
+    EXPECT_EQ (processor->inspect().requestsAwaitingAnswer(), 1u) << "the request the block holds is kept";
+    EXPECT_TRUE (log.text().contains ("could not be read")) << log.text();
+
+    // Answered now, into the request the save kept.
+    release.signal();
+    const auto answered = held.load();
+
+    while (! answered->isAnswered())
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    EXPECT_EQ (savedData(), R"({"mood":"calm"})");
+    EXPECT_EQ (processor->inspect().requestsAwaitingAnswer(), 0u);
 }
 
 TEST (CallbackLockCopies, ARecallWhileBlocksRunReachesEveryWidget)

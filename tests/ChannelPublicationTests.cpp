@@ -5,6 +5,7 @@
 #include "ChannelPublication.h"
 #include "EngineStringChannel.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -217,4 +218,55 @@ TEST (ChannelPublication, TextsThatOutgrowTheirStorageArriveWhole)
 
         publication.markTaken (1, snapshot.texts[1].version);
     }
+}
+
+// A publication of many channels, with its lookups bounded, looks them up a
+// share at a time: a publish reports those not looked up yet as not found,
+// each block's lookUpSome takes the next share, and channels that are not
+// there are looked up again a share a publish until the orchestra makes
+// them. A new engine has them looked up again from the start.
+TEST (ChannelPublication, ABoundedPublicationLooksItsChannelsUpAShareAtATime)
+{
+    constexpr int count = 300;
+    constexpr auto share = static_cast<int> (ChannelPublication::lookupsPerTurn);
+    static_assert (count > 2 * share && count < 3 * share);
+
+    auto engine = startEngine();
+    juce::StringArray names;
+
+    for (int i = 0; i < count; ++i)
+    {
+        names.add ("knob" + juce::String (i));
+        engine->SetControlChannel (names[i].toRawUTF8(), i);
+    }
+
+    const auto foundCount = [] (const ChannelPublication::Snapshot& snapshot)
+    { return static_cast<int> (std::count (snapshot.numberFound.begin(), snapshot.numberFound.end(), true)); };
+
+    ChannelPublication publication (names, {}, {}, true);
+    EXPECT_EQ (foundCount (publishAndTake (publication, *engine, 1)), share);
+    EXPECT_TRUE (publication.lookUpSome (engine->GetCsound(), 1));
+    EXPECT_FALSE (publication.lookUpSome (engine->GetCsound(), 1)) << "every channel has been looked up";
+    auto snapshot = &publishAndTake (publication, *engine, 1);
+    EXPECT_EQ (foundCount (*snapshot), count);
+    EXPECT_EQ (snapshot->numbers[count - 1], count - 1.0);
+
+    // Channels that do not exist yet, in another engine.
+    auto other = startEngine();
+    ChannelPublication later (names, {}, {}, true);
+
+    while (later.lookUpSome (other->GetCsound(), 2))
+    {
+    }
+
+    EXPECT_EQ (foundCount (publishAndTake (later, *other, 2)), 0);
+
+    for (int i = 0; i < count; ++i)
+        other->SetControlChannel (names[i].toRawUTF8(), -i);
+
+    for (const auto expected : { share, 2 * share, count, count })
+        EXPECT_EQ (foundCount (publishAndTake (later, *other, 2)), expected);
+
+    // The first engine again, under a serial of its own.
+    EXPECT_EQ (foundCount (publishAndTake (later, *engine, 3)), share);
 }

@@ -530,3 +530,99 @@ TEST (ChannelSync, ANewEngineBehindTheSameWidgetsIsReadAfresh)
         EXPECT_EQ (W::getStringProp (newWords, ids::text), "engine " + juce::String (number) + " at 48000") << what;
     }
 }
+
+// A message the audio thread takes from an ident channel into the plan's
+// publication reaches its widget once, also when the sync replaces the plan
+// before it took that publication's copy: after the orchestra made a widget,
+// and after a reload whose new orchestra sends a message at once.
+TEST (ChannelSync, AnIdentMessageIsAppliedOnceAcrossAWidgetCreationAndAReload)
+{
+    ScratchFolder folder;
+    LogCapture quiet;
+    const juce::String widgets ("form size(400, 300) guiRefresh(1)\nrslider channel(\"gain\") range(0, 1, 0.5) identChannel(\"gainIdent\")");
+
+    auto processor = loadWidgets (folder, widgets,
+                                  "instr 1\n"
+                                  "  if chnget:k(\"make\") == 1 then\n"
+                                  "    event \"i\", 2, 0, 0\n"
+                                  "    chnset k(0), \"make\"\n"
+                                  "  endif\n"
+                                  "  if chnget:k(\"send\") == 1 then\n"
+                                  "    event \"i\", 3, 0, 0\n"
+                                  "    chnset k(0), \"send\"\n"
+                                  "  endif\n"
+                                  "endin\n"
+                                  "instr 2\n"
+                                  "  vorristCreate \"hslider\", \"bounds(0, 0, 20, 20) channel(\\\"made\\\") range(0, 1, 0.25)\"\n"
+                                  "endin\n"
+                                  "instr 3\n"
+                                  "  chnset \"alpha(0.40)\", \"gainIdent\"\n"
+                                  "endin\n"
+                                  "schedule 1, 0, -1");
+    processor->prepareToPlay (44100.0, 64);
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
+
+    // Blocks on another thread, which publish what the sync reads, under the
+    // callback lock as a plug-in wrapper runs them.
+    const auto runBlocks = [&processor]
+    {
+        std::thread ([&]
+                     {
+                         const juce::ScopedLock lock (processor->getCallbackLock());
+                         EngineTest::runSilentBlocks (*processor, 8, 64);
+                     })
+            .join();
+    };
+
+    // Runs of the sync with blocks between them; the message, applied, is
+    // undone by hand, so that a second application would show.
+    const auto syncRuns = [&]
+    {
+        for (int run = 0; run < 3; ++run)
+        {
+            processor->getChannelDataFromCsound();
+            runBlocks();
+        }
+    };
+
+    const auto gain = findWidget (processor->getWidgetTree(), "gain");
+    processor->getChannelDataFromCsound();
+
+    // The orchestra makes a widget: the sync sees it and plans anew on its
+    // next run, after the orchestra sent its message.
+    setControl (*processor, "make", 1.0);
+    runBlocks();
+    processor->getChannelDataFromCsound();
+    ASSERT_TRUE (findWidget (processor->getWidgetTree(), "made").isValid());
+    setControl (*processor, "send", 1.0);
+    runBlocks();
+
+    syncRuns();
+    EXPECT_FLOAT_EQ (W::getNumProp (gain, ids::alpha), 0.4f);
+    EXPECT_EQ (EngineTest::getString (*processor, "gainIdent"), "");
+    W::setProperty (gain, ids::alpha, 1.0);
+    syncRuns();
+    EXPECT_FLOAT_EQ (W::getNumProp (gain, ids::alpha), 1.0f) << "applied again";
+
+    // A reload whose orchestra sends a message once, soon after it starts:
+    // the blocks take it before the sync has planned for the new widgets.
+    folder.write ("Widgets.csd", makeDocument (widgets, "instr 1\n"
+                                                        "  if timeinstk() == 3 then\n"
+                                                        "    event \"i\", 2, 0, 0\n"
+                                                        "  endif\n"
+                                                        "endin\n"
+                                                        "instr 2\n"
+                                                        "  chnset \"alpha(0.60)\", \"gainIdent\"\n"
+                                                        "endin\n"
+                                                        "schedule 1, 0, -1"));
+    processor->createCsound (processor->inspect().currentCsdFile(), false);
+    ASSERT_EQ (processor->inspect().compileResult(), 0) << quiet.text();
+    const auto reloadedGain = findWidget (processor->getWidgetTree(), "gain");
+    ASSERT_NE (reloadedGain, gain);
+    runBlocks();
+    syncRuns();
+    EXPECT_FLOAT_EQ (W::getNumProp (reloadedGain, ids::alpha), 0.6f);
+    W::setProperty (reloadedGain, ids::alpha, 1.0);
+    syncRuns();
+    EXPECT_FLOAT_EQ (W::getNumProp (reloadedGain, ids::alpha), 1.0f) << "applied again";
+}

@@ -415,11 +415,11 @@ TEST (CsoundSetup, EngineGlobalsPointAtObjectsTheProcessorKeeps)
     };
 
     check();
-    processor->inspect().orchestraStateData() = "{\"kept\": 1}";
+    processor->inspect().orchestraStateData().set ("{\"kept\": 1}");
 
     ASSERT_TRUE (processor->setupAndCompileCsound (document, documents.folder, 48000));
     check();
-    EXPECT_EQ (processor->inspect().orchestraStateData(), "{\"kept\": 1}") << "a recompile keeps the orchestra's state";
+    EXPECT_EQ (processor->inspect().orchestraStateData().get(), "{\"kept\": 1}") << "a recompile keeps the orchestra's state";
 
     processor->resetCsound();
     EXPECT_EQ (processor->inspect().engine()->QueryGlobalVariable ("vorristData"), nullptr);

@@ -53,7 +53,7 @@ TEST (OpcodeSupport, GlobalsAreFoundByNameAndTheHostNamesTheDocumentFolder)
     run.load ({});
     auto* const csound = engineOf (run);
 
-    EXPECT_EQ (findGlobal<std::string> (csound, "vorristData"), &run.processor->inspect().orchestraStateData());
+    EXPECT_EQ (findGlobal<OrchestraStateData> (csound, "vorristData"), &run.processor->inspect().orchestraStateData());
     EXPECT_EQ (findGlobal<std::string> (csound, "no such global"), nullptr);
 
     auto* const host = findHost (csound);

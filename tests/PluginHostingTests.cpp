@@ -2,6 +2,7 @@
 // and LV2 hosting, and runs the Standalone.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../bench/RealTimeThread.h"
@@ -2190,5 +2191,100 @@ TEST (PluginHosting, BothFormatsTakeHostValuesOnTheControlsWholeSteps)
         EXPECT_EQ (restored[0], 1.0f) << "a whole number";
         EXPECT_NEAR (restored[1], -0.53f, 1.0e-6f);
         opened->releaseResources();
+    }
+}
+
+namespace
+{
+// The child processes this process starts (the framework's ChildProcess
+// forks), counted from the fork itself.
+std::atomic<int> forksStarted { 0 };
+
+void countForks()
+{
+    static const auto registered = pthread_atfork ([] { ++forksStarted; }, nullptr, nullptr);
+    ASSERT_EQ (registered, 0);
+}
+
+// Blocks on a thread of their own, one a few milliseconds, as a host's audio
+// thread runs them; counts them.
+struct PlayingThread
+{
+    explicit PlayingThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
+
+    ~PlayingThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
+                                         blockSize);
+
+        while (running)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            plugin.processBlock (buffer, midi);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+} // namespace
+
+// The framework's first use of its desktop starts a child process (its
+// dark-mode and scale queries), and a fork stalls every thread of the host,
+// its audio thread too. The plug-in makes its desktop as it is made, also
+// when an instance made and released before (a host's scan) took the
+// framework's first desktop with it: the editor's first opening while the
+// host plays starts no process.
+TEST (PluginHosting, BothFormatsOpenTheirFirstEditorWhileAudioRunsWithoutStartingAProcess)
+{
+    TestSupport::ignoreXErrors();
+    countForks();
+
+    // The host's own desktop, made before anything is counted.
+    juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay());
+
+    for (const auto& built : { juce::File (VORRIST_VST3_BUNDLE), juce::File (VORRIST_LV2_BUNDLE) })
+    {
+        SCOPED_TRACE (built.getFileName());
+
+        // A scan's instance, made and released.
+        instantiateCopy (built).reset();
+        TestSupport::runMessageLoop (100);
+
+        auto plugin = instantiateCopy (built);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (sampleRate, blockSize);
+
+        {
+            PlayingThread audio (*plugin);
+            ASSERT_TRUE (waitFor ([&audio] { return audio.blocks.load() >= 4; }, 10000));
+            const auto forks = forksStarted.load();
+            const auto blocksBefore = audio.blocks.load();
+
+            {
+                std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+                ASSERT_NE (editor, nullptr);
+                TestSupport::HostWindow window (*editor, 40, 30);
+                TestSupport::runMessageLoop (300);
+                window.removeChildComponent (editor.get());
+            }
+
+            // The blocks went on before, during and after the opening.
+            ASSERT_TRUE (waitFor ([&] { return audio.blocks.load() > blocksBefore + 2; }, 10000));
+            EXPECT_EQ (forksStarted.load(), forks) << "child processes started while the editor opened";
+        }
+
+        plugin->releaseResources();
     }
 }

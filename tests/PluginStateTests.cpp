@@ -142,7 +142,7 @@ TEST (PluginState, WidgetValuesRoundTripIntoANewInstance)
     show ("vorristJSONData", ids::value, "vorristJSONData", 0.625f);
     show ("x2", ids::value, "x2", 0.75f);
     saved->inspect().currentPresetName() = "Soft";
-    saved->inspect().orchestraStateData() = json;
+    saved->inspect().orchestraStateData().set (json);
 
     const auto state = saveState (*saved);
     const auto text = textOf (state);
@@ -194,7 +194,7 @@ TEST (PluginState, WidgetValuesRoundTripIntoANewInstance)
             EXPECT_FLOAT_EQ (static_cast<float> (value), static_cast<float> (c.expected)) << c.channel;
     }
 
-    EXPECT_EQ (restored->inspect().orchestraStateData(), json);
+    EXPECT_EQ (restored->inspect().orchestraStateData().get(), json);
     EXPECT_EQ (restored->inspect().currentZoomId(), 3);
     EXPECT_EQ (restored->inspect().currentPresetName(), "Soft");
 
@@ -391,7 +391,7 @@ TEST (PluginState, WithoutAnEngineWidgetsAreRestoredAndTheJsonDataLeftAlone)
     ScratchFolder folder;
     LogCapture quiet;
     auto processor = loadWidgets (folder, sliders);
-    processor->inspect().orchestraStateData() = "{}";
+    processor->inspect().orchestraStateData().set ("{}");
     processor->inspect().removeEngine();
 
     EXPECT_EQ (textOf (saveState (*processor)).indexOf ("vorristJSONData"), -1);
@@ -399,7 +399,7 @@ TEST (PluginState, WithoutAnEngineWidgetsAreRestoredAndTheJsonDataLeftAlone)
     const auto element = juce::parseXML (R"(<VORRIST_PRESETS vorristJSONData="{&quot;a&quot;:1}" gain="0.9"/>)");
     processor->setParametersFromXml (element.get());
 
-    EXPECT_EQ (processor->inspect().orchestraStateData(), "{}");
+    EXPECT_EQ (processor->inspect().orchestraStateData().get(), "{}");
     EXPECT_FLOAT_EQ (property (*processor, "gain", ids::value), 0.9f);
 }
 

@@ -15,12 +15,12 @@ namespace
 // Loads body with the processor's state set to state first.
 void loadWithState (OrchestraRun& run, const std::string& state, const juce::String& body, const juce::String& extra = {})
 {
-    run.load (body, extra, [state] (VorristPluginProcessor& processor) { processor.inspect().orchestraStateData() = state; });
+    run.load (body, extra, [state] (VorristPluginProcessor& processor) { processor.inspect().orchestraStateData().set (state); });
 }
 
 std::string stateOf (const OrchestraRun& run)
 {
-    return run.processor->inspect().orchestraStateData();
+    return run.processor->inspect().orchestraStateData().get();
 }
 
 const juce::String eAcute = juce::String::fromUTF8 ("\xc3\xa9");

@@ -401,3 +401,59 @@ TEST (WidgetUpdateQueue, TakesKeepEveryRecordInOrderAcrossTheSlotSwaps)
     ASSERT_FALSE (received.empty());
     EXPECT_EQ (received.back(), records - 1);
 }
+
+// A value finds the waiting value record of its widget among many, also
+// while the queue overflows for long (the index of waiting value records is
+// made again now and then), and never one that was dropped or taken.
+TEST (WidgetUpdateQueue, ValuesReplaceTheirWaitingRecordAmongManyAndAcrossOverflows)
+{
+    static constexpr auto bound = static_cast<int> (WidgetIdentifiers::maxRecords);
+    WidgetIdentifiers queue;
+    const auto name = [] (int i) { return ("k" + juce::String (i)).toStdString(); };
+
+    const auto expectValues = [&queue, &name] (int firstChannel, double plus)
+    {
+        const auto records = queue.copyRecords();
+        ASSERT_EQ (static_cast<int> (records.size()), bound);
+
+        for (int i = 0; i < bound; ++i)
+        {
+            EXPECT_EQ (records[static_cast<size_t> (i)].widgetChannel.toStdString(), name (firstChannel + i));
+            EXPECT_EQ (static_cast<double> (records[static_cast<size_t> (i)].args), firstChannel + i + plus) << i;
+        }
+    };
+
+    // A full queue of values, each replaced in place.
+    for (int i = 0; i < bound; ++i)
+        queue.setValue (name (i).c_str(), static_cast<double> (i));
+
+    for (int i = 0; i < bound; ++i)
+        queue.setValue (name (i).c_str(), i + 0.5);
+
+    expectValues (0, 0.5);
+    EXPECT_EQ (queue.takeDroppedCount(), 0u);
+
+    // Many more widgets than the queue holds: the oldest go, and a value for
+    // a widget whose record went is a record of its own again.
+    constexpr int widgets = 6 * bound + 17;
+
+    for (int i = 0; i < widgets; ++i)
+        queue.setValue (name (i).c_str(), static_cast<double> (i));
+
+    const auto firstWaiting = widgets - bound;
+    expectValues (firstWaiting, 0.0);
+
+    for (int i = firstWaiting; i < widgets; ++i)
+        queue.setValue (name (i).c_str(), i + 0.25);
+
+    expectValues (firstWaiting, 0.25);
+    EXPECT_EQ (queue.takeDroppedCount(), static_cast<std::size_t> (widgets - bound));
+
+    // Taken: the next value is a new record, and replaced in its turn.
+    EXPECT_EQ (static_cast<int> (queue.takeRecords().size()), bound);
+    queue.setValue (name (widgets - 1).c_str(), 1.0);
+    queue.setValue (name (widgets - 1).c_str(), 2.0);
+    const auto records = queue.copyRecords();
+    ASSERT_EQ (records.size(), 1u);
+    EXPECT_EQ (static_cast<double> (records[0].args), 2.0);
+}

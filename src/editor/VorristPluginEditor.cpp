@@ -6,8 +6,10 @@
 #include "LockTurns.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -139,6 +141,19 @@ void VorristPluginEditor::buildWidgets()
 
     builtTrees = children;
 
+    // Every widget writes `toFront` back to 0 as it is built: a tree that
+    // lacks it gets it first, before any widget listens, many trees to a
+    // hold of the lock. The widgets' own writes of 0 then change nothing and
+    // take no lock.
+    std::vector<WidgetTreeWriter::Write> writes;
+
+    for (const auto& child : children)
+        if (! child.hasProperty (ids::tofront))
+            writes.push_back ({ child, ids::tofront, 0 });
+
+    vorristProcessor.writeWidgetTrees (std::exchange (writes, {}));
+    writesWhileBuilding = &writes;
+
     for (const auto& child : children)
     {
         if (W::getStringProp (child, ids::type) == types::form)
@@ -146,6 +161,9 @@ void VorristPluginEditor::buildWidgets()
         else
             insertWidget (child);
     }
+
+    writesWhileBuilding = nullptr;
+    vorristProcessor.writeWidgetTrees (std::move (writes));
 
     sendLookAndFeelChange();
     resized();
@@ -316,37 +334,65 @@ void VorristPluginEditor::changeWidgetTree (std::function<void()> change)
 
 void VorristPluginEditor::writeWidgetProperty (juce::ValueTree tree, const juce::Identifier& name, const juce::var& value)
 {
-    vorristProcessor.writeWidgetProperty (std::move (tree), name, value);
+    if (writesWhileBuilding != nullptr)
+        writesWhileBuilding->push_back ({ std::move (tree), name, value });
+    else
+        vorristProcessor.writeWidgetProperty (std::move (tree), name, value);
 }
+
+namespace
+{
+// Lives as long as the framework's desktop in this binary: the framework
+// deletes both when the binary's last user of it goes (a host's scanning
+// instance, say), and the next instance then probes again.
+struct DesktopProbed : juce::DeletedAtShutdown
+{
+    DesktopProbed() { current = this; }
+    ~DesktopProbed() override { current = nullptr; }
+
+    static inline std::atomic<DesktopProbed*> current { nullptr };
+};
+
+// How long a host's thread that makes the plug-in waits for the message
+// thread to probe the desktop: past that the probe still runs, later.
+constexpr int desktopWaitMilliseconds = 2000;
+} // namespace
 
 void VorristPluginEditor::prepareDesktop()
 {
-    // A host may load the plug-in on a thread of its own while the
-    // framework's messages run elsewhere (a Linux VST3 host before it shows
-    // an editor): the message thread reads them next, long before the host
-    // has prepared and started its audio.
     if (juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager())
+    {
         whenDesktopReady ({});
-    else
-        juce::MessageManager::callAsync ([] { whenDesktopReady ({}); });
+        return;
+    }
+
+    // A host may make the plug-in on a thread of its own while the
+    // framework's messages run elsewhere (a Linux VST3 host before it shows
+    // an editor): that thread waits for the probe, so that it is over
+    // before the host can start audio.
+    auto probed = std::make_shared<juce::WaitableEvent>();
+
+    if (juce::MessageManager::callAsync ([probed] { whenDesktopReady ([probed] { probed->signal(); }); }))
+        probed->wait (desktopWaitMilliseconds);
 }
 
 void VorristPluginEditor::whenDesktopReady (std::function<void()> then)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    static bool prepared = false;
     constexpr int retryMilliseconds = 50;
 
-    if (! prepared)
+    if (DesktopProbed::current.load() == nullptr)
     {
-        prepared = LoadFence::runUnlessLoading ([] { juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()); });
+        const auto probed = LoadFence::runUnlessLoading ([] { juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()); });
 
-        if (! prepared)
+        if (! probed)
         {
             juce::Timer::callAfterDelay (retryMilliseconds, [then = std::move (then)]() mutable { whenDesktopReady (std::move (then)); });
             return;
         }
+
+        new DesktopProbed();
     }
 
     if (then)

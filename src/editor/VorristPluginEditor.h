@@ -16,6 +16,7 @@
 #include "MainLookAndFeel.h"
 #include "WidgetFactory.h"
 #include "WidgetHost.h"
+#include "WidgetTreeWriter.h"
 
 class VorristPluginProcessor;
 
@@ -71,8 +72,10 @@ public:
     // Makes the framework's first use of the desktop (reading the displays
     // and their scale, and the dark mode, which start a child process) on the
     // message thread as the plug-in is made, so that it never happens while
-    // audio plays; and never while a document loads (the framework closes
-    // that child's pipe twice: see LoadFence).
+    // audio plays, also when the framework deleted the desktop since an
+    // earlier instance made it; and never while a document loads (the
+    // framework closes that child's pipe twice: see LoadFence). Called on
+    // another thread, it waits a while for the message thread to do it.
     static void prepareDesktop();
 
     // On the message thread: runs `then` once the desktop is prepared,
@@ -424,7 +427,9 @@ private:
     // Builds the form and every widget of the processor's widget tree. The
     // tree's children are copied a short slice of the callback lock at a
     // time; when the lock stays busy (an orchestra stuck in a control
-    // period) nothing is built, and the build is tried again later.
+    // period) nothing is built, and the build is tried again later. What
+    // the widgets write to their trees while they are built is written
+    // together afterwards, many writes to a hold of the lock.
     void buildWidgets();
 
     // Tries the build again while the lock kept it from being made.
@@ -468,8 +473,10 @@ private:
 
     const WidgetFactory widgetFactory;
 
-    // The trees the widgets were built from, the form's first.
+    // The trees the widgets were built from, the form's first, and the tree
+    // writes of the widgets being built (null outside a build).
     juce::Array<juce::ValueTree> builtTrees;
+    std::vector<WidgetTreeWriter::Write>* writesWhileBuilding = nullptr;
     BuildRetry buildRetry { *this };
     juce::OwnedArray<juce::Component> components;
     // The first of `components` by each name as it was built, so that a

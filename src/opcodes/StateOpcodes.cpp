@@ -15,16 +15,16 @@ juce::String fromBytes (const std::string& bytes)
     return juce::String::fromUTF8 (bytes.c_str());
 }
 
-std::string* findState (csnd::Csound* csound)
+OrchestraStateData* findState (csnd::Csound* csound)
 {
-    return findGlobal<std::string> (csound, StateOpcodes::stateGlobalName);
+    return findGlobal<OrchestraStateData> (csound, StateOpcodes::stateGlobalName);
 }
 
 // A state text for an engine without one lives until the engine is reset
 // or destroyed.
-std::string* createState (csnd::Csound* csound)
+OrchestraStateData* createState (csnd::Csound* csound)
 {
-    return findOrCreateGlobal<std::string> (csound, StateOpcodes::stateGlobalName);
+    return findOrCreateGlobal<OrchestraStateData> (csound, StateOpcodes::stateGlobalName);
 }
 
 const char* const invalidGlobal = "Internal JSON global var is not valid.";
@@ -178,11 +178,11 @@ int WriteStateData::init()
 
         if (mode != 1)
         {
-            *state = JsonForms::compact (incoming);
+            state->set (JsonForms::compact (incoming));
             return OK;
         }
 
-        auto merged = JsonForms::parse (*state);
+        auto merged = JsonForms::parse (state->get());
 
         if (merged.is_discarded() || merged.is_null())
             merged = Json::object();
@@ -197,7 +197,7 @@ int WriteStateData::init()
         for (auto& member : incoming.items())
             merged[member.key()] = std::move (member.value());
 
-        *state = JsonForms::compact (merged);
+        state->set (JsonForms::compact (merged));
         return OK;
     });
 }
@@ -214,10 +214,10 @@ int ReadStateData::init()
             return OK;
         }
 
-        if (state->empty())
+        if (state->isEmpty())
             message (csound, "No data, temporary or persistent, has been written to internal state...\n");
 
-        setString (csound, outargs.str_data (0), *state);
+        setString (csound, outargs.str_data (0), state->get());
         return OK;
     });
 }
@@ -245,7 +245,7 @@ int SetStateData<Value>::writeJsonDataToGlobalVar (bool atInit)
             message (csound, "Creating new internal state object...\n");
         }
 
-        auto stored = state->empty() ? Json::object() : JsonForms::parse (*state);
+        auto stored = state->isEmpty() ? Json::object() : JsonForms::parse (state->get());
 
         if (stored.is_null())
             stored = Json::object();
@@ -259,7 +259,7 @@ int SetStateData<Value>::writeJsonDataToGlobalVar (bool atInit)
         }
 
         stored[key] = Kind<Value>::read (args (1));
-        *state = JsonForms::compact (stored);
+        state->set (JsonForms::compact (stored));
         return OK;
     });
 }
@@ -287,11 +287,11 @@ int GetStateValue<Value>::readData (bool atInit)
             return OK;
         }
 
-        const auto stored = JsonForms::parse (*state);
+        const auto stored = JsonForms::parse (state->get());
 
         if (stored.is_discarded())
         {
-            Kind<Value>::writeInvalid (csound, outargs (0), *state);
+            Kind<Value>::writeInvalid (csound, outargs (0), state->get());
             return OK;
         }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "OpcodeSupport.h"
+#include "OrchestraStateData.h"
 
 // Opcodes that keep the orchestra's own JSON state: one text, held by the
-// object the engine global `stateGlobalName` points at (the processor's, or
-// one the first setter makes in an engine without a processor). Every call
-// reads the whole text and every write replaces it whole, in compact form
-// with object members sorted by key. Nothing they meet stops the
+// OrchestraStateData that the engine global `stateGlobalName` points at (the
+// processor's, or one the first setter makes in an engine without a
+// processor). Every call reads the whole text and every write replaces it
+// whole, in compact form with object members sorted by key. Nothing they meet stops the
 // performance: failures are reported and the opcodes return success.
 
 namespace StateOpcodes

@@ -136,12 +136,63 @@ WidgetIdentifiers::Slot& WidgetIdentifiers::appendSlot (const char* identifier, 
         slot = &slots[count++];
     }
 
+    ++appended;
     slot->identifier.assign (identifier != nullptr ? identifier : "");
     slot->widgetChannel.assign (widgetChannel != nullptr ? widgetChannel : "");
     slot->isText = isText;
     slot->isValueRecord = false;
     slot->setNone();
     return *slot;
+}
+
+std::uint32_t WidgetIdentifiers::hashChannel (const char* channel) noexcept
+{
+    // FNV-1a.
+    std::uint32_t hash = 2166136261u;
+
+    for (const auto* c = channel; *c != 0; ++c)
+        hash = (hash ^ static_cast<unsigned char> (*c)) * 16777619u;
+
+    return hash;
+}
+
+void WidgetIdentifiers::clearValueIndex() noexcept
+{
+    ++indexGeneration;
+    indexUsed = 0;
+}
+
+void WidgetIdentifiers::indexValueRecord (std::uint32_t hash, std::uint64_t record)
+{
+    // Entries of records no longer waiting pile up while the queue
+    // overflows: made again from the waiting records (at most half the
+    // table) now and then.
+    if (indexUsed >= valueIndexSize / 4 * 3)
+    {
+        clearValueIndex();
+
+        for (std::size_t i = 0; i < count; ++i)
+            if (const auto& slot = slotAt (i); slot.isValueRecord && slot.identifier == "value" && appended - count + i != record)
+                indexValueRecord (hashChannel (slot.widgetChannel.c_str()), appended - count + i);
+    }
+
+    constexpr auto mask = valueIndexSize - 1;
+    static_assert ((valueIndexSize & mask) == 0);
+
+    for (auto i = static_cast<std::size_t> (hash) & mask;; i = (i + 1) & mask)
+    {
+        auto& entry = valueIndex[i];
+        const auto isFree = entry.generation != indexGeneration;
+
+        if (isFree || ! isWaiting (entry.record))
+        {
+            if (isFree)
+                ++indexUsed;
+
+            entry = { hash, indexGeneration, record };
+            return;
+        }
+    }
 }
 
 bool WidgetIdentifiers::append (std::initializer_list<IdentifierData> newRecords)
@@ -154,6 +205,9 @@ bool WidgetIdentifiers::append (std::initializer_list<IdentifierData> newRecords
         auto& slot = appendSlot (record.identifier.toRawUTF8(), record.widgetChannel.toRawUTF8(), record.isText, overflowBegan);
         slot.isValueRecord = record.isValueRecord;
         slot.setArgs (record.args);
+
+        if (slot.isValueRecord && slot.identifier == "value")
+            indexValueRecord (hashChannel (slot.widgetChannel.c_str()), appended - 1);
     }
 
     return overflowBegan;
@@ -164,11 +218,20 @@ bool WidgetIdentifiers::setValueWith (const char* widgetChannel, Write&& write)
 {
     const juce::ScopedLock sl (lock);
     const auto* const channel = widgetChannel != nullptr ? widgetChannel : "";
+    const auto hash = hashChannel (channel);
     auto replaced = false;
 
-    for (std::size_t i = 0; i < count; ++i)
+    // Every waiting value record of the channel, found through the index.
+    constexpr auto mask = valueIndexSize - 1;
+
+    for (auto i = static_cast<std::size_t> (hash) & mask; valueIndex[i].generation == indexGeneration; i = (i + 1) & mask)
     {
-        auto& slot = slotAt (i);
+        const auto& entry = valueIndex[i];
+
+        if (entry.hash != hash || ! isWaiting (entry.record))
+            continue;
+
+        auto& slot = slotAt (static_cast<std::size_t> (entry.record + count - appended));
 
         if (slot.isValueRecord && slot.identifier == "value" && slot.widgetChannel == channel)
         {
@@ -184,6 +247,7 @@ bool WidgetIdentifiers::setValueWith (const char* widgetChannel, Write&& write)
     auto& slot = appendSlot ("value", channel, false, overflowBegan);
     slot.isValueRecord = true;
     write (slot);
+    indexValueRecord (hash, appended - 1);
     return overflowBegan;
 }
 
@@ -222,6 +286,7 @@ std::deque<IdentifierData> WidgetIdentifiers::takeRecords()
         std::swap (slots, takenSlots);
         takenFirst = std::exchange (first, 0);
         takenCount = std::exchange (count, 0);
+        clearValueIndex();
     }
 
     std::deque<IdentifierData> taken;
@@ -264,4 +329,5 @@ void WidgetIdentifiers::clear()
     first = 0;
     count = 0;
     dropped = 0;
+    clearValueIndex();
 }

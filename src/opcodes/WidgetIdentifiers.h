@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -46,7 +47,9 @@ struct IdentifierData
 // pushes out the oldest one. Nor does a setter allocate once the queue has
 // been in use for a while: records are kept in slots that keep their
 // storage, the first ones reused after every drain, and the drain makes the
-// message thread's records from them.
+// message thread's records from them. A value for a widget finds the value
+// record it replaces through an index of the waiting value records by their
+// channel, made once at its full size, without looking at the others.
 class WidgetIdentifiers
 {
 public:
@@ -141,6 +144,29 @@ private:
     static IdentifierData toRecord (const Slot& slot);
     template <typename Write>
     bool setValueWith (const char* widgetChannel, Write&& write);
+
+    // The value records waiting, by channel: an open-addressing table of
+    // each record's channel hash and number (records are numbered in the
+    // order appended; the waiting ones are the last `count`). An entry of
+    // an older generation is free; one of a record no longer waiting is
+    // stale and taken again. Under `lock`.
+    struct ValueEntry
+    {
+        std::uint32_t hash = 0;
+        std::uint32_t generation = 0;
+        std::uint64_t record = 0;
+    };
+
+    static constexpr std::size_t valueIndexSize = 2 * maxRecords;
+    static std::uint32_t hashChannel (const char* channel) noexcept;
+    bool isWaiting (std::uint64_t record) const noexcept { return record + count >= appended && record < appended; }
+    void indexValueRecord (std::uint32_t hash, std::uint64_t record);
+    void clearValueIndex() noexcept;
+
+    std::vector<ValueEntry> valueIndex = std::vector<ValueEntry> (valueIndexSize);
+    std::uint32_t indexGeneration = 1;
+    std::size_t indexUsed = 0;
+    std::uint64_t appended = 0;
 
     // A ring once full; until then the records are the first `count` slots.
     std::vector<Slot> slots;

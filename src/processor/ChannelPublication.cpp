@@ -31,8 +31,10 @@ double loadNumber (const MYFLT* channel) noexcept
 }
 } // namespace
 
-ChannelPublication::ChannelPublication (juce::StringArray numbers, juce::StringArray texts, std::vector<bool> messages)
-    : numberChannels (std::move (numbers)), textChannels (std::move (texts)), isMessage (std::move (messages))
+ChannelPublication::ChannelPublication (juce::StringArray numbers, juce::StringArray texts, std::vector<bool> messages,
+                                        bool boundedLookups)
+    : numberChannels (std::move (numbers)), textChannels (std::move (texts)), isMessage (std::move (messages)),
+      bounded (boundedLookups)
 {
     jassert (isMessage.size() == static_cast<size_t> (textChannels.size()));
 
@@ -44,40 +46,105 @@ ChannelPublication::ChannelPublication (juce::StringArray numbers, juce::StringA
     }
 
     lastTexts.resize (static_cast<size_t> (textChannels.size()));
+    messageEngines.assign (static_cast<size_t> (textChannels.size()), 0);
     numberValues.assign (static_cast<size_t> (numberChannels.size()), nullptr);
     textRecords.resize (static_cast<size_t> (textChannels.size()));
+}
+
+void ChannelPublication::startEngine (std::uint64_t engineSerial) noexcept
+{
+    // Another engine: nothing found in the last one holds.
+    std::fill (numberValues.begin(), numberValues.end(), nullptr);
+    std::fill (textRecords.begin(), textRecords.end(), EngineStringChannel::Found {});
+    foundIn = engineSerial;
+    allFound = false;
+    lookedUp = 0;
+    retryFrom = 0;
+}
+
+bool ChannelPublication::lookUp (CSOUND* engine, size_t channel) noexcept
+{
+    if (channel < numberValues.size())
+    {
+        auto& value = numberValues[channel];
+
+        if (value == nullptr)
+            value = findNumberChannel (engine, numberChannels[static_cast<int> (channel)].toRawUTF8());
+
+        return value != nullptr;
+    }
+
+    const auto text = channel - numberValues.size();
+    auto& record = textRecords[text];
+
+    if (! record.exists())
+        record = EngineStringChannel::find (engine, textChannels[static_cast<int> (text)].toRawUTF8());
+
+    return record.exists();
+}
+
+bool ChannelPublication::lookUpSome (CSOUND* engine, std::uint64_t engineSerial) noexcept
+{
+    if (engine == nullptr)
+        return false;
+
+    if (engineSerial != foundIn)
+        startEngine (engineSerial);
+
+    const auto total = numberValues.size() + textRecords.size();
+
+    for (const auto end = std::min (total, lookedUp + lookupsPerTurn); lookedUp < end; ++lookedUp)
+        lookUp (engine, lookedUp);
+
+    return lookedUp < total;
 }
 
 void ChannelPublication::findChannels (CSOUND* engine, std::uint64_t engineSerial) noexcept
 {
     if (engineSerial != foundIn)
-    {
-        // Another engine: nothing found in the last one holds.
-        std::fill (numberValues.begin(), numberValues.end(), nullptr);
-        std::fill (textRecords.begin(), textRecords.end(), EngineStringChannel::Found {});
-        foundIn = engineSerial;
-        allFound = false;
-    }
+        startEngine (engineSerial);
 
     if (allFound)
         return;
 
-    auto missing = false;
+    const auto total = numberValues.size() + textRecords.size();
 
-    for (size_t i = 0; i < numberValues.size(); ++i)
+    // The first lookups, a share at a time when bounded.
+    if (lookedUp < total)
     {
-        if (numberValues[i] == nullptr)
-            numberValues[i] = findNumberChannel (engine, numberChannels[static_cast<int> (i)].toRawUTF8());
+        if (bounded)
+        {
+            lookUpSome (engine, engineSerial);
+            return;
+        }
 
-        missing = missing || numberValues[i] == nullptr;
+        lookedUp = total;
     }
 
-    for (size_t i = 0; i < textRecords.size(); ++i)
-    {
-        if (! textRecords[i].exists())
-            textRecords[i] = EngineStringChannel::find (engine, textChannels[static_cast<int> (i)].toRawUTF8());
+    // The channels not found, from where the last round stopped: all of
+    // them, or a share when bounded.
+    auto missing = false;
+    auto budget = bounded ? lookupsPerTurn : total;
 
-        missing = missing || ! textRecords[i].exists();
+    for (size_t step = 0; step < total; ++step)
+    {
+        const auto channel = (retryFrom + step) % total;
+
+        if (budget == 0)
+        {
+            retryFrom = channel;
+            missing = true;
+            break;
+        }
+
+        const auto wasFound = channel < numberValues.size() ? numberValues[channel] != nullptr
+                                                            : textRecords[channel - numberValues.size()].exists();
+
+        if (wasFound)
+            continue;
+
+        --budget;
+        missing = ! lookUp (engine, channel) || missing;
     }
 
     allFound = ! missing;
@@ -105,8 +172,30 @@ void ChannelPublication::readText (size_t index, Text& text) noexcept
 {
     auto& last = lastTexts[index];
     const auto& channel = textRecords[index];
-    const auto length = channel.exists() ? std::optional<size_t> (EngineStringChannel::readInto (channel, text.bytes.data(), textRoom))
-                                         : std::nullopt;
+    text.channel = channel;
+
+    std::optional<size_t> length;
+
+    if (channel.exists())
+    {
+        length = EngineStringChannel::tryReadInto (channel, text.bytes.data(), textRoom);
+
+        // A reader holds the channel's lock (copying a long text): what
+        // was published last stands, or, with nothing yet, too long.
+        if (! length.has_value())
+        {
+            if (last.length < 0 && ! last.tooLong)
+            {
+                last.tooLong = true;
+                last.length = 0;
+                ++last.version;
+            }
+
+            copyLast (last, text);
+            return;
+        }
+    }
+
     const auto tooLong = length.has_value() && *length > textRoom;
     const auto textLength = ! length.has_value() ? -1 : tooLong ? 0 : static_cast<int> (*length);
 
@@ -114,29 +203,25 @@ void ChannelPublication::readText (size_t index, Text& text) noexcept
     {
         // A new message is taken from the channel at once (one too long for
         // the room stays there for its reader), and published until the
-        // message thread has it.
+        // message thread has it. A channel whose lock is taken keeps its
+        // message until the next publish.
         if (tooLong && ! last.tooLong)
         {
             last.tooLong = true;
             last.length = 0;
             ++last.version;
         }
-        else if (! tooLong && textLength > 0)
+        else if (! tooLong && textLength > 0
+                 && EngineStringChannel::tryClearIfUnchanged (channel, text.bytes.data(), static_cast<size_t> (textLength)))
         {
-            EngineStringChannel::clearIfUnchanged (channel, text.bytes.data(), static_cast<size_t> (textLength));
             std::memcpy (last.bytes.data(), text.bytes.data(), static_cast<size_t> (textLength));
             last.length = textLength;
             last.tooLong = false;
             ++last.version;
+            messageEngines[index] = foundIn;
         }
 
-        text.tooLong = last.tooLong;
-        text.length = last.length;
-
-        if (last.length > 0)
-            std::memcpy (text.bytes.data(), last.bytes.data(), static_cast<size_t> (last.length));
-
-        text.version = last.version;
+        copyLast (last, text);
         return;
     }
 
@@ -156,6 +241,17 @@ void ChannelPublication::readText (size_t index, Text& text) noexcept
 
         ++last.version;
     }
+
+    text.version = last.version;
+}
+
+void ChannelPublication::copyLast (const Text& last, Text& text) noexcept
+{
+    text.tooLong = last.tooLong;
+    text.length = last.length;
+
+    if (last.length > 0)
+        std::memcpy (text.bytes.data(), last.bytes.data(), static_cast<size_t> (last.length));
 
     text.version = last.version;
 }
@@ -181,6 +277,7 @@ void ChannelPublication::publish (CSOUND* engine, std::uint64_t engineSerial, in
         readText (i, buffer.texts[i]);
 
     buffer.widgetCount = widgetCount;
+    buffer.engineSerial = engineSerial;
     back = middle.exchange (back | freshBit, std::memory_order_acq_rel) & ~freshBit;
 }
 
@@ -191,6 +288,17 @@ const ChannelPublication::Snapshot* ChannelPublication::take() noexcept
 
     front = middle.exchange (front, std::memory_order_acq_rel) & ~freshBit;
     return &buffers[static_cast<size_t> (front)];
+}
+
+std::vector<ChannelPublication::KeptMessage> ChannelPublication::getKeptMessages() const
+{
+    std::vector<KeptMessage> kept;
+
+    for (size_t i = 0; i < lastTexts.size(); ++i)
+        if (isMessage[i] && ! lastTexts[i].tooLong && lastTexts[i].length > 0)
+            kept.push_back ({ i, lastTexts[i].version, lastTexts[i].toString(), messageEngines[i] });
+
+    return kept;
 }
 
 bool ChannelPublication::markTaken (size_t index, std::uint32_t version) noexcept

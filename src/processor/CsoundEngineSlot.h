@@ -40,6 +40,9 @@ struct EngineProcessor::EngineSlot : EngineSetup
     // from a later engine at the same address.
     const std::uint64_t serial = takeSerial();
 
+    // The pins that keep the engine from being destroyed (EnginePin).
+    std::atomic<int> pins { 0 };
+
     // The slot's engine, for the slot's whole life, and its parameter record.
     std::unique_ptr<Csound> csound;
     std::unique_ptr<CSOUND_PARAMS> csoundParams;
@@ -123,6 +126,12 @@ struct EngineProcessor::EngineSlot : EngineSetup
     // (EngineProcessor::prepareHandedText): the engine is not destroyed
     // while one is out.
     std::atomic<int> storageHolds { 0 };
+
+    // The output's latency (csoundKsmps + outputDelay) when the host was
+    // first told a latency for this run of the output: the control period
+    // of the engine that started it afresh, carried over by every swap that
+    // keeps the output going. A latency setting of the form counts from it.
+    int latencyReference = 0;
 
     // Set while the engine starts on a thread of its own: orchestra code
     // runs with the gate let go (EngineGate::runOutside).

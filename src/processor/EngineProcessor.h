@@ -11,6 +11,7 @@
 #include "LockTurns.h"
 #include "MidiMessageQueue.h"
 #include "OpcodeHost.h"
+#include "OrchestraStateData.h"
 #include "WidgetIdentifiers.h"
 
 #include <array>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -384,7 +386,7 @@ protected:
     // audio thread. Opcodes reach them under the callback lock (which the
     // audio thread already holds) or a lock of the object's own, and act on
     // the engine they are called with, never on the running one.
-    std::string orchestraStateData;
+    OrchestraStateData orchestraStateData;
     juce::ValueTree engineWidgetTree;
     WidgetIdentifiers identifierUpdates;
 
@@ -483,6 +485,32 @@ protected:
     // process has; the caller holds the callback lock or engineBuildLock.
     std::uint64_t getRunningEngineSerial() const noexcept;
 
+    // Keeps the engine of that serial from being destroyed while it lives,
+    // when that engine still runs (else it holds nothing and converts to
+    // false): the records of its channels that the blocks found stay valid,
+    // to be read under the channels' own locks without the callback lock.
+    // A replaced engine is destroyed once no pin holds it; a pin is held
+    // only while such texts are read. Any thread.
+    class EnginePin
+    {
+    public:
+        EnginePin() = default;
+        explicit EnginePin (std::atomic<int>* heldCount) noexcept : count (heldCount) {}
+        EnginePin (EnginePin&& other) noexcept : count (std::exchange (other.count, nullptr)) {}
+        EnginePin& operator= (EnginePin&&) = delete;
+        ~EnginePin();
+
+        explicit operator bool() const noexcept { return count != nullptr; }
+
+    private:
+        std::atomic<int>* count = nullptr;
+    };
+
+    EnginePin pinRunningEngine (std::uint64_t engineSerial) const noexcept;
+
+    // The running engine's serial number; any thread.
+    std::uint64_t readRunningEngineSerial() const noexcept;
+
     // Whether the running engine compiled the document; any thread.
     bool compileSucceeded() const;
 
@@ -492,6 +520,11 @@ protected:
     // audio thread under the callback lock, without waiting or allocating.
     // The base publishes nothing.
     virtual void publishGuiState() noexcept {}
+
+    // At the end of every other block: looks a share of the channels up
+    // that the next publishGuiState reads, so that no block looks them all
+    // up at once. The base has none.
+    virtual void prepareGuiState() noexcept {}
 
     // At the end of every block, after publishGuiState: answers the one-off
     // copy a save or a preset store asked for, if any, on the audio thread

@@ -47,6 +47,29 @@ std::uint64_t EngineProcessor::getRunningEngineSerial() const noexcept
     return runningEngine->serial;
 }
 
+std::uint64_t EngineProcessor::readRunningEngineSerial() const noexcept
+{
+    return readRunningEngine ([] (const EngineSlot& running) { return running.serial; });
+}
+
+EngineProcessor::EnginePin::~EnginePin()
+{
+    if (count != nullptr)
+        count->fetch_sub (1, std::memory_order_release);
+}
+
+EngineProcessor::EnginePin EngineProcessor::pinRunningEngine (std::uint64_t engineSerial) const noexcept
+{
+    // A swap takes the same lock: a replaced engine gains no pin.
+    const juce::SpinLock::ScopedLockType lock (runningEngineLock);
+
+    if (runningEngine->serial != engineSerial || runningEngine->csound == nullptr)
+        return {};
+
+    runningEngine->pins.fetch_add (1, std::memory_order_acquire);
+    return EnginePin (&runningEngine->pins);
+}
+
 Csound* EngineProcessor::getCompiledCsound() const noexcept
 {
     return runningEngine->csCompileResult == 0 ? runningEngine->csound.get() : nullptr;

@@ -343,10 +343,18 @@ void EngineProcessor::reportLatency()
                                       {
                                           const auto setting = running.preferredLatency.load();
 
-                                          if (setting == 0)
-                                              return running.csCompileResult == 0 ? running.csoundKsmps + running.outputDelay : 0;
+                                          if (setting == -1)
+                                              return 0;
 
-                                          return setting == -1 ? 0 : setting;
+                                          const auto compiled = running.csCompileResult == 0;
+                                          const auto output = compiled ? running.csoundKsmps + running.outputDelay : 0;
+
+                                          if (setting == 0)
+                                              return output;
+
+                                          // What a reload made the output later than the
+                                          // first engine of its run made it.
+                                          return setting + (compiled ? output - running.latencyReference : 0);
                                       });
 
     // A changed latency is reported to the host at once: never under a lock.
@@ -519,6 +527,10 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
     {
         publishGuiState();
         guiUpdateRequested.store (true, std::memory_order_release);
+    }
+    else
+    {
+        prepareGuiState();
     }
 
     answerValueRequest();

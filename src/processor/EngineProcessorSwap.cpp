@@ -6,6 +6,8 @@
 #include "CsoundEngineSlot.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <optional>
 #include <utility>
 
@@ -62,10 +64,9 @@ bool EngineProcessor::swapInEngine (std::unique_ptr<EngineSlot> slot, std::optio
             commitChannels (*plan, *widgetData);
     }
 
-    // A reload that changed the control period of a playing orchestra may
-    // change the latency: the message thread tells the host.
-    if (compiled && slot->csound != nullptr && slot->csCompileResult == 0
-        && slot->csoundKsmps + slot->outputDelay != runningEngine->csoundKsmps + runningEngine->outputDelay)
+    // A new engine may change the latency, by its control period or its
+    // form's setting: the message thread tells the host when it did.
+    if (compiled)
         latencyReportDue = true;
 
     retireEngine (std::move (slot));
@@ -98,8 +99,11 @@ int EngineProcessor::carryOverSamples (EngineSlot& next)
         || running.zeroDbfs <= 0.0)
     {
         next.outputDelay = 0;
+        next.latencyReference = nextKsmps;
         return nextKsmps;
     }
+
+    next.latencyReference = running.latencyReference;
 
     if (nextKsmps != previousKsmps)
         if (const auto start = bridgeControlPeriods (next); start.has_value())
@@ -239,6 +243,10 @@ void EngineProcessor::retireEngine (std::unique_ptr<EngineSlot> slot) noexcept
 
     // No writer makes storage with its allocator any more.
     waitForStorageHolds (*slot);
+
+    // A reader of its channels' texts lets go once its copy is made.
+    while (slot->pins.load (std::memory_order_acquire) != 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
     // The engine goes first: its callbacks still find the slot while it is
     // destroyed. Csound changes the destroying thread's floating-point mode.

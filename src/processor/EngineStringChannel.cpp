@@ -1,5 +1,6 @@
 #include "EngineStringChannel.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -11,16 +12,22 @@ struct StringChannelData
     int size;
 };
 
-// Holds the engine's own lock of one channel.
+// Holds the engine's own lock of one channel, or (tryOnly) holds it only
+// when it was free.
 class ChannelLock
 {
 public:
     ChannelLock (CSOUND* engine, const char* name) : ChannelLock (csoundGetChannelLock (engine, name)) {}
 
-    explicit ChannelLock (int* channelLock) : lock (reinterpret_cast<spin_lock_t*> (channelLock))
+    explicit ChannelLock (int* channelLock, bool tryOnly = false) : lock (reinterpret_cast<spin_lock_t*> (channelLock))
     {
-        if (lock != nullptr)
+        if (lock == nullptr)
+            return;
+
+        if (! tryOnly)
             csoundSpinLock (lock);
+        else if (csoundSpinTryLock (lock) != CSOUND_SUCCESS)
+            lock = nullptr;
     }
 
     ~ChannelLock()
@@ -28,6 +35,8 @@ public:
         if (lock != nullptr)
             csoundSpinUnLock (lock);
     }
+
+    bool isHeld() const noexcept { return lock != nullptr; }
 
     ChannelLock (const ChannelLock&) = delete;
     ChannelLock& operator= (const ChannelLock&) = delete;
@@ -52,6 +61,15 @@ size_t getTextLength (const StringChannelData& channel)
         return 0;
 
     return strnlen (channel.data, static_cast<size_t> (channel.size));
+}
+
+// The length, or roomSize + 1 for any text longer than roomSize.
+size_t getTextLengthWithin (const StringChannelData& channel, size_t roomSize)
+{
+    if (channel.data == nullptr || channel.size <= 0)
+        return 0;
+
+    return strnlen (channel.data, std::min (static_cast<size_t> (channel.size), roomSize + 1));
 }
 } // namespace
 
@@ -118,7 +136,7 @@ size_t EngineStringChannel::readInto (const Found& found, char* room, size_t roo
 {
     auto& channel = *static_cast<StringChannelData*> (found.record);
     const ChannelLock lock (found.lock);
-    const auto length = getTextLength (channel);
+    const auto length = getTextLengthWithin (channel, roomSize);
 
     if (length > 0 && length <= roomSize)
         std::memcpy (room, channel.data, length);
@@ -126,12 +144,77 @@ size_t EngineStringChannel::readInto (const Found& found, char* room, size_t roo
     return length;
 }
 
-void EngineStringChannel::clearIfUnchanged (const Found& found, const char* text, size_t length) noexcept
+std::optional<size_t> EngineStringChannel::tryReadInto (const Found& found, char* room, size_t roomSize) noexcept
 {
     auto& channel = *static_cast<StringChannelData*> (found.record);
-    const ChannelLock lock (found.lock);
+    const ChannelLock lock (found.lock, true);
 
-    if (channel.data != nullptr && getTextLength (channel) == length
+    if (! lock.isHeld())
+        return std::nullopt;
+
+    const auto length = getTextLengthWithin (channel, roomSize);
+
+    if (length > 0 && length <= roomSize)
+        std::memcpy (room, channel.data, length);
+
+    return length;
+}
+
+bool EngineStringChannel::readIfChanged (const Found& found, std::string& text)
+{
+    auto& channel = *static_cast<StringChannelData*> (found.record);
+
+    for (;;)
+    {
+        size_t length = 0;
+
+        {
+            const ChannelLock lock (found.lock);
+            length = getTextLength (channel);
+
+            if (length == text.size() && (length == 0 || std::memcmp (channel.data, text.data(), length) == 0))
+                return false;
+        }
+
+        std::string copy (length, '\0');
+
+        const ChannelLock lock (found.lock);
+
+        // The orchestra wrote a text of another length in between: again.
+        if (getTextLength (channel) != length)
+            continue;
+
+        if (length > 0)
+            std::memcpy (copy.data(), channel.data, length);
+
+        text = std::move (copy);
+        return true;
+    }
+}
+
+namespace
+{
+void clearHeld (StringChannelData& channel, const char* text, size_t length) noexcept
+{
+    if (channel.data != nullptr && getTextLengthWithin (channel, length) == length
         && (length == 0 || std::memcmp (channel.data, text, length) == 0))
         channel.data[0] = '\0';
+}
+} // namespace
+
+void EngineStringChannel::clearIfUnchanged (const Found& found, const char* text, size_t length) noexcept
+{
+    const ChannelLock lock (found.lock);
+    clearHeld (*static_cast<StringChannelData*> (found.record), text, length);
+}
+
+bool EngineStringChannel::tryClearIfUnchanged (const Found& found, const char* text, size_t length) noexcept
+{
+    const ChannelLock lock (found.lock, true);
+
+    if (! lock.isHeld())
+        return false;
+
+    clearHeld (*static_cast<StringChannelData*> (found.record), text, length);
+    return true;
 }

@@ -38,10 +38,25 @@ struct Found
 Found find (CSOUND* engine, const char* name) noexcept;
 
 // Copies the text of a channel found before into room bytes of its own,
-// allocating nothing: its length, which is more than room when the text did
-// not fit (and nothing was copied).
+// allocating nothing: its length, or more than room when the text did not
+// fit (and nothing was copied). The text is measured only as far as the
+// room goes: the lock is held for a bounded time at any length.
 size_t readInto (const Found& channel, char* room, size_t roomSize) noexcept;
+
+// As readInto, but none without waiting when another thread holds the
+// channel's lock (one that copies a long text).
+std::optional<size_t> tryReadInto (const Found& channel, char* room, size_t roomSize) noexcept;
 
 // As clearIfUnchanged above, through a channel found before.
 void clearIfUnchanged (const Found& channel, const char* text, size_t length) noexcept;
+
+// As clearIfUnchanged, but false without waiting when another thread holds
+// the channel's lock; true once the channel was looked at.
+bool tryClearIfUnchanged (const Found& channel, const char* text, size_t length) noexcept;
+
+// The whole text of a channel found before, when it differs from `text`:
+// `text` then takes it and the result is true; false leaves `text` as it
+// is. The channel's lock is held only to compare or copy the bytes (the
+// room for a copy is made without it). The engine must outlive the call.
+bool readIfChanged (const Found& channel, std::string& text);
 } // namespace EngineStringChannel

@@ -34,6 +34,10 @@ public:
     // The owner's side.
     void offer (Object* object) noexcept { offered.store (object); }
 
+    // Whether the user has the object now. Once an object is no longer
+    // offered and this is false, the user never has it again.
+    bool isInUse (const Object* object) const noexcept { return inUse.load() == object; }
+
     // Takes an object no longer offered: freed now, or once the user has let
     // it go (freeRetired).
     void retire (std::unique_ptr<Object> object)

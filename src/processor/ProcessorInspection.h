@@ -78,7 +78,7 @@ public:
     const juce::MidiBuffer& midiOutputBuffer() const noexcept { return processor.midiOutputBuffer; }
 
     // What the engine's globals share with the processor.
-    std::string& orchestraStateData() noexcept { return processor.orchestraStateData; }
+    OrchestraStateData& orchestraStateData() noexcept { return processor.orchestraStateData; }
     const juce::ValueTree& engineWidgetTree() const noexcept { return processor.engineWidgetTree; }
     WidgetIdentifiers& identifierUpdates() noexcept { return processor.identifierUpdates; }
 
@@ -136,6 +136,12 @@ public:
     }
 
     juce::OwnedArray<XYPadAutomator>& xyAutomators() noexcept { return processor.xyAutomators; }
+
+    // Where a test holds the audio thread between taking a save's request
+    // and answering it (set before blocks run), and the requests a save gave
+    // up on that wait for their answer.
+    std::function<void (ValueRequest&)>& heldBeforeAnswer() noexcept { return processor.heldBeforeAnswer; }
+    size_t requestsAwaitingAnswer() const noexcept { return processor.valueRequests.retiredCount(); }
 
 private:
     VorristPluginProcessor& processor;

@@ -1,15 +1,13 @@
 #include "ValueRequest.h"
 
-ValueRequest::ValueRequest (size_t widgetRoom, size_t stateDataRoom, juce::StringArray numberChannels,
-                            juce::StringArray textChannels)
+ValueRequest::ValueRequest (size_t widgetRoom, juce::StringArray numberChannels, juce::StringArray textChannels)
     : widgets (widgetRoom),
       channels (std::move (numberChannels), textChannels, std::vector<bool> (static_cast<size_t> (textChannels.size()), false))
 {
-    stateData.reserve (stateDataRoom);
 }
 
 void ValueRequest::answer (const juce::ValueTree& widgetTree, CSOUND* engine, std::uint64_t engineSerial,
-                          const std::string* data) noexcept
+                          const OrchestraStateData* data) noexcept
 {
     if (isAnswered())
         return;
@@ -22,12 +20,11 @@ void ValueRequest::answer (const juce::ValueTree& widgetTree, CSOUND* engine, st
 
     channels.publish (engine, engineSerial, widgetCount);
 
-    stateDataGiven = data != nullptr && ! data->empty();
-    stateDataSize = stateDataGiven ? data->size() : 0;
+    // A reference counted, the text is not copied.
+    stateDataGiven = data != nullptr;
 
-    // Within the capacity reserved, the copy allocates nothing.
-    if (stateDataGiven && stateDataFits())
-        stateData.assign (*data);
+    if (stateDataGiven)
+        stateData = data->share();
 
     answered.store (true, std::memory_order_release);
 }

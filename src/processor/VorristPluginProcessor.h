@@ -4,6 +4,7 @@
 #include "DocumentLoader.h"
 #include "EngineProcessor.h"
 #include "HandOver.h"
+#include "RequestHandOver.h"
 #include "TemporaryDocument.h"
 #include "ValueRequest.h"
 #include "PluginParameter.h"
@@ -310,11 +311,11 @@ public:
     // the orchestra's.
     // While another thread runs blocks, the lock is not taken at all for
     // them: the blocks copy what is read (readEngine). `stateData`, when
-    // given, receives the orchestra's state data (empty when it has none),
+    // given, receives the orchestra's state data (null when it has none),
     // and stays empty when that could not be read; `widgetsRead`, when
     // given, the widget list the values were collected from.
     bool collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values,
-                              std::optional<std::string>* stateData = nullptr,
+                              std::optional<OrchestraStateData::Text>* stateData = nullptr,
                               std::vector<juce::ValueTree>* widgetsRead = nullptr);
 
     // One value read back from a state or a preset file: its text, and its
@@ -539,15 +540,25 @@ private:
         std::vector<SyncEntry> entries;
         std::unique_ptr<ChannelPublication> publication;
         std::vector<std::uint32_t> takenIdentVersions; // per published text
+
+        // The long texts last read, per published text (those the snapshots
+        // mark too long): one that has not changed is not read again.
+        std::vector<std::optional<std::string>> longTexts;
     };
 
     SyncPlan syncPlan; // message thread's
+
+    // Plans replaced while the audio thread may still publish into their
+    // publications: the messages those took from ident channels and the
+    // sync did not take yet are applied once the audio thread let go.
+    std::vector<SyncPlan> replacedSyncPlans; // message thread's
 
     // The plan's publication, offered to the audio thread (the message
     // thread owns it).
     HandOver<ChannelPublication> publications;
 
     void publishGuiState() noexcept override;
+    void prepareGuiState() noexcept override;
 
 
     // Makes the plan anew when the widgets or what they synchronise changed;
@@ -594,7 +605,7 @@ private:
         std::vector<ChannelRead> reads; // planned from widgets
         std::vector<std::optional<double>> numbers; // per read; none when not read
         std::vector<std::optional<std::string>> texts; // per read
-        std::optional<std::string> stateData; // when asked for and read (empty: the orchestra has none)
+        std::optional<OrchestraStateData::Text> stateData; // when asked for and read (null: the orchestra has none)
         bool complete = true; // false when the lock was busy and something could not be read
     };
 
@@ -613,16 +624,20 @@ private:
 
     // Hands the request to the blocks and waits for their answer for at
     // most a few blocks' time; false when none came. A request given up
-    // while the audio thread answers it is kept until it no longer does.
-    // The caller holds valueRequestLock.
+    // after a block took it is kept, and `request` emptied, until that block
+    // has answered it. The caller holds valueRequestLock.
     bool askBlocks (std::unique_ptr<ValueRequest>& request);
 
     void answerValueRequest() noexcept override;
 
-    // The request the asker wants answered, offered to the audio thread as
-    // the publication is; one asker at a time (valueRequestLock, which the
-    // audio thread never takes).
-    HandOver<ValueRequest> valueRequests;
+    // The request the asker wants answered, taken by the block that answers
+    // it; one asker at a time (valueRequestLock, which the audio thread
+    // never takes).
+    RequestHandOver<ValueRequest> valueRequests;
+
+    // Tests hold the audio thread here, between taking a request and
+    // answering it. Set before blocks run.
+    std::function<void (ValueRequest&)> heldBeforeAnswer;
     juce::CriticalSection valueRequestLock;
 
     // How long an asker waits for the blocks at least.

@@ -133,7 +133,7 @@ StateElement VorristPluginProcessor::savePluginState()
 
     try
     {
-        std::optional<std::string> json;
+        std::optional<OrchestraStateData::Text> json;
 
         if (! collectWidgetValues (WidgetValueUse::state, values, &json))
             logMessage ("The saved state holds the values the controls show: the orchestra held the plug-in's lock, "
@@ -141,9 +141,9 @@ StateElement VorristPluginProcessor::savePluginState()
 
         jsonRead = json.has_value();
 
-        if (json.has_value() && ! json->empty())
+        if (json.has_value() && *json != nullptr && ! (*json)->empty())
             element.attributes.push_back ({ stateJsonAttribute.toString(),
-                                            juce::String::fromUTF8 (json->data(), static_cast<int> (json->size())) });
+                                            juce::String::fromUTF8 ((*json)->data(), static_cast<int> ((*json)->size())) });
     }
     catch (...)
     {
@@ -222,10 +222,12 @@ void VorristPluginProcessor::setParametersFromState (const StateElement& element
 
     if (json.has_value())
     {
-        // The text is made outside the lock and swapped in under it.
-        auto data = json->toStdString();
+        // The text is made outside the lock and swapped in under it; the
+        // replaced one goes after the lock.
+        auto data = json->isEmpty() ? OrchestraStateData::Text()
+                                    : std::make_shared<const std::string> (json->toStdString());
 
-        if (JsonForms::nestsTooDeeply (data))
+        if (data != nullptr && JsonForms::nestsTooDeeply (*data))
         {
             logMessage ("The orchestra state data of the saved state is not restored: it nests more than "
                         + juce::String (JsonForms::maxDepth) + " levels deep");
@@ -237,7 +239,7 @@ void VorristPluginProcessor::setParametersFromState (const StateElement& element
                 getCallbackLock().exit(); // the try's own hold
 
                 if (getRunningCsound() != nullptr || engineWaits)
-                    std::swap (orchestraStateData, data);
+                    orchestraStateData.swap (data);
             }
         }
         else

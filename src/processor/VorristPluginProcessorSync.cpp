@@ -193,6 +193,15 @@ void VorristPluginProcessor::publishGuiState() noexcept
     publications.leave();
 }
 
+void VorristPluginProcessor::prepareGuiState() noexcept
+{
+    if (auto* const publication = publications.enter())
+        if (auto* const csound = getRunningCsound())
+            publication->lookUpSome (csound->GetCsound(), getRunningEngineSerial());
+
+    publications.leave();
+}
+
 bool VorristPluginProcessor::updateSyncPlan (const std::vector<juce::ValueTree>& widgets)
 {
     std::vector<SyncEntry> entries;
@@ -279,13 +288,19 @@ bool VorristPluginProcessor::updateSyncPlan (const std::vector<juce::ValueTree>&
         }
     }
 
-    auto publication = std::make_unique<ChannelPublication> (numbers, texts, std::move (messages));
+    // The blocks look its channels up a share a block.
+    auto publication = std::make_unique<ChannelPublication> (numbers, texts, std::move (messages), true);
     publications.offer (publication.get());
-    publications.retire (std::move (syncPlan.publication));
 
+    // The messages the replaced publication took still reach their widgets.
+    if (syncPlan.publication != nullptr)
+        replacedSyncPlans.push_back (std::move (syncPlan));
+
+    syncPlan = {};
     syncPlan.entries = std::move (entries);
     syncPlan.publication = std::move (publication);
     syncPlan.takenIdentVersions.assign (static_cast<size_t> (texts.size()), 0);
+    syncPlan.longTexts.assign (static_cast<size_t> (texts.size()), std::nullopt);
     return true;
 }
 
@@ -349,12 +364,72 @@ void VorristPluginProcessor::getChannelDataFromCsound()
                 if (csound == nullptr)
                     return;
 
+                // No block waits: every channel is looked up at once.
+                while (syncPlan.publication->lookUpSome (csound->GetCsound(), getRunningEngineSerial()))
+                {
+                }
+
                 syncPlan.publication->publish (csound->GetCsound(), getRunningEngineSerial(), widgetTree.getNumChildren());
             }
         }
 
         auto& publication = *syncPlan.publication;
         const auto* const snapshot = publication.take();
+
+        // Messages that a replaced publication took from ident channels and
+        // this sync had not taken from it, once the audio thread let go of
+        // it: first, as they came first. One from the engine that runs now
+        // goes to the widgets of that ident channel now; one from an engine
+        // since replaced, to the widget it was meant for.
+        for (auto replaced = replacedSyncPlans.begin(); replaced != replacedSyncPlans.end();)
+        {
+            if (publications.isInUse (replaced->publication.get()))
+            {
+                ++replaced;
+                continue;
+            }
+
+            const auto runningSerial = readRunningEngineSerial();
+
+            for (const auto& message : replaced->publication->getKeptMessages())
+            {
+                if (message.version == replaced->takenIdentVersions[message.index])
+                    continue;
+
+                for (const auto& oldEntry : replaced->entries)
+                {
+                    if (oldEntry.ident != static_cast<int> (message.index))
+                        continue;
+
+                    std::vector<juce::ValueTree> targets;
+
+                    if (message.engineSerial == runningSerial)
+                    {
+                        for (const auto& entry : syncPlan.entries)
+                            if (entry.identChannel == oldEntry.identChannel)
+                                targets.push_back (entry.widget);
+                    }
+                    else
+                    {
+                        targets.push_back (oldEntry.widget);
+                    }
+
+                    for (const auto& widget : targets)
+                    {
+                        WidgetReading reading { widget, {}, {}, {}, false };
+
+                        if (message.text == W::getStringProp (widget, ids::identchannelmessage))
+                            reading.endUpdate = W::getNumProp (widget, ids::update) == 1.0f;
+                        else
+                            reading.identText = message.text;
+
+                        readings.push_back (std::move (reading));
+                    }
+                }
+            }
+
+            replaced = replacedSyncPlans.erase (replaced);
+        }
 
         // The orchestra made widgets: the next run reads them too.
         if (snapshot != nullptr && snapshot->widgetCount != static_cast<int> (widgets.size()))
@@ -390,7 +465,11 @@ void VorristPluginProcessor::getChannelDataFromCsound()
                     if (text.tooLong)
                         longValues.push_back (index);
                     else if (text.length >= 0)
+                    {
+                        // A long text comes back whole when it is long again.
+                        syncPlan.longTexts[static_cast<size_t> (entry.text)].reset();
                         takeText (syncPlan.entries[index], text.toString(), reportToHost, reading);
+                    }
                 }
                 else if (entry.numbers[0] >= 0 && entry.numbers[1] < 0)
                 {
@@ -460,21 +539,38 @@ void VorristPluginProcessor::getChannelDataFromCsound()
             }
         }
 
-        // The long texts: under the lock only their bytes are copied.
+        // The long values are read through the records the blocks found,
+        // each under its channel's own lock, with their engine pinned: not
+        // under the callback lock, and only when they changed since the last
+        // reading. Long ident texts are taken under the lock, to copy them.
         std::vector<std::pair<size_t, std::string>> longTexts;
 
-        if (! longValues.empty() || ! longIdents.empty())
+        if (! longValues.empty())
+        {
+            if (const auto pin = pinRunningEngine (snapshot->engineSerial))
+            {
+                for (const auto index : longValues)
+                {
+                    const auto textIndex = static_cast<size_t> (syncPlan.entries[index].text);
+                    auto& last = syncPlan.longTexts[textIndex];
+                    const auto known = last.has_value();
+
+                    if (! known)
+                        last.emplace();
+
+                    if (EngineStringChannel::readIfChanged (snapshot->texts[textIndex].channel, *last) || ! known)
+                        longTexts.emplace_back (index, *last);
+                }
+            }
+        }
+
+        if (! longIdents.empty())
         {
             const LockTurns::Hold lock (turns);
             auto* const csound = lock ? getRunningCsound() : nullptr;
 
             if (csound != nullptr)
             {
-                for (const auto index : longValues)
-                    if (auto text = EngineStringChannel::read (csound->GetCsound(),
-                                                               syncPlan.entries[index].channels[0].toRawUTF8()))
-                        longTexts.emplace_back (index, std::move (*text));
-
                 for (const auto index : longIdents)
                 {
                     const auto& entry = syncPlan.entries[index];

@@ -7,6 +7,7 @@
 #include "EngineStringChannel.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -17,30 +18,29 @@ namespace
 constexpr size_t spareWidgetRoom = 64;
 
 // Rounds of asking before the lock is tried instead: each one follows
-// widgets the orchestra made or state data that grew meanwhile.
+// widgets the orchestra made meanwhile.
 constexpr int requestRounds = 4;
 } // namespace
 
 void VorristPluginProcessor::answerValueRequest() noexcept
 {
-    // The request the asker wants, which it frees only once this has let
-    // it go.
-    auto* const request = valueRequests.enter();
-
-    if (request != nullptr && ! request->isAnswered())
+    // The request is this block's alone once taken; the asker frees it only
+    // once it is answered.
+    if (auto* const request = valueRequests.take())
     {
+        if (heldBeforeAnswer)
+            heldBeforeAnswer (*request);
+
         auto* const compiled = getCompiledCsound();
         const auto hasStateData = getRunningCsound() != nullptr || hasWaitingEngine();
         request->answer (widgetTree, compiled != nullptr ? compiled->GetCsound() : nullptr, getRunningEngineSerial(),
                          hasStateData ? &orchestraStateData : nullptr);
     }
-
-    valueRequests.leave();
 }
 
 bool VorristPluginProcessor::askBlocks (std::unique_ptr<ValueRequest>& request)
 {
-    valueRequests.freeRetired();
+    valueRequests.freeAnswered();
 
     // A few blocks' time, however long the host's blocks are.
     const auto rate = getSampleRate();
@@ -53,13 +53,14 @@ bool VorristPluginProcessor::askBlocks (std::unique_ptr<ValueRequest>& request)
     while (! request->isAnswered() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for (std::chrono::microseconds (200));
 
-    valueRequests.offer (nullptr);
-
     if (request->isAnswered())
         return true;
 
-    // Given up: freed once the audio thread no longer answers it.
-    valueRequests.retire (std::move (request));
+    // Given up: freed at once when no block took it, else once it is
+    // answered.
+    if (! valueRequests.withdraw (request.get()))
+        valueRequests.retire (std::move (request));
+
     return false;
 }
 
@@ -68,7 +69,7 @@ bool VorristPluginProcessor::readFromBlocks (const ChannelPlanner& plan, bool wa
     const juce::ScopedLock asking (valueRequestLock);
 
     // Planned from the list last copied; asked again when the blocks' list
-    // differs, was more than the room, or the state data did not fit.
+    // lost or changed widgets, or was more than the room.
     std::vector<juce::ValueTree> planned;
 
     {
@@ -77,7 +78,6 @@ bool VorristPluginProcessor::readFromBlocks (const ChannelPlanner& plan, bool wa
     }
 
     auto widgetRoom = planned.size() + spareWidgetRoom;
-    size_t stateDataRoom = 0;
 
     for (int round = 0; round < requestRounds; ++round)
     {
@@ -87,7 +87,7 @@ bool VorristPluginProcessor::readFromBlocks (const ChannelPlanner& plan, bool wa
         for (const auto& read : reads)
             (read.isText ? textChannels : numberChannels).add (read.channel);
 
-        auto request = std::make_unique<ValueRequest> (widgetRoom, stateDataRoom, numberChannels, textChannels);
+        auto request = std::make_unique<ValueRequest> (widgetRoom, numberChannels, textChannels);
 
         if (! askBlocks (request))
             return false;
@@ -99,15 +99,12 @@ bool VorristPluginProcessor::readFromBlocks (const ChannelPlanner& plan, bool wa
         widgetRoom = count + spareWidgetRoom + (count > planned.size() ? count - planned.size() : 0);
         auto widgets = request->takeWidgets();
 
-        if (wantsStateData && ! request->stateDataFits())
-            stateDataRoom = request->getStateDataSize() + request->getStateDataSize() / 4;
-
         // Widgets the orchestra made after those planned (it may make one
         // in every control period) hold the values they were made with:
         // only a list that lost or changed widgets is asked for again.
         const auto onlyGrew = widgets.size() >= planned.size() && std::equal (planned.begin(), planned.end(), widgets.begin());
 
-        if (! fits || ! onlyGrew || (wantsStateData && ! request->stateDataFits()))
+        if (! fits || ! onlyGrew)
         {
             planned = std::move (widgets);
             continue;
@@ -119,11 +116,11 @@ bool VorristPluginProcessor::readFromBlocks (const ChannelPlanner& plan, bool wa
             reads = plan (widgets);
 
         // The values, in the order planned; texts too long for the copy are
-        // read whole under a try of the lock, to copy them only.
+        // read whole afterwards.
         const auto* const channels = request->takeChannels();
         reading.numbers.assign (reads.size(), std::nullopt);
         reading.texts.assign (reads.size(), std::nullopt);
-        std::vector<size_t> longTexts;
+        std::vector<std::pair<size_t, EngineStringChannel::Found>> longTexts;
 
         if (channels != nullptr)
         {
@@ -143,27 +140,35 @@ bool VorristPluginProcessor::readFromBlocks (const ChannelPlanner& plan, bool wa
                 const auto& copied = channels->texts[text++];
 
                 if (copied.tooLong)
-                    longTexts.push_back (i);
+                    longTexts.emplace_back (i, copied.channel);
                 else if (copied.length >= 0)
                     reading.texts[i] = std::string (copied.bytes.data(), static_cast<size_t> (copied.length));
             }
         }
 
+        // Through the records the blocks found, each under its channel's own
+        // lock, with the engine pinned: the callback lock is not taken, and
+        // the blocks never wait for the copy. An engine replaced meanwhile
+        // leaves them unread.
         if (! longTexts.empty())
         {
-            auto turns = getLockTurns();
-            const LockTurns::Hold lock (turns);
-            auto* const csound = lock ? getCompiledCsound() : nullptr;
-
-            if (! lock)
+            if (const auto pin = pinRunningEngine (channels->engineSerial))
+            {
+                for (const auto& [i, channel] : longTexts)
+                {
+                    std::string text;
+                    EngineStringChannel::readIfChanged (channel, text);
+                    reading.texts[i] = std::move (text);
+                }
+            }
+            else
+            {
                 reading.complete = false;
-            else if (csound != nullptr)
-                for (const auto i : longTexts)
-                    reading.texts[i] = EngineStringChannel::read (csound->GetCsound(), reads[i].channel.toRawUTF8());
+            }
         }
 
         if (wantsStateData)
-            reading.stateData = request->hasStateData() ? request->takeStateData() : std::string();
+            reading.stateData = request->takeStateData();
 
         // Kept whole for the jobs that find the lock busy, and for the sync.
         {
@@ -189,7 +194,7 @@ void VorristPluginProcessor::readUnderLock (const ChannelPlanner& plan, bool wan
         const LockTurns::Hold lock (turns);
 
         if (lock)
-            reading.stateData = getRunningCsound() != nullptr || engineWaits ? orchestraStateData : std::string();
+            reading.stateData = getRunningCsound() != nullptr || engineWaits ? orchestraStateData.share() : nullptr;
     }
 
     auto turns = getLockTurns();
@@ -200,7 +205,14 @@ void VorristPluginProcessor::readUnderLock (const ChannelPlanner& plan, bool wan
     reading.numbers.assign (reads.size(), std::nullopt);
     reading.texts.assign (reads.size(), std::nullopt);
 
-    // The channels' values a slice at a time.
+    // The channels' values a slice at a time. Texts too long for a short
+    // copy are read after the lock, each under its channel's own lock, with
+    // their engine pinned.
+    std::vector<std::pair<size_t, EngineStringChannel::Found>> longTexts;
+    std::vector<EnginePin> pins;
+    std::uint64_t pinnedSerial = 0;
+    std::array<char, ChannelPublication::textRoom> room;
+
     for (size_t next = 0; next < reads.size();)
     {
         const LockTurns::Hold lock (turns);
@@ -224,7 +236,24 @@ void VorristPluginProcessor::readUnderLock (const ChannelPlanner& plan, bool wan
 
             if (reads[next].isText)
             {
-                reading.texts[next] = EngineStringChannel::read (csound->GetCsound(), name);
+                const auto channel = EngineStringChannel::find (csound->GetCsound(), name);
+
+                if (! channel.exists())
+                    continue;
+
+                if (const auto length = EngineStringChannel::readInto (channel, room.data(), room.size()); length <= room.size())
+                {
+                    reading.texts[next] = std::string (room.data(), length);
+                    continue;
+                }
+
+                if (pins.empty() || pinnedSerial != getRunningEngineSerial())
+                {
+                    pinnedSerial = getRunningEngineSerial();
+                    pins.push_back (pinRunningEngine (pinnedSerial));
+                }
+
+                longTexts.emplace_back (next, channel);
                 continue;
             }
 
@@ -234,6 +263,13 @@ void VorristPluginProcessor::readUnderLock (const ChannelPlanner& plan, bool wan
             if (error == CSOUND_SUCCESS)
                 reading.numbers[next] = value;
         }
+    }
+
+    for (const auto& [i, channel] : longTexts)
+    {
+        std::string text;
+        EngineStringChannel::readIfChanged (channel, text);
+        reading.texts[i] = std::move (text);
     }
 
     reading.complete = ! turns.wasRefused();

@@ -106,7 +106,7 @@ PluginParameter* VorristPluginProcessor::findSlotParameter (const juce::ValueTre
 }
 
 bool VorristPluginProcessor::collectWidgetValues (WidgetValueUse use, std::vector<WidgetValue>& values,
-                                                  std::optional<std::string>* stateData,
+                                                  std::optional<OrchestraStateData::Text>* stateData,
                                                   std::vector<juce::ValueTree>* widgetsRead)
 {
     // What the host set reaches the channels and the trees only with the

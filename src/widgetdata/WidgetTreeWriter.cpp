@@ -119,6 +119,16 @@ bool WidgetTreeWriter::flush()
     pending.clear();
     forgetPendingIndex();
 
+    // A write of the value a tree holds changes nothing and needs no lock:
+    // only this thread writes the trees' properties.
+    writes.erase (std::remove_if (writes.begin(), writes.end(),
+                                  [] (const Write& write)
+                                  {
+                                      const auto* present = write.tree.getPropertyPointer (write.name);
+                                      return present != nullptr && present->equalsWithSameType (write.value);
+                                  }),
+                  writes.end());
+
     for (size_t first = 0; first < writes.size();)
     {
         auto end = std::min (first + writesPerLock, writes.size());
