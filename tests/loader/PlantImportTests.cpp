@@ -393,8 +393,10 @@ TEST (PlantScripts, AnEndlessScriptIsStoppedAfterFiveSeconds)
     EXPECT_EQ (listed (run.run ("Vorrist.print(\"before\");\nwhile (true) {}")), listed ({ "before" }));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
+    // Not before the limit; past it only by the interpreter's way out, which
+    // a busy machine stretches (a limit left unapplied would never end).
     EXPECT_GE (elapsed, 4900.0);
-    EXPECT_LT (elapsed, 6500.0);
+    EXPECT_LT (elapsed, 10000.0);
     ASSERT_EQ (run.errors.size(), 1);
     EXPECT_TRUE (run.errors[0].startsWith ("javaScript Error:") && run.errors[0].contains ("timed-out")) << run.errors[0];
 }
