@@ -158,23 +158,6 @@ struct TimedStart
     double waited = 0.0, took = 0.0;
 };
 
-// Waits until every start's thread has ended (its engine destroyed), for a
-// minute at most; whether they did.
-bool startThreadsEnd()
-{
-    const auto end = Clock::now() + std::chrono::seconds (60);
-
-    while (StartThreads::running() > 0)
-    {
-        if (Clock::now() > end)
-            return false;
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-
-    return true;
-}
-
 const auto limit = static_cast<double> (EngineProcessor::orchestraStartLimitSeconds);
 const juce::String goesOn = "has not finished its initialisation within";
 } // namespace
@@ -225,7 +208,7 @@ TEST (OrchestraStartLimit, AStartBeyondTheBoundLetsTheHostGoOnAndPlaysOnceItsIni
         const auto good = folder.write ("Good.csd", makeDocument (slider, header + passThrough, "i1 0 z"));
         processor->createCsound (good, false);
         EXPECT_TRUE (playsWithin (*processor, 0.5f, 1.0));
-        EXPECT_TRUE (startThreadsEnd());
+        EXPECT_TRUE (waitForStarts());
     }
 }
 
@@ -265,7 +248,7 @@ TEST (OrchestraStartLimit, AReloadReplacesAStartThatHasNotEnded)
         EXPECT_EQ (processor->inspect().compileResult(), 0) << log.text();
         EXPECT_TRUE (log.text().contains ("had not finished its initialisation when it was replaced")) << log.text();
         ASSERT_TRUE (release.create());
-        ASSERT_TRUE (startThreadsEnd());
+        ASSERT_TRUE (waitForStarts());
         EXPECT_TRUE (playsWithin (*processor, 0.5f, 1.0));
         EXPECT_FALSE (log.text().contains ("has finished its initialisation and plays")) << log.text();
     }
@@ -273,35 +256,42 @@ TEST (OrchestraStartLimit, AReloadReplacesAStartThatHasNotEnded)
 
 TEST (OrchestraStartLimit, TheHostsReleaseReplacesAStartThatHasNotEnded)
 {
-    ScratchFolder folder;
-    const auto started = folder.folder.getChildFile ("started.txt");
-    const auto release = folder.folder.getChildFile ("release.txt");
-    const auto slow = folder.write ("Slow.csd", makeDocument (slider, slowStarts[0].orchestra (started, release), "i1 0 z"));
-    TimedStart timed (started, release);
-
+    // In the header code the start has called nothing of the processor's
+    // own class yet; in an event at time 0 it has planned and written the
+    // widgets' channels through it.
+    for (const auto& c : slowStarts)
     {
-        LogCapture log;
-        auto processor = VorristPluginProcessor::createForDocument (slow);
-        processor->stopTimer();
-        EXPECT_GE (timed.secondsPastStart ([&] { processor->prepareToPlay (44100.0, 256); }), 0.0);
-        EXPECT_LT (timed.waited, limit + marginSeconds) << "it took " << timed.took << " s";
+        SCOPED_TRACE (c.what);
+        ScratchFolder folder;
+        const auto started = folder.folder.getChildFile ("started.txt");
+        const auto release = folder.folder.getChildFile ("release.txt");
+        const auto slow = folder.write ("Slow.csd", makeDocument (slider, c.orchestra (started, release), c.score()));
+        TimedStart timed (started, release);
 
-        // The start's thread outlives the host's call: the binary that runs
-        // it stays loaded, whatever the host unloads.
-        EXPECT_TRUE (ModuleLifetime::isKeptLoaded());
+        {
+            LogCapture log;
+            auto processor = VorristPluginProcessor::createForDocument (slow);
+            processor->stopTimer();
+            EXPECT_GE (timed.secondsPastStart ([&] { processor->prepareToPlay (44100.0, 256); }), 0.0);
+            EXPECT_LT (timed.waited, limit + marginSeconds) << "it took " << timed.took << " s";
 
-        // The host releases the plug-in while the init runs: at once, with
-        // the start's watchdog ended and joined.
-        const TestSupport::CallTimer releasing;
-        processor.reset();
-        EXPECT_LT (releasing.waited(), marginSeconds) << "it took " << releasing.took() << " s";
-        EXPECT_EQ (StartThreads::running(), 1);
+            // The start's thread outlives the host's call: the binary that
+            // runs it stays loaded, whatever the host unloads.
+            EXPECT_TRUE (ModuleLifetime::isKeptLoaded());
+
+            // The host releases the plug-in while the init runs: at once,
+            // with the start's watchdog ended and joined.
+            const TestSupport::CallTimer releasing;
+            processor.reset();
+            EXPECT_LT (releasing.waited(), marginSeconds) << "it took " << releasing.took() << " s";
+            EXPECT_EQ (StartThreads::running(), 1);
+        }
+
+        // The init's end then reaches nothing that is gone, and its thread
+        // destroys the engine and ends.
+        ASSERT_TRUE (release.create());
+        EXPECT_TRUE (waitForStarts());
     }
-
-    // The init's end then reaches nothing that is gone, and its thread
-    // destroys the engine and ends.
-    ASSERT_TRUE (release.create());
-    EXPECT_TRUE (startThreadsEnd());
 }
 
 TEST (OrchestraStartLimit, ABinaryThatAsksToBeKeptStaysLoadedWhenItsHostUnloadsIt)
