@@ -354,6 +354,7 @@ template <typename Sample>
 void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midiMessages)
 {
     const auto numSamples = buffer.getNumSamples();
+    const auto startedAt = juce::Time::getMillisecondCounter();
     blockTransport = TransportState::unread;
     blockRunner = this;
     const auto hostInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
@@ -517,6 +518,7 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
     }
 
     answerValueRequest();
+    lastBlockMs.store (juce::Time::getMillisecondCounter() - startedAt, std::memory_order_relaxed);
 }
 
 bool EngineProcessor::blocksRunElsewhere() const noexcept

@@ -34,6 +34,9 @@ public:
     // The owner's side.
     void offer (Object* object) noexcept { offered.store (object); }
 
+    // Whether the user has the object marked now (is using it).
+    bool isInUse (const Object* object) const noexcept { return object != nullptr && inUse.load() == object; }
+
     // Takes an object no longer offered: freed now, or once the user has let
     // it go (freeRetired).
     void retire (std::unique_ptr<Object> object)

@@ -42,10 +42,13 @@ bool VorristPluginProcessor::askBlocks (std::unique_ptr<ValueRequest>& request)
 {
     valueRequests.freeRetired();
 
-    // A few blocks' time, however long the host's blocks are.
+    // A few blocks' time, however long the host's blocks are, and however
+    // long the latest one took to run (a busy machine or a sanitizer's build
+    // makes blocks slower than their length; that part two seconds at most).
     const auto rate = getSampleRate();
     const auto blockMs = rate > 0.0 ? 1000.0 * getBlockSize() / rate : 0.0;
-    const auto patience = std::chrono::milliseconds (juce::jmax (valueRequestPatienceMs, juce::roundToInt (4.0 * blockMs)));
+    const auto ranMs = static_cast<int> (juce::jmin (lastBlockMs.load (std::memory_order_relaxed), juce::uint32 (500)));
+    const auto patience = std::chrono::milliseconds (juce::jmax (valueRequestPatienceMs, juce::roundToInt (4.0 * blockMs), 4 * ranMs));
     const auto end = std::chrono::steady_clock::now() + patience;
 
     valueRequests.offer (request.get());
@@ -54,6 +57,11 @@ bool VorristPluginProcessor::askBlocks (std::unique_ptr<ValueRequest>& request)
         std::this_thread::sleep_for (std::chrono::microseconds (200));
 
     valueRequests.offer (nullptr);
+
+    // An answer the audio thread is filling is bounded work, done without
+    // waiting or allocating: it is waited for.
+    while (! request->isAnswered() && valueRequests.isInUse (request.get()))
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
 
     if (request->isAnswered())
         return true;
