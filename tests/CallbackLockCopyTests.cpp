@@ -145,6 +145,7 @@ TEST (CallbackLockCopies, RestoresAndRecallsOfTwoThousandWidgetsAndSixteenMegaby
     {
         auto processor = loadWidgets (folder, manyWidgets ("form size(1000, 820)"));
         processor->prepareToPlay (44100.0, 256);
+        ASSERT_TRUE (EngineTest::waitForStarts());
         auto witnesses = watchEveryWidget (*processor);
         HostRecorder host (*processor, "knob2");
 
@@ -367,6 +368,7 @@ TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasVal
         auto processor = loadWidgets (folder, manyWidgets ("form size(1000, 820)"), orchestra);
         processor->setRateAndBufferSizeDetails (44100.0, 64);
         processor->prepareToPlay (44100.0, 64);
+        ASSERT_TRUE (EngineTest::waitForStarts());
         ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
         const auto presets = folder.folder.getChildFile (juce::String ("Stored") + juce::String (&c - cases) + ".presets");
 
@@ -430,6 +432,7 @@ TEST (CallbackLockCopies, ARecallWhileBlocksRunReachesEveryWidget)
     auto processor = loadWidgets (folder, manyWidgets ("form size(1000, 820)"));
     processor->setRateAndBufferSizeDetails (44100.0, 64);
     processor->prepareToPlay (44100.0, 64);
+    ASSERT_TRUE (EngineTest::waitForStarts());
     ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
 
     {

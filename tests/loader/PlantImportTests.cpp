@@ -53,8 +53,10 @@ juce::StringArray channelsOf (const juce::ValueTree& tree)
 }
 
 // For scripts that end by themselves: a sanitizer's build runs the
-// interpreter many times slower than the plug-in's limit allows.
-const juce::RelativeTime unhurried = juce::RelativeTime::minutes (5.0);
+// interpreter many times slower than the plug-in's limit allows, and a busy
+// machine as many times again (a recursion 5,000 calls deep took over five
+// minutes so).
+const juce::RelativeTime unhurried = juce::RelativeTime::minutes (30.0);
 
 // A loader whose script errors are collected.
 struct ScriptRun
