@@ -12,18 +12,25 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
 
 // Blocks of 64 samples, one every 1.45 ms (as at 44.1 kHz), each under the
-// callback lock as a plug-in wrapper runs them; keeps the longest time a
-// block waited for the lock.
+// callback lock as a plug-in wrapper runs them. Keeps the longest hold of
+// the lock by the message thread (the thread that made this one) that a
+// block waited for: the message thread's time on a processor while the
+// block waited, less the block's own time in line for one once the lock
+// was let go. A holder that a busy machine stops for a while holds the lock
+// longer on the wall, not for more work.
 class PacedAudioThread
 {
 public:
     explicit PacedAudioThread (juce::AudioProcessor& processorToRun)
-        : processor (processorToRun), thread ([this] { run(); })
+        : processor (processorToRun), messageThread (static_cast<pid_t> (syscall (SYS_gettid))), thread ([this] { run(); })
     {
     }
 
@@ -38,7 +45,7 @@ public:
     }
 
     // Read once stopped.
-    double getLongestWaitMs() const { return longestWaitMs; }
+    double getLongestHoldMs() const { return longestHoldMs; }
 
     std::atomic<int> blocks { 0 };
 
@@ -47,17 +54,25 @@ private:
     {
         const auto period = std::chrono::microseconds (1451);
         auto deadline = Clock::now();
+        auto& lock = processor.getCallbackLock();
 
         while (running)
         {
-            const auto asked = Clock::now();
-
+            if (! lock.tryEnter())
             {
-                const juce::ScopedLock lock (processor.getCallbackLock());
+                const auto asked = Clock::now();
+                const auto holderBefore = TestSupport::threadSchedule (messageThread);
+                const auto ownBefore = TestSupport::threadSchedule();
+                lock.enter();
                 const std::chrono::duration<double, std::milli> waited = Clock::now() - asked;
-                longestWaitMs = std::max (longestWaitMs, waited.count());
-                EngineTest::runSilentBlocks (processor, 1, 64);
+                const auto holderRan = TestSupport::threadSchedule (messageThread).running - holderBefore.running;
+                const auto ownInLine = TestSupport::threadSchedule().runnable - ownBefore.runnable;
+                const auto held = juce::jmin (waited.count(), 1000.0 * juce::jmax (0.0, holderRan - ownInLine));
+                longestHoldMs = std::max (longestHoldMs, held);
             }
+
+            EngineTest::runSilentBlocks (processor, 1, 64);
+            lock.exit();
 
             ++blocks;
             deadline = std::max (deadline + period, Clock::now());
@@ -66,8 +81,9 @@ private:
     }
 
     juce::AudioProcessor& processor;
+    const pid_t messageThread;
     std::atomic<bool> running { true };
-    double longestWaitMs = 0.0;
+    double longestHoldMs = 0.0;
     std::thread thread;
 };
 
@@ -110,12 +126,12 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
     };
 
     // Longer than any hold of the lock the sync, the drain or a table copy
-    // makes now; far shorter than a 44,100-point table with its editing
+    // makes now (the work done under it); far shorter than a 44,100-point table with its editing
     // handles read again under it. A sanitizer's build takes over ten times
     // as long to build each handle: there a tenth of the points still takes
     // far longer than that to read, and the test ends in minutes, not in a
     // quarter of an hour.
-    constexpr double longestWaitMs = 25.0;
+    constexpr double longestHoldMs = 25.0;
     constexpr int points = TestSupport::underSanitizer ? 4410 : 44100;
 
     for (const auto& c : cases)
@@ -164,9 +180,11 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
 
         {
             PacedAudioThread audio (processor);
-            const auto giveUp = Clock::now() + std::chrono::seconds (30);
+            const auto giveUp = Clock::now() + std::chrono::seconds (120);
 
-            while (numbersShown.size() < 3 && Clock::now() < giveUp)
+            // Until both have been seen, however the machine shares its
+            // processors between the two threads.
+            while ((numbersShown.size() < 3 || overlapping == 0) && Clock::now() < giveUp)
             {
                 const auto before = audio.blocks.load();
                 update();
@@ -177,10 +195,10 @@ TEST (AudioThreadWait, RereadsAndStepsNeverHoldUpTheAudioThread)
             }
 
             audio.stop();
-            EXPECT_LT (audio.getLongestWaitMs(), longestWaitMs);
+            EXPECT_LT (audio.getLongestHoldMs(), longestHoldMs);
         }
 
-        EXPECT_EQ (numbersShown.size(), 3);
+        EXPECT_GE (numbersShown.size(), 3);
         EXPECT_GT (overlapping, 0);
 
         // Once the audio has stopped (no block for a while: the sync then

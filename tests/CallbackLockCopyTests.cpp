@@ -30,13 +30,17 @@ constexpr int sliderCount = 2000;
 // 2,000 sliders on the channels "knob0" ... "knob1999" and a text editor.
 juce::String manyWidgets (const juce::String& form)
 {
-    juce::String lines (form + "\n");
+    // A stream: a string that grows a line at a time is copied whole each
+    // time, which takes minutes under a sanitizer.
+    juce::MemoryOutputStream lines;
+    lines << form << "\n";
 
     for (int i = 0; i < sliderCount; ++i)
         lines << "rslider bounds(" << (i % 50) * 20 << ", " << (i / 50) * 20 << ", 20, 20) channel(\"knob" << i
               << "\") range(0, 1, 0.5)\n";
 
-    return lines + "texteditor bounds(0, 0, 200, 20) channel(\"notes\")";
+    lines << "texteditor bounds(0, 0, 200, 20) channel(\"notes\")";
+    return lines.toString();
 }
 
 // 16 MB of text on one line (a state's text is XML, whose reader in the
@@ -143,6 +147,7 @@ TEST (CallbackLockCopies, RestoresAndRecallsOfTwoThousandWidgetsAndSixteenMegaby
     {
         auto processor = loadWidgets (folder, manyWidgets ("form size(1000, 820)"));
         processor->prepareToPlay (44100.0, 256);
+        ASSERT_TRUE (EngineTest::waitForStarts());
         auto witnesses = watchEveryWidget (*processor);
         HostRecorder host (*processor, "knob2");
 
@@ -251,7 +256,13 @@ public:
         thread.join();
     }
 
+    // Blocks begun (holding the lock) and ended.
+    std::atomic<int> started { 0 };
     std::atomic<int> blocks { 0 };
+
+    // Whether a block ran beside a call that began when `blocksEnded` had
+    // ended and has returned now: one begun before now had not ended then.
+    bool ranBeside (int blocksEnded) const { return started.load() > blocksEnded; }
 
 private:
     void run (bool heldThroughout)
@@ -267,6 +278,7 @@ private:
         {
             {
                 const juce::ScopedLock lock (processor.getCallbackLock());
+                ++started;
                 buffer.clear();
                 processor.processBlock (buffer, midi);
             }
@@ -358,6 +370,7 @@ TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasVal
         auto processor = loadWidgets (folder, manyWidgets ("form size(1000, 820)"), orchestra);
         processor->setRateAndBufferSizeDetails (44100.0, 64);
         processor->prepareToPlay (44100.0, 64);
+        ASSERT_TRUE (EngineTest::waitForStarts());
         ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
         const auto presets = folder.folder.getChildFile (juce::String ("Stored") + juce::String (&c - cases) + ".presets");
 
@@ -392,7 +405,7 @@ TEST (CallbackLockCopies, SavesAndPresetStoresWhileBlocksRunTakeTheOrchestrasVal
 
         // The blocks ran beside the call. Where they kept the lock throughout,
         // the orchestra's values can only have come from their copy.
-        EXPECT_GT (audio.blocks.load(), blocksBefore) << c.what;
+        EXPECT_TRUE (audio.ranBeside (blocksBefore)) << c.what;
         EXPECT_EQ (saved ("knob0"), "0.75") << c.what;
         EXPECT_EQ (saved ("knob1999"), "0.125") << c.what;
 
@@ -505,13 +518,14 @@ TEST (CallbackLockCopies, ARecallWhileBlocksRunReachesEveryWidget)
     auto processor = loadWidgets (folder, manyWidgets ("form size(1000, 820)"));
     processor->setRateAndBufferSizeDetails (44100.0, 64);
     processor->prepareToPlay (44100.0, 64);
+    ASSERT_TRUE (EngineTest::waitForStarts());
     ASSERT_EQ (processor->inspect().compileResult(), 0) << log.text();
 
     {
         BlockThread audio (*processor, false);
         const auto blocksBefore = audio.blocks.load();
         EXPECT_TRUE (processor->restorePluginPreset ("Big", presetFile.getFullPathName()).wasOk());
-        EXPECT_GT (audio.blocks.load(), blocksBefore);
+        EXPECT_TRUE (audio.ranBeside (blocksBefore));
     }
 
     processor->applyPendingParameterWrites();

@@ -74,20 +74,27 @@ TEST (DirectChannelWrites, WritesRacingAnEngineReplacementAreSafe)
     ASSERT_EQ (processor.inspect().compileResult(), 0);
 
     std::atomic<bool> replacing { true };
+    std::atomic<int> clicks { 0 };
+    int written = 0;
+
+    // The host begins once a click has been made: the two overlap, however
+    // the machine shares its processors.
     std::thread host ([&]
     {
+        while (clicks.load() == 0)
+            std::this_thread::yield();
+
         for (int i = 0; i < 12; ++i)
             processor.prepareToPlay (i % 2 == 0 ? 48000.0 : 44100.0, 64);
 
         replacing = false;
     });
 
-    int written = 0;
-
     while (replacing)
     {
         written += processor.writeWidgetChannel ("gain", 0.5) ? 1 : 0;
         processor.writeWidgetStringChannel ("text", "clicked");
+        ++clicks;
     }
 
     host.join();

@@ -208,6 +208,12 @@ TEST (EditorServices, TableEditsBesideTheAudioThreadLeaveNoTables)
 
     for (int edit = 0; edit < 1000; ++edit)
     {
+        // Blocks run between the edits, however the machine shares its
+        // processors: every hundred edits wait for one to end.
+        if (edit % 100 == 50)
+            for (const auto ended = audio.blocks.load(); audio.blocks.load() == ended;)
+                std::this_thread::yield();
+
         // An edit is sent at once or, when the audio thread keeps the lock
         // past the message thread's patience (a slow machine, a sanitizer's
         // build), in order later; its preview is then left out.
@@ -227,7 +233,7 @@ TEST (EditorServices, TableEditsBesideTheAudioThreadLeaveNoTables)
     }
 
     audio.stop();
-    EXPECT_GT (audio.blocks.load(), 0);
+    EXPECT_GE (audio.blocks.load(), 10);
     EXPECT_GT (previews, 0);
     EXPECT_GT (tablesRead, 0);
     EXPECT_GT (statementsRead, 0);

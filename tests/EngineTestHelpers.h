@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "ProcessorInspection.h"
+#include "StartThreads.h"
 #include "VorristPluginProcessor.h"
 #include "WidgetData.h"
 
@@ -141,6 +142,23 @@ inline std::vector<std::vector<Sample>> renderBlocks (juce::AudioProcessor& proc
 }
 
 // Runs numBlocks blocks of blockSize samples of silence with no MIDI.
+// Waits until every engine start in the process that went on by itself
+// has ended: a sanitizer's build or a busy machine makes a large document's
+// start outlast the host's call, and its engine is swapped in once it is
+// done. Ten minutes at most; whether they ended.
+inline bool waitForStarts()
+{
+    for (int waited = 0; StartThreads::running() > 0; waited += 10)
+    {
+        if (waited > 600000)
+            return false;
+
+        juce::Thread::sleep (10);
+    }
+
+    return true;
+}
+
 inline void runSilentBlocks (juce::AudioProcessor& processor, int numBlocks, int blockSize)
 {
     const auto channels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels(), 1);

@@ -6,8 +6,11 @@
 #include "EditorTestHelpers.h"
 #include "EngineWriteRing.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace
@@ -171,50 +174,78 @@ TEST (EditorWrites, WhileAnotherThreadRunsBlocksTheyReachTheEngineInOrderWithout
     ASSERT_NE (gain, nullptr);
 
     constexpr int writes = 300;
+    constexpr int writesBetweenBlocks = 50;
     std::atomic<int> blocks { 0 };
     std::atomic<bool> stop { false };
+    std::atomic<bool> letGo { false };
 
+    // Holds the lock from before the first write until after the last one;
+    // should a write wait for it, it lets go after a minute, and says so.
     std::thread audio ([&]
     {
         const juce::ScopedLock lock (processor.getCallbackLock());
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes (1);
 
         while (! stop)
         {
             EngineTest::runSilentBlocks (processor, 1, 64);
             ++blocks;
             std::this_thread::sleep_for (std::chrono::microseconds (200));
+
+            if (std::chrono::steady_clock::now() > giveUp)
+            {
+                letGo = true;
+                break;
+            }
         }
     });
 
-    while (blocks.load() < 2)
-        std::this_thread::yield();
+    const auto waitForBlocks = [&blocks] (int count)
+    {
+        while (blocks.load() < count)
+            std::this_thread::yield();
+    };
 
-    const auto start = std::chrono::steady_clock::now();
+    waitForBlocks (2);
+
+    // Blocks run between the writes: every few writes the writer waits for
+    // the audio thread to end one. A write that tried the busy lock would
+    // take its whole patience each time: the fastest of each kind shows
+    // that none did, however slow the machine.
+    using Clock = std::chrono::steady_clock;
+    std::array<Clock::duration, 4> fastest;
+    fastest.fill (Clock::duration::max());
+
+    const auto timed = [&fastest] (size_t kind, const std::function<void()>& write)
+    {
+        const auto start = Clock::now();
+        write();
+        fastest[kind] = std::min (fastest[kind], Clock::now() - start);
+    };
+
+    const auto blocksBefore = blocks.load();
 
     for (int i = 0; i < writes; ++i)
     {
-        EXPECT_TRUE (processor.writeWidgetChannel ("step", i));
-        EXPECT_TRUE (processor.writeWidgetStringChannel ("word", "w" + juce::String (i)));
-        EXPECT_TRUE (processor.sendScoreLine ("i 2 0 0 " + juce::String (i)));
-        gain->setValue (static_cast<float> (i) / writes);
+        if (i % writesBetweenBlocks == writesBetweenBlocks / 2)
+            waitForBlocks (blocks.load() + 1);
 
-        if (i % 10 == 0)
-            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        timed (0, [&] { EXPECT_TRUE (processor.writeWidgetChannel ("step", i)); });
+        timed (1, [&] { EXPECT_TRUE (processor.writeWidgetStringChannel ("word", "w" + juce::String (i))); });
+        timed (2, [&] { EXPECT_TRUE (processor.sendScoreLine ("i 2 0 0 " + juce::String (i))); });
+        timed (3, [&] { gain->setValue (static_cast<float> (i) / writes); });
     }
 
-    const auto took = std::chrono::steady_clock::now() - start;
-    const auto afterWrites = blocks.load();
+    const auto blocksDuringWrites = blocks.load() - blocksBefore;
 
     // A block makes at most 256 writes that name a channel: on a slow
     // machine (or under a sanitizer) they can all still wait here.
     constexpr int namedWrites = writes * 3 + 1;
     constexpr int blocksForTheRest = (namedWrites + 255) / 256;
-
-    while (blocks.load() < afterWrites + blocksForTheRest + 3)
-        std::this_thread::yield();
-
+    waitForBlocks (blocks.load() + blocksForTheRest + 3);
     stop = true;
     audio.join();
+    ASSERT_FALSE (letGo.load()) << "a write waited for the lock";
 
     // Nothing runs the processor's timers here: a write left for later
     // would still wait.
@@ -233,6 +264,8 @@ TEST (EditorWrites, WhileAnotherThreadRunsBlocksTheyReachTheEngineInOrderWithout
     // The last value the host set, on the slider's steps.
     const auto lastGain = dynamic_cast<HostParameter&> (*gain).limit (static_cast<float> (writes - 1) / writes);
     EXPECT_NEAR (gainValue, lastGain, 1e-6);
-    EXPECT_GT (afterWrites, 3) << "the writes did not overlap the blocks";
-    EXPECT_LT (std::chrono::duration_cast<std::chrono::milliseconds> (took).count(), 2000);
+    EXPECT_GE (blocksDuringWrites, writes / writesBetweenBlocks) << "the writes did not overlap the blocks";
+
+    for (size_t kind = 0; kind < fastest.size(); ++kind)
+        EXPECT_LT (fastest[kind], LockTurns::patience) << "write kind " << kind;
 }

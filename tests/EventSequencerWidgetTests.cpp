@@ -467,16 +467,16 @@ TEST (EventSequencerWidget, TheLitRowFollowsTheOrchestraOnScreen)
         return std::make_pair (lit, shown);
     };
 
-    // The screen shows the step the tree names within two seconds (the window
-    // system repaints when it gets round to it); the audio thread waits
-    // meanwhile, so the orchestra names no other step.
+    // The screen shows the step the tree names within twenty seconds (the
+    // window system repaints when it gets round to it); the audio thread
+    // waits meanwhile, so the orchestra names no other step.
     const auto look = [&]
     {
         runMessages (60);
         auto step = stepOfTree();
         auto [lit, shown] = litOnScreen();
 
-        for (int attempt = 0; attempt < 80 && lit != juce::String ("....").replaceSection (step, 1, "X"); ++attempt)
+        for (int attempt = 0; attempt < 800 && lit != juce::String ("....").replaceSection (step, 1, "X"); ++attempt)
         {
             runMessages (25);
             step = stepOfTree();

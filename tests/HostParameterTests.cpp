@@ -400,7 +400,9 @@ TEST (HostParameters, AutomationWaitsForNoLockAndReachesTheOrchestraInItsBlock)
     locked.get_future().wait();
 
     auto setter = std::async (std::launch::async, [&] { gain.setValue (0.25f); other.setValue (0.75f); });
-    const auto returned = setter.wait_for (std::chrono::seconds (5)) == std::future_status::ready;
+    // The holder lets go only after the setter has returned, or after a
+    // minute: a setter that waited for the lock returns only then.
+    const auto returned = setter.wait_for (std::chrono::seconds (60)) == std::future_status::ready;
     release.set_value();
     holder.join();
     ASSERT_TRUE (returned) << "setValue waited for the callback lock";

@@ -5,6 +5,7 @@
 // processor goes on rendering, all within a bounded amount of memory above
 // what the process held before the row.
 
+#include "EngineTestHelpers.h"
 #include "LoadingTestHelpers.h"
 
 #include <cmath>
@@ -348,10 +349,15 @@ void loadEachRowOf (Rows group)
             processor->inspect().scriptErrorHandler() = [] (const juce::String&) {}; // the log has the message
 
             // The scripts here end only on the memory watch; a sanitizer's build
-            // runs them too slowly to reach it within the usual time limit.
+            // runs them too slowly to reach it within the usual time limit,
+            // and a busy machine slower again.
             if (TestSupport::underSanitizer)
-                processor->inspect().documentLoader().scriptTimeLimit = juce::RelativeTime::minutes (5.0);
+                processor->inspect().documentLoader().scriptTimeLimit = juce::RelativeTime::minutes (30.0);
             processor->createCsound (document, true);
+
+            // A start that a sanitizer's build or a busy machine makes longer
+            // than the host's call waits for goes on by itself.
+            EXPECT_TRUE (EngineTest::waitForStarts());
 
             if (fixture.logged.isNotEmpty())
             {

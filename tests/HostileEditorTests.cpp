@@ -1108,6 +1108,11 @@ TEST (HostileEditorDocuments, Vst3OpensTheEditorOnEachWhileAudioPlays)
             TestSupport::HostWindow window (*editor, 40, 30);
             TestSupport::runMessageLoop (1500);
 
+            // However the machine shares its processors, the audio thread
+            // renders beside the open editor (a minute at most).
+            for (int waited = 0; audio.blocks() <= blocksBeforeEditor && waited < 60000; waited += 20)
+                TestSupport::runMessageLoop (20);
+
             const auto shown = ScreenCapture::grabShown (*editor);
             EXPECT_TRUE (shown.isValid());
             DrawingTest::keepSnapshot (shown, "hostile-vst3-"

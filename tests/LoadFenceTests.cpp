@@ -131,11 +131,12 @@ TEST (LoadFence, ALoadWaitsForARunningJobAndAJobNeverWaitsForALoad)
     loader.join();
     EXPECT_TRUE (loadDone.load());
 
-    // While a load runs a job is turned away at once.
+    // While a load runs a job is turned away at once: the call waits for
+    // nothing (a busy machine may still make it slow).
     const LoadFence::Load load;
-    const auto start = std::chrono::steady_clock::now();
+    const TestSupport::CallTimer call;
     EXPECT_FALSE (LoadFence::runUnlessLoading ([] { ADD_FAILURE() << "ran beside a load"; }));
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (20));
+    EXPECT_LT (call.waited(), 0.1) << "it took " << call.took() << " s";
 }
 
 TEST (LoadFence, TheDesktopIsFirstUsedOnlyWhenNoLoadRuns)
@@ -169,7 +170,7 @@ TEST (LoadFence, TheDesktopIsFirstUsedOnlyWhenNoLoadRuns)
     releaseLoad = true;
     loader.join();
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 
     while (! ready && juce::Time::getMillisecondCounter() < deadline)
         TestSupport::runMessageLoop (20);

@@ -5,6 +5,7 @@
 
 #include "EngineTestHelpers.h"
 #include "ModuleLifetime.h"
+#include "StartThreads.h"
 #include "VorristPluginEditor.h"
 
 #include <atomic>
@@ -27,9 +28,9 @@ const juce::String passThrough = "instr 1\naL, aR ins\nouts aL, aR\nendin\n";
 // Plays a steady 0.25 instead of its input: which orchestra plays is heard.
 const juce::String steady = "instr 1\nouts a(0.25), a(0.25)\nendin\n";
 
-// What a host's call may take past the moment the orchestra's init starts,
-// beyond the bound: giving the start up for now and the swap.
-constexpr double marginSeconds = 3.0;
+// What a host's call may wait for beyond the bound (the build's own waits
+// for files and locks), and a release of the processor at all.
+constexpr double marginSeconds = 1.0;
 
 // An init that writes `started` as it begins, then runs until `release`
 // exists: in the header code, or in an instrument started at time 0. The
@@ -109,7 +110,9 @@ bool playsWithin (VorristPluginProcessor& processor, float level, double seconds
 
 // The seconds a call takes past the moment `started` appears (negative when
 // it never appeared). The init is let go once the call has returned, or
-// after a while should the call wait for it.
+// after a while should the call wait for it. What the call waited for (the
+// init, a lock) is kept in `waited`: a busy machine makes a call slower,
+// while its waits are the bound's.
 struct TimedStart
 {
     TimedStart (const juce::File& startedFile, const juce::File& releaseFile)
@@ -119,6 +122,7 @@ struct TimedStart
 
     double secondsPastStart (const std::function<void()>& call)
     {
+        const TestSupport::CallTimer timer;
         std::atomic<bool> returned { false };
         std::atomic<Clock::rep> startedAt { 0 };
         std::thread watcher ([&]
@@ -139,6 +143,8 @@ struct TimedStart
 
         call();
         const auto returnedAt = Clock::now();
+        waited = timer.waited();
+        took = timer.took();
         returned = true;
         watcher.join();
 
@@ -149,6 +155,7 @@ struct TimedStart
     }
 
     juce::File started, release;
+    double waited = 0.0, took = 0.0;
 };
 
 const auto limit = static_cast<double> (EngineProcessor::orchestraStartLimitSeconds);
@@ -171,12 +178,13 @@ TEST (OrchestraStartLimit, AStartBeyondTheBoundLetsTheHostGoOnAndPlaysOnceItsIni
         processor->stopTimer();
         processor->setEditorFactory (&VorristPluginEditor::create);
 
-        // The host's call returns within the bound past the init's start,
-        // with the init still running.
+        // The host's call waits for the init for the bound and returns, with
+        // the init still running.
         const auto past = timed.secondsPastStart ([&] { processor->prepareToPlay (44100.0, 256); });
         ASSERT_GE (past, 0.0) << log.text();
-        EXPECT_GE (past, limit - 0.5);
-        EXPECT_LT (past, limit + marginSeconds);
+        EXPECT_GE (timed.took, limit);
+        EXPECT_GE (timed.waited, limit - 0.1);
+        EXPECT_LT (timed.waited, limit + marginSeconds) << "it took " << timed.took << " s";
         EXPECT_FALSE (release.existsAsFile());
         EXPECT_TRUE (log.text().contains (goesOn)) << log.text();
 
@@ -200,6 +208,7 @@ TEST (OrchestraStartLimit, AStartBeyondTheBoundLetsTheHostGoOnAndPlaysOnceItsIni
         const auto good = folder.write ("Good.csd", makeDocument (slider, header + passThrough, "i1 0 z"));
         processor->createCsound (good, false);
         EXPECT_TRUE (playsWithin (*processor, 0.5f, 1.0));
+        EXPECT_TRUE (waitForStarts());
     }
 }
 
@@ -228,7 +237,7 @@ TEST (OrchestraStartLimit, AReloadReplacesAStartThatHasNotEnded)
         ASSERT_TRUE (document.replaceWithText (slowText));
         const auto past = timed.secondsPastStart ([&] { processor->createCsound (document, false); });
         ASSERT_GE (past, 0.0) << log.text();
-        EXPECT_LT (past, limit + marginSeconds);
+        EXPECT_LT (timed.waited, limit + marginSeconds) << "it took " << timed.took << " s";
         EXPECT_NE (processor->inspect().compileResult(), 0);
         EXPECT_EQ (play (*processor), 0.0f);
 
@@ -239,7 +248,7 @@ TEST (OrchestraStartLimit, AReloadReplacesAStartThatHasNotEnded)
         EXPECT_EQ (processor->inspect().compileResult(), 0) << log.text();
         EXPECT_TRUE (log.text().contains ("had not finished its initialisation when it was replaced")) << log.text();
         ASSERT_TRUE (release.create());
-        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+        ASSERT_TRUE (waitForStarts());
         EXPECT_TRUE (playsWithin (*processor, 0.5f, 1.0));
         EXPECT_FALSE (log.text().contains ("has finished its initialisation and plays")) << log.text();
     }
@@ -247,32 +256,42 @@ TEST (OrchestraStartLimit, AReloadReplacesAStartThatHasNotEnded)
 
 TEST (OrchestraStartLimit, TheHostsReleaseReplacesAStartThatHasNotEnded)
 {
-    ScratchFolder folder;
-    const auto started = folder.folder.getChildFile ("started.txt");
-    const auto release = folder.folder.getChildFile ("release.txt");
-    const auto slow = folder.write ("Slow.csd", makeDocument (slider, slowStarts[0].orchestra (started, release), "i1 0 z"));
-    TimedStart timed (started, release);
-
+    // In the header code the start has called nothing of the processor's
+    // own class yet; in an event at time 0 it has planned and written the
+    // widgets' channels through it.
+    for (const auto& c : slowStarts)
     {
-        LogCapture log;
-        auto processor = VorristPluginProcessor::createForDocument (slow);
-        processor->stopTimer();
-        EXPECT_LT (timed.secondsPastStart ([&] { processor->prepareToPlay (44100.0, 256); }), limit + marginSeconds);
+        SCOPED_TRACE (c.what);
+        ScratchFolder folder;
+        const auto started = folder.folder.getChildFile ("started.txt");
+        const auto release = folder.folder.getChildFile ("release.txt");
+        const auto slow = folder.write ("Slow.csd", makeDocument (slider, c.orchestra (started, release), c.score()));
+        TimedStart timed (started, release);
 
-        // The start's thread outlives the host's call: the binary that runs
-        // it stays loaded, whatever the host unloads.
-        EXPECT_TRUE (ModuleLifetime::isKeptLoaded());
+        {
+            LogCapture log;
+            auto processor = VorristPluginProcessor::createForDocument (slow);
+            processor->stopTimer();
+            EXPECT_GE (timed.secondsPastStart ([&] { processor->prepareToPlay (44100.0, 256); }), 0.0);
+            EXPECT_LT (timed.waited, limit + marginSeconds) << "it took " << timed.took << " s";
 
-        // The host releases the plug-in while the init runs: at once, with
-        // the start's watchdog ended and joined.
-        const auto start = Clock::now();
-        processor.reset();
-        EXPECT_LT (std::chrono::duration<double> (Clock::now() - start).count(), marginSeconds);
+            // The start's thread outlives the host's call: the binary that
+            // runs it stays loaded, whatever the host unloads.
+            EXPECT_TRUE (ModuleLifetime::isKeptLoaded());
+
+            // The host releases the plug-in while the init runs: at once,
+            // with the start's watchdog ended and joined.
+            const TestSupport::CallTimer releasing;
+            processor.reset();
+            EXPECT_LT (releasing.waited(), marginSeconds) << "it took " << releasing.took() << " s";
+            EXPECT_EQ (StartThreads::running(), 1);
+        }
+
+        // The init's end then reaches nothing that is gone, and its thread
+        // destroys the engine and ends.
+        ASSERT_TRUE (release.create());
+        EXPECT_TRUE (waitForStarts());
     }
-
-    // The init's end then reaches nothing that is gone.
-    ASSERT_TRUE (release.create());
-    std::this_thread::sleep_for (std::chrono::milliseconds (300));
 }
 
 TEST (OrchestraStartLimit, ABinaryThatAsksToBeKeptStaysLoadedWhenItsHostUnloadsIt)

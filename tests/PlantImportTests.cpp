@@ -92,11 +92,12 @@ bool hasDisplay()
     return ready;
 }
 
-// Dispatches posted messages until the condition holds or two seconds pass.
+// Dispatches posted messages until the condition holds or half a minute
+// passes.
 template <typename Condition>
 bool dispatchUntil (Condition condition)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
 
     while (! condition())
     {

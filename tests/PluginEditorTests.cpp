@@ -377,6 +377,12 @@ TEST (PluginEditor, OpensAndClosesWhileTheOrchestraPlays)
 
     for (int i = 0; i < 100; ++i)
     {
+        // Blocks run between the editors, however the machine shares its
+        // processors: every tenth waits for one to end.
+        if (i % 10 == 5)
+            for (const auto ended = blocks.load(); blocks.load() == ended;)
+                std::this_thread::yield();
+
         auto editor = loaded.openEditor();
         editor->getValueTreeForComponent ("gain");
 
@@ -387,6 +393,6 @@ TEST (PluginEditor, OpensAndClosesWhileTheOrchestraPlays)
     running = false;
     audio.join();
 
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GE (blocks.load(), 10);
     EXPECT_EQ (loaded.getControl ("IS_EDITOR_OPEN"), 0.0);
 }

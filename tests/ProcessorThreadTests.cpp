@@ -90,10 +90,13 @@ TEST (ProcessorThreads, BlocksKeepFlowingWhileTheDocumentIsReloadedAndPreparedAg
     });
 
     // This thread is the message thread: reloads, and what the timer does.
-    // At least three seconds and five reloads, however slow the build is.
+    // At least three seconds, five reloads and a hundred blocks, however
+    // slow the build and however busy the machine (for a minute at most).
     int reloads = 0;
+    const auto giveUp = Clock::now() + std::chrono::seconds (60);
 
-    for (const auto end = Clock::now() + std::chrono::seconds (3); Clock::now() < end || reloads < 5; ++reloads)
+    for (const auto end = Clock::now() + std::chrono::seconds (3);
+         (Clock::now() < end || reloads < 5 || blocks.load() <= 100) && Clock::now() < giveUp; ++reloads)
     {
         processor->createCsound (processor->inspect().currentCsdFile(), false);
         processor->serviceAudioThreadRequests();
@@ -307,7 +310,7 @@ TEST (ProcessorThreads, ReleasedOnAHostThreadWhileItsTimersRunOnTheMessageThread
             const auto wanted = 2 + i % 3;
             const auto start = Clock::now();
 
-            while (probe.calls < wanted && Clock::now() - start < std::chrono::seconds (10))
+            while (probe.calls < wanted && Clock::now() - start < std::chrono::seconds (60))
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
             if (probe.calls >= wanted)

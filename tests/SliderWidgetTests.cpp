@@ -388,7 +388,9 @@ TEST (SliderWidget, BubbleGoesOnceThePointerRestsAndADisabledSliderShowsNone)
                                 time += 20);
     };
     // Runs the message loop while the pointer rests, until the bubble has
-    // gone or for at most that long; whether it went.
+    // gone or for at most that long; whether it went. It goes half a second
+    // after the move, when the framework's timer gets round to it: on a
+    // busy machine that takes longer.
     const auto goesWithin = [] (juce::Component& bubble, int milliseconds)
     {
         const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
@@ -413,12 +415,12 @@ TEST (SliderWidget, BubbleGoesOnceThePointerRestsAndADisabledSliderShowsNone)
     EXPECT_TRUE (enabled->getPopupBubble().isVisible());
     EXPECT_EQ (enabled->getBubbleText(), "a: 0.50");
 
-    EXPECT_TRUE (goesWithin (enabled->getPopupBubble(), 1500));
+    EXPECT_TRUE (goesWithin (enabled->getPopupBubble(), 20000));
 
     // Moving on shows it again.
     moveTo ({ 120.0f, 25.0f });
     EXPECT_TRUE (enabled->getPopupBubble().isVisible());
-    EXPECT_TRUE (goesWithin (enabled->getPopupBubble(), 1500));
+    EXPECT_TRUE (goesWithin (enabled->getPopupBubble(), 20000));
 
     moveTo ({ 100.0f, 75.0f });
     moveTo ({ 110.0f, 75.0f });

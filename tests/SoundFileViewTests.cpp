@@ -333,7 +333,7 @@ TEST (SoundFileView, FilesComeThroughTheBoundedReader)
     EXPECT_NEAR (view.getTotalLength(), 4.0, 1e-9);
 
     // Refused or undecodable: the waveform stays, the reason comes back.
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const TestSupport::CallTimer reading;
 
     for (const auto& file : { broken, fifo, folder.folder.getChildFile ("missing.wav") })
     {
@@ -345,7 +345,7 @@ TEST (SoundFileView, FilesComeThroughTheBoundedReader)
         EXPECT_NEAR (view.getTotalLength(), 4.0, 1e-9);
     }
 
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0) << "the FIFO is not waited on";
+    EXPECT_LT (reading.waited(), 1.0) << "the FIFO is not waited on: it took " << reading.took() << " s";
 
     // The file's own rate changes nothing: 48000 samples span 48000 / 44100 s.
     ASSERT_TRUE (view.setFile (fast).wasOk());

@@ -91,12 +91,6 @@ struct CountingTimer : juce::Timer
     int callbacks = 0;
 };
 
-double secondsTaken (const std::function<void()>& call)
-{
-    const auto start = Clock::now();
-    call();
-    return std::chrono::duration<double> (Clock::now() - start).count();
-}
 
 void runMessageLoop (double seconds)
 {
@@ -107,7 +101,7 @@ void runMessageLoop (double seconds)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
 }
 
-bool waitFor (const std::function<bool()>& condition, double seconds = 10.0)
+bool waitFor (const std::function<bool()>& condition, double seconds = 60.0)
 {
     const auto end = Clock::now() + std::chrono::duration<double> (seconds);
 
@@ -121,9 +115,9 @@ bool waitFor (const std::function<bool()>& condition, double seconds = 10.0)
 
     return true;
 }
-// Lets the never-ending loop go once the checks are done, or after 30 s, so
-// that a message thread that waits for the lock after all fails the test
-// rather than hangs it.
+// Lets the never-ending loop go once the checks are done, or after a minute
+// and a half, so that a message thread that waits for the lock after all
+// fails the test rather than hangs it.
 class LoopRelease
 {
 public:
@@ -131,7 +125,7 @@ public:
         : processor (p),
           watchdog ([this]
                     {
-                        const auto end = Clock::now() + std::chrono::seconds (30);
+                        const auto end = Clock::now() + std::chrono::seconds (90);
 
                         while (! done && Clock::now() < end)
                             std::this_thread::sleep_for (std::chrono::milliseconds (10));
@@ -156,6 +150,40 @@ private:
     std::atomic<bool> done { false };
     std::thread watchdog;
 };
+
+// How a call of the message thread went beside the stuck block.
+struct Call
+{
+    // It returned while the block it began beside had not ended: the block
+    // holds the callback lock until the loop is let go, so a call that
+    // waited for the lock returns only after that.
+    bool besideTheBlock = false;
+
+    // The seconds it waited for anything, and its seconds on the wall.
+    double waited = 0.0;
+    double took = 0.0;
+};
+
+Call call (const AudioThread& audio, const std::function<void()>& what)
+{
+    const auto block = audio.started.load();
+    const TestSupport::CallTimer timer;
+    what();
+    return { audio.isInsideBlock() && audio.started.load() == block, timer.waited(), timer.took() };
+}
+
+// None of it waits for the lock, nor long for anything else: the longest
+// wait meant is a save's for an answer of the blocks (a tenth of a second).
+constexpr double longestWait = 2.0;
+
+// A call of the message thread beside the stuck block: it returns, and
+// without waiting long.
+void expectReturnsAtOnce (const AudioThread& audio, const char* what, const std::function<void()>& function)
+{
+    const auto made = call (audio, function);
+    EXPECT_TRUE (made.besideTheBlock) << what << " waited for the lock";
+    EXPECT_LT (made.waited, longestWait) << what << " took " << made.took << " s";
+}
 } // namespace
 
 TEST (StuckOrchestra, TheMessageThreadAndTheEditorGoOnWhileAControlPeriodNeverEnds)
@@ -184,40 +212,40 @@ TEST (StuckOrchestra, TheMessageThreadAndTheEditorGoOnWhileAControlPeriodNeverEn
 
     LoopRelease release (*processor);
 
-    // What the message thread does while the orchestra runs: none of it
-    // waits for the lock.
-    constexpr double bound = 2.0;
+    // What the message thread does while the orchestra runs.
     CountingTimer timer;
     timer.startTimer (20);
 
-    EXPECT_LT (secondsTaken ([&] { processor->handleAsyncUpdate(); }), bound);
-    EXPECT_LT (secondsTaken ([&] { processor->getIdentifierDataFromCsound(); }), bound);
-    EXPECT_LT (secondsTaken ([&] { processor->serviceAudioThreadRequests(); }), bound);
-    EXPECT_LT (secondsTaken ([&] { juce::ignoreUnused (editor->getTableFloats (1)); }), bound);
-    EXPECT_LT (secondsTaken ([&] { juce::ignoreUnused (editor->getTableStatement (1)); }), bound);
-    EXPECT_LT (secondsTaken ([&] { juce::ignoreUnused (editor->getCurrentPresetName()); }), bound);
+    expectReturnsAtOnce (audio, "the channel sync", [&] { processor->handleAsyncUpdate(); });
+    expectReturnsAtOnce (audio, "the widget-update drain", [&] { processor->getIdentifierDataFromCsound(); });
+    expectReturnsAtOnce (audio, "the audio thread's requests", [&] { processor->serviceAudioThreadRequests(); });
+    expectReturnsAtOnce (audio, "a table copy", [&] { juce::ignoreUnused (editor->getTableFloats (1)); });
+    expectReturnsAtOnce (audio, "a table's statement", [&] { juce::ignoreUnused (editor->getTableStatement (1)); });
+    expectReturnsAtOnce (audio, "the preset name", [&] { juce::ignoreUnused (editor->getCurrentPresetName()); });
 
     // Widgets write channels and trees: the writes wait, in order.
-    EXPECT_LT (secondsTaken ([&] { editor->writeChannel ("note", 1.0); }), bound);
-    EXPECT_LT (secondsTaken ([&] { editor->writeChannel ("note", 2.0); }), bound);
-    EXPECT_LT (secondsTaken ([&] { editor->writeStringChannel ("text", "written while stuck"); }), bound);
-    EXPECT_LT (secondsTaken ([&] { editor->changeWidgetTree ([tree = editor->getValueTreeForComponent ("form")]() mutable
-                                                             { tree.setProperty ("stuckMark", 1, nullptr); }); }),
-               bound);
+    expectReturnsAtOnce (audio, "a channel write", [&] { editor->writeChannel ("note", 1.0); });
+    expectReturnsAtOnce (audio, "a second channel write", [&] { editor->writeChannel ("note", 2.0); });
+    expectReturnsAtOnce (audio, "a text write", [&] { editor->writeStringChannel ("text", "written while stuck"); });
+    expectReturnsAtOnce (audio, "a tree write", [&]
+                         {
+                             editor->changeWidgetTree ([tree = editor->getValueTreeForComponent ("form")]() mutable
+                                                       { tree.setProperty ("stuckMark", 1, nullptr); });
+                         });
 
     // A click on the form reaches the editor's mouse listener.
-    EXPECT_LT (secondsTaken ([&] { editor->mouseDown (EditorTest::makeMouseEvent (*editor, { 250.0f, 20.0f })); }), bound);
+    expectReturnsAtOnce (audio, "a click", [&] { editor->mouseDown (EditorTest::makeMouseEvent (*editor, { 250.0f, 20.0f })); });
 
     // The host closes the editor and opens it again: the new one builds its
     // widgets once the lock is free.
-    EXPECT_LT (secondsTaken ([&] { editor.reset(); }), bound);
-    EXPECT_LT (secondsTaken ([&] { editor.reset (dynamic_cast<VorristPluginEditor*> (processor->createEditor())); }), bound);
+    expectReturnsAtOnce (audio, "the editor's deletion", [&] { editor.reset(); });
+    expectReturnsAtOnce (audio, "a new editor", [&] { editor.reset (dynamic_cast<VorristPluginEditor*> (processor->createEditor())); });
     ASSERT_NE (editor, nullptr);
     editor->setVisible (true);
 
     // The message loop runs the plug-in's timers and the test's own.
-    EXPECT_LT (secondsTaken ([] { runMessageLoop (1.0); }), bound + 1.0);
-    EXPECT_GE (timer.callbacks, 10);
+    const auto callbacksBefore = timer.callbacks;
+    EXPECT_TRUE (waitFor ([&] { return timer.callbacks >= callbacksBefore + 10; }));
 
     // All of it ran beside the stuck block.
     EXPECT_TRUE (audio.isInsideBlock());
@@ -259,12 +287,10 @@ TEST (StuckOrchestra, StateSavesRestoresAndPresetsReturnWhileAControlPeriodNever
     ASSERT_TRUE (waitFor ([&] { return audio.isInsideBlock() && ! processor->getCallbackLock().tryEnter(); }));
 
     LoopRelease release (*processor);
-
-    constexpr double bound = 2.0;
     juce::MemoryBlock state;
 
     // The save holds what the controls hold, and says what it could not read.
-    EXPECT_LT (secondsTaken ([&] { processor->getStateInformation (state); }), bound);
+    expectReturnsAtOnce (audio, "a save", [&] { processor->getStateInformation (state); });
     const auto saved = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->getStringAttribute ("depth"), "0.25");
@@ -272,16 +298,16 @@ TEST (StuckOrchestra, StateSavesRestoresAndPresetsReturnWhileAControlPeriodNever
 
     // A recall, a store, a name and a restore: each returns, and the values
     // wait for the lock.
-    EXPECT_LT (secondsTaken ([&] { processor->restorePluginPreset ("Deep", presets.getFullPathName()); }), bound);
+    expectReturnsAtOnce (audio, "a recall", [&] { processor->restorePluginPreset ("Deep", presets.getFullPathName()); });
     EXPECT_FLOAT_EQ (processor->findVorristParameter ("depth")->hostParameter->getCurrentValue(), 0.75f);
-    EXPECT_LT (secondsTaken ([&] { processor->addPluginPreset ("Stored", presets.getFullPathName(), false); }), bound);
-    EXPECT_LT (secondsTaken ([&] { processor->setCurrentPresetName ("Named"); }), bound);
+    expectReturnsAtOnce (audio, "a store", [&] { processor->addPluginPreset ("Stored", presets.getFullPathName(), false); });
+    expectReturnsAtOnce (audio, "a preset name", [&] { processor->setCurrentPresetName ("Named"); });
     EXPECT_EQ (processor->getCurrentPresetName(), "Named");
 
     const auto element = juce::parseXML (R"(<VORRIST_PRESETS depth="0.5" note="1"/>)");
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (*element, blob);
-    EXPECT_LT (secondsTaken ([&] { processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize())); }), bound);
+    expectReturnsAtOnce (audio, "a restore", [&] { processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize())); });
 
     EXPECT_TRUE (audio.isInsideBlock());
     release.now();

@@ -6,8 +6,10 @@
 #include <juce_core/juce_core.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -32,6 +34,53 @@ inline void runMessageLoop (int milliseconds)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (5);
 }
+
+// The seconds a thread of this process has spent on a processor, and in
+// line for one (runnable while other threads ran), as the kernel counts
+// them; the calling thread's by default.
+struct ThreadSchedule
+{
+    double running = 0.0;
+    double runnable = 0.0;
+};
+
+inline ThreadSchedule threadSchedule (pid_t thread = 0)
+{
+    const auto path = thread == 0 ? std::string ("/proc/thread-self/schedstat")
+                                  : "/proc/self/task/" + std::to_string (thread) + "/schedstat";
+    unsigned long long running = 0, runnable = 0;
+
+    if (auto* stats = std::fopen (path.c_str(), "r"))
+    {
+        if (std::fscanf (stats, "%llu %llu", &running, &runnable) != 2)
+            running = runnable = 0;
+
+        std::fclose (stats);
+    }
+
+    return { static_cast<double> (running) * 1.0e-9, static_cast<double> (runnable) * 1.0e-9 };
+}
+
+inline double secondsRunOrRunnable()
+{
+    const auto schedule = threadSchedule();
+    return schedule.running + schedule.runnable;
+}
+
+// Times what the calling thread does from its making on: the seconds on the
+// wall, and the seconds of them it waited (for a lock, an event, a timer, a
+// file, a child process) rather than ran or stood in line for a processor.
+// A busy machine stretches the first, seldom the second.
+class CallTimer
+{
+public:
+    double took() const { return (juce::Time::getMillisecondCounterHiRes() - startMs) * 1.0e-3; }
+    double waited() const { return juce::jmax (0.0, took() - (secondsRunOrRunnable() - ranBefore)); }
+
+private:
+    double startMs = juce::Time::getMillisecondCounterHiRes();
+    double ranBefore = secondsRunOrRunnable();
+};
 
 // A sanitizer's build runs many times slower, with an allocator and shadow
 // memory of its own.

@@ -190,13 +190,13 @@ TEST (WidgetFiles, SoundsAreReadWholeFromRegularFilesWithinTheCap)
 
     // A FIFO is refused without waiting for a writer.
     ASSERT_NE (TestSupport::makeFifo (folder.getChildFile ("fifo.wav")), juce::File());
-    const auto started = juce::Time::getMillisecondCounter();
+    const TestSupport::CallTimer call;
     {
         const LogCapture log;
         EXPECT_FALSE (WidgetFiles::readSound ("fifo.wav", tree, *loaded.processor).has_value());
         EXPECT_TRUE (log.text().contains ("not a regular file")) << log.text();
     }
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
+    EXPECT_LT (call.waited(), 1.0) << "it took " << call.took() << " s";
 
     writeWavClaimingHugeLength (folder.getChildFile ("huge.wav"));
     loaded.folder.write ("notes.wav", "these are words, not sound");

@@ -19,10 +19,10 @@ juce::String firstExample()
 }
 
 // Plays blocks and runs the message loop, as a host does, until done() or
-// for at most two seconds; whether done() came true.
+// for at most half a minute; whether done() came true.
 bool playUntil (VorristPluginProcessor& processor, const std::function<bool()>& done)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    const auto end = juce::Time::getMillisecondCounter() + 30000;
 
     while (! done())
     {

@@ -368,12 +368,20 @@ TEST (WidgetUpdateQueue, TakesKeepEveryRecordInOrderAcrossTheSlotSwaps)
     std::atomic<bool> setting { true };
     std::vector<int> received;
     std::size_t dropped = 0;
-    auto takesWhileSetting = 0;
+    std::atomic<int> takesWhileSetting { 0 };
 
+    // Half way the setter waits for takes: the two overlap, however the
+    // machine shares its processors.
     std::thread setter ([&]
     {
         for (int i = 0; i < records; ++i)
+        {
+            if (i == records / 2)
+                while (takesWhileSetting.load() < 2)
+                    std::this_thread::yield();
+
             queue.append ({ { "x", "c", false, i, false } });
+        }
 
         setting = false;
     });
@@ -395,7 +403,7 @@ TEST (WidgetUpdateQueue, TakesKeepEveryRecordInOrderAcrossTheSlotSwaps)
     setter.join();
     take();
 
-    EXPECT_GT (takesWhileSetting, 1);
+    EXPECT_GT (takesWhileSetting.load(), 1);
     EXPECT_EQ (received.size() + dropped, static_cast<std::size_t> (records));
     EXPECT_TRUE (std::is_sorted (received.begin(), received.end()) && std::adjacent_find (received.begin(), received.end()) == received.end());
     ASSERT_FALSE (received.empty());

@@ -457,8 +457,8 @@ TEST (XYPadAutomator, RealTimerBesideTheAudioThread)
                            }
                        });
 
-    // Ten ticks or more, at most a few seconds.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    // Ten ticks or more, for a minute at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
 
     while (automator->reportedX < 0.15 && std::chrono::steady_clock::now() < deadline)
     {
@@ -470,6 +470,13 @@ TEST (XYPadAutomator, RealTimerBesideTheAudioThread)
     audio.join();
     EXPECT_GE (automator->reportedX, 0.15);
     EXPECT_TRUE (automator->isTimerRunning());
+
+    // The last tick's value waits for the block after it, as it does in a
+    // host: the one that comes next here is run on this thread.
+    {
+        const juce::ScopedLock lock (processor.getCallbackLock());
+        EngineTest::runSilentBlocks (processor, 1, 64);
+    }
 
     processor.applyPendingParameterWrites();
     EXPECT_NEAR (loaded.getControl ("x"), automator->reportedX, 1e-5);

@@ -51,9 +51,10 @@ EngineProcessor::~EngineProcessor()
     cancelPendingUpdate();
     keyboardBridge.reset();
 
+    replaceStartForDestruction();
+
     const CsoundEngineCalls::ScopedFloatingPointMode floatingPointMode;
     const juce::ScopedLock build (engineBuildLock);
-    replacePendingStart();
     retireEngine (replaceWaitingEngine (nullptr));
     resetCsound();
 
@@ -68,6 +69,14 @@ EngineProcessor::~EngineProcessor()
     }
 
     retireEngine (std::move (last));
+}
+
+void EngineProcessor::replaceStartForDestruction()
+{
+    // A start that is installing itself holds the build lock: it is waited
+    // for, and then nothing is pending any more.
+    const juce::ScopedLock build (engineBuildLock);
+    replacePendingStart();
 }
 
 void EngineProcessor::stopMessageThreadWork()

@@ -430,6 +430,13 @@ protected:
 
     void stopMessageThreadWork();
 
+    // An engine's start still running on its own thread calls into this
+    // processor, virtual functions of the derived class among them, and
+    // swaps its engine in once it is done: the destructor of the most
+    // derived class replaces it first, before anything of that class goes.
+    // Once it has returned the start reaches nothing of this processor.
+    void replaceStartForDestruction();
+
     // Makes the writes that runUnderLock left for later, as far as the lock
     // lets it (message thread).
     void applyDeferredWrites();
@@ -536,6 +543,11 @@ protected:
     // on which thread.
     std::atomic<juce::uint32> lastBlockEnd { 0 };
     std::atomic<juce::Thread::ThreadID> lastBlockThread { nullptr };
+
+    // How many milliseconds the latest block took, from its start to its
+    // answer of a value request: a busy machine or a sanitizer's build makes
+    // blocks take longer than they are long.
+    std::atomic<juce::uint32> lastBlockMs { 0 };
 
 public:
     // How long after the latest block of another thread the audio counts as

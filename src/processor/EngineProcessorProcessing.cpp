@@ -365,6 +365,7 @@ template <typename Sample>
 void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midiMessages)
 {
     const auto numSamples = buffer.getNumSamples();
+    const auto startedAt = juce::Time::getMillisecondCounter();
     blockTransport = TransportState::unread;
     blockRunner = this;
     const auto hostInputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
@@ -534,6 +535,7 @@ void EngineProcessor::processSamples (juce::AudioBuffer<Sample>& buffer, juce::M
     }
 
     answerValueRequest();
+    lastBlockMs.store (juce::Time::getMillisecondCounter() - startedAt, std::memory_order_relaxed);
 }
 
 bool EngineProcessor::blocksRunHere() const noexcept

@@ -6,6 +6,7 @@
 #include "CsoundEngineCalls.h"
 #include "CsoundEngineSlot.h"
 #include "ModuleLifetime.h"
+#include "StartThreads.h"
 
 #include <chrono>
 #include <cmath>
@@ -265,17 +266,25 @@ std::unique_ptr<EngineProcessor::EngineSlot>
         job->slot.reset();
     };
 
+    // Counted from before the thread is made until its run has ended.
+    const auto countedRun = [run]
+    {
+        run();
+        StartThreads::ended();
+    };
+
     // Joined once the start is settled within the bound; a start that goes
     // on past it keeps its thread (an orchestra's init cannot be stopped).
     std::thread starter;
+    StartThreads::begun();
 
     try
     {
-        starter = std::thread (run);
+        starter = std::thread (countedRun);
     }
     catch (const std::system_error&)
     {
-        run();
+        countedRun();
     }
 
     auto goesOn = false;

@@ -36,7 +36,7 @@ public:
 
     // Whether the user has the object now. Once an object is no longer
     // offered and this is false, the user never has it again.
-    bool isInUse (const Object* object) const noexcept { return inUse.load() == object; }
+    bool isInUse (const Object* object) const noexcept { return object != nullptr && inUse.load() == object; }
 
     // Takes an object no longer offered: freed now, or once the user has let
     // it go (freeRetired).

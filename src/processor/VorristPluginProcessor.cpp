@@ -73,6 +73,10 @@ VorristPluginProcessor::VorristPluginProcessor (const juce::File& document, cons
 
 VorristPluginProcessor::~VorristPluginProcessor()
 {
+    // A start still running on its own thread reaches nothing of this class
+    // from here on: its orchestra's calls, its channel plan and its swap.
+    replaceStartForDestruction();
+
     // Neither a timer nor a pending update may run once destruction starts,
     // whatever thread the host releases the plug-in on: a timer callback that
     // already runs is waited for.

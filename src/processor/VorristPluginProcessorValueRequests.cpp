@@ -42,10 +42,13 @@ bool VorristPluginProcessor::askBlocks (std::unique_ptr<ValueRequest>& request)
 {
     valueRequests.freeAnswered();
 
-    // A few blocks' time, however long the host's blocks are.
+    // A few blocks' time, however long the host's blocks are, and however
+    // long the latest one took to run (a busy machine or a sanitizer's build
+    // makes blocks slower than their length; that part two seconds at most).
     const auto rate = getSampleRate();
     const auto blockMs = rate > 0.0 ? 1000.0 * getBlockSize() / rate : 0.0;
-    const auto patience = std::chrono::milliseconds (juce::jmax (valueRequestPatienceMs, juce::roundToInt (4.0 * blockMs)));
+    const auto ranMs = static_cast<int> (juce::jmin (lastBlockMs.load (std::memory_order_relaxed), juce::uint32 (500)));
+    const auto patience = std::chrono::milliseconds (juce::jmax (valueRequestPatienceMs, juce::roundToInt (4.0 * blockMs), 4 * ranMs));
     const auto end = std::chrono::steady_clock::now() + patience;
 
     valueRequests.offer (request.get());

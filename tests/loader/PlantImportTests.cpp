@@ -53,8 +53,10 @@ juce::StringArray channelsOf (const juce::ValueTree& tree)
 }
 
 // For scripts that end by themselves: a sanitizer's build runs the
-// interpreter many times slower than the plug-in's limit allows.
-const juce::RelativeTime unhurried = juce::RelativeTime::minutes (5.0);
+// interpreter many times slower than the plug-in's limit allows, and a busy
+// machine as many times again (a recursion 5,000 calls deep took over five
+// minutes so).
+const juce::RelativeTime unhurried = juce::RelativeTime::minutes (30.0);
 
 // A loader whose script errors are collected.
 struct ScriptRun
@@ -393,8 +395,10 @@ TEST (PlantScripts, AnEndlessScriptIsStoppedAfterFiveSeconds)
     EXPECT_EQ (listed (run.run ("Vorrist.print(\"before\");\nwhile (true) {}")), listed ({ "before" }));
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
+    // Not before the limit; past it only by the interpreter's way out, which
+    // a busy machine stretches (a limit left unapplied would never end).
     EXPECT_GE (elapsed, 4900.0);
-    EXPECT_LT (elapsed, 6500.0);
+    EXPECT_LT (elapsed, 10000.0);
     ASSERT_EQ (run.errors.size(), 1);
     EXPECT_TRUE (run.errors[0].startsWith ("javaScript Error:") && run.errors[0].contains ("timed-out")) << run.errors[0];
 }

@@ -48,6 +48,18 @@ void runMessageLoop (int milliseconds)
             juce::Thread::sleep (2);
 }
 
+// Handles messages until none is waiting (ten seconds at most): a call that
+// handling a window event posted has run by then. Whatever comes later
+// finds only what still exists.
+void handleWaitingMessages()
+{
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+    while (juce::dispatchNextMessageOnSystemQueue (true) && juce::Time::getMillisecondCounter() < end)
+    {
+    }
+}
+
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double rate, int block)
 {
     std::unique_ptr<juce::AudioPluginFormat> format;
@@ -448,12 +460,14 @@ int main (int argc, char** argv)
                 // As a host closes an editor: hidden and taken out of its
                 // window, then deleted, with every message its window posted
                 // handled before (JUCE's window embedding posts some, on the
-                // plug-in window's configure events, that must find it), then
-                // the window.
+                // plug-in window's configure events, that must find it: none
+                // may wait when it goes, however late a busy X server sends
+                // the events), then the window.
                 runMessageLoop (100);
                 editor->setVisible (false);
                 window.removeChildComponent (editor.get());
                 runMessageLoop (100);
+                handleWaitingMessages();
                 editor.reset();
                 runMessageLoop (50);
                 window.removeFromDesktop();
