@@ -2208,11 +2208,11 @@ void countForks()
 
 // Blocks on a thread of their own, one a few milliseconds, as a host's audio
 // thread runs them; counts them.
-struct PlayingThread
+struct CountingThread
 {
-    explicit PlayingThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
+    explicit CountingThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
 
-    ~PlayingThread()
+    ~CountingThread()
     {
         running = false;
         thread.join();
@@ -2267,7 +2267,7 @@ TEST (PluginHosting, BothFormatsOpenTheirFirstEditorWhileAudioRunsWithoutStartin
         plugin->prepareToPlay (sampleRate, blockSize);
 
         {
-            PlayingThread audio (*plugin);
+            CountingThread audio (*plugin);
             ASSERT_TRUE (waitFor ([&audio] { return audio.blocks.load() >= 4; }, 10000));
             const auto forks = forksStarted.load();
             const auto blocksBefore = audio.blocks.load();

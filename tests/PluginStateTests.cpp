@@ -497,7 +497,7 @@ TEST (PluginState, StatesInTheEarlierFormRestoreExactlyAndAreSavedAgainByteForBy
 
     EXPECT_EQ (property (*processor, "words", ids::text).toString(), words);
     EXPECT_EQ (EngineTest::getString (*processor, "words"), words);
-    EXPECT_EQ (processor->inspect().orchestraStateData(), json);
+    EXPECT_EQ (processor->inspect().orchestraStateData().get(), json);
 
     for (const auto& [channel, name, value] : { std::tuple { "gain", ids::value, 0.25f }, { "lo", ids::minvalue, 0.125f },
                                                 { "lo", ids::maxvalue, 0.875f }, { "my gain", ids::value, 0.375f } })
@@ -549,7 +549,7 @@ TEST (PluginState, OrchestraDataNestedTooDeeplyIsNotRestoredAndTheRestIs)
     {
         LogCapture log;
         auto processor = loadWidgets (folder, sliders);
-        processor->inspect().orchestraStateData() = R"({"kept":1})";
+        processor->inspect().orchestraStateData().set (R"({"kept":1})");
 
         StateElement element ("VORRIST_PRESETS");
         element.attributes.push_back ({ "vorristJSONData", juce::String (c.json) });
@@ -557,7 +557,7 @@ TEST (PluginState, OrchestraDataNestedTooDeeplyIsNotRestoredAndTheRestIs)
         restoreState (*processor, makeBlob (element.toText()));
 
         EXPECT_FLOAT_EQ (property (*processor, "gain", ids::value), 0.875f) << c.what;
-        EXPECT_EQ (processor->inspect().orchestraStateData(), c.restored ? c.json : R"({"kept":1})") << c.what;
+        EXPECT_EQ (processor->inspect().orchestraStateData().get(), c.restored ? c.json : R"({"kept":1})") << c.what;
         EXPECT_EQ (log.text().contains ("The orchestra state data of the saved state is not restored: it nests more "
                                         "than 256 levels deep"),
                    ! c.restored)
