@@ -916,7 +916,7 @@ TEST (PluginHosting, BothFormatsKeepAStateOfManyControlsAndLongTexts)
 namespace
 {
 // Runs the message loop until the condition holds, at most that long.
-bool waitFor (const std::function<bool()>& condition, int milliseconds)
+bool waitFor (const std::function<bool()>& condition, int milliseconds = 5000)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
 
@@ -2112,20 +2112,6 @@ struct PlayingThread
     std::thread thread { [this] { run(); } };
 };
 
-// Runs the message loop until `done` holds, for at most `limit` ms.
-template <typename Done>
-bool waitFor (Done&& done, int limit = 5000)
-{
-    for (int waited = 0; waited < limit; waited += 20)
-    {
-        if (done())
-            return true;
-
-        TestSupport::runMessageLoop (20);
-    }
-
-    return done();
-}
 } // namespace
 
 // A host value between two whole steps gives the orchestra a whole number in
@@ -2206,38 +2192,6 @@ void countForks()
     ASSERT_EQ (registered, 0);
 }
 
-// Blocks on a thread of their own, one a few milliseconds, as a host's audio
-// thread runs them; counts them.
-struct CountingThread
-{
-    explicit CountingThread (juce::AudioPluginInstance& p) : plugin (p), thread ([this] { run(); }) {}
-
-    ~CountingThread()
-    {
-        running = false;
-        thread.join();
-    }
-
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()),
-                                         blockSize);
-
-        while (running)
-        {
-            buffer.clear();
-            juce::MidiBuffer midi;
-            plugin.processBlock (buffer, midi);
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    }
-
-    juce::AudioPluginInstance& plugin;
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
 } // namespace
 
 // The framework's first use of its desktop starts a child process (its
@@ -2267,7 +2221,7 @@ TEST (PluginHosting, BothFormatsOpenTheirFirstEditorWhileAudioRunsWithoutStartin
         plugin->prepareToPlay (sampleRate, blockSize);
 
         {
-            CountingThread audio (*plugin);
+            PlayingThread audio (*plugin);
             ASSERT_TRUE (waitFor ([&audio] { return audio.blocks.load() >= 4; }, 10000));
             const auto forks = forksStarted.load();
             const auto blocksBefore = audio.blocks.load();
