@@ -29,6 +29,8 @@
 
 #include <functional>
 
+using EditorTest::widgetOf;
+
 namespace
 {
 using TestSupport::LogCapture;
@@ -103,17 +105,6 @@ void dragSlider (juce::Slider& slider, VorristPluginEditor& editor, double value
     editor.sliderDragStarted (&slider);
     slider.setValue (value, juce::sendNotificationSync);
     editor.sliderDragEnded (&slider);
-}
-
-template <typename Widget>
-Widget& widgetOf (VorristPluginEditor& editor, const juce::String& name)
-{
-    auto* widget = EditorTest::findWidgetOf<Widget> (editor, name);
-
-    if (widget == nullptr)
-        throw std::runtime_error (("no widget " + name).toStdString());
-
-    return *widget;
 }
 
 std::vector<Kind> makeKinds (const juce::File& soundFile)

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace EditorTest
 {
@@ -282,4 +283,16 @@ inline juce::Image snapshotOf (VorristPluginEditor& editor)
 {
     return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 }
+// The widget of that name and class in the editor; throws when there is none.
+template <typename Widget>
+Widget& widgetOf (VorristPluginEditor& editor, const juce::String& name)
+{
+    auto* widget = findWidgetOf<Widget> (editor, name);
+
+    if (widget == nullptr)
+        throw std::runtime_error (("no widget " + name).toStdString());
+
+    return *widget;
+}
+
 } // namespace EditorTest

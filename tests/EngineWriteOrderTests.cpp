@@ -88,16 +88,6 @@ private:
     std::thread thread { [this] { run(); } };
 };
 
-HostParameter& hostParameter (VorristPluginProcessor& processor, const juce::String& parameterId)
-{
-    auto* wrapper = processor.findVorristParameter (parameterId);
-
-    if (wrapper == nullptr)
-        throw std::runtime_error ("no host parameter " + parameterId.toStdString());
-
-    return *wrapper->hostParameter;
-}
-
 double controlChannel (VorristPluginProcessor& processor, const char* name)
 {
     return processor.inspect().engine()->GetControlChannel (name);

@@ -17,16 +17,6 @@ namespace ids = VorristIdentifierIds;
 
 namespace
 {
-HostParameter& hostParameter (VorristPluginProcessor& processor, const juce::String& parameterId)
-{
-    auto* wrapper = processor.findVorristParameter (parameterId);
-
-    if (wrapper == nullptr)
-        throw std::runtime_error ("no host parameter " + parameterId.toStdString());
-
-    return *wrapper->hostParameter;
-}
-
 juce::StringArray wrapperIds (VorristPluginProcessor& processor)
 {
     juce::StringArray result;

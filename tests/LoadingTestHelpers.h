@@ -10,6 +10,7 @@
 #include "VorristPluginProcessor.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace LoadingTest
 {
@@ -32,4 +33,15 @@ inline std::unique_ptr<VorristPluginProcessor> loadWidgets (const ScratchFolder&
     processor->createCsound (document, true);
     return processor;
 }
+// The host parameter of that id; throws when there is none.
+inline HostParameter& hostParameter (VorristPluginProcessor& processor, const juce::String& parameterId)
+{
+    auto* wrapper = processor.findVorristParameter (parameterId);
+
+    if (wrapper == nullptr)
+        throw std::runtime_error ("no host parameter " + parameterId.toStdString());
+
+    return *wrapper->hostParameter;
+}
+
 } // namespace LoadingTest

@@ -14,16 +14,6 @@ using namespace LoadingTest;
 
 namespace
 {
-HostParameter& hostParameter (VorristPluginProcessor& processor, const juce::String& parameterId)
-{
-    auto* wrapper = processor.findVorristParameter (parameterId);
-
-    if (wrapper == nullptr)
-        throw std::runtime_error ("no host parameter " + parameterId.toStdString());
-
-    return *wrapper->hostParameter;
-}
-
 // What the host hears of one parameter's value.
 struct HeardValues : juce::AudioProcessorParameter::Listener
 {

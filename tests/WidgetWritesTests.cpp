@@ -29,6 +29,8 @@
 #include <mutex>
 #include <thread>
 
+using EditorTest::widgetOf;
+
 namespace
 {
 namespace ids = VorristIdentifierIds;
@@ -73,17 +75,6 @@ juce::String heard (const HostRecorder& recorder)
     }
 
     return events.joinIntoString (", ");
-}
-
-template <typename Widget>
-Widget& widgetOf (VorristPluginEditor& editor, const juce::String& name)
-{
-    auto* widget = EditorTest::findWidgetOf<Widget> (editor, name);
-
-    if (widget == nullptr)
-        throw std::runtime_error (("no widget " + name).toStdString());
-
-    return *widget;
 }
 
 void dragSlider (VorristPluginEditor& editor, juce::Slider& slider, double value)
