@@ -339,6 +339,10 @@ void EngineProcessor::setPreferredLatency (int samples)
 
 void EngineProcessor::reportLatency()
 {
+    // Reports come from the host's calls and from the plug-in's timer, which
+    // a wrapper may run on a thread of its own: one at a time.
+    static juce::CriticalSection reports;
+    const juce::ScopedLock reporting (reports);
     auto latency = readRunningEngine ([] (const EngineSlot& running)
                                       {
                                           const auto setting = running.preferredLatency.load();
@@ -357,7 +361,8 @@ void EngineProcessor::reportLatency()
                                           return setting + (compiled ? output - running.latencyReference : 0);
                                       });
 
-    // A changed latency is reported to the host at once: never under a lock.
+    // A changed latency is reported to the host at once: never under the
+    // callback lock.
     setLatencySamples (juce::jmax (0, latency));
 }
 
