@@ -17,13 +17,15 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-// Once "go" is 1, a k-rate loop that ends only when the test sets "free".
+// Once "go" is 1, a k-rate loop that ends only when the test sets "free";
+// "stuck" says the loop began.
 const juce::String orchestra = "ksmps = 32\nnchnls = 2\n0dbfs = 1\n"
                                "instr 1\n"
                                "  aL, aR ins\n"
                                "  outs aL, aR\n"
                                "  kGo chnget \"go\"\n"
                                "  if kGo == 1 then\n"
+                               "    chnset k(1), \"stuck\"\n"
                                "    kFree chnget \"free\"\n"
                                "    while kFree == 0 do\n"
                                "      kFree chnget \"free\"\n"
@@ -115,6 +117,16 @@ bool waitFor (const std::function<bool()>& condition, double seconds = 60.0)
 
     return true;
 }
+// Sets "go" and waits for the block whose control period began the loop (a
+// block already past its control periods then ends first): the audio
+// thread stays inside it from then on.
+bool getStuck (VorristPluginProcessor& processor, const AudioThread& audio)
+{
+    setChannel (processor, "go", 1.0);
+    return waitFor ([&] { return processor.inspect().engine()->GetControlChannel ("stuck") == 1.0; })
+           && audio.isInsideBlock();
+}
+
 // Lets the never-ending loop go once the checks are done, or after a minute
 // and a half, so that a message thread that waits for the lock after all
 // fails the test rather than hangs it.
@@ -206,8 +218,7 @@ TEST (StuckOrchestra, TheMessageThreadAndTheEditorGoOnWhileAControlPeriodNeverEn
     ASSERT_TRUE (waitFor ([&audio] { return audio.finished.load() > 10; }));
 
     // From here on the audio thread stays inside a block.
-    setChannel (*processor, "go", 1.0);
-    ASSERT_TRUE (waitFor ([&] { return audio.isInsideBlock() && ! processor->getCallbackLock().tryEnter(); }));
+    ASSERT_TRUE (getStuck (*processor, audio));
     const auto blocksBefore = audio.started.load();
 
     LoopRelease release (*processor);
@@ -283,8 +294,7 @@ TEST (StuckOrchestra, StateSavesRestoresAndPresetsReturnWhileAControlPeriodNever
 
     AudioThread audio (*processor);
     ASSERT_TRUE (waitFor ([&audio] { return audio.finished.load() > 10; }));
-    setChannel (*processor, "go", 1.0);
-    ASSERT_TRUE (waitFor ([&] { return audio.isInsideBlock() && ! processor->getCallbackLock().tryEnter(); }));
+    ASSERT_TRUE (getStuck (*processor, audio));
 
     LoopRelease release (*processor);
     juce::MemoryBlock state;
