@@ -115,8 +115,9 @@ bool playsWithin (VorristPluginProcessor& processor, float level, double seconds
 // while its waits are the bound's.
 struct TimedStart
 {
-    TimedStart (const juce::File& startedFile, const juce::File& releaseFile)
-        : started (startedFile), release (releaseFile)
+    // The two files, in `folder`.
+    explicit TimedStart (const juce::File& folder)
+        : started (folder.getChildFile ("started.txt")), release (folder.getChildFile ("release.txt"))
     {
     }
 
@@ -168,10 +169,8 @@ TEST (OrchestraStartLimit, AStartBeyondTheBoundLetsTheHostGoOnAndPlaysOnceItsIni
     {
         SCOPED_TRACE (c.what);
         ScratchFolder folder;
-        const auto started = folder.folder.getChildFile ("started.txt");
-        const auto release = folder.folder.getChildFile ("release.txt");
-        const auto slow = folder.write ("Slow.csd", makeDocument (slider, c.orchestra (started, release), c.score()));
-        TimedStart timed (started, release);
+        TimedStart timed (folder.folder);
+        const auto slow = folder.write ("Slow.csd", makeDocument (slider, c.orchestra (timed.started, timed.release), c.score()));
 
         LogCapture log;
         auto processor = VorristPluginProcessor::createForDocument (slow);
@@ -185,7 +184,7 @@ TEST (OrchestraStartLimit, AStartBeyondTheBoundLetsTheHostGoOnAndPlaysOnceItsIni
         EXPECT_GE (timed.took, limit);
         EXPECT_GE (timed.waited, limit - 0.1);
         EXPECT_LT (timed.waited, limit + marginSeconds) << "it took " << timed.took << " s";
-        EXPECT_FALSE (release.existsAsFile());
+        EXPECT_FALSE (timed.release.existsAsFile());
         EXPECT_TRUE (log.text().contains (goesOn)) << log.text();
 
         // Meanwhile the plug-in is silent and goes on working.
@@ -199,7 +198,7 @@ TEST (OrchestraStartLimit, AStartBeyondTheBoundLetsTheHostGoOnAndPlaysOnceItsIni
         EXPECT_GT (state.getSize(), 0u);
 
         // The init ends: the orchestra plays, without another call.
-        ASSERT_TRUE (release.create());
+        ASSERT_TRUE (timed.release.create());
         EXPECT_TRUE (playsWithin (*processor, 0.25f, 30.0)) << log.text();
         EXPECT_EQ (processor->inspect().compileResult(), 0);
         EXPECT_TRUE (log.text().contains ("has finished its initialisation and plays")) << log.text();
@@ -218,12 +217,10 @@ TEST (OrchestraStartLimit, AReloadReplacesAStartThatHasNotEnded)
     {
         SCOPED_TRACE (c.what);
         ScratchFolder folder;
-        const auto started = folder.folder.getChildFile ("started.txt");
-        const auto release = folder.folder.getChildFile ("release.txt");
-        const auto slowText = makeDocument (slider, c.orchestra (started, release), c.score());
+        TimedStart timed (folder.folder);
+        const auto slowText = makeDocument (slider, c.orchestra (timed.started, timed.release), c.score());
         const auto goodText = makeDocument (slider, header + passThrough, "i1 0 z");
         const auto document = folder.write ("Reloaded.csd", goodText);
-        TimedStart timed (started, release);
 
         LogCapture log;
         auto processor = VorristPluginProcessor::createForDocument (document);
@@ -247,7 +244,7 @@ TEST (OrchestraStartLimit, AReloadReplacesAStartThatHasNotEnded)
         processor->createCsound (document, false);
         EXPECT_EQ (processor->inspect().compileResult(), 0) << log.text();
         EXPECT_TRUE (log.text().contains ("had not finished its initialisation when it was replaced")) << log.text();
-        ASSERT_TRUE (release.create());
+        ASSERT_TRUE (timed.release.create());
         ASSERT_TRUE (waitForStarts());
         EXPECT_TRUE (playsWithin (*processor, 0.5f, 1.0));
         EXPECT_FALSE (log.text().contains ("has finished its initialisation and plays")) << log.text();
@@ -263,10 +260,8 @@ TEST (OrchestraStartLimit, TheHostsReleaseReplacesAStartThatHasNotEnded)
     {
         SCOPED_TRACE (c.what);
         ScratchFolder folder;
-        const auto started = folder.folder.getChildFile ("started.txt");
-        const auto release = folder.folder.getChildFile ("release.txt");
-        const auto slow = folder.write ("Slow.csd", makeDocument (slider, c.orchestra (started, release), c.score()));
-        TimedStart timed (started, release);
+        TimedStart timed (folder.folder);
+        const auto slow = folder.write ("Slow.csd", makeDocument (slider, c.orchestra (timed.started, timed.release), c.score()));
 
         {
             LogCapture log;
@@ -289,7 +284,7 @@ TEST (OrchestraStartLimit, TheHostsReleaseReplacesAStartThatHasNotEnded)
 
         // The init's end then reaches nothing that is gone, and its thread
         // destroys the engine and ends.
-        ASSERT_TRUE (release.create());
+        ASSERT_TRUE (timed.release.create());
         EXPECT_TRUE (waitForStarts());
     }
 }

@@ -518,15 +518,7 @@ TEST (PluginState, OrchestraDataNestedTooDeeplyIsNotRestoredAndTheRestIs)
     ScratchFolder folder;
     const auto nested = [] (int levels, const std::string& open, const std::string& close)
     {
-        std::string text;
-
-        for (int i = 0; i < levels; ++i)
-            text += open;
-
-        for (int i = 0; i < levels; ++i)
-            text += close;
-
-        return text;
+        return (juce::String::repeatedString (open, levels) + juce::String::repeatedString (close, levels)).toStdString();
     };
 
     struct Case

@@ -308,15 +308,7 @@ endop
     const std::string kept = R"({"kept":1})";
     const auto deep = [] (int levels, const std::string& open, const std::string& close)
     {
-        std::string text;
-
-        for (int i = 0; i < levels; ++i)
-            text += open;
-
-        for (int i = 0; i < levels; ++i)
-            text += close;
-
-        return text;
+        return (juce::String::repeatedString (open, levels) + juce::String::repeatedString (close, levels)).toStdString();
     };
 
     struct Case
